@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <string>
+
+/// Base of the client's own errors: a Qt string as the text form.
+class QovError : public std::exception
+{
+public:
+    explicit QovError(QString text)
+        : m_text(std::move(text))
+        , m_utf8(m_text.toStdString())
+    {}
+    const char *what() const noexcept override { return m_utf8.c_str(); }
+    const QString &text() const { return m_text; }
+
+private:
+    QString m_text;
+    std::string m_utf8;
+};
+
+/// A server refusal or a user-facing failure of the client; `message` is complete Chinese text.
+class AlistApiException final : public QovError
+{
+public:
+    explicit AlistApiException(QString message)
+        : QovError(std::move(message))
+    {}
+    const QString &message() const { return text(); }
+};
+
+/// A JSON value of the wrong kind.
+class FormatError final : public QovError
+{
+public:
+    using QovError::QovError;
+};
+
+/// A connection failure, a time-out or a forced close.
+class TransportError final : public QovError
+{
+public:
+    using QovError::QovError;
+};
+
+/// The text form of any caught exception (for an AlistApiException: its message alone).
+QString errorText(const std::exception &error);
+QString errorText(std::exception_ptr error);

@@ -1,0 +1,21 @@
+#include "models/file_list_result.h"
+
+#include "models/errors.h"
+
+FileListResult FileListResult::fromJson(const QJsonObject &data)
+{
+    FileListResult result;
+    const QJsonValue content = data.value(QStringLiteral("content"));
+    if (content.isUndefined() || content.isNull())
+        return result;
+    if (!content.isArray())
+        throw FormatError(QStringLiteral("\"content\" should be an array"));
+    const QJsonArray entries = content.toArray();
+    result.content.reserve(entries.size());
+    for (const QJsonValue &entry : entries) {
+        if (!entry.isObject())
+            throw FormatError(QStringLiteral("a listing entry should be an object"));
+        result.content.append(entry.toObject());
+    }
+    return result;
+}

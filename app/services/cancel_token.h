@@ -1,0 +1,28 @@
+#pragma once
+
+#include "services/http_client.h"
+
+#include <memory>
+
+/// Cancellation flag and HTTP client of one transfer run.
+class CancelToken final
+{
+    Q_DISABLE_COPY_MOVE(CancelToken)
+
+public:
+    static constexpr std::chrono::seconds kConnectTimeout{20};
+
+    CancelToken();
+
+    HttpClient &client() const { return *m_client; }
+    bool cancelled() const { return m_cancelled; }
+    bool closed() const { return m_closed; }
+
+    /// Closes the client forcibly, so a transfer waiting on the network fails at once.
+    void cancel();
+
+private:
+    std::unique_ptr<HttpClient> m_client;
+    bool m_cancelled = false;
+    bool m_closed = false;
+};

@@ -1,0 +1,113 @@
+#include "services/settings_store.h"
+
+#include "build_config.h"
+#include "utils/local_paths.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace {
+
+const QString kThemeMode = QStringLiteral("settings.themeMode");
+const QString kConcurrent = QStringLiteral("settings.concurrent");
+const QString kDownloadDir = QStringLiteral("settings.downloadDir");
+const QString kAutoStart = QStringLiteral("settings.autoStart");
+const QString kShowThumbs = QStringLiteral("settings.showThumbs");
+const QString kConfirmDelete = QStringLiteral("settings.confirmDelete");
+
+std::unique_ptr<SettingsStore> &processInstance()
+{
+    static std::unique_ptr<SettingsStore> instance;
+    return instance;
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(std::shared_ptr<PreferenceStore> prefs)
+    : m_prefs(std::move(prefs))
+{}
+
+QCoro::Task<SettingsStore *> SettingsStore::create(std::shared_ptr<PreferenceStore> prefs)
+{
+    processInstance() = std::make_unique<SettingsStore>(std::move(prefs));
+    co_return processInstance().get();
+}
+
+SettingsStore *SettingsStore::instance()
+{
+    return processInstance().get();
+}
+
+QString SettingsStore::defaultDownloadDir()
+{
+    const QString profile = LocalPaths::env("USERPROFILE");
+    if (!profile.isEmpty())
+        return LocalPaths::join(profile, QStringLiteral("Downloads"));
+    if (kWindowsBuild)
+        return QStringLiteral("C:\\Users\\Downloads");
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (!downloads.isEmpty())
+        return QDir::toNativeSeparators(downloads);
+    return LocalPaths::join(QDir::homePath(), QStringLiteral("Downloads"));
+}
+
+QString SettingsStore::themeMode() const
+{
+    return m_prefs->text(kThemeMode).value_or(QStringLiteral("system"));
+}
+
+qint64 SettingsStore::concurrent() const
+{
+    return m_prefs->integer(kConcurrent).value_or(2);
+}
+
+QString SettingsStore::downloadDir() const
+{
+    const auto dir = m_prefs->text(kDownloadDir);
+    return dir ? *dir : defaultDownloadDir();
+}
+
+bool SettingsStore::autoStart() const
+{
+    return m_prefs->boolean(kAutoStart).value_or(false);
+}
+
+bool SettingsStore::showThumbs() const
+{
+    return m_prefs->boolean(kShowThumbs).value_or(true);
+}
+
+bool SettingsStore::confirmDelete() const
+{
+    return m_prefs->boolean(kConfirmDelete).value_or(true);
+}
+
+void SettingsStore::setThemeMode(const QString &mode)
+{
+    m_prefs->setText(kThemeMode, mode);
+}
+
+void SettingsStore::setConcurrent(qint64 count)
+{
+    m_prefs->setInteger(kConcurrent, count);
+}
+
+void SettingsStore::setDownloadDir(const QString &dir)
+{
+    m_prefs->setText(kDownloadDir, dir);
+}
+
+void SettingsStore::setAutoStart(bool on)
+{
+    m_prefs->setBoolean(kAutoStart, on);
+}
+
+void SettingsStore::setShowThumbs(bool on)
+{
+    m_prefs->setBoolean(kShowThumbs, on);
+}
+
+void SettingsStore::setConfirmDelete(bool on)
+{
+    m_prefs->setBoolean(kConfirmDelete, on);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "services/preference_store.h"
+
+#include <QCoroTask>
+
+#include <memory>
+
+/// The settings the settings page edits; process-wide once the program entry has created it.
+class SettingsStore final
+{
+    Q_DISABLE_COPY_MOVE(SettingsStore)
+
+public:
+    explicit SettingsStore(std::shared_ptr<PreferenceStore> prefs);
+
+    /// Makes the process-wide instance on `prefs` and returns it.
+    static QCoro::Task<SettingsStore *> create(std::shared_ptr<PreferenceStore> prefs);
+    /// The process-wide instance; null before create().
+    static SettingsStore *instance();
+
+    /// USERPROFILE + "\Downloads"; without USERPROFILE "C:\Users\Downloads" on Windows and the
+    /// user's download folder elsewhere.
+    static QString defaultDownloadDir();
+
+    QString themeMode() const;
+    qint64 concurrent() const;
+    QString downloadDir() const;
+    bool autoStart() const;
+    bool showThumbs() const;
+    bool confirmDelete() const;
+
+    void setThemeMode(const QString &mode);
+    void setConcurrent(qint64 count);
+    void setDownloadDir(const QString &dir);
+    void setAutoStart(bool on);
+    void setShowThumbs(bool on);
+    void setConfirmDelete(bool on);
+
+    PreferenceStore &prefs() const { return *m_prefs; }
+
+private:
+    std::shared_ptr<PreferenceStore> m_prefs;
+};

@@ -1,0 +1,116 @@
+#include "services/window_memory.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+const QString kWindowSize = QStringLiteral("mem.windowSize");
+const QString kLastPath = QStringLiteral("mem.lastPath");
+const QString kViewMode = QStringLiteral("mem.viewMode");
+const QString kRecentPaths = QStringLiteral("mem.recentPaths");
+
+std::shared_ptr<PreferenceStore> &processStore()
+{
+    static std::shared_ptr<PreferenceStore> store;
+    return store;
+}
+
+std::optional<QJsonDocument> parseStored(const QString &key)
+{
+    PreferenceStore *prefs = WindowMemoryStore::store();
+    if (!prefs)
+        return std::nullopt;
+    const auto raw = prefs->text(key);
+    if (!raw)
+        return std::nullopt;
+    QJsonParseError error;
+    QJsonDocument document = QJsonDocument::fromJson(raw->toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return std::nullopt;
+    return document;
+}
+
+} // namespace
+
+std::optional<QSize> WindowMemory::windowSize()
+{
+    const auto document = parseStored(kWindowSize);
+    if (!document || !document->isObject())
+        return std::nullopt;
+    const QJsonObject object = document->object();
+    const QJsonValue w = object.value(QStringLiteral("w"));
+    const QJsonValue h = object.value(QStringLiteral("h"));
+    if (!w.isDouble() || !h.isDouble())
+        return std::nullopt;
+    if (w.toDouble() < 600 || h.toDouble() < 400)
+        return std::nullopt;
+    return QSize(qRound(w.toDouble()), qRound(h.toDouble()));
+}
+
+QString WindowMemory::lastPath()
+{
+    PreferenceStore *prefs = WindowMemoryStore::store();
+    return prefs ? prefs->text(kLastPath).value_or(QStringLiteral("/")) : QStringLiteral("/");
+}
+
+std::optional<QString> WindowMemory::viewMode()
+{
+    PreferenceStore *prefs = WindowMemoryStore::store();
+    return prefs ? prefs->text(kViewMode) : std::nullopt;
+}
+
+QStringList WindowMemory::recentPaths()
+{
+    const auto document = parseStored(kRecentPaths);
+    if (!document || !document->isArray())
+        return {};
+    QStringList paths;
+    for (const QJsonValue &value : document->array()) {
+        if (!value.isString())
+            return {};
+        paths.append(value.toString());
+    }
+    return paths;
+}
+
+QCoro::Task<> WindowMemoryStore::init(std::shared_ptr<PreferenceStore> prefs)
+{
+    processStore() = std::move(prefs);
+    co_return;
+}
+
+void WindowMemoryStore::detach()
+{
+    processStore().reset();
+}
+
+PreferenceStore *WindowMemoryStore::store()
+{
+    return processStore().get();
+}
+
+QCoro::Task<> WindowMemoryStore::savePath(QString path)
+{
+    PreferenceStore *prefs = store();
+    if (!prefs)
+        co_return;
+    prefs->setText(kLastPath, path);
+    if (path == u"/")
+        co_return;
+    QStringList recent = WindowMemory::recentPaths();
+    recent.removeOne(path);
+    recent.prepend(path);
+    while (recent.size() > kMaxRecentPaths)
+        recent.removeLast();
+    prefs->setText(kRecentPaths, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(recent))
+                                                       .toJson(QJsonDocument::Compact)));
+}
+
+QCoro::Task<> WindowMemoryStore::saveViewMode(QString mode)
+{
+    if (PreferenceStore *prefs = store())
+        prefs->setText(kViewMode, mode);
+    co_return;
+}

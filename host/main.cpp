@@ -1,0 +1,50 @@
+// qov_client: creates the main window, loads the application library from data/ beside the
+// executable and hands the window to its entry point.
+
+#include <QApplication>
+#include <QDir>
+#include <QLibrary>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace {
+
+using AppMain = int (*)(QWidget *, int, char **);
+
+void fail(const QString &reason)
+{
+    std::fprintf(stderr, "qov_client: %s\n", reason.toLocal8Bit().constData());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("qov-client"));
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Nuvra网盘"));
+    window.resize(1280, 720);
+
+    const QString libraryPath = QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("data/app"));
+    QLibrary library(libraryPath);
+    if (!library.load()) {
+        fail(QStringLiteral("cannot load the application library: %1").arg(library.errorString()));
+        return 1;
+    }
+    const auto appMain = reinterpret_cast<AppMain>(library.resolve("qov_app_main"));
+    if (!appMain) {
+        fail(QStringLiteral("the application library has no qov_app_main: %1").arg(library.errorString()));
+        return 1;
+    }
+    if (appMain(&window, argc, argv) != 0) {
+        fail(QStringLiteral("the application failed to start"));
+        return 1;
+    }
+    // Show once the content has been laid out, so the first frame is not an empty window.
+    QTimer::singleShot(0, &window, [&window] { window.show(); });
+    return application.exec();
+}

@@ -1,0 +1,165 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QRegularExpression>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// An AList-compatible server for tests, the demo and the benchmarks. It serves real folders as
+// Local storages on 127.0.0.1 and answers like the real server of the chosen profile
+// (docs: alist-peer.md beside DESIGN.md):
+//   JSON API    POST /api/auth/login[/hash], GET /api/auth/logout, GET /api/me,
+//               /api/fs/list, /api/fs/get, POST /api/fs/link|mkdir|rename|move|copy|remove,
+//               PUT /api/fs/put, GET /api/admin/storage/list, /api/public/settings, /ping
+//   downloads   GET|HEAD /d/<abs path>, /p/<abs path> (signed; ?type=thumb for thumbnails)
+//   WebDAV      GET, HEAD, OPTIONS, PUT, DELETE under /dav/ with Basic auth
+// Everything is thread-safe: requests run on httplib's worker threads.
+//
+// Not imitated: PROPFIND, MKCOL, MOVE and COPY over WebDAV (cpp-httplib rejects these methods
+// with 400), /api/fs/form, search, tasks, metas (folder passwords, hide rules), 2FA and
+// multi-range requests (answered 200 with the whole file, as RFC 9110 allows). Copies and moves
+// between storages report a freshly created task but are carried out before the reply.
+
+namespace qovtest {
+
+/// The server generation to imitate: AList ≤ v3.45, AList ≥ v3.46 (v3.63) or OpenList v4.2.
+enum class Profile { Classic, AlistNew, OpenList };
+
+struct StorageOptions
+{
+    /// List items of images and videos carry a thumb URL (/d/...?type=thumb), served as a JPEG.
+    bool thumbnails = false;
+    /// The storage acts like a cloud drive: WebDAV and /d/ GETs answer 302 to a second listener
+    /// (another port, so another origin) that serves the bytes under a signed URL.
+    bool redirectDav = false;
+};
+
+struct UserSpec
+{
+    QString name;
+    QString password;
+    QString basePath = QStringLiteral("/");
+    bool admin = false;
+    std::optional<int> permission; ///< bit mask; unset: the profile's default for the role
+    bool disabled = false;
+};
+
+/// One request as the server received it.
+struct RecordedRequest
+{
+    QString listener; ///< "main" or "redirect"
+    QString method;
+    QString path;        ///< as sent, still percent-encoded
+    QString decodedPath; ///< percent-decoded once, as routed
+    QString query;       ///< raw text after '?', "" when none
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body; ///< the first 64 KiB
+    qint64 bodySize = 0;
+
+    /// The first header of that name, case-insensitively; empty when absent.
+    QByteArray header(const QByteArray &name) const;
+    bool hasHeader(const QByteArray &name) const;
+};
+
+/// A misbehaviour for matching requests. Build one with a factory, narrow it with on(),
+/// times() or probability(), then pass it to AlistTestServer::addFault. Faults are checked in
+/// the order added; latency adds up, the first answering fault (status, JSON, HTML) wins, and
+/// the body faults apply to whatever the endpoint sends.
+struct Fault
+{
+    enum class Kind {
+        Status,        ///< answer httpStatus with an empty body
+        JsonError,     ///< answer HTTP 200 with {"code": jsonCode, "message": jsonMessage}
+        HtmlError,     ///< answer httpStatus with a reverse proxy's HTML error page
+        Latency,       ///< wait latencyMs before handling the request
+        CutBody,       ///< send afterBytes of the body, then close the connection
+        Stall,         ///< send afterBytes of the body, pause stallMs, then go on
+        IgnoreRange,   ///< answer a ranged file request 200 with the whole file
+        WrongRangeSize ///< answer a ranged file request 416 with "Content-Range: bytes */reportedSize"
+    };
+
+    Kind kind = Kind::Status;
+    QString method;            ///< "" for any; compared case-insensitively
+    QRegularExpression path;   ///< searched in the decoded path; an empty pattern matches all
+    QString listener;          ///< "" for both, else "main" or "redirect"
+    int remaining = -1;        ///< requests it still hits; -1 for no limit
+    double chance = 1.0;       ///< probability per matching request
+    quint32 seed = 1;          ///< seeds the draws of chance, so runs repeat
+
+    int httpStatus = 500;
+    int jsonCode = 500;
+    QString jsonMessage;
+    int latencyMs = 0;
+    qint64 afterBytes = 0;
+    int stallMs = 0;
+    qint64 reportedSize = 0;
+
+    static Fault status(int httpStatus);
+    static Fault jsonError(int code, const QString &message);
+    static Fault htmlError(int httpStatus);
+    static Fault latency(int ms);
+    static Fault cutBody(qint64 afterBytes);
+    static Fault stall(qint64 afterBytes, int ms);
+    static Fault ignoreRange();
+    static Fault wrongRangeSize(qint64 reportedSize);
+
+    Fault &on(const QString &method, const QString &pathPattern);
+    Fault &onListener(const QString &listener);
+    Fault &times(int count);
+    Fault &probability(double chance, quint32 seed);
+};
+
+class AlistTestServer
+{
+public:
+    explicit AlistTestServer(Profile profile = Profile::Classic);
+    ~AlistTestServer();
+    AlistTestServer(const AlistTestServer &) = delete;
+    AlistTestServer &operator=(const AlistTestServer &) = delete;
+
+    Profile profile() const;
+
+    /// Mounts localDir at mountPath (e.g. "/movies"); nested mount paths make virtual folders.
+    void addStorage(const QString &mountPath, const QString &localDir, StorageOptions = {});
+    /// Adds or replaces a user. The guest stays disabled.
+    void addUser(const UserSpec &user);
+
+    /// Listens on 127.0.0.1; port 0 picks a free one. The redirect listener gets a free port.
+    bool start(quint16 port = 0);
+    /// Closes both listeners and every open connection; stalled answers end at once.
+    void stop();
+    /// Like a process restart: connections drop, every token and lock-out is forgotten, the
+    /// ports, users, storages and files stay.
+    bool restart();
+
+    quint16 port() const;
+    QString url() const;         ///< "http://127.0.0.1:<port>"
+    QString redirectUrl() const; ///< origin of the redirect listener
+
+    QString siteToken() const;                    ///< the admin API token, also the sign key
+    QString sign(const QString &absPath) const;   ///< "<base64url HMAC>:0" as in raw_url
+    QString issueToken(const QString &userName);  ///< a valid token without a login request
+
+    void addFault(const Fault &fault);
+    void clearFaults();
+
+    QList<RecordedRequest> requests() const;
+    void clearRequests();
+    void setRequestLogLimit(int entries); ///< oldest entries go first; default 10000
+
+    /// Writes the demo tree (one folder per storage) unless rootDir holds the seed marker.
+    static void seedDemo(const QString &rootDir);
+    /// Mounts every top-level folder of rootDir with thumbnails on and adds the demo users
+    /// admin / admin123 (administrator, base "/") and ann / ann123 (base "/home/ann").
+    void addDemoUsersAndStorages(const QString &rootDir);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace qovtest

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "alist_test_server.h"
+#include "faults.h"
+#include "request_log.h"
+#include "storages.h"
+#include "thumbnails.h"
+#include "users.h"
+
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <httplib.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+// What the endpoint handlers share, and the request/response wrapper they work on.
+namespace qovtest::detail {
+
+/// Sleeps that end early when the server stops, so stalled answers never hold up stop().
+class StopSignal
+{
+public:
+    /// False when the server began stopping during the wait.
+    bool sleep(int ms);
+    void raise();
+    void reset();
+    bool raised() const { return m_raised; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::atomic<bool> m_raised = false;
+};
+
+class ServerCore
+{
+public:
+    explicit ServerCore(Profile profile);
+
+    const Profile profile;
+    const QString siteToken;
+    UserStore users;
+    StorageMap storages;
+    FaultList faults;
+    RequestLog log;
+    Thumbnailer thumbnails;
+    StopSignal stopping;
+    std::atomic<quint16> redirectPort = 0;
+
+    bool isOpenList() const { return profile == Profile::OpenList; }
+    bool isAlistNew() const { return profile == Profile::AlistNew; }
+    QString sign(const QString &absPath) const;
+    /// The URL the redirect listener serves absPath under.
+    QString redirectLink(const QString &absPath) const;
+};
+
+/// One request on its way through a handler.
+class Exchange
+{
+public:
+    Exchange(ServerCore &core, const httplib::Request &req, httplib::Response &res,
+             QString listener);
+
+    ServerCore &core;
+    const httplib::Request &req;
+    httplib::Response &res;
+    const QString listener;
+    FaultPlan faults;
+    qint64 logTicket = -1;
+
+    QString method() const { return QString::fromStdString(req.method); }
+    bool isHead() const { return req.method == "HEAD"; }
+    QString path() const; ///< decoded once
+    QByteArray header(const char *name) const;
+    bool hasHeader(const char *name) const;
+    QString query(const QString &key) const;
+    bool hasQuery(const QString &key) const;
+    /// Scheme and host the client reached us by (Host, X-Forwarded-Host/-Proto).
+    QString apiUrl() const;
+    /// gin's ClientIP: X-Forwarded-For (leftmost), X-Real-IP, then the peer address.
+    QString clientIp() const;
+
+    void setHeader(const char *name, const QByteArray &value);
+    void removeHeader(const char *name);
+
+    // Replies of the JSON API: always HTTP 200, the outcome is in "code".
+    void replyData(const QJsonValue &data = QJsonValue::Null);
+    void replyError(int code, const QString &message);
+    void replyBody(int status, const QByteArray &body, const char *contentType);
+    void replyEmpty(int status);
+    /// gin's NoRoute: the web app's index page for GET/POST, an empty 405 otherwise.
+    void replyNoRoute();
+
+private:
+    QList<QPair<QString, QString>> m_query;
+};
+
+/// The HTML page a reverse proxy in front of the server answers errors with.
+QByteArray proxyErrorPage(int status);
+/// OpenList's error page for /d/ and /p/.
+QByteArray openListErrorPage(int status, const QString &message);
+const char *statusText(int status);
+
+} // namespace qovtest::detail

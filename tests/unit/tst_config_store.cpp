@@ -1,0 +1,184 @@
+#include "services/config_store.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// QCoro::waitFor never returns for a task that fails before its first suspension.
+QCoro::Task<bool> saveFails(ConfigStore store)
+{
+    const ServerConfig config{"a", "b", "c"};
+    try {
+        co_await store.save(config);
+    } catch (const std::exception &) {
+        co_return true;
+    }
+    co_return false;
+}
+
+} // namespace
+
+class TstConfigStore : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_file;
+
+    void writeRaw(const QByteArray &bytes)
+    {
+        QFile file(m_file);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    QJsonObject readRaw()
+    {
+        QFile file(m_file);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+    static bool isPrivate(const QString &path)
+    {
+        const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                            | QFile::WriteOther | QFile::ExeOther;
+        const auto permissions = QFile::permissions(path);
+        return permissions.testFlag(QFile::ReadOwner) && !(permissions & others);
+    }
+    std::optional<ServerConfig> load() { return QCoro::waitFor(ConfigStore(m_file).load()); }
+
+private slots:
+    void init()
+    {
+        // The protection key lives under APPDATA; a fresh folder per test means a fresh key.
+        QVERIFY(m_dir.isValid());
+        const QString appData = m_dir.filePath(QStringLiteral("appdata-%1").arg(QTest::currentTestFunction()));
+        qputenv("APPDATA", appData.toUtf8());
+        m_file = m_dir.filePath(QStringLiteral("home/%1/.qov_client_config.json").arg(QTest::currentTestFunction()));
+    }
+
+    void savedLoginRoundTripsWithoutPlainPassword()
+    {
+        const ServerConfig config{"http://127.0.0.1:5244", "ann", "s3cret 密码"};
+        QCoro::waitFor(ConfigStore(m_file).save(config));
+
+        QCOMPARE(load(), config);
+        const QJsonObject raw = readRaw();
+        QCOMPARE(raw.value("baseUrl").toString(), config.baseUrl);
+        QCOMPARE(raw.value("username").toString(), config.username);
+        QVERIFY(!raw.value("password").toString().isEmpty());
+        QVERIFY(!raw.value("password").toString().contains("s3cret"));
+
+        QFile file(m_file);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains(' ')); // compact JSON
+        QVERIFY(isPrivate(m_file));
+
+        // A second save replaces the file and keeps it private.
+        QCoro::waitFor(ConfigStore(m_file).save(ServerConfig{"http://h", "bob", ""}));
+        QCOMPARE(load(), (ServerConfig{"http://h", "bob", ""}));
+        QVERIFY(isPrivate(m_file));
+    }
+
+    void plainTextPasswordIsStillRead()
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(m_file).absolutePath()));
+        writeRaw("{\"baseUrl\":\"http://nas\",\"username\":\"ann\",\"password\":\"plain\"}");
+        QCOMPARE(load(), (ServerConfig{"http://nas", "ann", "plain"}));
+
+        // ...and is protected at the next save.
+        QCoro::waitFor(ConfigStore(m_file).save(*load()));
+        QVERIFY(readRaw().value("password").toString() != QStringLiteral("plain"));
+        QCOMPARE(load()->password, QStringLiteral("plain"));
+    }
+
+    void unreadableFilesGiveNone_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("a list") << QByteArray("[{\"baseUrl\":\"http://nas\"}]");
+        QTest::newRow("not JSON") << QByteArray("baseUrl=http://nas");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("number as user") << QByteArray("{\"baseUrl\":\"http://nas\",\"username\":7}");
+        QTest::newRow("damaged protected value") << QByteArray("{\"baseUrl\":\"x\",\"password\":\"qovsec1:%%%\"}");
+        QTest::newRow("protected value too short") << QByteArray("{\"baseUrl\":\"x\",\"password\":\"qovsec1:AAAA\"}");
+    }
+    void unreadableFilesGiveNone()
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(m_file).absolutePath()));
+        QFETCH(QByteArray, content);
+        writeRaw(content);
+        QCOMPARE(load(), std::nullopt);
+    }
+
+    void missingPiecesGiveNoneOrEmpty()
+    {
+        QCOMPARE(load(), std::nullopt); // no file at all
+
+        QVERIFY(QDir().mkpath(QFileInfo(m_file).absolutePath()));
+        writeRaw("{\"baseUrl\":\"http://nas\",\"username\":\"ann\"}");
+        QCOMPARE(load(), (ServerConfig{"http://nas", "ann", ""}));
+    }
+
+    void passwordNeedsTheSameKey()
+    {
+        QCoro::waitFor(ConfigStore(m_file).save(ServerConfig{"http://nas", "ann", "pw"}));
+        QVERIFY(load().has_value());
+
+        // Another user's (or a lost) key cannot open it: no saved login, no crash.
+        qputenv("APPDATA", m_dir.filePath("other-user").toUtf8());
+        QCOMPARE(load(), std::nullopt);
+        QCoro::waitFor(ConfigStore(m_file + ".other").save(ServerConfig{"http://nas", "x", "y"}));
+        QCOMPARE(load(), std::nullopt);
+
+        const QString keyFile = m_dir.filePath("other-user/qov-client/secret.key");
+        QCOMPARE(QFileInfo(keyFile).size(), 32);
+        QVERIFY(isPrivate(keyFile));
+    }
+
+    void clearDeletesAndNeverFails()
+    {
+        QCoro::waitFor(ConfigStore(m_file).save(ServerConfig{"http://nas", "ann", "pw"}));
+        QCoro::waitFor(ConfigStore(m_file).clear());
+        QVERIFY(!QFile::exists(m_file));
+        QCoro::waitFor(ConfigStore(m_file).clear());
+    }
+
+    void saveReportsWriteErrors()
+    {
+        // The parent "folder" is a file, so the folder cannot be made.
+        QVERIFY(QDir().mkpath(m_dir.path()));
+        QFile blocker(m_dir.filePath("blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        ConfigStore store(m_dir.filePath("blocker/.qov_client_config.json"));
+        QVERIFY(QCoro::waitFor(saveFails(store)));
+    }
+
+    void defaultPathFollowsTheEnvironment()
+    {
+        const QByteArray home = qgetenv("HOME");
+        const QByteArray profile = qgetenv("USERPROFILE");
+        const QString sep = QDir::separator();
+
+        qputenv("HOME", "/home/ann");
+        qputenv("USERPROFILE", "/profiles/ann");
+        QCOMPARE(ConfigStore::defaultPath(), "/home/ann" + sep + ".qov_client_config.json");
+        qunsetenv("HOME");
+        QCOMPARE(ConfigStore::defaultPath(), "/profiles/ann" + sep + ".qov_client_config.json");
+        qunsetenv("USERPROFILE");
+        QCOMPARE(ConfigStore::defaultPath(), "." + sep + ".qov_client_config.json");
+
+        qputenv("HOME", home);
+        if (!profile.isEmpty())
+            qputenv("USERPROFILE", profile);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstConfigStore)
+#include "tst_config_store.moc"
