@@ -53,9 +53,9 @@ struct RecordedRequest
 {
     QString listener; ///< "main" or "redirect"
     QString method;
-    QString path;        ///< as sent, still percent-encoded
+    QString path; ///< as sent, still percent-encoded
     QString decodedPath; ///< percent-decoded once, as routed
-    QString query;       ///< raw text after '?', "" when none
+    QString query; ///< raw text after '?', "" when none
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body; ///< the first 64 KiB
     qint64 bodySize = 0;
@@ -72,23 +72,24 @@ struct RecordedRequest
 struct Fault
 {
     enum class Kind {
-        Status,        ///< answer httpStatus with an empty body
-        JsonError,     ///< answer HTTP 200 with {"code": jsonCode, "message": jsonMessage}
-        HtmlError,     ///< answer httpStatus with a reverse proxy's HTML error page
-        Latency,       ///< wait latencyMs before handling the request
-        CutBody,       ///< send afterBytes of the body, then close the connection
-        Stall,         ///< send afterBytes of the body, pause stallMs, then go on
-        IgnoreRange,   ///< answer a ranged file request 200 with the whole file
-        WrongRangeSize ///< answer a ranged file request 416 with "Content-Range: bytes */reportedSize"
+        Status, ///< answer httpStatus with an empty body
+        JsonError, ///< answer HTTP 200 with {"code": jsonCode, "message": jsonMessage}
+        HtmlError, ///< answer httpStatus with a reverse proxy's HTML error page
+        Latency, ///< wait latencyMs before handling the request
+        CutBody, ///< send afterBytes of the body, then close the connection
+        Stall, ///< send afterBytes of the body, pause stallMs, then go on
+        IgnoreRange, ///< answer a ranged file request 200 with the whole file
+        WrongRangeSize ///< answer a ranged file request 416 with "Content-Range: bytes
+                       ///< */reportedSize"
     };
 
     Kind kind = Kind::Status;
-    QString method;            ///< "" for any; compared case-insensitively
-    QRegularExpression path;   ///< searched in the decoded path; an empty pattern matches all
-    QString listener;          ///< "" for both, else "main" or "redirect"
-    int remaining = -1;        ///< requests it still hits; -1 for no limit
-    double chance = 1.0;       ///< probability per matching request
-    quint32 seed = 1;          ///< seeds the draws of chance, so runs repeat
+    QString method; ///< "" for any; compared case-insensitively
+    QRegularExpression path; ///< searched in the decoded path; an empty pattern matches all
+    QString listener; ///< "" for both, else "main" or "redirect"
+    int remaining = -1; ///< requests it still hits; -1 for no limit
+    double chance = 1.0; ///< probability per matching request
+    quint32 seed = 1; ///< seeds the draws of chance, so runs repeat
 
     int httpStatus = 500;
     int jsonCode = 500;
@@ -125,6 +126,8 @@ public:
 
     /// Mounts localDir at mountPath (e.g. "/movies"); nested mount paths make virtual folders.
     void addStorage(const QString &mountPath, const QString &localDir, StorageOptions = {});
+    /// Mounts every top-level folder of rootDir at "/<folder name>".
+    void mountFolders(const QString &rootDir, StorageOptions = {});
     /// Adds or replaces a user. The guest stays disabled.
     void addUser(const UserSpec &user);
 
@@ -137,12 +140,12 @@ public:
     bool restart();
 
     quint16 port() const;
-    QString url() const;         ///< "http://127.0.0.1:<port>"
+    QString url() const; ///< "http://127.0.0.1:<port>"
     QString redirectUrl() const; ///< origin of the redirect listener
 
-    QString siteToken() const;                    ///< the admin API token, also the sign key
-    QString sign(const QString &absPath) const;   ///< "<base64url HMAC>:0" as in raw_url
-    QString issueToken(const QString &userName);  ///< a valid token without a login request
+    QString siteToken() const; ///< the admin API token, also the sign key
+    QString sign(const QString &absPath) const; ///< "<base64url HMAC>:0" as in raw_url
+    QString issueToken(const QString &userName); ///< a valid token without a login request
 
     void addFault(const Fault &fault);
     void clearFaults();

@@ -19,8 +19,8 @@ QString makeSiteToken(Profile profile)
     QString random;
     for (int i = 0; i < 64; ++i)
         random += QLatin1Char(kChars[QRandomGenerator::global()->bounded(62)]);
-    const QString brand = profile == Profile::OpenList ? QStringLiteral("openlist")
-                                                       : QStringLiteral("alist");
+    const QString brand
+        = profile == Profile::OpenList ? QStringLiteral("openlist") : QStringLiteral("alist");
     return brand + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::WithoutBraces) + random;
 }
 
@@ -30,7 +30,7 @@ QByteArray jsonText(const QJsonValue &value)
         return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
     if (value.isArray())
         return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
-    QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    QByteArray wrapped = QJsonDocument(QJsonArray {value}).toJson(QJsonDocument::Compact);
     return wrapped.mid(1, wrapped.size() - 2);
 }
 
@@ -39,7 +39,8 @@ QByteArray jsonText(const QJsonValue &value)
 bool StopSignal::sleep(int ms)
 {
     std::unique_lock lock(m_mutex);
-    return !m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_raised.load(); });
+    return !m_wake.wait_for(
+        lock, std::chrono::milliseconds(ms), [this] { return m_raised.load(); });
 }
 
 void StopSignal::raise()
@@ -61,8 +62,7 @@ ServerCore::ServerCore(Profile p)
     : profile(p)
     , siteToken(makeSiteToken(p))
     , users(p)
-{
-}
+{ }
 
 QString ServerCore::sign(const QString &absPath) const
 {
@@ -124,10 +124,11 @@ QString Exchange::apiUrl() const
 {
     const QByteArray forwardedProto = header("X-Forwarded-Proto");
     const QByteArray forwardedHost = header("X-Forwarded-Host");
-    const QString scheme = forwardedProto == "https" ? QStringLiteral("https") : QStringLiteral("http");
+    const QString scheme
+        = forwardedProto == "https" ? QStringLiteral("https") : QStringLiteral("http");
     QString host = QString::fromUtf8(forwardedHost.isEmpty() ? header("Host") : forwardedHost);
     if (host.isEmpty())
-        host = QStringLiteral("127.0.0.1:%1").arg(req.local_port);
+        host = QStringLiteral("127.0.0.1:%1").arg(core.mainPort.load());
     return scheme + QStringLiteral("://") + host;
 }
 
@@ -140,6 +141,22 @@ QString Exchange::clientIp() const
     if (!realIp.isEmpty())
         return QString::fromUtf8(realIp);
     return QString::fromStdString(req.remote_addr);
+}
+
+bool Exchange::readBody(const std::function<bool(const char *, size_t)> &sink)
+{
+    if (!reader || m_bodyConsumed)
+        return true;
+    m_bodyConsumed = true;
+    return (*reader)([&](const char *data, size_t size) {
+        core.log.appendBody(logTicket, data, size);
+        return sink(data, size);
+    });
+}
+
+void Exchange::drainBody()
+{
+    readBody([](const char *, size_t) { return true; });
 }
 
 void Exchange::setHeader(const char *name, const QByteArray &value)
@@ -156,17 +173,18 @@ void Exchange::removeHeader(const char *name)
 void Exchange::replyData(const QJsonValue &data)
 {
     res.status = 200;
-    res.set_content(R"({"code":200,"message":"success","data":)" + jsonText(data).toStdString() + '}',
-                    "application/json; charset=utf-8");
+    res.set_content(
+        R"({"code":200,"message":"success","data":)" + jsonText(data).toStdString() + '}',
+        "application/json; charset=utf-8");
 }
 
 void Exchange::replyError(int code, const QString &message)
 {
     res.status = 200;
     res.set_content(QByteArray(R"({"code":)" + QByteArray::number(code) + R"(,"message":)"
-                               + jsonText(message) + R"(,"data":null})")
+                        + jsonText(message) + R"(,"data":null})")
                         .toStdString(),
-                    "application/json; charset=utf-8");
+        "application/json; charset=utf-8");
 }
 
 void Exchange::replyBody(int status, const QByteArray &body, const char *contentType)
@@ -189,33 +207,61 @@ void Exchange::replyNoRoute()
     }
     const QByteArray brand = core.isOpenList() ? "OpenList" : "AList";
     replyBody(200,
-              "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\" />\n"
-              "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\" />\n"
-              "<title>" + brand + "</title>\n<script type=\"module\" src=\"/assets/index.js\"></script>\n"
-              "</head>\n<body>\n<noscript>You need to enable JavaScript to run this app.</noscript>\n"
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\" />\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\" />\n"
+        "<title>"
+            + brand
+            + "</title>\n<script type=\"module\" src=\"/assets/index.js\"></script>\n"
+              "</head>\n<body>\n<noscript>You need to enable JavaScript to run this "
+              "app.</noscript>\n"
               "<div id=\"root\"></div>\n</body>\n</html>\n",
-              "text/html");
+        "text/html");
+}
+
+void Exchange::replyRedirect(const QString &url)
+{
+    setHeader("Location", url.toUtf8());
+    setHeader("Cache-Control", "max-age=0, no-cache, no-store, must-revalidate");
+    setHeader("Referrer-Policy", "no-referrer");
+    replyBody(302, "<a href=\"" + url.toHtmlEscaped().toUtf8() + "\">Found</a>.\n\n",
+        "text/html; charset=utf-8");
 }
 
 const char *statusText(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 206: return "Partial Content";
-    case 302: return "Found";
-    case 304: return "Not Modified";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 416: return "Requested Range Not Satisfiable";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "Error";
+    case 200:
+        return "OK";
+    case 206:
+        return "Partial Content";
+    case 302:
+        return "Found";
+    case 304:
+        return "Not Modified";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 416:
+        return "Requested Range Not Satisfiable";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return "Error";
     }
 }
 

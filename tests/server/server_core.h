@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 // What the endpoint handlers share, and the request/response wrapper they work on.
@@ -50,6 +51,7 @@ public:
     RequestLog log;
     Thumbnailer thumbnails;
     StopSignal stopping;
+    std::atomic<quint16> mainPort = 0;
     std::atomic<quint16> redirectPort = 0;
 
     bool isOpenList() const { return profile == Profile::OpenList; }
@@ -63,8 +65,8 @@ public:
 class Exchange
 {
 public:
-    Exchange(ServerCore &core, const httplib::Request &req, httplib::Response &res,
-             QString listener);
+    Exchange(
+        ServerCore &core, const httplib::Request &req, httplib::Response &res, QString listener);
 
     ServerCore &core;
     const httplib::Request &req;
@@ -72,6 +74,7 @@ public:
     const QString listener;
     FaultPlan faults;
     qint64 logTicket = -1;
+    const httplib::ContentReader *reader = nullptr; ///< set for streamed (PUT) routes
 
     QString method() const { return QString::fromStdString(req.method); }
     bool isHead() const { return req.method == "HEAD"; }
@@ -85,6 +88,12 @@ public:
     /// gin's ClientIP: X-Forwarded-For (leftmost), X-Real-IP, then the peer address.
     QString clientIp() const;
 
+    /// Streams the body of a PUT route into sink (and the request log); false when the client
+    /// went away or sink refused. A body nobody reads is drained after the handler.
+    bool readBody(const std::function<bool(const char *, size_t)> &sink);
+    void drainBody();
+    bool bodyConsumed() const { return m_bodyConsumed; }
+
     void setHeader(const char *name, const QByteArray &value);
     void removeHeader(const char *name);
 
@@ -95,10 +104,19 @@ public:
     void replyEmpty(int status);
     /// gin's NoRoute: the web app's index page for GET/POST, an empty 405 otherwise.
     void replyNoRoute();
+    /// 302 the way the server hands a request on to a storage's own link.
+    void replyRedirect(const QString &url);
+
+    const QList<QPair<QString, QString>> &queryPairs() const { return m_query; }
 
 private:
     QList<QPair<QString, QString>> m_query;
+    bool m_bodyConsumed = false;
 };
+
+/// Marks a HEAD reply whose headers must stay bare: httplib adds Accept-Ranges to every HEAD,
+/// the post-routing hook takes it (and this marker) away again.
+inline constexpr char kBareHeadMarker[] = "X-Bare-Head";
 
 /// The HTML page a reverse proxy in front of the server answers errors with.
 QByteArray proxyErrorPage(int status);

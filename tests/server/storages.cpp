@@ -15,13 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path toFsPath(const QString &path)
-{
-    const QByteArray utf8 = path.toUtf8();
-    return fs::path(std::u8string(reinterpret_cast<const char8_t *>(utf8.constData()),
-                                  size_t(utf8.size())));
-}
-
 QString fromFsName(const fs::path &path)
 {
     const std::u8string name = path.filename().u8string();
@@ -82,7 +75,8 @@ bool isRelativeEscape(const QString &rawPath, Profile profile)
 {
     if (profile == Profile::OpenList) {
         // A name like "a..b" stays allowed: only a ".." that cleaning removes counts.
-        return rawPath.contains(QLatin1String("..")) && !cleanPath(rawPath).contains(QLatin1String(".."));
+        return rawPath.contains(QLatin1String(".."))
+            && !cleanPath(rawPath).contains(QLatin1String(".."));
     }
     return rawPath == QLatin1String("..") || rawPath.endsWith(QLatin1String("/.."))
         || rawPath.startsWith(QLatin1String("../")) || rawPath.contains(QLatin1String("/../"));
@@ -90,8 +84,9 @@ bool isRelativeEscape(const QString &rawPath, Profile profile)
 
 QString relativePathMessage(Profile profile)
 {
-    return profile == Profile::OpenList ? QStringLiteral("using relative path is not allowed")
-                                        : QStringLiteral("access using relative path is not allowed");
+    return profile == Profile::OpenList
+        ? QStringLiteral("using relative path is not allowed")
+        : QStringLiteral("access using relative path is not allowed");
 }
 
 QString parentPath(const QString &cleanAbsPath)
@@ -127,7 +122,13 @@ void StorageMap::add(const QString &mountPath, const QString &localDir, StorageO
     storage.localDir = QDir::cleanPath(QDir(localDir).absolutePath());
     storage.options = options;
     storage.mountedNanos = QDateTime::currentMSecsSinceEpoch() * 1000000;
-    m_storages.removeIf([&](const Storage &s) { return s.mountPath == storage.mountPath; });
+    for (Storage &existing : m_storages) {
+        if (existing.mountPath == storage.mountPath) {
+            storage.id = existing.id;
+            existing = storage;
+            return;
+        }
+    }
     storage.id = m_storages.isEmpty() ? 1 : m_storages.last().id + 1;
     m_storages.append(storage);
 }
@@ -160,9 +161,8 @@ std::optional<Location> StorageMap::locate(const QString &absPath) const
     location.actualPath = best->mountPath == QLatin1String("/")
         ? absPath
         : cleanPath(absPath.mid(best->mountPath.size()));
-    location.localPath = location.isStorageRoot()
-        ? best->localDir
-        : best->localDir + location.actualPath;
+    location.localPath
+        = location.isStorageRoot() ? best->localDir : best->localDir + location.actualPath;
     return location;
 }
 
@@ -173,10 +173,11 @@ QList<Entry> StorageMap::virtualChildren(const QString &absPath) const
     for (const Storage &storage : m_storages) {
         if (!isInside(storage.mountPath, absPath))
             continue;
-        const QString rest = storage.mountPath.mid(absPath == QLatin1String("/") ? 1 : absPath.size() + 1);
+        const QString rest
+            = storage.mountPath.mid(absPath == QLatin1String("/") ? 1 : absPath.size() + 1);
         const QString name = rest.section(QLatin1Char('/'), 0, 0);
-        const bool known = std::any_of(children.begin(), children.end(),
-                                       [&](const Entry &e) { return e.name == name; });
+        const bool known = std::any_of(
+            children.begin(), children.end(), [&](const Entry &e) { return e.name == name; });
         if (known)
             continue;
         Entry entry;
@@ -185,9 +186,8 @@ QList<Entry> StorageMap::virtualChildren(const QString &absPath) const
         entry.mtimeNanos = storage.mountedNanos;
         children.append(entry);
     }
-    std::sort(children.begin(), children.end(), [](const Entry &a, const Entry &b) {
-        return a.name.toUtf8() < b.name.toUtf8();
-    });
+    std::sort(children.begin(), children.end(),
+        [](const Entry &a, const Entry &b) { return a.name.toUtf8() < b.name.toUtf8(); });
     return children;
 }
 
@@ -199,6 +199,13 @@ std::optional<Storage> StorageMap::mountedAt(const QString &absPath) const
             return storage;
     }
     return std::nullopt;
+}
+
+fs::path toFsPath(const QString &localPath)
+{
+    const QByteArray utf8 = localPath.toUtf8();
+    return fs::path(
+        std::u8string(reinterpret_cast<const char8_t *>(utf8.constData()), size_t(utf8.size())));
 }
 
 std::optional<Entry> statEntry(const QString &localPath)
@@ -221,9 +228,8 @@ std::optional<QList<Entry>> readDir(const QString &localPath)
         if (auto entry = entryFor(dirEntry.path(), name, localPath + QLatin1Char('/') + name))
             entries.append(*entry);
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
-        return a.name.toUtf8() < b.name.toUtf8();
-    });
+    std::sort(entries.begin(), entries.end(),
+        [](const Entry &a, const Entry &b) { return a.name.toUtf8() < b.name.toUtf8(); });
     return entries;
 }
 
@@ -241,7 +247,8 @@ QString uploadTemporaryName()
 
 void setModifiedTime(const QString &localPath, qint64 unixMillis)
 {
-    const auto system = std::chrono::system_clock::time_point(std::chrono::milliseconds(unixMillis));
+    const auto system
+        = std::chrono::system_clock::time_point(std::chrono::milliseconds(unixMillis));
     std::error_code ec;
     fs::last_write_time(toFsPath(localPath), std::chrono::file_clock::from_sys(system), ec);
 }

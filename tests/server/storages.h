@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <filesystem>
 #include <mutex>
 #include <optional>
 
@@ -71,6 +72,8 @@ private:
     QList<Storage> m_storages;
 };
 
+/// A local path for std::filesystem, UTF-8 on every system.
+std::filesystem::path toFsPath(const QString &localPath);
 std::optional<Entry> statEntry(const QString &localPath);
 /// Entries sorted by name (byte order, as os.ReadDir); nullopt when the folder can't be read.
 std::optional<QList<Entry>> readDir(const QString &localPath);

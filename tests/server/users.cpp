@@ -38,8 +38,7 @@ QString User::joinPath(const QString &request) const
 UserStore::UserStore(Profile profile)
     : m_profile(profile)
     , m_jwtKey(randomBytes(16).toHex())
-{
-}
+{ }
 
 int UserStore::defaultPermission(bool admin) const
 {
@@ -57,18 +56,18 @@ int UserStore::defaultPermission(bool admin) const
         | perm::kWebdavRead | perm::kWebdavManage;
 }
 
-void UserStore::add(const UserSpec &spec)
+void UserStore::add(const UserSpec &wanted)
 {
     std::lock_guard lock(m_mutex);
     User user;
-    user.name = spec.name;
-    user.password = spec.password;
-    user.basePath = cleanPath(spec.basePath.isEmpty() ? QStringLiteral("/") : spec.basePath);
-    user.admin = spec.admin;
-    user.permission = spec.permission.value_or(defaultPermission(spec.admin));
-    if (m_profile == Profile::AlistNew && spec.admin)
+    user.name = wanted.name;
+    user.password = wanted.password;
+    user.basePath = cleanPath(wanted.basePath.isEmpty() ? QStringLiteral("/") : wanted.basePath);
+    user.admin = wanted.admin;
+    user.permission = wanted.permission.value_or(defaultPermission(wanted.admin));
+    if (m_profile == Profile::AlistNew && wanted.admin)
         user.permission = 0xFFFF; // forced for the admin role
-    user.disabled = spec.disabled;
+    user.disabled = wanted.disabled;
     user.passwordSetAt = QDateTime::currentSecsSinceEpoch();
     // The guest holds id 2 on a real install.
     int id = 1;
@@ -77,7 +76,7 @@ void UserStore::add(const UserSpec &spec)
     if (id == 2)
         id = 3;
     for (User &existing : m_users) {
-        if (existing.name == spec.name) {
+        if (existing.name == wanted.name) {
             user.id = existing.id;
             existing = user;
             return;
@@ -110,15 +109,12 @@ std::optional<User> UserStore::firstAdmin() const
 QString UserStore::issueToken(const User &user)
 {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const QJsonObject claims{{"username", user.name},
-                             {"pwd_ts", user.passwordSetAt},
-                             {"exp", now + kTokenLifetimeSeconds},
-                             {"nbf", now},
-                             {"iat", now}};
+    const QJsonObject claims {{"username", user.name}, {"pwd_ts", user.passwordSetAt},
+        {"exp", now + kTokenLifetimeSeconds}, {"nbf", now}, {"iat", now}};
     const QByteArray signingInput = base64Url(R"({"alg":"HS256","typ":"JWT"})") + '.'
         + base64Url(QJsonDocument(claims).toJson(QJsonDocument::Compact));
-    const QByteArray mac = QMessageAuthenticationCode::hash(signingInput, m_jwtKey,
-                                                            QCryptographicHash::Sha256);
+    const QByteArray mac
+        = QMessageAuthenticationCode::hash(signingInput, m_jwtKey, QCryptographicHash::Sha256);
     const QString token = QString::fromLatin1(signingInput + '.' + base64Url(mac));
     std::lock_guard lock(m_mutex);
     m_tokens.insert(token);
@@ -148,7 +144,7 @@ AuthResult UserStore::authenticate(const QByteArray &authorization, const QStrin
     }
     const QList<QByteArray> parts = authorization.split('.');
     const QJsonObject claims = QJsonDocument::fromJson(
-                                   QByteArray::fromBase64(parts.value(1), QByteArray::Base64UrlEncoding))
+        QByteArray::fromBase64(parts.value(1), QByteArray::Base64UrlEncoding))
                                    .object();
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     if (claims.value("exp").toInteger() < now)

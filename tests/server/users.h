@@ -52,7 +52,7 @@ class UserStore
 public:
     explicit UserStore(Profile profile);
 
-    void add(const UserSpec &spec);
+    void add(const UserSpec &wanted);
     std::optional<User> find(const QString &name) const;
     std::optional<User> firstAdmin() const;
     int defaultPermission(bool admin) const;

@@ -30,8 +30,16 @@ bool keepInSegment(unsigned char c)
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
         return true;
     switch (c) {
-    case '-': case '_': case '.': case '~':
-    case '$': case '&': case '+': case ':': case '=': case '@':
+    case '-':
+    case '_':
+    case '.':
+    case '~':
+    case '$':
+    case '&':
+    case '+':
+    case ':':
+    case '=':
+    case '@':
         return true;
     default:
         return false;
@@ -65,10 +73,9 @@ std::optional<QByteArray> queryUnescape(const QByteArray &s)
 
 const QSet<QString> &textTypes()
 {
-    static const QSet<QString> types = {
-        "txt", "htm", "html", "xml", "java", "properties", "sql", "js", "md", "json", "conf",
-        "ini", "vue", "php", "py", "bat", "gitignore", "yml", "go", "sh", "c", "cpp", "h", "hpp",
-        "tsx", "vtt", "srt", "ass", "rs", "lrc"};
+    static const QSet<QString> types = {"txt", "htm", "html", "xml", "java", "properties", "sql",
+        "js", "md", "json", "conf", "ini", "vue", "php", "py", "bat", "gitignore", "yml", "go",
+        "sh", "c", "cpp", "h", "hpp", "tsx", "vtt", "srt", "ass", "rs", "lrc"};
     return types;
 }
 
@@ -84,7 +91,7 @@ QString rfc3339(qint64 unixNanos)
     }
     const QDateTime local = QDateTime::fromSecsSinceEpoch(seconds);
     const int offset = local.offsetFromUtc();
-    const QDateTime shown = QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::fromSecondsAheadOfUtc(offset));
+    const QDateTime shown = QDateTime::fromSecsSinceEpoch(seconds, QTimeZone(offset));
     QString text = shown.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     if (nanos != 0) {
         QString fraction = QStringLiteral("%1").arg(nanos, 9, 10, QLatin1Char('0'));
@@ -95,10 +102,11 @@ QString rfc3339(qint64 unixNanos)
     if (offset == 0)
         return text + QLatin1Char('Z');
     const int minutes = std::abs(offset) / 60;
-    return text + QStringLiteral("%1%2:%3")
-                      .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-                      .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-                      .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    return text
+        + QStringLiteral("%1%2:%3")
+              .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+              .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+              .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 QByteArray httpDate(qint64 unixSeconds)
@@ -114,8 +122,8 @@ std::optional<qint64> parseHttpDate(const QByteArray &text)
     if (!trimmed.endsWith(" GMT"))
         return std::nullopt;
     trimmed.chop(4);
-    QDateTime parsed = QLocale::c().toDateTime(QString::fromLatin1(trimmed),
-                                               QStringLiteral("ddd, dd MMM yyyy HH:mm:ss"));
+    QDateTime parsed = QLocale::c().toDateTime(
+        QString::fromLatin1(trimmed), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss"));
     if (!parsed.isValid())
         return std::nullopt;
     parsed.setTimeZone(QTimeZone::utc());
@@ -191,8 +199,8 @@ namespace {
 QString signWithExpiry(const QString &key, const QString &absPath, qint64 expire)
 {
     const QByteArray data = absPath.toUtf8() + ':' + QByteArray::number(expire);
-    const QByteArray mac = QMessageAuthenticationCode::hash(data, key.toUtf8(),
-                                                            QCryptographicHash::Sha256);
+    const QByteArray mac
+        = QMessageAuthenticationCode::hash(data, key.toUtf8(), QCryptographicHash::Sha256);
     return QString::fromLatin1(mac.toBase64(QByteArray::Base64UrlEncoding)) + QLatin1Char(':')
         + QString::number(expire);
 }
@@ -247,8 +255,8 @@ int fileType(const QString &name, bool isDir)
         return 1;
     static const QSet<QString> audio = {"mp3", "flac", "ogg", "m4a", "wav", "opus", "wma"};
     static const QSet<QString> video = {"mp4", "mkv", "avi", "mov", "rmvb", "webm", "flv", "m3u8"};
-    static const QSet<QString> image = {"jpg", "tiff", "jpeg", "png", "gif",
-                                        "bmp", "svg",  "ico",  "swf", "webp"};
+    static const QSet<QString> image
+        = {"jpg", "tiff", "jpeg", "png", "gif", "bmp", "svg", "ico", "swf", "webp"};
     const QString ext = extension(name);
     if (video.contains(ext))
         return kTypeVideo;

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "server_core.h"
+
+// The endpoints, one function each; routing and logging live in alist_test_server.cpp.
+namespace qovtest::detail {
+
+// auth_handlers.cpp
+void handleLogin(Exchange &ex, bool hashedPassword);
+void handleLogout(Exchange &ex);
+void handleMe(Exchange &ex);
+void handlePublicSettings(Exchange &ex);
+void handleStorageList(Exchange &ex);
+
+// fs_read_handlers.cpp
+void handleFsList(Exchange &ex);
+void handleFsGet(Exchange &ex);
+void handleFsLink(Exchange &ex);
+
+// fs_manage_handlers.cpp
+void handleFsMkdir(Exchange &ex);
+void handleFsRename(Exchange &ex);
+void handleFsMove(Exchange &ex);
+void handleFsCopy(Exchange &ex);
+void handleFsRemove(Exchange &ex);
+
+// upload_handlers.cpp
+void handleFsPut(Exchange &ex);
+struct StoreResult
+{
+    QString error;
+    bool storageMissing = false;
+};
+/// Streams the request body into absPath: parents created, written beside the target under a
+/// temporary name, renamed into place. mtimeMillis 0 keeps the time of writing.
+StoreResult storeUpload(Exchange &ex, const QString &absPath, qint64 mtimeMillis);
+
+// download_handlers.cpp
+/// GET|HEAD /d/... (proxyRoute false) and /p/... (true).
+void handleDownload(Exchange &ex, bool proxyRoute);
+/// The redirect listener: signed /d/... URLs handed out for redirecting storages.
+void handleRedirected(Exchange &ex);
+/// The bytes of a file on disk, with ranges, as the profile's download code sends them.
+void serveEntry(Exchange &ex, const Entry &entry);
+
+// webdav_handlers.cpp
+/// GET, HEAD, OPTIONS, PUT and DELETE under /dav.
+void handleDav(Exchange &ex);
+
+} // namespace qovtest::detail

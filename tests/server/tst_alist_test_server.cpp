@@ -1,0 +1,1645 @@
+// The test server against the behaviour of the real peers (alist-peer.md): what a client sees
+// on the wire, per profile, driven over loopback with a plain HTTP client.
+
+#include "alist_test_server.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageAuthenticationCode>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <httplib.h>
+
+#include <atomic>
+#include <thread>
+
+using qovtest::AlistTestServer;
+using qovtest::Fault;
+using qovtest::Profile;
+
+Q_DECLARE_METATYPE(qovtest::Profile)
+Q_DECLARE_METATYPE(qovtest::Fault)
+
+namespace {
+
+struct Reply
+{
+    int status = 0; ///< 0: no complete response
+    QByteArray body;
+    httplib::Headers headers;
+
+    QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
+    int code() const { return json().value("code").toInt(); }
+    QString message() const { return json().value("message").toString(); }
+    QJsonValue data() const { return json().value("data"); }
+    bool has(const char *name) const { return headers.find(name) != headers.end(); }
+    QByteArray header(const char *name) const
+    {
+        const auto it = headers.find(name);
+        return it == headers.end() ? QByteArray() : QByteArray::fromStdString(it->second);
+    }
+};
+
+QByteArray encoded(const QString &path)
+{
+    return QUrl::toPercentEncoding(path, "/");
+}
+
+QString profileName(Profile profile)
+{
+    switch (profile) {
+    case Profile::Classic:
+        return QStringLiteral("classic");
+    case Profile::AlistNew:
+        return QStringLiteral("alist-new");
+    case Profile::OpenList:
+        return QStringLiteral("openlist");
+    }
+    return {};
+}
+
+qovtest::UserSpec user(const QString &name, const QString &password,
+    const QString &basePath = QStringLiteral("/"), bool admin = false)
+{
+    qovtest::UserSpec wanted;
+    wanted.name = name;
+    wanted.password = password;
+    wanted.basePath = basePath;
+    wanted.admin = admin;
+    return wanted;
+}
+
+const QList<Profile> kProfiles = {Profile::Classic, Profile::AlistNew, Profile::OpenList};
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+QByteArray pattern(int size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        data[i] = char('a' + (i * 7 + i / 251) % 26);
+    return data;
+}
+
+QByteArray jpeg(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
+QString expectedSign(const QString &key, const QString &path)
+{
+    return QString::fromLatin1(QMessageAuthenticationCode::hash(
+               path.toUtf8() + ":0", key.toUtf8(), QCryptographicHash::Sha256)
+                                   .toBase64(QByteArray::Base64UrlEncoding))
+        + QStringLiteral(":0");
+}
+
+// A server over three storages with users of every kind, files in a temporary folder:
+//   /files      docs/readme.md, docs/a b+c%.txt, 电影/片段.mp4, 电影/片段.srt, photo.jpg,
+//               big.bin (100000 bytes), empty.bin, emptydir/, 视频.mp4/ (a folder)
+//   /backup     old.zip
+//   /home/ann   notes.txt
+// Users: admin / adminpw (administrator), ann / annpw (base /home/ann),
+//        viewer / viewerpw (permission 0), gone / gonepw (disabled).
+class Peer
+{
+public:
+    explicit Peer(Profile profile, qovtest::StorageOptions filesOptions = {})
+        : server(profile)
+    {
+        const QString root = dir.path();
+        writeFile(root + "/files/docs/readme.md", "# readme\n");
+        writeFile(root + "/files/docs/a b+c%.txt", "odd name");
+        writeFile(root + "/files/电影/片段.mp4", "not really a video");
+        writeFile(root + "/files/电影/片段.srt", "1\n00:00:00,000 --> 00:00:01,000\nhi\n");
+        writeFile(root + "/files/photo.jpg", jpeg(400, 300));
+        writeFile(root + "/files/big.bin", pattern(100000));
+        writeFile(root + "/files/empty.bin", QByteArray());
+        QDir().mkpath(root + "/files/emptydir");
+        QDir().mkpath(root + "/files/视频.mp4");
+        writeFile(root + "/backup/old.zip", "PK");
+        writeFile(root + "/ann/notes.txt", "ann's notes");
+        server.addStorage("/files", root + "/files", filesOptions);
+        server.addStorage("/backup", root + "/backup");
+        server.addStorage("/home/ann", root + "/ann");
+        server.addUser(user("admin", "adminpw", "/", true));
+        server.addUser(user("ann", "annpw", "/home/ann"));
+        qovtest::UserSpec viewer = user("viewer", "viewerpw");
+        viewer.permission = 0;
+        server.addUser(viewer);
+        qovtest::UserSpec gone = user("gone", "gonepw");
+        gone.disabled = true;
+        server.addUser(gone);
+        started = server.start();
+        http = std::make_unique<httplib::Client>("127.0.0.1", server.port());
+        http->set_url_encode(false);
+        adminToken = server.issueToken("admin");
+        annToken = server.issueToken("ann");
+    }
+
+    QTemporaryDir dir;
+    AlistTestServer server;
+    bool started = false;
+    std::unique_ptr<httplib::Client> http;
+    QString adminToken;
+    QString annToken;
+
+    QString local(const QString &relative) const
+    {
+        return dir.path() + QLatin1Char('/') + relative;
+    }
+
+    Reply send(const std::string &method, const QByteArray &target, httplib::Headers headers = {},
+        const QByteArray &body = {}, httplib::Client *client = nullptr)
+    {
+        httplib::Request request;
+        request.method = method;
+        request.path = target.toStdString();
+        request.headers = std::move(headers);
+        request.body = body.toStdString();
+        auto result = (client ? client : http.get())->send(request);
+        Reply reply;
+        if (result) {
+            reply.status = result->status;
+            reply.body = QByteArray::fromStdString(result->body);
+            reply.headers = result->headers;
+        }
+        return reply;
+    }
+
+    Reply get(const QByteArray &target, httplib::Headers headers = {})
+    {
+        return send("GET", target, std::move(headers));
+    }
+
+    Reply api(const QByteArray &endpoint, const QJsonObject &body, const QString &token)
+    {
+        httplib::Headers headers {{"Content-Type", "application/json"}};
+        if (!token.isEmpty())
+            headers.emplace("Authorization", token.toStdString());
+        return send("POST", endpoint, headers, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    }
+
+    Reply asAdmin(const QByteArray &endpoint, const QJsonObject &body)
+    {
+        return api(endpoint, body, adminToken);
+    }
+
+    Reply upload(const QByteArray &filePath, const QByteArray &body, const QString &token,
+        httplib::Headers extra = {})
+    {
+        extra.emplace("Authorization", token.toStdString());
+        extra.emplace("File-Path", filePath.toStdString());
+        extra.emplace("Content-Type", "application/octet-stream");
+        return send("PUT", "/api/fs/put", extra, body);
+    }
+
+    QStringList names(const QString &path, const QString &token)
+    {
+        QStringList result;
+        for (const QJsonValue item :
+            api("/api/fs/list", {{"path", path}}, token).data()["content"].toArray()) {
+            result.append(item["name"].toString());
+        }
+        return result;
+    }
+
+    static httplib::Headers basic(const QByteArray &user, const QByteArray &password)
+    {
+        return {{"Authorization", ("Basic " + (user + ':' + password).toBase64()).toStdString()}};
+    }
+};
+
+void addProfileRows(const char *suffix = "")
+{
+    for (Profile profile : kProfiles)
+        QTest::newRow(qPrintable(profileName(profile) + suffix)) << profile;
+}
+
+} // namespace
+
+class TstAlistTestServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void loginReplies_data();
+    void loginReplies();
+    void lockOutAfterFiveFailures_data()
+    {
+        QTest::addColumn<Profile>("profile");
+        addProfileRows();
+    }
+    void lockOutAfterFiveFailures();
+    void restartForgetsTokensAndLockOuts();
+    void authorizationHeader_data();
+    void authorizationHeader();
+    void meRole_data();
+    void meRole();
+
+    void listItems_data()
+    {
+        QTest::addColumn<Profile>("profile");
+        addProfileRows();
+    }
+    void listItems();
+    void listPaging_data();
+    void listPaging();
+    void listBodyNeedsJsonContentType();
+    void virtualFoldersAndMissingPaths_data()
+    {
+        QTest::addColumn<Profile>("profile");
+        addProfileRows();
+    }
+    void virtualFoldersAndMissingPaths();
+    void basePathIsJoinedServerSide_data();
+    void basePathIsJoinedServerSide();
+    void getObject_data()
+    {
+        QTest::addColumn<Profile>("profile");
+        addProfileRows();
+    }
+    void getObject();
+    void linkIsAdminOnly();
+
+    void fileOperations_data()
+    {
+        QTest::addColumn<Profile>("profile");
+        addProfileRows();
+    }
+    void fileOperations();
+    void moveAndCopyCheckAllNamesFirst();
+    void permissionDenied_data();
+    void permissionDenied();
+
+    void uploadFilePath_data();
+    void uploadFilePath();
+    void uploadHeaders_data()
+    {
+        QTest::addColumn<Profile>("profile");
+        addProfileRows();
+    }
+    void uploadHeaders();
+
+    void downloadRanges_data();
+    void downloadRanges();
+    void downloadErrors_data();
+    void downloadErrors();
+    void webdav_data();
+    void webdav();
+    void webdavHead_data()
+    {
+        QTest::addColumn<Profile>("profile");
+        addProfileRows();
+    }
+    void webdavHead();
+    void redirectingStorage();
+    void thumbnails();
+    void largeSparseFile();
+
+    void faults_data();
+    void faults();
+    void faultCountsAndSeededChance();
+    void stopEndsStalledAnswers();
+    void requestLog();
+    void unknownRoutes_data();
+    void unknownRoutes();
+    void settingsStoragesAndPing_data()
+    {
+        QTest::addColumn<Profile>("profile");
+        addProfileRows();
+    }
+    void settingsStoragesAndPing();
+    void demoSeed();
+};
+
+void TstAlistTestServer::loginReplies_data()
+{
+    QTest::addColumn<Profile>("profile");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+
+    const QString missing = "Key: 'LoginReq.Username' Error:Field validation for 'Username' failed "
+                            "on the 'required' tag";
+    QTest::newRow("classic ok") << Profile::Classic << "admin"
+                                << "adminpw" << 200 << "success";
+    QTest::newRow("classic unknown user") << Profile::Classic << "nobody"
+                                          << "x" << 400 << "failed find user: record not found";
+    QTest::newRow("classic wrong password") << Profile::Classic << "admin"
+                                            << "nope" << 400 << "password is incorrect";
+    QTest::newRow("classic no username") << Profile::Classic << ""
+                                         << "x" << 400 << missing;
+    QTest::newRow("alist-new ok") << Profile::AlistNew << "ann"
+                                  << "annpw" << 200 << "success";
+    QTest::newRow("alist-new unknown user") << Profile::AlistNew << "nobody"
+                                            << "x" << 400 << "username or password is incorrect";
+    QTest::newRow("alist-new wrong password")
+        << Profile::AlistNew << "admin"
+        << "nope" << 400 << "username or password is incorrect";
+    QTest::newRow("openlist ok") << Profile::OpenList << "admin"
+                                 << "adminpw" << 200 << "success";
+    QTest::newRow("openlist unknown user") << Profile::OpenList << "nobody"
+                                           << "x" << 401 << "Invalid username or password";
+    QTest::newRow("openlist wrong password") << Profile::OpenList << "admin"
+                                             << "nope" << 401 << "Invalid username or password";
+    QTest::newRow("openlist no username") << Profile::OpenList << ""
+                                          << "x" << 400 << missing;
+}
+
+void TstAlistTestServer::loginReplies()
+{
+    QFETCH(Profile, profile);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    Peer peer(profile);
+    QVERIFY(peer.started);
+
+    const Reply reply
+        = peer.api("/api/auth/login", {{"username", user}, {"password", password}}, {});
+    QCOMPARE(reply.status, 200); // the JSON API never uses the HTTP status
+    QCOMPARE(reply.header("Content-Type"), "application/json; charset=utf-8");
+    QCOMPARE(reply.code(), code);
+    QCOMPARE(reply.message(), message);
+    if (code != 200) {
+        QVERIFY(reply.data().isNull());
+        return;
+    }
+    const QJsonObject data = reply.data().toObject();
+    const QString token = data["token"].toString();
+    QCOMPARE(token.count('.'), 2); // looks like a JWT
+    QCOMPARE(data.contains("device_key"), profile == Profile::AlistNew);
+    const Reply me = peer.send("GET", "/api/me", {{"Authorization", token.toStdString()}});
+    QCOMPARE(me.code(), 200);
+    QCOMPARE(me.data()["username"].toString(), user);
+
+    // The hashed variant takes sha256("<password>-https://github.com/alist-org/alist").
+    const QString hash = QCryptographicHash::hash(
+        password.toUtf8() + "-https://github.com/alist-org/alist", QCryptographicHash::Sha256)
+                             .toHex();
+    QCOMPARE(
+        peer.api("/api/auth/login/hash", {{"username", user}, {"password", hash}}, {}).code(), 200);
+}
+
+void TstAlistTestServer::lockOutAfterFiveFailures()
+{
+    QFETCH(Profile, profile);
+    Peer peer(profile);
+    const QString lockedOut = "Too many unsuccessful sign-in attempts have been made using an "
+                              "incorrect username or password, Try again later.";
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(peer.api("/api/auth/login", {{"username", "admin"}, {"password", "bad"}}, {}).code()
+            != 200);
+    const Reply locked
+        = peer.api("/api/auth/login", {{"username", "admin"}, {"password", "adminpw"}}, {});
+    QCOMPARE(locked.code(), 429);
+    QCOMPARE(locked.message(), lockedOut);
+
+    // Counted per client IP, which gin takes from X-Forwarded-For.
+    const Reply elsewhere = peer.send("POST", "/api/auth/login",
+        {{"Content-Type", "application/json"}, {"X-Forwarded-For", "10.1.2.3, 127.0.0.1"}},
+        R"({"username":"admin","password":"adminpw"})");
+    QCOMPARE(elsewhere.code(), 200);
+}
+
+void TstAlistTestServer::restartForgetsTokensAndLockOuts()
+{
+    Peer peer(Profile::Classic);
+    const quint16 port = peer.server.port();
+    for (int i = 0; i < 5; ++i)
+        peer.api("/api/auth/login", {{"username", "ann"}, {"password", "bad"}}, {});
+    QVERIFY(peer.server.restart());
+    QCOMPARE(peer.server.port(), port);
+
+    const Reply old
+        = peer.send("GET", "/api/me", {{"Authorization", peer.adminToken.toStdString()}});
+    QCOMPARE(old.code(), 401);
+    QCOMPARE(old.message(), "token is invalidated");
+    QCOMPARE(
+        peer.api("/api/auth/login", {{"username", "ann"}, {"password", "annpw"}}, {}).code(), 200);
+    QCOMPARE(peer.names("/", peer.server.issueToken("ann")), QStringList {"notes.txt"});
+}
+
+void TstAlistTestServer::authorizationHeader_data()
+{
+    QTest::addColumn<QString>("authorization"); // "<admin>", "<site>" and "<gone>" are replaced
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("outcome"); // the message, or the user name on success
+
+    QTest::newRow("raw token") << "<admin>" << 200 << "admin";
+    QTest::newRow("bearer prefix") << "Bearer <admin>" << 401 << "token is invalidated";
+    QTest::newRow("no token") << "" << 401 << "Guest user is disabled, login please";
+    QTest::newRow("garbage") << "abc.def.ghi" << 401 << "token is invalidated";
+    QTest::newRow("site token") << "<site>" << 200 << "admin";
+    QTest::newRow("disabled user") << "<gone>" << 401 << "Current user is disabled, replace please";
+}
+
+void TstAlistTestServer::authorizationHeader()
+{
+    QFETCH(QString, authorization);
+    QFETCH(int, code);
+    QFETCH(QString, outcome);
+    Peer peer(Profile::Classic);
+    // A disabled user can still sign in; the requests after that fail.
+    const Reply login
+        = peer.api("/api/auth/login", {{"username", "gone"}, {"password", "gonepw"}}, {});
+    QCOMPARE(login.code(), 200);
+    authorization.replace("<admin>", peer.adminToken)
+        .replace("<site>", peer.server.siteToken())
+        .replace("<gone>", login.data()["token"].toString());
+
+    httplib::Headers headers;
+    if (!authorization.isEmpty())
+        headers.emplace("Authorization", authorization.toStdString());
+    const Reply me = peer.send("GET", "/api/me", headers);
+    QCOMPARE(me.status, 200);
+    QCOMPARE(me.code(), code);
+    QCOMPARE(code == 200 ? me.data()["username"].toString() : me.message(), outcome);
+}
+
+void TstAlistTestServer::meRole_data()
+{
+    QTest::addColumn<Profile>("profile");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QJsonValue>("role");
+    QTest::addColumn<QString>("basePath");
+
+    QTest::newRow("classic admin") << Profile::Classic << "admin" << QJsonValue(2) << "/";
+    QTest::newRow("classic general") << Profile::Classic << "ann" << QJsonValue(0) << "/home/ann";
+    QTest::newRow("alist-new admin")
+        << Profile::AlistNew << "admin" << QJsonValue(QJsonArray {2}) << "/";
+    QTest::newRow("alist-new general")
+        << Profile::AlistNew << "ann" << QJsonValue(QJsonArray {3}) << "/home/ann";
+    QTest::newRow("openlist admin") << Profile::OpenList << "admin" << QJsonValue(2) << "/";
+    QTest::newRow("openlist general") << Profile::OpenList << "ann" << QJsonValue(0) << "/home/ann";
+}
+
+void TstAlistTestServer::meRole()
+{
+    QFETCH(Profile, profile);
+    QFETCH(QString, user);
+    QFETCH(QJsonValue, role);
+    QFETCH(QString, basePath);
+    Peer peer(profile);
+    const QJsonObject me = peer.send("GET", "/api/me",
+                                   {{"Authorization", peer.server.issueToken(user).toStdString()}})
+                               .data()
+                               .toObject();
+    QCOMPARE(me["role"], role);
+    QCOMPARE(me["base_path"].toString(), basePath);
+    QCOMPARE(me["password"].toString(), QString());
+    QVERIFY(me["id"].isDouble());
+    QCOMPARE(me.contains("role_names"), profile == Profile::AlistNew);
+    QCOMPARE(me.contains("permissions"), profile == Profile::AlistNew);
+    QCOMPARE(me.contains("allow_ldap"), profile == Profile::OpenList);
+    // Administrators can read over WebDAV (bit 8) in every profile.
+    if (user == "admin")
+        QVERIFY(me["permission"].toInt() & 0x100);
+}
+
+void TstAlistTestServer::listItems()
+{
+    QFETCH(Profile, profile);
+    Peer peer(profile);
+    QFile photo(peer.local("files/photo.jpg"));
+    QVERIFY(photo.open(QIODevice::ReadWrite));
+    const QDateTime stamp = QDateTime::fromMSecsSinceEpoch(1715953675417);
+    QVERIFY(photo.setFileTime(stamp, QFileDevice::FileModificationTime));
+    photo.close();
+
+    const Reply reply
+        = peer.asAdmin("/api/fs/list", {{"path", "/files"}, {"page", 1}, {"per_page", 0}});
+    QCOMPARE(reply.code(), 200);
+    const QJsonObject data = reply.data().toObject();
+    QStringList names;
+    QHash<QString, QJsonObject> items;
+    for (const QJsonValue value : data["content"].toArray()) {
+        names.append(value["name"].toString());
+        items.insert(value["name"].toString(), value.toObject());
+    }
+    // File-system order: by the bytes of the name.
+    QCOMPARE(names,
+        (QStringList {
+            "big.bin", "docs", "empty.bin", "emptydir", "photo.jpg", "电影", "视频.mp4"}));
+    QCOMPARE(data["total"].toInt(), 7);
+    QCOMPARE(data["provider"].toString(), profile == Profile::OpenList ? "unknown" : "Local");
+    QCOMPARE(data["write"].toBool(), true);
+    QCOMPARE(data["readme"].toString(), QString());
+    QCOMPARE(data.contains("has_more"), profile == Profile::AlistNew);
+
+    const QJsonObject file = items["photo.jpg"];
+    QCOMPARE(file["size"].toInteger(), QFileInfo(peer.local("files/photo.jpg")).size());
+    QCOMPARE(file["type"].toInt(), 5);
+    QCOMPARE(file["is_dir"].toBool(), false);
+    QCOMPARE(file["hashinfo"].toString(), "null"); // a JSON-encoded string, not an object
+    QVERIFY(file["hash_info"].isNull());
+    QCOMPARE(file["thumb"].toString(), QString());
+    QCOMPARE(file["sign"].toString(), expectedSign(peer.server.siteToken(), "/files/photo.jpg"));
+    static const QRegularExpression rfc3339(
+        R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d*[1-9])?(Z|[+-]\d\d:\d\d)$)");
+    const QString modified = file["modified"].toString();
+    QVERIFY2(rfc3339.match(modified).hasMatch(), qPrintable(modified));
+    QCOMPARE(QDateTime::fromString(modified, Qt::ISODateWithMs), stamp);
+    QCOMPARE(file["created"].toString(), modified);
+    QCOMPARE(file.contains("id"), profile != Profile::OpenList);
+    QCOMPARE(file.contains("path"), profile != Profile::OpenList);
+    if (profile != Profile::OpenList)
+        QCOMPARE(file["path"].toString(), peer.local("files/photo.jpg")); // the driver's own path
+    QCOMPARE(file["virtual_path"].toString(),
+        profile == Profile::AlistNew ? "/files/photo.jpg" : QString());
+
+    const QJsonObject folder = items["视频.mp4"];
+    QCOMPARE(folder["type"].toInt(), 1);
+    QCOMPARE(folder["sign"].toString(), QString());
+    QCOMPARE(folder["size"].toInt(), 0);
+    QCOMPARE(items["big.bin"]["type"].toInt(), 0);
+    QCOMPARE(items["empty.bin"]["size"].toInt(), 0);
+
+    const QJsonObject docs
+        = peer.asAdmin("/api/fs/list", {{"path", "/files/docs"}}).data().toObject();
+    QCOMPARE(docs["content"][0]["name"].toString(), "a b+c%.txt");
+    QCOMPARE(docs["content"][1]["type"].toInt(), 4);
+
+    // An empty folder has content null, not [].
+    const Reply empty = peer.asAdmin("/api/fs/list", {{"path", "/files/emptydir"}});
+    QVERIFY(empty.data()["content"].isNull());
+    QCOMPARE(empty.data()["total"].toInt(), 0);
+}
+
+void TstAlistTestServer::listPaging_data()
+{
+    QTest::addColumn<Profile>("profile");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("perPage");
+    QTest::addColumn<int>("shown"); // -1: content is null, -2: an empty HTTP 500
+    QTest::addColumn<int>("echoedPerPage"); // alist-new only
+
+    // /files holds 7 entries.
+    QTest::newRow("classic all") << Profile::Classic << 1 << 0 << 7 << 0;
+    QTest::newRow("classic first page") << Profile::Classic << 1 << 3 << 3 << 0;
+    QTest::newRow("classic last page") << Profile::Classic << 3 << 3 << 1 << 0;
+    QTest::newRow("classic past the end") << Profile::Classic << 4 << 3 << -1 << 0;
+    QTest::newRow("classic page 0 is page 1") << Profile::Classic << 0 << 3 << 3 << 0;
+    // "All" is a page of MaxInt entries, and page 3 overflows the slice start: Go panics.
+    QTest::newRow("classic page 3 of all") << Profile::Classic << 3 << 0 << -2 << 0;
+    QTest::newRow("openlist all") << Profile::OpenList << 1 << -1 << 7 << 0;
+    QTest::newRow("openlist second page") << Profile::OpenList << 2 << 5 << 2 << 0;
+    QTest::newRow("alist-new zero means 200") << Profile::AlistNew << 1 << 0 << 7 << 200;
+    QTest::newRow("alist-new negative means all") << Profile::AlistNew << 1 << -1 << 7 << -1;
+    QTest::newRow("alist-new capped at 500") << Profile::AlistNew << 1 << 9999 << 7 << 500;
+    QTest::newRow("alist-new second page") << Profile::AlistNew << 2 << 5 << 2 << 5;
+    QTest::newRow("alist-new past the end") << Profile::AlistNew << 3 << 5 << -1 << 5;
+}
+
+void TstAlistTestServer::listPaging()
+{
+    QFETCH(Profile, profile);
+    QFETCH(int, page);
+    QFETCH(int, perPage);
+    QFETCH(int, shown);
+    QFETCH(int, echoedPerPage);
+    Peer peer(profile);
+    const Reply reply
+        = peer.asAdmin("/api/fs/list", {{"path", "/files"}, {"page", page}, {"per_page", perPage}});
+    if (shown == -2) {
+        QCOMPARE(reply.status, 500);
+        QVERIFY(reply.body.isEmpty());
+        return;
+    }
+    const QJsonObject data = reply.data().toObject();
+    QCOMPARE(data["total"].toInt(), 7);
+    if (shown < 0)
+        QVERIFY(data["content"].isNull());
+    else
+        QCOMPARE(data["content"].toArray().size(), shown);
+    if (profile == Profile::AlistNew) {
+        QCOMPARE(data["per_page"].toInt(), echoedPerPage);
+        QCOMPARE(data["filtered_total"].toInt(), 7);
+        QCOMPARE(
+            data["has_more"].toBool(), echoedPerPage > 0 && std::max(page, 1) * echoedPerPage < 7);
+    }
+}
+
+void TstAlistTestServer::listBodyNeedsJsonContentType()
+{
+    Peer peer(Profile::Classic);
+    // Without the JSON content type gin binds a form, the body is ignored and "/" is listed.
+    const Reply reply = peer.send("POST", "/api/fs/list",
+        {{"Authorization", peer.adminToken.toStdString()}}, R"({"path":"/files/docs"})");
+    QCOMPARE(reply.code(), 200);
+    QStringList names;
+    for (const QJsonValue item : reply.data()["content"].toArray())
+        names.append(item["name"].toString());
+    QCOMPARE(names, (QStringList {"backup", "files", "home"}));
+
+    // A query string works as a form.
+    const Reply query = peer.send("GET", "/api/fs/list?path=%2Ffiles%2Fdocs",
+        {{"Authorization", peer.adminToken.toStdString()}});
+    QCOMPARE(query.data()["total"].toInt(), 2);
+    // A wrongly typed JSON field is a 400 with the decoder's words.
+    const Reply typed = peer.asAdmin("/api/fs/list", {{"path", 5}});
+    QCOMPARE(typed.code(), 400);
+    QVERIFY(typed.message().contains("cannot unmarshal number"));
+}
+
+void TstAlistTestServer::virtualFoldersAndMissingPaths()
+{
+    QFETCH(Profile, profile);
+    Peer peer(profile);
+    const QJsonObject root = peer.asAdmin("/api/fs/list", {{"path", "/"}}).data().toObject();
+    QCOMPARE(root["provider"].toString(), "unknown");
+    const QJsonObject mount = peer.asAdmin("/api/fs/get", {{"path", "/files"}}).data().toObject();
+    QCOMPARE(mount["is_dir"].toBool(), true);
+    QCOMPARE(mount["provider"].toString(), "Local");
+    for (const QJsonValue item : root["content"].toArray()) {
+        QCOMPARE(item["is_dir"].toBool(), true);
+        QCOMPARE(item["type"].toInt(), 1);
+        QCOMPARE(item["size"].toInt(), 0);
+        if (profile != Profile::OpenList)
+            QCOMPARE(item["path"].toString(), QString());
+    }
+    // Only real mount points carry disk figures in OpenList.
+    QCOMPARE(root["content"][1].toObject().contains("mount_details"), profile == Profile::OpenList);
+    QVERIFY(!root["content"][2].toObject().contains("mount_details"));
+
+    const QJsonObject home = peer.asAdmin("/api/fs/list", {{"path", "/home"}}).data().toObject();
+    QCOMPARE(home["content"][0]["name"].toString(), "ann");
+
+    const Reply missing = peer.asAdmin("/api/fs/list", {{"path", "/files/nope"}});
+    QCOMPARE(missing.code(), 500);
+    QVERIFY(missing.message().endsWith("object not found"));
+    const Reply deeper = peer.asAdmin("/api/fs/list", {{"path", "/files/nope/deeper"}});
+    QVERIFY(deeper.message().endsWith("object not found"));
+    const Reply nowhere = peer.asAdmin("/api/fs/list", {{"path", "/nowhere"}});
+    QCOMPARE(nowhere.code(), 500);
+    QVERIFY(nowhere.message().contains("storage not found"));
+    const Reply notFolder = peer.asAdmin("/api/fs/list", {{"path", "/files/big.bin"}});
+    QCOMPARE(notFolder.message(), "failed get objs: not a folder");
+}
+
+void TstAlistTestServer::basePathIsJoinedServerSide_data()
+{
+    QTest::addColumn<Profile>("profile");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("messageEnd");
+
+    for (Profile profile : kProfiles) {
+        const QString name = profileName(profile);
+        const QString relative = profile == Profile::OpenList
+            ? "using relative path is not allowed"
+            : "access using relative path is not allowed";
+        QTest::newRow(qPrintable(name + " own root")) << profile << "/" << 200 << "success";
+        QTest::newRow(qPrintable(name + " empty path")) << profile << "" << 200 << "success";
+        QTest::newRow(qPrintable(name + " prefixed path is doubled"))
+            << profile << "/home/ann" << 500 << "object not found";
+        QTest::newRow(qPrintable(name + " climbing out"))
+            << profile << "/../files" << 403 << relative;
+        QTest::newRow(qPrintable(name + " trailing dots")) << profile << "/x/.." << 403 << relative;
+    }
+    QTest::newRow("classic dots inside a name")
+        << Profile::Classic << "/a..b" << 500 << "object not found";
+    QTest::newRow("openlist dots inside a name")
+        << Profile::OpenList << "/a..b" << 500 << "object not found";
+}
+
+void TstAlistTestServer::basePathIsJoinedServerSide()
+{
+    QFETCH(Profile, profile);
+    QFETCH(QString, path);
+    QFETCH(int, code);
+    QFETCH(QString, messageEnd);
+    Peer peer(profile);
+    const Reply reply = peer.api("/api/fs/list", {{"path", path}}, peer.annToken);
+    QCOMPARE(reply.code(), code);
+    QVERIFY2(reply.message().endsWith(messageEnd), qPrintable(reply.message()));
+    if (code == 200)
+        QCOMPARE(reply.data()["content"][0]["name"].toString(), "notes.txt");
+}
+
+void TstAlistTestServer::getObject()
+{
+    QFETCH(Profile, profile);
+    Peer peer(profile);
+    const QJsonObject video
+        = peer.asAdmin("/api/fs/get", {{"path", "/files/电影/片段.mp4"}}).data().toObject();
+    const QString sign = expectedSign(peer.server.siteToken(), "/files/电影/片段.mp4");
+    QCOMPARE(video["raw_url"].toString(),
+        peer.server.url() + "/p/files/%E7%94%B5%E5%BD%B1/%E7%89%87%E6%AE%B5.mp4?sign=" + sign);
+    QCOMPARE(video["provider"].toString(), "Local");
+    QCOMPARE(video["type"].toInt(), 2);
+    QCOMPARE(video["related"][0]["name"].toString(), "片段.srt");
+    QCOMPARE(video["related"].toArray().size(), 1);
+    const Reply bytes = peer.get(
+        QUrl(video["raw_url"].toString()).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
+    QCOMPARE(bytes.status, 200);
+    QCOMPARE(bytes.body, "not really a video");
+
+    // Folders: raw_url "", and "type" from the name alone.
+    const QJsonObject folder
+        = peer.asAdmin("/api/fs/get", {{"path", "/files/视频.mp4"}}).data().toObject();
+    QCOMPARE(folder["is_dir"].toBool(), true);
+    QCOMPARE(folder["type"].toInt(), 2);
+    QCOMPARE(folder["raw_url"].toString(), QString());
+    QCOMPARE(folder["sign"].toString(), QString());
+
+    // A name with a space, a plus and a percent survives the round trip.
+    const QJsonObject odd
+        = peer.asAdmin("/api/fs/get", {{"path", "/files/docs/a b+c%.txt"}}).data().toObject();
+    QVERIFY(odd["raw_url"].toString().contains("/p/files/docs/a%20b+c%25.txt?sign="));
+    const Reply oddBytes = peer.get(
+        QUrl(odd["raw_url"].toString()).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
+    QCOMPARE(oddBytes.body, "odd name");
+
+    const QJsonObject root = peer.asAdmin("/api/fs/get", {{"path", "/"}}).data().toObject();
+    QCOMPARE(root["name"].toString(), "root");
+    QCOMPARE(root["modified"].toString(), "0001-01-01T00:00:00Z");
+    QCOMPARE(root["provider"].toString(), "unknown");
+
+    const Reply missing = peer.asAdmin("/api/fs/get", {{"path", "/files/nope.txt"}});
+    QCOMPARE(missing.code(), 500);
+    QCOMPARE(missing.message(), "object not found");
+}
+
+void TstAlistTestServer::linkIsAdminOnly()
+{
+    Peer peer(Profile::Classic);
+    const Reply refused
+        = peer.api("/api/fs/link", {{"path", "/home/ann/notes.txt"}}, peer.annToken);
+    QCOMPARE(refused.code(), 403);
+    QCOMPARE(refused.message(), "You are not an admin");
+
+    const QJsonObject link
+        = peer.asAdmin("/api/fs/link", {{"path", "/home/ann/notes.txt"}}).data().toObject();
+    QCOMPARE(link["url"].toString(),
+        peer.server.url() + "/p/home/ann/notes.txt?d&sign="
+            + expectedSign(peer.server.siteToken(), "/home/ann/notes.txt"));
+    QVERIFY(link.contains("Expiration")); // capitalised: the Go field has no JSON tag
+    QVERIFY(link["header"].isNull());
+    const Reply bytes = peer.get(
+        QUrl(link["url"].toString()).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
+    QCOMPARE(bytes.body, "ann's notes");
+}
+
+void TstAlistTestServer::fileOperations()
+{
+    QFETCH(Profile, profile);
+    Peer peer(profile);
+    const bool openList = profile == Profile::OpenList;
+
+    // mkdir is mkdir -p and idempotent; a file in the way is an error.
+    QCOMPARE(peer.asAdmin("/api/fs/mkdir", {{"path", "/files/new/deep"}}).code(), 200);
+    QCOMPARE(peer.asAdmin("/api/fs/mkdir", {{"path", "/files/new/deep"}}).code(), 200);
+    QVERIFY(QFileInfo(peer.local("files/new/deep")).isDir());
+    const Reply blocked = peer.asAdmin("/api/fs/mkdir", {{"path", "/files/big.bin"}});
+    QCOMPARE(blocked.code(), 500);
+    QCOMPARE(blocked.message(), "file exists");
+
+    // rename refuses an existing name unless overwrite is set.
+    const Reply taken
+        = peer.asAdmin("/api/fs/rename", {{"path", "/files/empty.bin"}, {"name", "big.bin"}});
+    QCOMPARE(taken.code(), 403);
+    QCOMPARE(taken.message(), "file [big.bin] exists");
+    QCOMPARE(peer.asAdmin("/api/fs/rename", {{"path", "/files/empty.bin"}, {"name", "空 文件.bin"}})
+                 .code(),
+        200);
+    QVERIFY(QFile::exists(peer.local("files/空 文件.bin")));
+    const Reply gone = peer.asAdmin("/api/fs/rename", {{"path", "/files/nope"}, {"name", "x"}});
+    QCOMPARE(gone.message(), "failed to get src object: object not found");
+
+    // copy inside a storage is immediate.
+    const Reply copied = peer.asAdmin("/api/fs/copy",
+        {{"src_dir", "/files"}, {"dst_dir", "/files/new"},
+            {"names", QJsonArray {"docs", "big.bin"}}});
+    QCOMPARE(copied.code(), 200);
+    if (openList)
+        QCOMPARE(copied.data(),
+            QJsonValue(QJsonObject {{"message", "Copy operations completed immediately"}}));
+    else
+        QCOMPARE(copied.data(), QJsonValue(QJsonObject {{"tasks", QJsonArray()}}));
+    QVERIFY(QFile::exists(peer.local("files/new/docs/a b+c%.txt")));
+    QVERIFY(QFile::exists(peer.local("files/docs/a b+c%.txt")));
+
+    // move inside a storage.
+    const Reply moved = peer.asAdmin("/api/fs/move",
+        {{"src_dir", "/files/new"}, {"dst_dir", "/files/new/deep"},
+            {"names", QJsonArray {"big.bin"}}});
+    QCOMPARE(moved.code(), 200);
+    if (openList)
+        QCOMPARE(moved.data()["message"].toString(), "Move operations completed immediately");
+    else
+        QVERIFY(moved.data().isNull());
+    QVERIFY(QFile::exists(peer.local("files/new/deep/big.bin")));
+
+    // Across storages copy makes a task; move is refused by AList and a task in OpenList.
+    const Reply crossCopy = peer.asAdmin("/api/fs/copy",
+        {{"src_dir", "/backup"}, {"dst_dir", "/files"}, {"names", QJsonArray {"old.zip"}}});
+    QCOMPARE(crossCopy.code(), 200);
+    QCOMPARE(crossCopy.data()["tasks"].toArray().size(), 1);
+    QVERIFY(QFile::exists(peer.local("files/old.zip")));
+    const Reply crossMove = peer.asAdmin("/api/fs/move",
+        {{"src_dir", "/files/new"}, {"dst_dir", "/backup"}, {"names", QJsonArray {"docs"}}});
+    if (openList) {
+        QCOMPARE(crossMove.code(), 200);
+        QCOMPARE(crossMove.data()["message"].toString(), "Successfully created 1 move task(s)");
+        QVERIFY(QFile::exists(peer.local("backup/docs/readme.md")));
+        QVERIFY(!QFile::exists(peer.local("files/new/docs")));
+    } else {
+        QCOMPARE(crossMove.code(), 500);
+        QCOMPARE(crossMove.message(), "can't move files between two storages, try to copy");
+        QVERIFY(QFile::exists(peer.local("files/new/docs/readme.md")));
+    }
+
+    // remove: missing names are fine, a storage root is not.
+    QCOMPARE(
+        peer.asAdmin("/api/fs/remove", {{"dir", "/files"}, {"names", QJsonArray {"new", "never"}}})
+            .code(),
+        200);
+    QVERIFY(!QFile::exists(peer.local("files/new")));
+    const Reply root
+        = peer.asAdmin("/api/fs/remove", {{"dir", "/"}, {"names", QJsonArray {"backup"}}});
+    QCOMPARE(root.code(), 500);
+    QVERIFY(root.message().startsWith("delete root folder is not allowed"));
+    QVERIFY(QFile::exists(peer.local("backup")));
+    const Reply none = peer.asAdmin("/api/fs/remove", {{"dir", "/files"}, {"names", QJsonArray()}});
+    QCOMPARE(none.code(), 400);
+    QCOMPARE(none.message(), "Empty file names");
+}
+
+void TstAlistTestServer::moveAndCopyCheckAllNamesFirst()
+{
+    Peer peer(Profile::Classic);
+    writeFile(peer.local("backup/big.bin"), "already there");
+    const Reply refused = peer.asAdmin("/api/fs/move",
+        {{"src_dir", "/files"}, {"dst_dir", "/backup"},
+            {"names", QJsonArray {"photo.jpg", "big.bin"}}});
+    QCOMPARE(refused.code(), 403);
+    QCOMPARE(refused.message(), "file [big.bin] exists");
+    QVERIFY(QFile::exists(peer.local("files/photo.jpg"))); // nothing happened, not even the first
+
+    const Reply overwritten = peer.asAdmin("/api/fs/copy",
+        {{"src_dir", "/files"}, {"dst_dir", "/backup"}, {"names", QJsonArray {"big.bin"}},
+            {"overwrite", true}});
+    QCOMPARE(overwritten.code(), 200);
+    QCOMPARE(QFileInfo(peer.local("backup/big.bin")).size(), 100000);
+}
+
+void TstAlistTestServer::permissionDenied_data()
+{
+    QTest::addColumn<QByteArray>("endpoint");
+    QTest::addColumn<QJsonObject>("body");
+
+    QTest::newRow("mkdir") << QByteArray("/api/fs/mkdir") << QJsonObject {{"path", "/files/x"}};
+    QTest::newRow("rename") << QByteArray("/api/fs/rename")
+                            << QJsonObject {{"path", "/files/big.bin"}, {"name", "x"}};
+    QTest::newRow("move") << QByteArray("/api/fs/move")
+                          << QJsonObject {{"src_dir", "/files"}, {"dst_dir", "/files/docs"},
+                                 {"names", QJsonArray {"big.bin"}}};
+    QTest::newRow("copy") << QByteArray("/api/fs/copy")
+                          << QJsonObject {{"src_dir", "/files"}, {"dst_dir", "/files/docs"},
+                                 {"names", QJsonArray {"big.bin"}}};
+    QTest::newRow("remove") << QByteArray("/api/fs/remove")
+                            << QJsonObject {{"dir", "/files"}, {"names", QJsonArray {"big.bin"}}};
+    QTest::newRow("refresh") << QByteArray("/api/fs/list")
+                             << QJsonObject {{"path", "/files"}, {"refresh", true}};
+    QTest::newRow("storage list") << QByteArray("/api/admin/storage/list") << QJsonObject();
+}
+
+void TstAlistTestServer::permissionDenied()
+{
+    QFETCH(QByteArray, endpoint);
+    QFETCH(QJsonObject, body);
+    Peer peer(Profile::Classic);
+    const QString token = peer.server.issueToken("viewer");
+    const Reply reply = endpoint.startsWith("/api/admin")
+        ? peer.send("GET", endpoint, {{"Authorization", token.toStdString()}})
+        : peer.api(endpoint, body, token);
+    QCOMPARE(reply.code(), 403);
+    const QString expected = endpoint.startsWith("/api/admin") ? "You are not an admin"
+        : body.contains("refresh")                             ? "Refresh without permission"
+                                                               : "permission denied";
+    QCOMPARE(reply.message(), expected);
+    QCOMPARE(QFileInfo(peer.local("files/big.bin")).size(), 100000);
+    QCOMPARE(peer.upload("%2Ffiles%2Fz.txt", "z", token).message(), "permission denied");
+}
+
+void TstAlistTestServer::uploadFilePath_data()
+{
+    QTest::addColumn<QByteArray>("filePath");
+    QTest::addColumn<QString>("storedAs"); // under the storage folder; "" when refused
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("encoded slashes")
+        << QByteArray("%2Ffiles%2Fup.txt") << "files/up.txt" << 200 << "success";
+    QTest::newRow("plus stays a plus")
+        << QByteArray("/files/a+b.txt") << "files/a+b.txt" << 200 << "success";
+    QTest::newRow("encoded space and percent")
+        << QByteArray("/files/a%20b%25.txt") << "files/a b%.txt" << 200 << "success";
+    QTest::newRow("raw utf-8") << QString("/files/新建/文档.txt").toUtf8() << "files/新建/文档.txt"
+                               << 200 << "success";
+    QTest::newRow("encoded utf-8 with parents")
+        << QByteArray("%2Ffiles%2F%E6%96%B0%2Fx%2Fy.txt") << "files/新/x/y.txt" << 200 << "success";
+    QTest::newRow("bad escape") << QByteArray("/files/%zz.txt") << "" << 400
+                                << "invalid URL escape \"%zz\"";
+    QTest::newRow("climbing out") << QByteArray("/files/../x.txt") << "" << 403
+                                  << "access using relative path is not allowed";
+    QTest::newRow("no storage") << QByteArray("/nowhere/x.txt") << "" << 500
+                                << "failed get storage: storage not found; rawPath: /nowhere";
+}
+
+void TstAlistTestServer::uploadFilePath()
+{
+    QFETCH(QByteArray, filePath);
+    QFETCH(QString, storedAs);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    Peer peer(Profile::Classic);
+    const Reply reply = peer.upload(filePath, "uploaded bytes", peer.adminToken);
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.code(), code);
+    QCOMPARE(reply.message(), message);
+    if (!storedAs.isEmpty()) {
+        QFile stored(peer.local(storedAs));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll(), "uploaded bytes");
+    }
+    // No temporary is left beside the target either way.
+    const QStringList leftovers
+        = QDir(peer.local("files"))
+              .entryList(QStringList {".upload-*"}, QDir::Files | QDir::Hidden);
+    QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(',')));
+}
+
+void TstAlistTestServer::uploadHeaders()
+{
+    QFETCH(Profile, profile);
+    Peer peer(profile);
+    // Overwrite: false refuses an existing file; the default replaces it.
+    const Reply refused
+        = peer.upload("/files/big.bin", "x", peer.adminToken, {{"Overwrite", "false"}});
+    QCOMPARE(refused.code(), 403);
+    QCOMPARE(refused.message(), "file exists");
+    QCOMPARE(QFileInfo(peer.local("files/big.bin")).size(), 100000);
+    QCOMPARE(peer.upload("/files/big.bin", "x", peer.adminToken).code(), 200);
+    QCOMPARE(QFileInfo(peer.local("files/big.bin")).size(), 1);
+
+    // Last-Modified in epoch milliseconds becomes the file's time.
+    QCOMPARE(
+        peer.upload("/files/dated.txt", "d", peer.adminToken, {{"Last-Modified", "1700000000123"}})
+            .code(),
+        200);
+    QCOMPARE(
+        QFileInfo(peer.local("files/dated.txt")).lastModified().toMSecsSinceEpoch(), 1700000000123);
+
+    const Reply task = peer.upload("/files/task.txt", "t", peer.adminToken, {{"As-Task", "true"}});
+    QCOMPARE(task.code(), 200);
+    QCOMPARE(task.data()["task"]["name"].toString(), "upload task.txt to [/files](/)");
+
+    // A chunked body has no Content-Length: AList refuses it, OpenList takes it.
+    httplib::Headers headers {
+        {"Authorization", peer.adminToken.toStdString()}, {"File-Path", "/files/chunked.txt"}};
+    int calls = 0;
+    auto result = peer.http->Put(
+        "/api/fs/put", headers,
+        [&calls](size_t, httplib::DataSink &sink) {
+            if (calls++ < 3)
+                sink.write("chunk", 5);
+            else
+                sink.done();
+            return true;
+        },
+        "application/octet-stream");
+    QVERIFY(result);
+    const QJsonObject chunked
+        = QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object();
+    if (profile == Profile::OpenList) {
+        QCOMPARE(chunked["code"].toInt(), 200);
+        QCOMPARE(QFileInfo(peer.local("files/chunked.txt")).size(), 15);
+    } else {
+        QCOMPARE(chunked["code"].toInt(), 400);
+        QCOMPARE(chunked["message"].toString(), "strconv.ParseInt: parsing \"\": invalid syntax");
+        QVERIFY(!QFile::exists(peer.local("files/chunked.txt")));
+    }
+    // The guest is disabled.
+    QCOMPARE(peer.upload("/files/anon.txt", "a", QString()).code(), 401);
+}
+
+void TstAlistTestServer::downloadRanges_data()
+{
+    QTest::addColumn<Profile>("profile");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("range");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("contentRange");
+    QTest::addColumn<qint64>("from"); // expected body: bytes [from, from + length)
+    QTest::addColumn<qint64>("length");
+
+    for (Profile profile : kProfiles) {
+        const QString p = profileName(profile) + ' ';
+        QTest::newRow(qPrintable(p + "whole"))
+            << profile << "big.bin" << QByteArray() << 200 << QByteArray() << 0LL << 100000LL;
+        QTest::newRow(qPrintable(p + "closed range"))
+            << profile << "big.bin" << QByteArray("bytes=10-19") << 206
+            << QByteArray("bytes 10-19/100000") << 10LL << 10LL;
+        QTest::newRow(qPrintable(p + "open range"))
+            << profile << "big.bin" << QByteArray("bytes=99990-") << 206
+            << QByteArray("bytes 99990-99999/100000") << 99990LL << 10LL;
+        QTest::newRow(qPrintable(p + "suffix"))
+            << profile << "big.bin" << QByteArray("bytes=-5") << 206
+            << QByteArray("bytes 99995-99999/100000") << 99995LL << 5LL;
+        QTest::newRow(qPrintable(p + "end clamped"))
+            << profile << "big.bin" << QByteArray("bytes=99998-200000") << 206
+            << QByteArray("bytes 99998-99999/100000") << 99998LL << 2LL;
+        QTest::newRow(qPrintable(p + "at the end"))
+            << profile << "big.bin" << QByteArray("bytes=100000-") << 416
+            << QByteArray("bytes */100000") << 0LL << 0LL;
+        QTest::newRow(qPrintable(p + "empty file"))
+            << profile << "empty.bin" << QByteArray("bytes=0-") << 200 << QByteArray() << 0LL
+            << 0LL;
+    }
+}
+
+void TstAlistTestServer::downloadRanges()
+{
+    QFETCH(Profile, profile);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, range);
+    QFETCH(int, status);
+    QFETCH(QByteArray, contentRange);
+    QFETCH(qint64, from);
+    QFETCH(qint64, length);
+    Peer peer(profile);
+    const QString path = "/files/" + file;
+    const QByteArray query
+        = "?sign=" + QUrl::toPercentEncoding(expectedSign(peer.server.siteToken(), path));
+    httplib::Headers headers {{"Accept-Encoding", "gzip, deflate, br"}};
+    if (!range.isEmpty())
+        headers.emplace("Range", range.toStdString());
+
+    for (const QByteArray &route : {QByteArray("/d"), QByteArray("/p")}) {
+        const Reply reply = peer.get(route + encoded(path) + query, headers);
+        QCOMPARE(reply.status, status);
+        QCOMPARE(reply.header("Content-Range"), contentRange);
+        QVERIFY(!reply.has("Content-Encoding"));
+        if (status == 416) {
+            QCOMPARE(reply.body, "invalid range: failed to overlap\n");
+            QCOMPARE(reply.header("Content-Type"), "text/plain; charset=utf-8");
+            QVERIFY(!reply.has("Accept-Ranges"));
+            // Go's ServeContent drops the validators here; OpenList's range server keeps them.
+            QCOMPARE(reply.has("Etag"), profile == Profile::OpenList);
+            continue;
+        }
+        QCOMPARE(
+            reply.body, pattern(100000).mid(from, length).left(file == "empty.bin" ? 0 : length));
+        QCOMPARE(reply.header("Content-Length").toLongLong(), length);
+        QCOMPARE(reply.header("Accept-Ranges"), "bytes");
+        QCOMPARE(reply.header("Content-Type"), "application/octet-stream");
+        const QFileInfo info(peer.local("files/" + file));
+        QCOMPARE(reply.header("Etag"),
+            '"' + QByteArray::number(info.lastModified().toSecsSinceEpoch(), 16) + '-'
+                + QByteArray::number(info.size(), 16) + '"');
+        QVERIFY(reply.header("Content-Disposition")
+                    .startsWith("attachment; filename=\"" + file.toUtf8()));
+    }
+}
+
+void TstAlistTestServer::downloadErrors_data()
+{
+    QTest::addColumn<Profile>("profile");
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<int>("code"); // the JSON code in AList, the HTTP status in OpenList
+    QTest::addColumn<QString>("message");
+
+    for (Profile profile : kProfiles) {
+        const QString p = profileName(profile) + ' ';
+        QTest::newRow(qPrintable(p + "no sign"))
+            << profile << QByteArray("/d/files/big.bin") << 401 << "expire missing";
+        QTest::newRow(qPrintable(p + "wrong sign"))
+            << profile << QByteArray("/d/files/big.bin?sign=abc:0") << 401 << "sign invalid";
+        QTest::newRow(qPrintable(p + "sign of another file"))
+            << profile << QByteArray("/p/files/big.bin?sign=<empty.bin>") << 401 << "sign invalid";
+        QTest::newRow(qPrintable(p + "missing file"))
+            << profile << QByteArray("/d/files/nope.bin?sign=<nope.bin>") << 500
+            << "object not found";
+    }
+}
+
+void TstAlistTestServer::downloadErrors()
+{
+    QFETCH(Profile, profile);
+    QFETCH(QByteArray, target);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    Peer peer(profile);
+    for (const char *name : {"empty.bin", "nope.bin"}) {
+        const QByteArray placeholder = QByteArray("<") + name + '>';
+        target.replace(placeholder,
+            QUrl::toPercentEncoding(
+                expectedSign(peer.server.siteToken(), QString("/files/") + name)));
+    }
+    const Reply reply = peer.get(target);
+    if (profile == Profile::OpenList) {
+        QCOMPARE(reply.status, code);
+        QVERIFY(reply.header("Content-Type").startsWith("text/html"));
+        QVERIFY(reply.body.contains(message.toUtf8()));
+    } else {
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.code(), code);
+        QVERIFY2(reply.message().endsWith(message), qPrintable(reply.message()));
+    }
+}
+
+void TstAlistTestServer::webdav_data()
+{
+    QTest::addColumn<Profile>("profile");
+    QTest::addColumn<QByteArray>("user"); // "" sends no credentials
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+
+    for (Profile profile : kProfiles) {
+        const QString p = profileName(profile) + ' ';
+        QTest::newRow(qPrintable(p + "no credentials"))
+            << profile << QByteArray() << QByteArray() << QByteArray("/dav/files/big.bin") << 401
+            << QByteArray();
+        QTest::newRow(qPrintable(p + "wrong password"))
+            << profile << QByteArray("admin") << QByteArray("bad")
+            << QByteArray("/dav/files/big.bin") << 401 << QByteArray();
+        QTest::newRow(qPrintable(p + "no webdav permission"))
+            << profile << QByteArray("viewer") << QByteArray("viewerpw")
+            << QByteArray("/dav/files/big.bin") << 403 << QByteArray();
+        QTest::newRow(qPrintable(p + "admin file"))
+            << profile << QByteArray("admin") << QByteArray("adminpw")
+            << QByteArray("/dav/files/docs/readme.md") << 200 << QByteArray("# readme\n");
+        QTest::newRow(qPrintable(p + "encoded name"))
+            << profile << QByteArray("admin") << QByteArray("adminpw")
+            << QByteArray("/dav/files/docs/a%20b%2Bc%25.txt") << 200 << QByteArray("odd name");
+        QTest::newRow(qPrintable(p + "base path joined"))
+            << profile << QByteArray("ann") << QByteArray("annpw") << QByteArray("/dav/notes.txt")
+            << 200 << QByteArray("ann's notes");
+        QTest::newRow(qPrintable(p + "folder"))
+            << profile << QByteArray("admin") << QByteArray("adminpw")
+            << QByteArray("/dav/files/docs") << 405 << QByteArray("Method Not Allowed");
+        QTest::newRow(qPrintable(p + "root"))
+            << profile << QByteArray("admin") << QByteArray("adminpw") << QByteArray("/dav/") << 405
+            << QByteArray("Method Not Allowed");
+        QTest::newRow(qPrintable(p + "missing"))
+            << profile << QByteArray("admin") << QByteArray("adminpw")
+            << QByteArray("/dav/files/nope") << 404 << QByteArray("Not Found");
+    }
+    // A path that already carries the base path is doubled, except by the newest AList.
+    QTest::newRow("classic prefixed path")
+        << Profile::Classic << QByteArray("ann") << QByteArray("annpw")
+        << QByteArray("/dav/home/ann/notes.txt") << 404 << QByteArray("Not Found");
+    QTest::newRow("openlist prefixed path")
+        << Profile::OpenList << QByteArray("ann") << QByteArray("annpw")
+        << QByteArray("/dav/home/ann/notes.txt") << 404 << QByteArray("Not Found");
+    QTest::newRow("alist-new prefixed path")
+        << Profile::AlistNew << QByteArray("ann") << QByteArray("annpw")
+        << QByteArray("/dav/home/ann/notes.txt") << 200 << QByteArray("ann's notes");
+}
+
+void TstAlistTestServer::webdav()
+{
+    QFETCH(Profile, profile);
+    QFETCH(QByteArray, user);
+    QFETCH(QByteArray, password);
+    QFETCH(QByteArray, target);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    Peer peer(profile);
+    const Reply reply
+        = peer.get(target, user.isEmpty() ? httplib::Headers() : Peer::basic(user, password));
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.body, body);
+    // Only a request without credentials gets the challenge.
+    const QByteArray realm
+        = profile == Profile::OpenList ? "Basic realm=\"openlist\"" : "Basic realm=\"alist\"";
+    QCOMPARE(reply.header("WWW-Authenticate"), user.isEmpty() ? realm : QByteArray());
+    if (status == 200)
+        QCOMPARE(reply.header("Accept-Ranges"), "bytes");
+}
+
+void TstAlistTestServer::webdavHead()
+{
+    QFETCH(Profile, profile);
+    Peer peer(profile);
+    const Reply file = peer.send("HEAD", "/dav/files/big.bin", Peer::basic("admin", "adminpw"));
+    QCOMPARE(file.status, 200);
+    QCOMPARE(file.header("Content-Length"), "100000");
+    const Reply folder = peer.send("HEAD", "/dav/files/docs", Peer::basic("admin", "adminpw"));
+    QCOMPARE(folder.status, 200);
+    QCOMPARE(folder.header("Content-Length"), "0");
+    if (profile == Profile::OpenList) {
+        // The whole GET path runs.
+        QCOMPARE(file.header("Accept-Ranges"), "bytes");
+        QVERIFY(file.has("Etag"));
+        QCOMPARE(folder.header("Content-Type"), "httpd/unix-directory");
+    } else {
+        // AList answers from the listing: the size and nothing else.
+        QVERIFY(!file.has("Etag"));
+        QVERIFY(!file.has("Accept-Ranges"));
+        QVERIFY(!file.has("Last-Modified"));
+        QVERIFY(!file.has("Content-Type"));
+    }
+    const Reply ranged = peer.get("/dav/files/big.bin", [] {
+        httplib::Headers h = Peer::basic("admin", "adminpw");
+        h.emplace("Range", "bytes=50000-");
+        return h;
+    }());
+    QCOMPARE(ranged.status, 206);
+    QCOMPARE(ranged.body, pattern(100000).mid(50000));
+
+    // OPTIONS passes as a guest and names the methods of the target.
+    const Reply options = peer.send("OPTIONS", "/dav/files/big.bin");
+    QCOMPARE(options.status, 200);
+    QCOMPARE(options.header("DAV"), "1, 2");
+    QVERIFY(options.header("Allow").contains("GET"));
+
+    // PUT and DELETE need WebDAV manage (bit 9) and the write bits as well. OpenList's
+    // default administrator (0x71FF) lacks bit 9; ann has it.
+    const auto writer = profile == Profile::OpenList ? Peer::basic("ann", "annpw")
+                                                     : Peer::basic("admin", "adminpw");
+    const QByteArray davFolder
+        = profile == Profile::OpenList ? "/dav/dav%20new" : "/dav/files/dav%20new";
+    const QString local = profile == Profile::OpenList ? "ann/dav new" : "files/dav new";
+    QCOMPARE(peer.send("PUT", "/dav/files/x.txt", Peer::basic("admin", "adminpw"), "x").status,
+        profile == Profile::OpenList ? 403 : 201);
+    const Reply put = peer.send("PUT", davFolder + "/x.txt", writer, "via dav");
+    QCOMPARE(put.status, 201);
+    QVERIFY(put.has("Etag"));
+    QVERIFY(QFile::exists(peer.local(local + "/x.txt")));
+    QCOMPARE(peer.send("DELETE", davFolder, Peer::basic("viewer", "viewerpw")).status, 403);
+    QCOMPARE(peer.send("DELETE", davFolder, writer).status, 204);
+    QVERIFY(!QFile::exists(peer.local(local)));
+}
+
+void TstAlistTestServer::redirectingStorage()
+{
+    qovtest::StorageOptions options;
+    options.redirectDav = true;
+    Peer peer(Profile::Classic, options);
+    const Reply redirect = peer.get("/dav/files/big.bin", Peer::basic("admin", "adminpw"));
+    QCOMPARE(redirect.status, 302);
+    const QUrl location(QString::fromUtf8(redirect.header("Location")));
+    QCOMPARE(location.host(), "127.0.0.1");
+    QVERIFY(location.port() != peer.server.port()); // another origin
+    QCOMPARE(location.port(), QUrl(peer.server.redirectUrl()).port());
+
+    // The client follows without credentials; the second listener serves ranges too.
+    peer.server.clearRequests();
+    httplib::Client cdn("127.0.0.1", location.port());
+    cdn.set_url_encode(false);
+    const QByteArray target = location.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
+    const Reply whole = peer.send("GET", target, {}, {}, &cdn);
+    QCOMPARE(whole.status, 200);
+    QCOMPARE(whole.body.size(), 100000);
+    const Reply part = peer.send("GET", target, {{"Range", "bytes=0-3"}}, {}, &cdn);
+    QCOMPARE(part.status, 206);
+    QCOMPARE(part.body, pattern(4));
+    const QList<qovtest::RecordedRequest> seen = peer.server.requests();
+    QCOMPARE(seen.size(), 2);
+    for (const qovtest::RecordedRequest &request : seen) {
+        QCOMPARE(request.listener, "redirect");
+        QVERIFY(!request.hasHeader("Authorization"));
+    }
+    // A tampered sign is refused there.
+    QCOMPARE(peer.send("GET", "/d/files/big.bin?sign=x:0", {}, {}, &cdn).status, 403);
+
+    // Like a cloud drive: /d/ redirects, raw_url points at the other origin.
+    const QByteArray sign
+        = QUrl::toPercentEncoding(expectedSign(peer.server.siteToken(), "/files/big.bin"));
+    QCOMPARE(peer.get("/d/files/big.bin?sign=" + sign).status, 302);
+    const QString rawUrl
+        = peer.asAdmin("/api/fs/get", {{"path", "/files/big.bin"}}).data()["raw_url"].toString();
+    QCOMPARE(QUrl(rawUrl).port(), location.port());
+    // AList's HEAD is never redirected.
+    QCOMPARE(peer.send("HEAD", "/dav/files/big.bin", Peer::basic("admin", "adminpw")).status, 200);
+}
+
+void TstAlistTestServer::thumbnails()
+{
+    qovtest::StorageOptions options;
+    options.thumbnails = true;
+    Peer peer(Profile::Classic, options);
+    QHash<QString, QString> thumbs;
+    for (const QJsonValue item :
+        peer.asAdmin("/api/fs/list", {{"path", "/files"}}).data()["content"].toArray())
+        thumbs.insert(item["name"].toString(), item["thumb"].toString());
+    QCOMPARE(thumbs["big.bin"], QString());
+    QCOMPARE(thumbs["视频.mp4"], QString()); // a folder
+    const QString expected = peer.server.url() + "/d/files/photo.jpg?type=thumb&sign="
+        + expectedSign(peer.server.siteToken(), "/files/photo.jpg");
+    QCOMPARE(thumbs["photo.jpg"], expected);
+
+    const Reply thumb
+        = peer.get(QUrl(expected).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
+    QCOMPARE(thumb.status, 200);
+    QCOMPARE(thumb.header("Content-Type"), "image/jpeg");
+    const QImage image = QImage::fromData(thumb.body, "JPEG");
+    QCOMPARE(image.width(), 144);
+    QCOMPARE(image.height(), 108);
+    // Other storages have no thumbnails.
+    QCOMPARE(peer.asAdmin("/api/fs/list", {{"path", "/backup"}})
+                 .data()["content"][0]["thumb"]
+                 .toString(),
+        QString());
+}
+
+void TstAlistTestServer::largeSparseFile()
+{
+    Peer peer(Profile::Classic);
+    const qint64 size = 5LL * 1024 * 1024 * 1024;
+    QFile big(peer.local("backup/disk.iso"));
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    QVERIFY(big.resize(size));
+    big.seek(size - 4);
+    big.write("TAIL");
+    big.close();
+
+    QCOMPARE(peer.asAdmin("/api/fs/get", {{"path", "/backup/disk.iso"}}).data()["size"].toInteger(),
+        size);
+    const Reply head = peer.send("HEAD", "/dav/backup/disk.iso", Peer::basic("admin", "adminpw"));
+    QCOMPARE(head.header("Content-Length").toLongLong(), size);
+    httplib::Headers headers = Peer::basic("admin", "adminpw");
+    headers.emplace("Range", "bytes=" + std::to_string(size - 6) + "-");
+    const Reply tail = peer.get("/dav/backup/disk.iso", headers);
+    QCOMPARE(tail.status, 206);
+    QCOMPARE(tail.body, QByteArray("\0\0TAIL", 6));
+    QCOMPARE(tail.header("Content-Range"),
+        "bytes " + QByteArray::number(size - 6) + '-' + QByteArray::number(size - 1) + '/'
+            + QByteArray::number(size));
+}
+
+void TstAlistTestServer::faults_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QByteArray>("range");
+    QTest::addColumn<int>("status"); // 0: the connection broke
+    QTest::addColumn<QByteArray>("check"); // a header "Name: value", or a body prefix
+
+    QTest::newRow("status") << Fault::status(503) << QByteArray() << 503 << QByteArray("");
+    QTest::newRow("json error") << Fault::jsonError(500, "object not found") << QByteArray() << 200
+                                << QByteArray(R"({"code":500,"message":"object not found")");
+    QTest::newRow("html error") << Fault::htmlError(502) << QByteArray() << 502
+                                << QByteArray("<html>");
+    QTest::newRow("latency") << Fault::latency(50) << QByteArray() << 200 << QByteArray("aho");
+    QTest::newRow("cut body") << Fault::cutBody(1000) << QByteArray() << 0 << QByteArray("aho");
+    QTest::newRow("stall then go on")
+        << Fault::stall(1000, 100) << QByteArray() << 200 << QByteArray("aho");
+    QTest::newRow("ignore range") << Fault::ignoreRange() << QByteArray("bytes=10-") << 200
+                                  << QByteArray("Content-Length: 100000");
+    QTest::newRow("wrong range size") << Fault::wrongRangeSize(123) << QByteArray("bytes=10-")
+                                      << 416 << QByteArray("Content-Range: bytes */123");
+}
+
+void TstAlistTestServer::faults()
+{
+    QFETCH(Fault, fault);
+    QFETCH(QByteArray, range);
+    QFETCH(int, status);
+    QFETCH(QByteArray, check);
+    Peer peer(Profile::Classic);
+    peer.server.addFault(fault.on("GET", "^/dav/files/big\\.bin$"));
+    httplib::Headers headers = Peer::basic("admin", "adminpw");
+    if (!range.isEmpty())
+        headers.emplace("Range", range.toStdString());
+
+    QByteArray received;
+    auto result = peer.http->Get("/dav/files/big.bin", headers, [&](const char *data, size_t size) {
+        received.append(data, qsizetype(size));
+        return true;
+    });
+    if (status == 0) {
+        QVERIFY(!result); // short of Content-Length
+        QCOMPARE(received, pattern(1000));
+    } else {
+        QVERIFY(result);
+        QCOMPARE(result->status, status);
+        if (check.contains(": ")) {
+            const QList<QByteArray> header = check.split(':');
+            QCOMPARE(QByteArray::fromStdString(result->get_header_value(header[0].toStdString())),
+                header[1].trimmed());
+        } else {
+            QVERIFY2(received.startsWith(check), received.left(80).constData());
+        }
+        if (status == 200 && check == "aho")
+            QCOMPARE(received, pattern(100000));
+    }
+    // Other paths are untouched.
+    QCOMPARE(peer.get("/dav/files/docs/readme.md", Peer::basic("admin", "adminpw")).status, 200);
+}
+
+void TstAlistTestServer::faultCountsAndSeededChance()
+{
+    Peer peer(Profile::Classic);
+    peer.server.addFault(Fault::status(500).on("POST", "/api/fs/list").times(2));
+    QCOMPARE(peer.asAdmin("/api/fs/list", {{"path", "/"}}).status, 500);
+    QCOMPARE(peer.asAdmin("/api/fs/list", {{"path", "/"}}).status, 500);
+    QCOMPARE(peer.asAdmin("/api/fs/list", {{"path", "/"}}).code(), 200);
+
+    // The same seed gives the same sequence of hits.
+    auto sequence = [](Peer &p) {
+        p.server.clearFaults();
+        p.server.addFault(Fault::status(503).on({}, "^/ping$").probability(0.5, 42));
+        QString hits;
+        for (int i = 0; i < 24; ++i)
+            hits += p.get("/ping").status == 503 ? 'x' : '.';
+        return hits;
+    };
+    const QString first = sequence(peer);
+    QCOMPARE(sequence(peer), first);
+    QVERIFY(first.contains('x'));
+    QVERIFY(first.contains('.'));
+    peer.server.clearFaults();
+    QCOMPARE(peer.get("/ping").body, "pong");
+}
+
+void TstAlistTestServer::stopEndsStalledAnswers()
+{
+    Peer peer(Profile::Classic);
+    peer.server.addFault(Fault::stall(10, 600000).on("GET", "/dav/"));
+    QByteArray received;
+    std::atomic<qsizetype> count = 0;
+    std::thread client([&] {
+        peer.http->Get("/dav/files/big.bin", Peer::basic("admin", "adminpw"),
+            [&](const char *data, size_t size) {
+                received.append(data, qsizetype(size));
+                count = received.size();
+                return true;
+            });
+    });
+    QTRY_COMPARE(count.load(), 10);
+    peer.server.stop(); // must not wait out the stall
+    client.join();
+    QCOMPARE(received, pattern(10));
+}
+
+void TstAlistTestServer::requestLog()
+{
+    Peer peer(Profile::Classic);
+    peer.server.clearRequests();
+    peer.get("/dav/files/docs/a%20b%2Bc%25.txt?x=1&y=%20", Peer::basic("admin", "adminpw"));
+    const QByteArray big = pattern(200000);
+    peer.upload("%2Ffiles%2Fup.bin", big, peer.adminToken, {{"X-Trace", "t1"}});
+
+    const QList<qovtest::RecordedRequest> seen = peer.server.requests();
+    QCOMPARE(seen.size(), 2);
+    const qovtest::RecordedRequest &get = seen[0];
+    QCOMPARE(get.listener, "main");
+    QCOMPARE(get.method, "GET");
+    QCOMPARE(get.path, "/dav/files/docs/a%20b%2Bc%25.txt"); // as sent
+    QCOMPARE(get.decodedPath, "/dav/files/docs/a b+c%.txt");
+    QCOMPARE(get.query, "x=1&y=%20");
+    QVERIFY(get.header("authorization").startsWith("Basic "));
+    QVERIFY(!get.hasHeader("REMOTE_ADDR"));
+
+    const qovtest::RecordedRequest &put = seen[1];
+    QCOMPARE(put.method, "PUT");
+    QCOMPARE(put.header("File-Path"), "%2Ffiles%2Fup.bin");
+    QCOMPARE(put.header("X-Trace"), "t1");
+    QCOMPARE(put.bodySize, 200000);
+    QCOMPARE(put.body, big.left(64 * 1024));
+}
+
+void TstAlistTestServer::unknownRoutes_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("html");
+
+    QTest::newRow("GET unknown api") << QByteArray("GET") << QByteArray("/api/nope") << 200 << true;
+    QTest::newRow("POST to the PUT-only upload")
+        << QByteArray("POST") << QByteArray("/api/fs/put") << 200 << true;
+    QTest::newRow("GET on a POST-only route")
+        << QByteArray("GET") << QByteArray("/api/fs/mkdir") << 200 << true;
+    QTest::newRow("PUT unknown") << QByteArray("PUT") << QByteArray("/api/nope") << 405 << false;
+    QTest::newRow("DELETE unknown")
+        << QByteArray("DELETE") << QByteArray("/anything") << 405 << false;
+}
+
+void TstAlistTestServer::unknownRoutes()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, target);
+    QFETCH(int, status);
+    QFETCH(bool, html);
+    Peer peer(Profile::Classic);
+    const Reply reply = peer.send(
+        method.toStdString(), target, {{"Authorization", peer.adminToken.toStdString()}}, "{}");
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.body.contains("<!DOCTYPE html>"), html);
+    if (!html)
+        QVERIFY(reply.body.isEmpty());
+}
+
+void TstAlistTestServer::settingsStoragesAndPing()
+{
+    QFETCH(Profile, profile);
+    Peer peer(profile);
+    const QMap<Profile, QString> versions = {{Profile::Classic, "v3.45.0"},
+        {Profile::AlistNew, "v3.63.0"}, {Profile::OpenList, "v4.2.5"}};
+    QCOMPARE(peer.get("/api/public/settings").data()["version"].toString(), versions[profile]);
+    QCOMPARE(peer.get("/ping").body, "pong");
+
+    const Reply storages = peer.send(
+        "GET", "/api/admin/storage/list", {{"Authorization", peer.adminToken.toStdString()}});
+    const QJsonArray content = storages.data()["content"].toArray();
+    QCOMPARE(storages.data()["total"].toInt(), 3);
+    QCOMPARE(content[2]["mount_path"].toString(), "/home/ann");
+    QCOMPARE(content[2]["status"].toString(), "work");
+    // "addition" is JSON inside a string.
+    const QJsonObject addition
+        = QJsonDocument::fromJson(content[0]["addition"].toString().toUtf8()).object();
+    QCOMPARE(addition["root_folder_path"].toString(), peer.local("files"));
+}
+
+void TstAlistTestServer::demoSeed()
+{
+    QTemporaryDir root;
+    AlistTestServer::seedDemo(root.path());
+    QVERIFY(QFile::exists(root.filePath(".alist-test-server-demo")));
+    const QDateTime seeded = QFileInfo(root.filePath("相册/头像.jpg")).lastModified();
+    AlistTestServer::seedDemo(root.path()); // seeds once
+    QCOMPARE(QFileInfo(root.filePath("相册/头像.jpg")).lastModified(), seeded);
+
+    AlistTestServer server;
+    server.addDemoUsersAndStorages(root.path());
+    QVERIFY(server.start());
+    httplib::Client http("127.0.0.1", server.port());
+    http.set_url_encode(false);
+    auto call = [&](const QByteArray &endpoint, const QJsonObject &body, const QString &token) {
+        auto result = http.Post(endpoint.toStdString(), {{"Authorization", token.toStdString()}},
+            QJsonDocument(body).toJson().toStdString(), "application/json");
+        return result ? QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object()
+                      : QJsonObject();
+    };
+    auto data = [&](const QByteArray &endpoint, const QJsonObject &body, const QString &token) {
+        return call(endpoint, body, token).value("data");
+    };
+    const QString admin
+        = data("/api/auth/login", {{"username", "admin"}, {"password", "admin123"}}, {})["token"]
+              .toString();
+    const QString ann
+        = data("/api/auth/login", {{"username", "ann"}, {"password", "ann123"}}, {})["token"]
+              .toString();
+    QVERIFY(!admin.isEmpty());
+    QVERIFY(!ann.isEmpty());
+
+    QStringList storages;
+    for (const QJsonValue item : data("/api/fs/list", {{"path", "/"}}, admin)["content"].toArray())
+        storages.append(item["name"].toString());
+    QCOMPARE(storages,
+        (QStringList {"Windows备份", "home", "mirrors", "上课课程资源包", "影视库", "相册"}));
+    QCOMPARE(data("/api/fs/list", {{"path", "/"}}, ann)["content"][0]["name"].toString(),
+        "ann的笔记.txt");
+    const QJsonValue paging = data(
+        "/api/fs/list", {{"path", "/上课课程资源包/习题集 250题"}, {"per_page", 100}}, admin);
+    QCOMPARE(paging["total"].toInt(), 250);
+    QCOMPARE(paging["content"].toArray().size(), 100);
+    QVERIFY(
+        data("/api/fs/list", {{"path", "/上课课程资源包/空文件夹"}}, admin)["content"].isNull());
+    const QString deep = "/上课课程资源包/第1层/第2层/第3层/第4层/第5层/第6层/第7层/第8层";
+    QCOMPARE(call("/api/fs/list", {{"path", deep}}, admin)["code"].toInt(), 200);
+    const QJsonValue iso = data("/api/fs/get", {{"path", "/Windows备份/系统镜像 2024.iso"}}, admin);
+    QCOMPARE(iso["size"].toInteger(), 4LL * 1024 * 1024 * 1024);
+    const QJsonValue pictures = data("/api/fs/list", {{"path", "/相册/旅行"}}, admin);
+    QVERIFY(!pictures["content"][0]["thumb"].toString().isEmpty());
+    const QImage large(root.filePath("相册/旅行/雪山全景.jpg"));
+    QCOMPARE(large.size(), QSize(4000, 3000));
+    if (QStandardPaths::findExecutable("ffmpeg").isEmpty())
+        QSKIP("ffmpeg is missing: the demo has no videos");
+    QVERIFY(QFileInfo(root.filePath("影视库/宣传片.mp4")).size() > 10000);
+    QVERIFY(QFile::exists(root.filePath("影视库/电影/星际穿越.mkv")));
+}
+
+QTEST_MAIN(TstAlistTestServer)
+#include "tst_alist_test_server.moc"
