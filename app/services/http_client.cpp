@@ -1,5 +1,7 @@
 #include "services/http_client.h"
 
+#include "models/errors.h"
+
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -34,4 +36,47 @@ void HttpClient::close(bool force)
         m_closed = true;
         emit closed();
     }
+}
+
+ReplyPtr HttpClient::start(const QByteArray &verb, const QNetworkRequest &request,
+                           const QByteArray &body)
+{
+    if (m_closed || !m_manager)
+        throw TransportError(QStringLiteral("连接已关闭"));
+    return ReplyPtr(m_manager->sendCustomRequest(request, verb, body));
+}
+
+ReplyPtr HttpClient::start(const QByteArray &verb, const QNetworkRequest &request, QIODevice *body)
+{
+    if (m_closed || !m_manager)
+        throw TransportError(QStringLiteral("连接已关闭"));
+    return ReplyPtr(m_manager->sendCustomRequest(request, verb, body));
+}
+
+QCoro::Task<HttpResult> HttpClient::fetch(QByteArray verb, QNetworkRequest request,
+                                          QByteArray body, ReplyLimits limits)
+{
+    ReplyPtr reply = start(verb, request, body);
+    auto *watch = new ReplyWatch(reply.get(), limits);
+    co_await reply.get();
+    throwIfNoAnswer(reply.get(), watch);
+    co_return HttpResult{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                         reply->readAll()};
+}
+
+void HttpClient::throwIfNoAnswer(QNetworkReply *reply, const ReplyWatch *watch)
+{
+    if (watch) {
+        switch (watch->expired()) {
+        case ReplyWatch::Expired::Connect:
+            throw TransportError(QStringLiteral("连接服务器超时"));
+        case ReplyWatch::Expired::Headers:
+            throw TransportError(QStringLiteral("等待服务器响应超时"));
+        default:
+            break;
+        }
+    }
+    const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    if (reply->error() == QNetworkReply::OperationCanceledError || !answered)
+        throw TransportError(reply->errorString());
 }

@@ -1,0 +1,353 @@
+#include "services/alist_api.h"
+
+#include "models/errors.h"
+#include "models/json_read.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStringDecoder>
+
+#include <cmath>
+
+namespace {
+
+QJsonObject unreadable(int status)
+{
+    return QJsonObject{{QStringLiteral("code"), -1},
+                       {QStringLiteral("message"),
+                        QStringLiteral("响应解析失败（HTTP %1）").arg(status)}};
+}
+
+// The envelope of a reply, or a stand-in that carries the "unreadable" message.
+QJsonObject decode(int status, const QByteArray &body)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(body);
+    if (utf8.hasError())
+        return unreadable(status);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return unreadable(status);
+    return document.object();
+}
+
+QJsonObject objectOrEmpty(const QJsonValue &data, const char *what)
+{
+    if (data.isNull() || data.isUndefined())
+        return {};
+    if (!data.isObject())
+        throw FormatError(QStringLiteral("%1: \"data\" should be an object").arg(QLatin1String(what)));
+    return data.toObject();
+}
+
+std::optional<qint64> wholeNumber(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isDouble() || value.toDouble() != std::floor(value.toDouble()))
+        throw FormatError(QStringLiteral("\"%1\" should be a whole number").arg(key));
+    return value.toInteger();
+}
+
+bool roleIsAdmin(const QJsonValue &role)
+{
+    // Classic AList and OpenList send a number, newer AList a list of role ids.
+    if (role.isDouble())
+        return role.toDouble() == 2;
+    if (role.isArray()) {
+        for (const QJsonValue &id : role.toArray()) {
+            if (id.isDouble() && id.toDouble() == 2)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Real servers join the user's base path to the paths they receive: send the client's own.
+QString rootRelative(const QString &path)
+{
+    return path.isEmpty() ? QStringLiteral("/") : path;
+}
+
+QString childPath(const QString &parent, const QString &name)
+{
+    return parent == u"/" ? u'/' + name : parent + u'/' + name;
+}
+
+} // namespace
+
+const QString AlistApi::kStallMessage = QStringLiteral("传输停滞超过 90 秒，已中断（下次将断点续传）");
+
+void throwRefusal(const QJsonObject &envelope, const QString &defaultMessage)
+{
+    const QJsonValue message = envelope.value(QStringLiteral("message"));
+    if (message.isUndefined() || message.isNull())
+        throw AlistApiException(defaultMessage);
+    if (!message.isString())
+        throw FormatError(QStringLiteral("\"message\" should be a string"));
+    throw AlistApiException(message.toString());
+}
+
+bool AlistApi::Reply::ok() const
+{
+    const QJsonValue code = envelope.value(QStringLiteral("code"));
+    return status == 200 && code.isDouble() && code.toDouble() == 200;
+}
+
+AlistApi::AlistApi(ServerConfig config)
+    : m_config(std::move(config))
+{}
+
+AlistApi::~AlistApi()
+{
+    dispose();
+}
+
+void AlistApi::dispose()
+{
+    m_client.close(true);
+}
+
+QString AlistApi::abs(const QString &path) const
+{
+    if (m_basePath == u"/" || m_basePath.isEmpty())
+        return path;
+    if (path == u"/" || path.isEmpty())
+        return m_basePath;
+    if (path == m_basePath || path.startsWith(m_basePath + u'/'))
+        return path;
+    return m_basePath + path;
+}
+
+QNetworkRequest AlistApi::jsonRequest(const QString &endpoint, bool withToken) const
+{
+    QNetworkRequest request(QUrl(m_config.baseUrl + endpoint));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (withToken && m_token)
+        request.setRawHeader(QByteArrayLiteral("Authorization"), m_token->toUtf8());
+    return request;
+}
+
+QCoro::Task<AlistApi::Reply> AlistApi::send(QByteArray verb, QString endpoint, QJsonObject body,
+                                           bool withToken)
+{
+    const QByteArray payload = verb == "GET" ? QByteArray()
+                                             : QJsonDocument(body).toJson(QJsonDocument::Compact);
+    const HttpResult result = co_await m_client.fetch(verb, jsonRequest(endpoint, withToken), payload);
+    co_return Reply{result.status, decode(result.status, result.body)};
+}
+
+QCoro::Task<QJsonValue> AlistApi::call(QString endpoint, QJsonObject body, QString defaultMessage)
+{
+    const Reply reply = co_await send("POST", endpoint, body);
+    if (!reply.ok())
+        throwRefusal(reply.envelope, defaultMessage);
+    co_return reply.envelope.value(QStringLiteral("data"));
+}
+
+QCoro::Task<> AlistApi::mutate(QString endpoint, QJsonObject body, QString defaultMessage)
+{
+    co_await call(endpoint, body, defaultMessage);
+}
+
+QCoro::Task<> AlistApi::login()
+{
+    const QJsonObject body{{QStringLiteral("username"), m_config.username},
+                           {QStringLiteral("password"), m_config.password}};
+    const Reply reply = co_await send("POST", QStringLiteral("/api/auth/login"), body, false);
+    if (!reply.ok())
+        throwRefusal(reply.envelope, QStringLiteral("登录失败（HTTP %1）").arg(reply.status));
+    const QJsonObject data = objectOrEmpty(reply.envelope.value(QStringLiteral("data")), "login");
+    const QJsonValue token = data.value(QStringLiteral("token"));
+    if (!token.isString())
+        throw FormatError(QStringLiteral("login: \"token\" should be a string"));
+    m_token = token.toString();
+    co_await loadMe();
+}
+
+QCoro::Task<> AlistApi::loadMe()
+{
+    const Reply reply = co_await send("GET", QStringLiteral("/api/me"), {});
+    if (!reply.ok())
+        co_return;
+    const QJsonObject data = objectOrEmpty(reply.envelope.value(QStringLiteral("data")), "me");
+    const QJsonValue basePath = data.value(QStringLiteral("base_path"));
+    if (basePath.isString() && !basePath.toString().trimmed().isEmpty())
+        m_basePath = basePath.toString().trimmed();
+    m_isAdmin = roleIsAdmin(data.value(QStringLiteral("role")));
+}
+
+QCoro::Task<FileListResult> AlistApi::list(QString path)
+{
+    FileListResult all;
+    std::optional<qint64> total;
+    for (int page = 1;; ++page) {
+        const QJsonObject body{{QStringLiteral("path"), rootRelative(path)},
+                               {QStringLiteral("password"), QString()},
+                               {QStringLiteral("page"), page},
+                               {QStringLiteral("per_page"), kPageSize},
+                               {QStringLiteral("refresh"), false}};
+        const QJsonValue value = co_await call(QStringLiteral("/api/fs/list"), body,
+                                               QStringLiteral("列目录失败"));
+        if (!value.isObject())
+            throw FormatError(QStringLiteral("list: \"data\" should be an object"));
+        const QJsonObject data = value.toObject();
+        total = wholeNumber(data, QStringLiteral("total"));
+        const FileListResult part = FileListResult::fromJson(data);
+        all.content.append(part.content);
+        // A server that ignores "page" must not keep us here: never more pages than it has.
+        const qint64 pages = total ? *total / kPageSize + 1 : 1;
+        if (!total || part.content.isEmpty() || all.content.size() >= *total || page >= pages)
+            break;
+    }
+    co_return all;
+}
+
+QCoro::Task<QList<StorageEntry>> AlistApi::storages()
+{
+    if (m_isAdmin) {
+        try {
+            const Reply reply = co_await send("GET", QStringLiteral("/api/admin/storage/list"), {});
+            if (reply.ok()) {
+                QJsonValue data = reply.envelope.value(QStringLiteral("data"));
+                if (data.isObject())
+                    data = data.toObject().value(QStringLiteral("content"));
+                if (data.isNull() || data.isArray()) {
+                    QList<StorageEntry> entries;
+                    for (const QJsonValue &element : data.toArray()) {
+                        if (!element.isObject())
+                            throw FormatError(QStringLiteral("a storage should be an object"));
+                        const QJsonObject storage = element.toObject();
+                        JsonRead::text(storage, QStringLiteral("driver"));
+                        JsonRead::text(storage, QStringLiteral("status"));
+                        entries.append(StorageEntry::fromJson(storage));
+                    }
+                    co_return entries;
+                }
+            }
+        } catch (const std::exception &) {
+            // Falls back to the folders of the root below.
+        }
+    }
+    try {
+        const FileListResult root = co_await list(QStringLiteral("/"));
+        QList<StorageEntry> entries;
+        for (const QJsonObject &entry : root.content) {
+            const FileItem item = FileItem::fromJson(entry);
+            if (item.isDir())
+                entries.append(StorageEntry{item.name() == u"/" ? QStringLiteral("/") : u'/' + item.name()});
+        }
+        co_return entries;
+    } catch (const std::exception &) {
+        co_return QList<StorageEntry>();
+    }
+}
+
+QCoro::Task<QString> AlistApi::previewLink(QString path, bool forceRefresh)
+{
+    if (!forceRefresh) {
+        const auto cached = m_linkCache.constFind(path);
+        if (cached != m_linkCache.cend())
+            co_return *cached;
+    }
+    const QJsonObject body{{QStringLiteral("path"), rootRelative(path)},
+                           {QStringLiteral("password"), QString()}};
+    const QJsonValue value = co_await call(QStringLiteral("/api/fs/get"), body,
+                                           QStringLiteral("获取播放地址失败"));
+    const QString url = JsonRead::text(objectOrEmpty(value, "get"), QStringLiteral("raw_url"));
+    if (url.isEmpty())
+        co_return co_await rawLink(path);
+    if (m_linkCache.size() > kLinkCacheLimit)
+        m_linkCache.clear();
+    m_linkCache.insert(path, url);
+    co_return url;
+}
+
+QCoro::Task<QString> AlistApi::linkUrl(QString path, QString defaultMessage)
+{
+    // The one endpoint that takes the server-absolute path.
+    const QJsonObject body{{QStringLiteral("path"), abs(path)}, {QStringLiteral("password"), QString()}};
+    const QJsonValue value = co_await call(QStringLiteral("/api/fs/link"), body, defaultMessage);
+    co_return JsonRead::anyAsText(objectOrEmpty(value, "link"), QStringLiteral("url"));
+}
+
+QCoro::Task<QString> AlistApi::rawLink(QString path)
+{
+    co_return co_await linkUrl(path, QStringLiteral("获取下载直链失败"));
+}
+
+QCoro::Task<QString> AlistApi::shareLink(QString path)
+{
+    std::exception_ptr refusal;
+    try {
+        co_return co_await linkUrl(path, QStringLiteral("获取分享链接失败"));
+    } catch (const AlistApiException &) {
+        if (m_isAdmin)
+            throw;
+        refusal = std::current_exception();
+    }
+    try {
+        co_return co_await previewLink(path, true);
+    } catch (const std::exception &) {
+        std::rethrow_exception(refusal);
+    }
+}
+
+QCoro::Task<> AlistApi::mkdir(QString parentPath, QString name)
+{
+    const QJsonObject body{{QStringLiteral("path"), childPath(rootRelative(parentPath), name)}};
+    co_await mutate(QStringLiteral("/api/fs/mkdir"), body, QStringLiteral("新建目录失败"));
+}
+
+QCoro::Task<> AlistApi::rename(QString path, QString newName)
+{
+    const QJsonObject body{{QStringLiteral("path"), rootRelative(path)}, {QStringLiteral("name"), newName}};
+    co_await mutate(QStringLiteral("/api/fs/rename"), body, QStringLiteral("重命名失败"));
+}
+
+QCoro::Task<> AlistApi::move(QString srcDir, QString dstDir, QStringList names)
+{
+    const QJsonObject body{{QStringLiteral("src_dir"), rootRelative(srcDir)},
+                           {QStringLiteral("dst_dir"), rootRelative(dstDir)},
+                           {QStringLiteral("names"), QJsonArray::fromStringList(names)}};
+    co_await mutate(QStringLiteral("/api/fs/move"), body, QStringLiteral("移动失败"));
+}
+
+QCoro::Task<> AlistApi::copy(QString srcDir, QString dstDir, QStringList names)
+{
+    const QJsonObject body{{QStringLiteral("src_dir"), rootRelative(srcDir)},
+                           {QStringLiteral("dst_dir"), rootRelative(dstDir)},
+                           {QStringLiteral("names"), QJsonArray::fromStringList(names)}};
+    co_await mutate(QStringLiteral("/api/fs/copy"), body, QStringLiteral("复制失败"));
+}
+
+QCoro::Task<> AlistApi::remove(QString dir, QStringList names)
+{
+    const QJsonObject body{{QStringLiteral("names"), QJsonArray::fromStringList(names)},
+                           {QStringLiteral("dir"), rootRelative(dir)}};
+    co_await mutate(QStringLiteral("/api/fs/remove"), body, QStringLiteral("删除失败"));
+}
+
+QCoro::Task<bool> AlistApi::exists(QString path)
+{
+    try {
+        const QJsonObject body{{QStringLiteral("path"), rootRelative(path)},
+                               {QStringLiteral("password"), QString()}};
+        const Reply reply = co_await send("POST", QStringLiteral("/api/fs/get"), body);
+        co_return reply.ok();
+    } catch (const std::exception &) {
+        co_return false;
+    }
+}
+
+std::optional<QString> AlistApi::thumbUrl(const FileItem &item) const
+{
+    if (item.thumb().isEmpty())
+        return std::nullopt;
+    if (item.thumb().startsWith(QStringLiteral("http")))
+        return item.thumb();
+    return m_config.baseUrl + item.thumb();
+}

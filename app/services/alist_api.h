@@ -1,0 +1,110 @@
+#pragma once
+
+#include "models/file_item.h"
+#include "models/file_list_result.h"
+#include "models/server_config.h"
+#include "models/storage_entry.h"
+#include "services/http_client.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class CancelToken;
+
+/// Bytes done so far and bytes expected in all (0 when unknown).
+using ProgressFn = std::function<void(qint64 done, qint64 total)>;
+
+/// The client of one AList server for one logged-in user: the JSON API and the transfers of
+/// single files. Paths are the client's: absolute, "/"-separated, relative to the user's root.
+class AlistApi final
+{
+    Q_DISABLE_COPY_MOVE(AlistApi)
+
+public:
+    static constexpr int kPageSize = 100;
+    static constexpr int kLinkCacheLimit = 64;
+    static constexpr qint64 kWriteChunk = 1024 * 1024;
+    static const QString kStallMessage;
+
+    explicit AlistApi(ServerConfig config);
+    ~AlistApi();
+
+    const ServerConfig &config() const { return m_config; }
+    const std::optional<QString> &token() const { return m_token; }
+    bool isAdmin() const { return m_isAdmin; }
+    const QString &basePath() const { return m_basePath; }
+
+    /// Time limits of transfers (tests shorten them).
+    ReplyLimits transferLimits{std::chrono::seconds(20), std::chrono::seconds(60),
+                               std::chrono::seconds(90)};
+
+    QCoro::Task<> login();
+    QCoro::Task<> loadMe();
+    /// Every page of a folder, in the server's order.
+    QCoro::Task<FileListResult> list(QString path);
+    QCoro::Task<QList<StorageEntry>> storages();
+    QCoro::Task<QString> previewLink(QString path, bool forceRefresh = false);
+    QCoro::Task<QString> rawLink(QString path);
+    QCoro::Task<QString> shareLink(QString path);
+    QCoro::Task<> mkdir(QString parentPath, QString name);
+    QCoro::Task<> rename(QString path, QString newName);
+    QCoro::Task<> move(QString srcDir, QString dstDir, QStringList names);
+    QCoro::Task<> copy(QString srcDir, QString dstDir, QStringList names);
+    QCoro::Task<> remove(QString dir, QStringList names);
+    QCoro::Task<bool> exists(QString path);
+    std::optional<QString> thumbUrl(const FileItem &item) const;
+
+    /// The server-absolute form of a client path (the user's base path in front).
+    QString abs(const QString &path) const;
+    /// Ends the session's requests: those in flight fail with a transport error.
+    void dispose();
+
+    QCoro::Task<bool> downloadFile(QString remotePath, QString localDir, QString name,
+                                   ProgressFn onProgress, CancelToken *cancelToken);
+    QCoro::Task<bool> uploadFile(QString localPath, QString remoteDir, QString name,
+                                 ProgressFn onProgress, CancelToken *cancelToken);
+    /// Creates every missing level of a folder path; never fails.
+    QCoro::Task<> ensureDir(QString path);
+    /// Deletes one file or folder from its parent.
+    QCoro::Task<> removeDir(QString path);
+
+    QString davUrl(const QString &path) const;
+    QString davAuth() const;
+
+    /// The number of preview links held (for tests of the cache bound).
+    qsizetype linkCacheSize() const { return m_linkCache.size(); }
+
+private:
+    struct Reply
+    {
+        int status = 0;
+        QJsonObject envelope;
+        bool ok() const;
+    };
+
+    QNetworkRequest jsonRequest(const QString &endpoint, bool withToken) const;
+    QCoro::Task<Reply> send(QByteArray verb, QString endpoint, QJsonObject body,
+                            bool withToken = true);
+    QCoro::Task<QJsonValue> call(QString endpoint, QJsonObject body, QString defaultMessage);
+    QCoro::Task<> mutate(QString endpoint, QJsonObject body, QString defaultMessage);
+    QCoro::Task<QString> linkUrl(QString path, QString defaultMessage);
+
+    QCoro::Task<bool> downloadOnce(QString remotePath, QString finalPath, QString partPath,
+                                   ProgressFn onProgress, CancelToken *cancelToken,
+                                   HttpClient *client, bool mayRestart);
+
+    ServerConfig m_config;
+    std::optional<QString> m_token;
+    HttpClient m_client{std::chrono::milliseconds(0)};
+    QHash<QString, QString> m_linkCache;
+    bool m_isAdmin = false;
+    QString m_basePath = QStringLiteral("/");
+};
+
+/// The failure of a reply that was not a success: the server's message or `defaultMessage`.
+[[noreturn]] void throwRefusal(const QJsonObject &envelope, const QString &defaultMessage);

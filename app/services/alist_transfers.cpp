@@ -1,0 +1,433 @@
+// The byte-moving half of AlistApi: WebDAV downloads with resume, streaming uploads and the two
+// folder helpers the walks and the recycle bin use.
+
+#include "services/alist_api.h"
+
+#include "models/errors.h"
+#include "services/cancel_token.h"
+#include "services/crash_log.h"
+#include "utils/local_paths.h"
+#include "utils/uri_component.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+constexpr int kMaxRedirects = 5;
+const QString kUploadTag = QStringLiteral("UPTRACE");
+
+QString childPath(const QString &parent, const QString &name)
+{
+    return parent == u"/" || parent.isEmpty() ? u'/' + name : parent + u'/' + name;
+}
+
+bool isOnePathElement(const QString &name)
+{
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/')
+           && !name.contains(u'\\');
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme() == b.scheme() && a.host() == b.host()
+           && a.port(a.scheme() == u"https" ? 443 : 80) == b.port(b.scheme() == u"https" ? 443 : 80);
+}
+
+// Replaces `to` with `from` in one step, as the platform allows.
+bool replaceFile(const QString &from, const QString &to)
+{
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
+                            std::filesystem::path(to.toStdU16String()), error);
+    return !error;
+}
+
+/// The transfer's client: the token's, or one of its own when the token has none open.
+class TransferClient
+{
+public:
+    TransferClient(CancelToken *token, std::chrono::milliseconds connectTimeout)
+    {
+        if (token && !token->closed()) {
+            m_client = &token->client();
+        } else {
+            m_own = std::make_unique<HttpClient>(connectTimeout);
+            m_client = m_own.get();
+        }
+    }
+    ~TransferClient() { closeOwn(); }
+    HttpClient *operator->() const { return m_client; }
+    HttpClient *get() const { return m_client; }
+    void closeOwn()
+    {
+        if (m_own && !m_own->isClosed())
+            m_own->close(false);
+    }
+
+private:
+    std::unique_ptr<HttpClient> m_own;
+    HttpClient *m_client = nullptr;
+};
+
+/// The body of one download: chunks go to a 1 MiB buffer and from there to the partial file.
+struct DownloadSink
+{
+    QFile part;
+    QByteArray buffer;
+    qint64 done = 0;
+    qint64 total = 0;
+    bool open = false;
+    bool cancelled = false;
+    bool stalled = false;
+    QString failure;
+
+    bool flushBuffer()
+    {
+        if (buffer.isEmpty())
+            return true;
+        if (part.write(buffer) != buffer.size()) {
+            failure = QStringLiteral("写入文件失败：%1").arg(part.errorString());
+            return false;
+        }
+        buffer.clear();
+        return true;
+    }
+};
+
+// The stated size N of a "Content-Range: bytes */N" header, if the reply has one.
+std::optional<qint64> unsatisfiedSize(QNetworkReply *reply)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\s*bytes\\s+\\*/(\\d+)\\s*$"));
+    const auto match = pattern.match(QString::fromLatin1(reply->rawHeader("Content-Range")));
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toLongLong();
+}
+
+/// A file that reports each chunk as Qt takes it for the request body.
+class ProgressFile final : public QFile
+{
+public:
+    ProgressFile(const QString &path, std::function<void(qint64)> onChunk)
+        : QFile(path)
+        , m_onChunk(std::move(onChunk))
+    {}
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 read = QFile::readData(data, maxSize);
+        if (read > 0)
+            m_onChunk(read);
+        return read;
+    }
+
+private:
+    std::function<void(qint64)> m_onChunk;
+};
+
+} // namespace
+
+QString AlistApi::davUrl(const QString &path) const
+{
+    // The server joins the user's base path itself: the client's own path goes on the wire.
+    const QString encoded = encodeUriComponent(path.isEmpty() ? QStringLiteral("/") : path);
+    return m_config.baseUrl + QStringLiteral("/dav") + QString(encoded).replace(QStringLiteral("%2F"), QStringLiteral("/"));
+}
+
+QString AlistApi::davAuth() const
+{
+    return QStringLiteral("Basic ")
+           + QString::fromLatin1((m_config.username + u':' + m_config.password).toUtf8().toBase64());
+}
+
+QCoro::Task<bool> AlistApi::downloadFile(QString remotePath, QString localDir, QString name,
+                                         ProgressFn onProgress, CancelToken *cancelToken)
+{
+    if (!isOnePathElement(name))
+        throw AlistApiException(QStringLiteral("文件名无效：%1").arg(name));
+    if (!QDir().mkpath(localDir))
+        throw AlistApiException(QStringLiteral("无法创建文件夹：%1").arg(localDir));
+    const QString finalPath = LocalPaths::join(localDir, name);
+    const QString partPath = finalPath + QStringLiteral(".qovpart");
+    TransferClient client(cancelToken, transferLimits.connect);
+    const bool done = co_await downloadOnce(remotePath, finalPath, partPath, onProgress,
+                                            cancelToken, client.get(), true);
+    co_return done;
+}
+
+QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath, QString partPath,
+                                         ProgressFn onProgress, CancelToken *cancelToken,
+                                         HttpClient *client, bool mayRestart)
+{
+    const QFileInfo partInfo(partPath);
+    const qint64 offset = partInfo.exists() ? partInfo.size() : 0;
+    const QUrl origin(davUrl(remotePath));
+    QUrl url = origin;
+    auto sink = std::make_shared<DownloadSink>();
+    sink->part.setFileName(partPath);
+
+    ReplyPtr reply;
+    ReplyWatch *watch = nullptr;
+    for (int hop = 0;; ++hop) {
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::ManualRedirectPolicy);
+        // Credentials go to the server itself only, never to a storage host it redirects to.
+        if (sameOrigin(url, origin))
+            request.setRawHeader("Authorization", davAuth().toUtf8());
+        if (offset > 0)
+            request.setRawHeader("Range", "bytes=" + QByteArray::number(offset) + '-');
+        ReplyLimits limits = transferLimits;
+        limits.connect = client->connectTimeout();
+        reply = client->start("GET", request, QByteArray());
+        reply->setReadBufferSize(kWriteChunk);
+        watch = new ReplyWatch(reply.get(), limits);
+        QNetworkReply *raw = reply.get();
+
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, sink, offset] {
+            if (sink->open || !sink->failure.isEmpty())
+                return;
+            const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            const bool append = status == 206 && offset > 0;
+            if (status != 200 && status != 206)
+                return;
+            const auto mode = append ? QIODevice::WriteOnly | QIODevice::Append
+                                     : QIODevice::WriteOnly | QIODevice::Truncate;
+            if (!sink->part.open(mode)) {
+                sink->failure = QStringLiteral("无法写入文件：%1").arg(sink->part.errorString());
+                QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
+                return;
+            }
+            sink->open = true;
+            sink->done = append ? offset : 0;
+            const qint64 length = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            sink->total = length > 0 ? sink->done + length : 0;
+        });
+        QObject::connect(raw, &QNetworkReply::readyRead, raw,
+                         [this, raw, sink, watch, cancelToken, onProgress] {
+            if (!sink->open || sink->cancelled || sink->stalled || !sink->failure.isEmpty()) {
+                if (!sink->open)
+                    raw->skip(raw->bytesAvailable());
+                return;
+            }
+            while (raw->bytesAvailable() > 0) {
+                if (cancelToken && cancelToken->cancelled()) {
+                    sink->cancelled = true;
+                    QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
+                    return;
+                }
+                if (transferLimits.stall.count() > 0 && watch->sinceLastChunk() > transferLimits.stall) {
+                    sink->stalled = true;
+                    QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
+                    return;
+                }
+                const QByteArray chunk = raw->read(raw->bytesAvailable());
+                watch->bodyProgress();
+                sink->buffer.append(chunk);
+                sink->done += chunk.size();
+                if (sink->buffer.size() >= kWriteChunk) {
+                    if (!sink->flushBuffer()) {
+                        QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
+                        return;
+                    }
+                    if (onProgress)
+                        onProgress(sink->done, sink->total);
+                }
+            }
+        });
+        co_await raw;
+
+        const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const bool redirect = status == 301 || status == 302 || status == 303 || status == 307
+                              || status == 308;
+        if (!redirect || sink->open)
+            break;
+        const QUrl target = url.resolved(QUrl(QString::fromUtf8(raw->rawHeader("Location"))));
+        if (hop >= kMaxRedirects || !target.isValid() || target.isEmpty())
+            co_return false;
+        url = target;
+    }
+    QNetworkReply *raw = reply.get();
+
+    if (watch->expired() == ReplyWatch::Expired::Stall || sink->stalled) {
+        sink->part.close();
+        throw AlistApiException(kStallMessage);
+    }
+    if (!sink->failure.isEmpty()) {
+        sink->part.close();
+        throw AlistApiException(sink->failure);
+    }
+    if (sink->cancelled || (cancelToken && cancelToken->cancelled())) {
+        if (sink->open) {
+            sink->flushBuffer();
+            sink->part.close();
+        }
+        co_return false;
+    }
+    if (sink->open && raw->error() != QNetworkReply::NoError) {
+        // The partial file keeps a clean prefix: what is buffered is dropped.
+        sink->part.close();
+        throw TransportError(raw->errorString());
+    }
+    HttpClient::throwIfNoAnswer(raw, watch);
+
+    const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 416) {
+        const auto stated = unsatisfiedSize(raw);
+        if (stated && *stated != offset && mayRestart) {
+            // The remote file changed since the partial file was begun: start over.
+            QFile::remove(partPath);
+            co_return co_await downloadOnce(remotePath, finalPath, partPath, onProgress,
+                                            cancelToken, client, false);
+        }
+        if (!QFileInfo::exists(partPath) || (stated && *stated != offset))
+            co_return false;
+        if (!replaceFile(partPath, finalPath))
+            throw AlistApiException(QStringLiteral("无法保存文件：%1").arg(finalPath));
+        if (onProgress)
+            onProgress(offset, offset);
+        co_return true;
+    }
+    if (!sink->open)
+        co_return false;
+
+    if (!sink->flushBuffer()) {
+        sink->part.close();
+        throw AlistApiException(sink->failure);
+    }
+    sink->part.close();
+    const qint64 length = QFileInfo(partPath).size();
+    if (length == 0) {
+        QFile::remove(partPath);
+        co_return false;
+    }
+    if (!replaceFile(partPath, finalPath))
+        throw AlistApiException(QStringLiteral("无法保存文件：%1").arg(finalPath));
+    if (onProgress)
+        onProgress(length, length);
+    co_return true;
+}
+
+QCoro::Task<bool> AlistApi::uploadFile(QString localPath, QString remoteDir, QString name,
+                                       ProgressFn onProgress, CancelToken *cancelToken)
+{
+    CrashLog::write(kUploadTag, QStringLiteral("1 开始 localPath=") + localPath);
+    if (!QFileInfo(localPath).isFile())
+        throw AlistApiException(QStringLiteral("文件不存在：") + localPath);
+    const qint64 total = QFileInfo(localPath).size();
+    const QString target = childPath(remoteDir.isEmpty() ? QStringLiteral("/") : remoteDir, name);
+    CrashLog::write(kUploadTag, QStringLiteral("2 路径就绪 total=%1").arg(total));
+
+    TransferClient client(cancelToken, transferLimits.connect);
+    auto sent = std::make_shared<qint64>(0);
+    auto bodyLogged = std::make_shared<bool>(false);
+    auto finish = [&client] {
+        client.closeOwn();
+        CrashLog::write(kUploadTag, QStringLiteral("10 结束"));
+    };
+
+    CrashLog::write(kUploadTag, QStringLiteral("3 即将 putUrl"));
+    QNetworkRequest request(QUrl(m_config.baseUrl + QStringLiteral("/api/fs/put")));
+    CrashLog::write(kUploadTag, QStringLiteral("4 putUrl 成功"));
+    request.setRawHeader("Content-Type", "application/octet-stream");
+    request.setRawHeader("Authorization", m_token.value_or(QString()).toUtf8());
+    request.setRawHeader("File-Path", encodeUriComponent(target).toLatin1());
+    request.setRawHeader("As-Task", "false");
+    request.setHeader(QNetworkRequest::ContentLengthHeader, total);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    CrashLog::write(kUploadTag, QStringLiteral("5 header 设置完"));
+    CrashLog::write(kUploadTag, QStringLiteral("6 即将写请求体"));
+
+    if (cancelToken && cancelToken->closed()) {
+        CrashLog::write(kUploadTag, QStringLiteral("6.1 token 已关闭，提前退出"));
+        finish();
+        co_return false;
+    }
+
+    const auto logBodyDone = [sent, bodyLogged] {
+        if (!*bodyLogged) {
+            *bodyLogged = true;
+            CrashLog::write(kUploadTag, QStringLiteral("7 写请求体完成 sent=%1").arg(*sent));
+        }
+    };
+    // Owned here: the reply reads from it until it finishes.
+    ProgressFile file(localPath, [sent, total, onProgress, logBodyDone](qint64 chunk) {
+        *sent += chunk;
+        if (onProgress)
+            onProgress(*sent, total);
+        if (*sent >= total)
+            logBodyDone();
+    });
+    try {
+        if (!file.open(QIODevice::ReadOnly))
+            throw AlistApiException(QStringLiteral("无法读取文件：%1").arg(file.errorString()));
+        ReplyLimits limits = transferLimits;
+        limits.connect = client->connectTimeout();
+        limits.stall = std::chrono::milliseconds(0);
+        ReplyPtr reply = client->start("PUT", request, &file);
+        auto *watch = new ReplyWatch(reply.get(), limits, total);
+        if (total == 0)
+            logBodyDone();
+        co_await reply.get();
+
+        try {
+            HttpClient::throwIfNoAnswer(reply.get(), watch);
+        } catch (const TransportError &) {
+            if (!*bodyLogged)
+                CrashLog::write(kUploadTag, QStringLiteral("7 写请求体异常: TransportError"));
+            throw;
+        }
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        CrashLog::write(kUploadTag, QStringLiteral("8 收到响应 %1").arg(status));
+        if (status != 200 && status != 201) {
+            finish();
+            co_return false;
+        }
+        const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+        if (!document.isObject())
+            throw FormatError(QStringLiteral("upload: the reply should be a JSON object"));
+        const QJsonValue code = document.object().value(QStringLiteral("code"));
+        CrashLog::write(kUploadTag, QStringLiteral("9 解析完成 code=%1")
+                                        .arg(code.isDouble() ? QString::number(code.toInteger())
+                                                             : code.toVariant().toString()));
+        finish();
+        co_return code.isDouble() && code.toDouble() == 200;
+    } catch (...) {
+        finish();
+        throw;
+    }
+}
+
+QCoro::Task<> AlistApi::ensureDir(QString path)
+{
+    QString prefix;
+    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        const QString parent = prefix.isEmpty() ? QStringLiteral("/") : prefix;
+        try {
+            co_await mkdir(parent, part);
+        } catch (const std::exception &) {
+            // The level may exist already; the next one will tell.
+        }
+        prefix += u'/' + part;
+    }
+}
+
+QCoro::Task<> AlistApi::removeDir(QString path)
+{
+    QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        throw AlistApiException(QStringLiteral("不能删除根目录"));
+    const QString last = parts.takeLast();
+    const QString parent = u'/' + parts.join(u'/');
+    const QStringList names{last};
+    co_await remove(parent, names);
+}

@@ -1,0 +1,364 @@
+#include "api_fixture.h"
+#include "coro_test.h"
+
+#include "models/errors.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+using namespace qovtest;
+
+Q_DECLARE_METATYPE(qovtest::Profile)
+Q_DECLARE_METATYPE(qovtest::Fault)
+
+namespace {
+
+QString messageOf(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const AlistApiException &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QStringLiteral("not an AlistApiException: ") + QString::fromUtf8(e.what());
+    }
+    return QStringLiteral("no error");
+}
+
+QJsonObject jsonBody(const RecordedRequest &request)
+{
+    return QJsonDocument::fromJson(request.body).object();
+}
+
+QList<RecordedRequest> requestsTo(const AlistTestServer &server, const QString &path)
+{
+    QList<RecordedRequest> found;
+    for (const RecordedRequest &request : server.requests()) {
+        if (request.decodedPath == path)
+            found.append(request);
+    }
+    return found;
+}
+
+void addProfiles()
+{
+    QTest::addColumn<Profile>("profile");
+    QTest::newRow("classic") << Profile::Classic;
+    QTest::newRow("alist-new") << Profile::AlistNew;
+    QTest::newRow("openlist") << Profile::OpenList;
+}
+
+} // namespace
+
+class TstAlistApi : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void absMapsIntoTheBasePath_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("root base: root") << "admin" << "/" << "/";
+        QTest::newRow("root base: path") << "admin" << "/docs" << "/docs";
+        QTest::newRow("ann: root") << "ann" << "/" << "/home/ann";
+        QTest::newRow("ann: empty") << "ann" << "" << "/home/ann";
+        QTest::newRow("ann: child") << "ann" << "/docs" << "/home/ann/docs";
+        QTest::newRow("ann: already inside") << "ann" << "/home/ann/x" << "/home/ann/x";
+        QTest::newRow("ann: the base itself") << "ann" << "/home/ann" << "/home/ann";
+        QTest::newRow("ann: same prefix, other folder") << "ann" << "/home/annex" << "/home/ann/home/annex";
+    }
+    void absMapsIntoTheBasePath()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        ApiFixture fixture;
+        auto api = fixture.loggedIn(user);
+        QCOMPARE(api->abs(path), expected);
+    }
+
+    void loginLearnsTheUser_data()
+    {
+        addProfiles();
+    }
+    void loginLearnsTheUser()
+    {
+        QFETCH(Profile, profile);
+        ApiFixture fixture(profile);
+
+        auto admin = fixture.loggedIn(QStringLiteral("admin"));
+        QVERIFY(admin->token().has_value());
+        QVERIFY(admin->isAdmin()); // a number in classic and OpenList, a list in newer AList
+        QCOMPARE(admin->basePath(), QStringLiteral("/"));
+
+        auto ann = fixture.loggedIn(QStringLiteral("ann"));
+        QVERIFY(!ann->isAdmin());
+        QCOMPARE(ann->basePath(), QStringLiteral("/home/ann"));
+
+        // The token goes raw, without a scheme word; the login itself carries none.
+        const auto me = requestsTo(fixture.server, QStringLiteral("/api/me"));
+        QVERIFY(!me.isEmpty());
+        QCOMPARE(QString::fromUtf8(me.last().header("Authorization")), *ann->token());
+        const auto logins = requestsTo(fixture.server, QStringLiteral("/api/auth/login"));
+        QVERIFY(!logins.last().hasHeader("Authorization"));
+        QCOMPARE(jsonBody(logins.last()).value("username").toString(), QStringLiteral("ann"));
+    }
+
+    void loginFailures_data()
+    {
+        QTest::addColumn<Profile>("profile");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("classic: wrong password") << Profile::Classic << "ann" << "password is incorrect";
+        QTest::newRow("classic: unknown user") << Profile::Classic << "bob" << "failed find user: record not found";
+        QTest::newRow("alist-new") << Profile::AlistNew << "ann" << "username or password is incorrect";
+        QTest::newRow("openlist") << Profile::OpenList << "bob" << "Invalid username or password";
+    }
+    void loginFailures()
+    {
+        QFETCH(Profile, profile);
+        QFETCH(QString, user);
+        ApiFixture fixture(profile);
+        auto api = fixture.api(user, QStringLiteral("wrong"));
+        QFETCH(QString, message);
+        QCOMPARE(messageOf(waitForFailure(api->login())), message);
+        QVERIFY(!api->isAdmin());
+    }
+
+    void loginWithoutServerIsATransportError()
+    {
+        ApiFixture fixture;
+        const QString url = fixture.server.url();
+        fixture.server.stop();
+        AlistApi api(ServerConfig{url, QStringLiteral("ann"), QStringLiteral("ann123")});
+        const auto error = waitForFailure(api.login());
+        QVERIFY(error);
+        try {
+            std::rethrow_exception(error);
+        } catch (const TransportError &e) {
+            QVERIFY(!e.text().isEmpty());
+        } catch (...) {
+            QFAIL("expected a TransportError");
+        }
+    }
+
+    void envelopeRules_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("HTML from a proxy") << Fault::htmlError(502) << "响应解析失败（HTTP 502）";
+        QTest::newRow("status 500, empty body") << Fault::status(500) << "响应解析失败（HTTP 500）";
+        QTest::newRow("code 500 with a message")
+            << Fault::jsonError(500, QStringLiteral("failed get storage: storage not found"))
+            << "failed get storage: storage not found";
+    }
+    void envelopeRules()
+    {
+        QFETCH(Fault, fault);
+        ApiFixture fixture;
+        auto api = fixture.loggedIn(QStringLiteral("admin"));
+        fixture.server.addFault(fault.on(QStringLiteral("POST"), QStringLiteral("^/api/fs/list$")).times(1));
+        QFETCH(QString, message);
+        QCOMPARE(messageOf(waitForFailure(api->list(QStringLiteral("/files")))), message);
+        // The next reply is a success again.
+        QCOMPARE(QCoro::waitFor(api->list(QStringLiteral("/files"))).content.size(), 0);
+    }
+
+    void listingReadsEveryPage_data()
+    {
+        addProfiles();
+    }
+    void listingReadsEveryPage()
+    {
+        QFETCH(Profile, profile);
+        ApiFixture fixture(profile);
+        for (int i = 0; i < 250; ++i)
+            fixture.write(QStringLiteral("/home/ann/many/f%1.txt").arg(i, 3, 10, QLatin1Char('0')), "x");
+        QDir().mkpath(fixture.local(QStringLiteral("/home/ann/empty")));
+        auto ann = fixture.loggedIn(QStringLiteral("ann"));
+
+        const FileListResult many = QCoro::waitFor(ann->list(QStringLiteral("/many")));
+        QCOMPARE(many.content.size(), 250);
+        QCOMPARE(many.content.first().value("name").toString(), QStringLiteral("f000.txt"));
+        QCOMPARE(many.content.last().value("name").toString(), QStringLiteral("f249.txt"));
+
+        // The server joins the base path itself: the client's own path goes on the wire.
+        const auto lists = requestsTo(fixture.server, QStringLiteral("/api/fs/list"));
+        QCOMPARE(lists.size(), 3);
+        QCOMPARE(jsonBody(lists.first()).value("path").toString(), QStringLiteral("/many"));
+        QCOMPARE(jsonBody(lists.last()).value("page").toInt(), 3);
+        QCOMPARE(jsonBody(lists.last()).value("per_page").toInt(), 100);
+
+        QCOMPARE(QCoro::waitFor(ann->list(QStringLiteral("/empty"))).content.size(), 0);
+        QVERIFY(messageOf(waitForFailure(ann->list(QStringLiteral("/missing")))).endsWith(QStringLiteral("object not found")));
+    }
+
+    void storages_data()
+    {
+        addProfiles();
+    }
+    void storages()
+    {
+        QFETCH(Profile, profile);
+        ApiFixture fixture(profile);
+        QDir().mkpath(fixture.local(QStringLiteral("/home/ann/相册")));
+        fixture.write(QStringLiteral("/home/ann/note.txt"), "n");
+
+        auto admin = fixture.loggedIn(QStringLiteral("admin"));
+        QList<QString> mounts;
+        for (const StorageEntry &entry : QCoro::waitFor(admin->storages()))
+            mounts.append(entry.mountPath);
+        QCOMPARE(mounts, (QList<QString>{"/files", "/home"}));
+
+        // Not an administrator: the folders of the user's own root.
+        auto ann = fixture.loggedIn(QStringLiteral("ann"));
+        const auto own = QCoro::waitFor(ann->storages());
+        QCOMPARE(own.size(), 1);
+        QCOMPARE(own.first().mountPath, QStringLiteral("/相册"));
+
+        // A refused storage list falls back the same way; nothing at all gives an empty list.
+        Fault refused = Fault::jsonError(403, QStringLiteral("You are not an admin"));
+        refused.on(QString(), QStringLiteral("^/api/admin/storage/list$")).times(1);
+        fixture.server.addFault(refused);
+        QCOMPARE(QCoro::waitFor(admin->storages()).size(), 2);
+        fixture.server.stop();
+        QCOMPARE(QCoro::waitFor(admin->storages()).size(), 0);
+    }
+
+    void previewLinksAreCachedUpTo65()
+    {
+        ApiFixture fixture;
+        for (int i = 0; i < 66; ++i)
+            fixture.write(QStringLiteral("/files/p%1.txt").arg(i), "x");
+        auto admin = fixture.loggedIn(QStringLiteral("admin"));
+
+        const QString first = QCoro::waitFor(admin->previewLink(QStringLiteral("/files/p0.txt")));
+        QVERIFY2(first.startsWith(fixture.server.url() + QStringLiteral("/p/files/p0.txt?sign=")), qPrintable(first));
+        fixture.server.clearRequests();
+        QCOMPARE(QCoro::waitFor(admin->previewLink(QStringLiteral("/files/p0.txt"))), first);
+        QCOMPARE(requestsTo(fixture.server, QStringLiteral("/api/fs/get")).size(), 0);
+        QCoro::waitFor(admin->previewLink(QStringLiteral("/files/p0.txt"), true));
+        QCOMPARE(requestsTo(fixture.server, QStringLiteral("/api/fs/get")).size(), 1);
+
+        for (int i = 1; i < 65; ++i)
+            QCoro::waitFor(admin->previewLink(QStringLiteral("/files/p%1.txt").arg(i)));
+        QCOMPARE(admin->linkCacheSize(), 65);
+        QCoro::waitFor(admin->previewLink(QStringLiteral("/files/p65.txt")));
+        QCOMPARE(admin->linkCacheSize(), 1);
+    }
+
+    void shareLinks()
+    {
+        ApiFixture fixture;
+        fixture.write(QStringLiteral("/home/ann/a b.txt"), "x");
+        auto admin = fixture.loggedIn(QStringLiteral("admin"));
+        const QString adminLink = QCoro::waitFor(admin->shareLink(QStringLiteral("/home/ann/a b.txt")));
+        QVERIFY2(adminLink.contains(QStringLiteral("/p/home/ann/a")), qPrintable(adminLink));
+
+        // /api/fs/link takes the server-absolute path; it refuses non-administrators, who get
+        // the preview link of the same file instead.
+        auto ann = fixture.loggedIn(QStringLiteral("ann"));
+        const QString annLink = QCoro::waitFor(ann->shareLink(QStringLiteral("/a b.txt")));
+        const auto links = requestsTo(fixture.server, QStringLiteral("/api/fs/link"));
+        QCOMPARE(jsonBody(links.last()).value("path").toString(), QStringLiteral("/home/ann/a b.txt"));
+        QVERIFY2(annLink.startsWith(fixture.server.url() + QStringLiteral("/p/home/ann/a%20b.txt?sign=")), qPrintable(annLink));
+
+        // Both failing: the link's refusal is what the user sees.
+        QCOMPARE(messageOf(waitForFailure(ann->shareLink(QStringLiteral("/gone.txt")))),
+                 QStringLiteral("You are not an admin"));
+        // An administrator's refusal is final: no preview link stands in.
+        fixture.server.addFault(Fault::jsonError(500, QStringLiteral("failed get link")).on(QString(), QStringLiteral("^/api/fs/link$")).times(1));
+        QCOMPARE(messageOf(waitForFailure(admin->shareLink(QStringLiteral("/home/ann/a b.txt")))), QStringLiteral("failed get link"));
+    }
+
+    void fileOperations_data()
+    {
+        addProfiles();
+    }
+    void fileOperations()
+    {
+        QFETCH(Profile, profile);
+        ApiFixture fixture(profile);
+        fixture.write(QStringLiteral("/home/ann/docs/a.txt"), "A");
+        fixture.write(QStringLiteral("/home/ann/docs/b.txt"), "B");
+        auto ann = fixture.loggedIn(QStringLiteral("ann"));
+
+        QCoro::waitFor(ann->mkdir(QStringLiteral("/"), QStringLiteral("新建文件夹")));
+        QVERIFY(QFileInfo(fixture.local(QStringLiteral("/home/ann/新建文件夹"))).isDir());
+        QCoro::waitFor(ann->mkdir(QStringLiteral("/docs"), QStringLiteral("sub")));
+        QVERIFY(QFileInfo(fixture.local(QStringLiteral("/home/ann/docs/sub"))).isDir());
+
+        QCoro::waitFor(ann->rename(QStringLiteral("/docs/a.txt"), QStringLiteral("a2.txt")));
+        QCOMPARE(fixture.read(QStringLiteral("/home/ann/docs/a2.txt")), QByteArray("A"));
+
+        const QStringList both{"a2.txt", "b.txt"};
+        QCoro::waitFor(ann->copy(QStringLiteral("/docs"), QStringLiteral("/新建文件夹"), both));
+        QCOMPARE(fixture.read(QStringLiteral("/home/ann/新建文件夹/b.txt")), QByteArray("B"));
+        QCoro::waitFor(ann->move(QStringLiteral("/docs"), QStringLiteral("/docs/sub"), both));
+        QCOMPARE(fixture.read(QStringLiteral("/home/ann/docs/sub/a2.txt")), QByteArray("A"));
+        QVERIFY(!QFile::exists(fixture.local(QStringLiteral("/home/ann/docs/b.txt"))));
+
+        QVERIFY(QCoro::waitFor(ann->exists(QStringLiteral("/docs/sub/b.txt"))));
+        QCoro::waitFor(ann->remove(QStringLiteral("/docs/sub"), QStringList{"b.txt"}));
+        QVERIFY(!QCoro::waitFor(ann->exists(QStringLiteral("/docs/sub/b.txt"))));
+
+        // A name taken already is the server's refusal, with its text.
+        fixture.write(QStringLiteral("/home/ann/docs/taken.txt"), "T");
+        fixture.write(QStringLiteral("/home/ann/docs/other.txt"), "O");
+        QCOMPARE(messageOf(waitForFailure(ann->rename(QStringLiteral("/docs/other.txt"), QStringLiteral("taken.txt")))),
+                 QStringLiteral("file [taken.txt] exists"));
+    }
+
+    void folderHelpers()
+    {
+        ApiFixture fixture;
+        QDir().mkpath(fixture.local(QStringLiteral("/home/ann/a")));
+        auto ann = fixture.loggedIn(QStringLiteral("ann"));
+        fixture.server.clearRequests();
+
+        QCoro::waitFor(ann->ensureDir(QStringLiteral("/a/b/c")));
+        QVERIFY(QFileInfo(fixture.local(QStringLiteral("/home/ann/a/b/c"))).isDir());
+        QStringList made;
+        for (const auto &request : requestsTo(fixture.server, QStringLiteral("/api/fs/mkdir")))
+            made << jsonBody(request).value("path").toString();
+        QCOMPARE(made, (QStringList{"/a", "/a/b", "/a/b/c"}));
+
+        QCoro::waitFor(ann->removeDir(QStringLiteral("/a/b")));
+        QVERIFY(!QFileInfo::exists(fixture.local(QStringLiteral("/home/ann/a/b"))));
+        QCOMPARE(messageOf(waitForFailure(ann->removeDir(QStringLiteral("/")))), QStringLiteral("不能删除根目录"));
+
+        // A server that refuses every mkdir: ensureDir still completes quietly.
+        fixture.server.addFault(Fault::jsonError(403, QStringLiteral("permission denied")).on(QString(), QStringLiteral("^/api/fs/mkdir$")));
+        QVERIFY(!waitForFailure(ann->ensureDir(QStringLiteral("/x/y"))));
+    }
+
+    void thumbUrl()
+    {
+        AlistApi api(ServerConfig{QStringLiteral("http://nas:5244"), {}, {}});
+        const auto item = [](const QString &thumb) { return FileItem(QStringLiteral("a.jpg"), 1, false, {}, {}, thumb, QStringLiteral("5")); };
+        QCOMPARE(api.thumbUrl(item(QString())), std::nullopt);
+        QCOMPARE(api.thumbUrl(item(QStringLiteral("https://cdn/x.jpg"))), QStringLiteral("https://cdn/x.jpg"));
+        QCOMPARE(api.thumbUrl(item(QStringLiteral("/d/a.jpg?type=thumb"))), QStringLiteral("http://nas:5244/d/a.jpg?type=thumb"));
+    }
+
+    void disposeFailsRequestsInFlight()
+    {
+        ApiFixture fixture;
+        auto admin = fixture.loggedIn(QStringLiteral("admin"));
+        fixture.server.addFault(Fault::latency(30000).on(QString(), QStringLiteral("^/api/fs/list$")));
+        auto pending = failureOf(admin->list(QStringLiteral("/files")));
+        QTest::qWait(100);
+        admin->dispose();
+        const auto error = QCoro::waitFor(std::move(pending)).error;
+        QVERIFY(error);
+        QVERIFY_THROWS_EXCEPTION(TransportError, std::rethrow_exception(error));
+        fixture.server.clearFaults();
+    }
+};
+
+QTEST_GUILESS_MAIN(TstAlistApi)
+#include "tst_alist_api.moc"

@@ -1,0 +1,363 @@
+#include "api_fixture.h"
+#include "coro_test.h"
+
+#include "models/errors.h"
+#include "services/cancel_token.h"
+#include "services/crash_log.h"
+
+#include <QtTest>
+
+using namespace qovtest;
+
+Q_DECLARE_METATYPE(qovtest::Fault)
+
+namespace {
+
+constexpr qint64 kFileSize = 5'000'000;
+
+struct Progress
+{
+    QList<QPair<qint64, qint64>> calls;
+    ProgressFn fn()
+    {
+        return [this](qint64 done, qint64 total) { calls.append({done, total}); };
+    }
+};
+
+QByteArray readLocal(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeLocal(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QList<RecordedRequest> davRequests(const AlistTestServer &server)
+{
+    QList<RecordedRequest> found;
+    for (const RecordedRequest &request : server.requests()) {
+        if (request.listener == u"redirect" || request.decodedPath.startsWith(u"/dav/"))
+            found.append(request);
+    }
+    return found;
+}
+
+template<typename E>
+bool failsWith(std::exception_ptr error, const QString &text = {})
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const E &e) {
+        return text.isEmpty() || errorText(e) == text;
+    } catch (...) {
+    }
+    return false;
+}
+
+} // namespace
+
+class TstTransfers : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_local;
+    QString m_downloads;
+
+private slots:
+    void init()
+    {
+        m_downloads = m_local.filePath(QStringLiteral("dl-%1").arg(QTest::currentTestFunction()));
+        QDir(m_downloads).removeRecursively();
+    }
+
+    void downloadResumes_data()
+    {
+        QTest::addColumn<qint64>("partialSize");
+        QTest::addColumn<bool>("partialIsPrefix");
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<QString>("firstRange");
+        QTest::addColumn<qint64>("lastTotal");
+        QTest::newRow("fresh") << qint64(0) << true << Fault() << "" << kFileSize;
+        QTest::newRow("resume by 206") << qint64(3'000'000) << true << Fault() << "bytes=3000000-" << kFileSize;
+        QTest::newRow("range ignored, 200 from the start")
+            << qint64(3'000'000) << true << Fault::ignoreRange() << "bytes=3000000-" << kFileSize;
+        QTest::newRow("partial already whole: 416")
+            << kFileSize << true << Fault() << "bytes=5000000-" << kFileSize;
+        QTest::newRow("remote file shrank: 416 with its size, start over")
+            << qint64(6'000'000) << false << Fault() << "bytes=6000000-" << kFileSize;
+        QTest::newRow("416 stating another size, start over")
+            << kFileSize << true << Fault::wrongRangeSize(4'000'000) << "bytes=5000000-" << kFileSize;
+    }
+    void downloadResumes()
+    {
+        QFETCH(qint64, partialSize);
+        QFETCH(bool, partialIsPrefix);
+        QFETCH(Fault, fault);
+        QFETCH(QString, firstRange);
+        QFETCH(qint64, lastTotal);
+
+        ApiFixture fixture;
+        const QByteArray source = pattern(kFileSize);
+        fixture.write(QStringLiteral("/files/big.bin"), source);
+        if (fault.kind != Fault::Kind::Status)
+            fixture.server.addFault(fault.on(QStringLiteral("GET"), QStringLiteral("^/dav/")).times(1));
+        const QString finalPath = m_downloads + QStringLiteral("/big.bin");
+        if (partialSize > 0)
+            writeLocal(finalPath + ".qovpart", partialIsPrefix ? source.left(partialSize) : QByteArray(partialSize, 'z'));
+        writeLocal(finalPath, "an older file of that name");
+
+        auto admin = fixture.loggedIn(QStringLiteral("admin"));
+        Progress progress;
+        CancelToken token;
+        QVERIFY(QCoro::waitFor(admin->downloadFile(QStringLiteral("/files/big.bin"), m_downloads,
+                                                   QStringLiteral("big.bin"), progress.fn(), &token)));
+
+        QVERIFY(readLocal(finalPath) == source);
+        QVERIFY(!QFile::exists(finalPath + ".qovpart"));
+        QCOMPARE(progress.calls.last(), qMakePair(kFileSize, kFileSize));
+        for (const auto &call : progress.calls)
+            QCOMPARE(call.second, lastTotal);
+
+        const auto requests = davRequests(fixture.server);
+        QCOMPARE(QString::fromLatin1(requests.first().header("Range")), firstRange);
+        QVERIFY(requests.first().header("Authorization").startsWith("Basic "));
+    }
+
+    void zeroByteAndRefusedDownloads()
+    {
+        ApiFixture fixture;
+        fixture.write(QStringLiteral("/files/empty.txt"), QByteArray());
+        auto admin = fixture.loggedIn(QStringLiteral("admin"));
+        CancelToken token;
+        QVERIFY(!QCoro::waitFor(admin->downloadFile(QStringLiteral("/files/empty.txt"), m_downloads,
+                                                    QStringLiteral("empty.txt"), {}, &token)));
+        QVERIFY(!QFile::exists(m_downloads + "/empty.txt.qovpart"));
+        QVERIFY(!QFile::exists(m_downloads + "/empty.txt"));
+
+        QVERIFY(!QCoro::waitFor(admin->downloadFile(QStringLiteral("/files/missing.txt"), m_downloads,
+                                                    QStringLiteral("missing.txt"), {}, &token)));
+        QVERIFY(!QFile::exists(m_downloads + "/missing.txt.qovpart"));
+    }
+
+    void badNamesAreRefusedBeforeAnyRequest_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty") << "";
+        QTest::newRow("dot") << ".";
+        QTest::newRow("dot dot") << "..";
+        QTest::newRow("slash") << "a/b.txt";
+        QTest::newRow("backslash") << "..\\b.txt";
+    }
+    void badNamesAreRefusedBeforeAnyRequest()
+    {
+        QFETCH(QString, name);
+        ApiFixture fixture;
+        auto admin = fixture.loggedIn(QStringLiteral("admin"));
+        fixture.server.clearRequests();
+        QVERIFY(failsWith<AlistApiException>(waitForFailure(
+            admin->downloadFile(QStringLiteral("/files/x"), m_downloads, name, {}, nullptr))));
+        QVERIFY(fixture.server.requests().isEmpty());
+    }
+
+    void davPathsAreTheUsersOwn()
+    {
+        ApiFixture fixture;
+        const QByteArray content = "照片内容";
+        fixture.write(QStringLiteral("/home/ann/我的 照片/a+b.txt"), content);
+        auto ann = fixture.loggedIn(QStringLiteral("ann"));
+        QVERIFY(QCoro::waitFor(ann->downloadFile(QStringLiteral("/我的 照片/a+b.txt"), m_downloads,
+                                                 QStringLiteral("a+b.txt"), {}, nullptr)));
+        QCOMPARE(readLocal(m_downloads + "/a+b.txt"), content);
+        const auto request = davRequests(fixture.server).first();
+        QCOMPARE(request.decodedPath, QStringLiteral("/dav/我的 照片/a+b.txt"));
+        QVERIFY2(request.path.startsWith(QStringLiteral("/dav/%E6%88%91%E7%9A%84%20")), qPrintable(request.path));
+        QCOMPARE(ann->davUrl(QStringLiteral("/a b/c")), fixture.server.url() + QStringLiteral("/dav/a%20b/c"));
+    }
+
+    void cancelKeepsACleanPrefixThatResumes()
+    {
+        ApiFixture fixture;
+        const QByteArray source = pattern(kFileSize);
+        fixture.write(QStringLiteral("/files/big.bin"), source);
+        auto admin = fixture.loggedIn(QStringLiteral("admin"));
+        const QString partPath = m_downloads + QStringLiteral("/big.bin.qovpart");
+
+        CancelToken first;
+        const ProgressFn cancelAfterTwoMiB = [&first](qint64 done, qint64) {
+            if (done >= 2 * 1024 * 1024)
+                first.cancel();
+        };
+        QVERIFY(!QCoro::waitFor(admin->downloadFile(QStringLiteral("/files/big.bin"), m_downloads,
+                                                    QStringLiteral("big.bin"), cancelAfterTwoMiB, &first)));
+        const QByteArray prefix = readLocal(partPath);
+        QVERIFY(prefix.size() >= 2 * 1024 * 1024 && prefix.size() < kFileSize);
+        QVERIFY(source.startsWith(prefix));
+
+        CancelToken second;
+        QVERIFY(QCoro::waitFor(admin->downloadFile(QStringLiteral("/files/big.bin"), m_downloads,
+                                                   QStringLiteral("big.bin"), {}, &second)));
+        QVERIFY(readLocal(m_downloads + "/big.bin") == source);
+        QCOMPARE(QString::fromLatin1(davRequests(fixture.server).last().header("Range")),
+                 QStringLiteral("bytes=%1-").arg(prefix.size()));
+    }
+
+    void brokenBodiesKeepACleanPrefix_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<bool>("stall");
+        QTest::newRow("connection cut") << Fault::cutBody(2'500'000) << false;
+        QTest::newRow("connection silent") << Fault::stall(1'500'000, 20000) << true;
+    }
+    void brokenBodiesKeepACleanPrefix()
+    {
+        QFETCH(Fault, fault);
+        QFETCH(bool, stall);
+        ApiFixture fixture;
+        const QByteArray source = pattern(kFileSize);
+        fixture.write(QStringLiteral("/files/big.bin"), source);
+        fixture.server.addFault(fault.on(QStringLiteral("GET"), QStringLiteral("^/dav/")).times(1));
+        auto admin = fixture.loggedIn(QStringLiteral("admin"));
+        admin->transferLimits.stall = std::chrono::seconds(1); // stands in for 90 s
+
+        CancelToken token;
+        const auto error = waitForFailure(admin->downloadFile(QStringLiteral("/files/big.bin"), m_downloads,
+                                                              QStringLiteral("big.bin"), {}, &token));
+        if (stall)
+            QVERIFY(failsWith<AlistApiException>(error, AlistApi::kStallMessage));
+        else
+            QVERIFY(failsWith<TransportError>(error));
+        const QByteArray prefix = readLocal(m_downloads + "/big.bin.qovpart");
+        QVERIFY(source.startsWith(prefix));
+        // Written in pieces of at least 1 MiB, never past what arrived before the break.
+        QVERIFY(prefix.size() >= 1024 * 1024 && prefix.size() <= fault.afterBytes);
+
+        CancelToken again;
+        QVERIFY(QCoro::waitFor(admin->downloadFile(QStringLiteral("/files/big.bin"), m_downloads,
+                                                   QStringLiteral("big.bin"), {}, &again)));
+        QVERIFY(readLocal(m_downloads + "/big.bin") == source);
+    }
+
+    void redirectsKeepTheRangeButNotTheCredentials()
+    {
+        StorageOptions cloud;
+        cloud.redirectDav = true;
+        ApiFixture fixture(Profile::Classic, cloud);
+        const QByteArray source = pattern(kFileSize);
+        fixture.write(QStringLiteral("/files/big.bin"), source);
+        writeLocal(m_downloads + "/big.bin.qovpart", source.left(1'000'000));
+        auto admin = fixture.loggedIn(QStringLiteral("admin"));
+
+        QVERIFY(QCoro::waitFor(admin->downloadFile(QStringLiteral("/files/big.bin"), m_downloads,
+                                                   QStringLiteral("big.bin"), {}, nullptr)));
+        QVERIFY(readLocal(m_downloads + "/big.bin") == source);
+        bool sawStorageHost = false;
+        for (const RecordedRequest &request : davRequests(fixture.server)) {
+            if (request.listener != u"redirect")
+                continue;
+            sawStorageHost = true;
+            QVERIFY(!request.hasHeader("Authorization"));
+            QCOMPARE(request.header("Range"), QByteArray("bytes=1000000-"));
+        }
+        QVERIFY(sawStorageHost);
+    }
+
+    void uploadsStreamTheFile_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("remoteDir");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("filePath");
+        QTest::addColumn<QString>("serverFile");
+        QTest::newRow("space") << "admin" << "/files" << "a b.txt" << "%2Ffiles%2Fa%20b.txt" << "/files/a b.txt";
+        QTest::newRow("into the root, Chinese")
+            << "ann" << "/" << "照片.jpg" << "%2F%E7%85%A7%E7%89%87.jpg" << "/home/ann/照片.jpg";
+        QTest::newRow("plus and percent") << "ann" << "/docs" << "x+y%.txt" << "%2Fdocs%2Fx%2By%25.txt"
+                                          << "/home/ann/docs/x+y%.txt";
+    }
+    void uploadsStreamTheFile()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, remoteDir);
+        QFETCH(QString, name);
+        QFETCH(QString, filePath);
+        QFETCH(QString, serverFile);
+        qputenv("APPDATA", m_local.filePath(QStringLiteral("appdata-%1").arg(QTest::currentDataTag())).toUtf8());
+        CrashLog::init();
+
+        ApiFixture fixture;
+        const QByteArray content = pattern(3 * 1024 * 1024 + 17);
+        const QString localPath = m_local.filePath(QStringLiteral("upload.bin"));
+        writeLocal(localPath, content);
+        auto api = fixture.loggedIn(user);
+        fixture.server.clearRequests();
+
+        Progress progress;
+        CancelToken token;
+        QVERIFY(QCoro::waitFor(api->uploadFile(localPath, remoteDir, name, progress.fn(), &token)));
+        QVERIFY(fixture.read(serverFile) == content);
+        QCOMPARE(progress.calls.last(), qMakePair(qint64(content.size()), qint64(content.size())));
+
+        const RecordedRequest put = fixture.server.requests().last();
+        QCOMPARE(put.method, QStringLiteral("PUT"));
+        QCOMPARE(QString::fromLatin1(put.header("File-Path")), filePath);
+        QCOMPARE(put.header("Content-Length"), QByteArray::number(content.size()));
+        QCOMPARE(put.header("As-Task"), QByteArray("false"));
+        QCOMPARE(QString::fromUtf8(put.header("Authorization")), *api->token());
+
+        const QString log = QString::fromUtf8(readLocal(CrashLog::filePath()));
+        QStringList steps;
+        for (const QString &line : log.split(u'\n')) {
+            const qsizetype at = line.indexOf(QStringLiteral("[UPTRACE] "));
+            if (at >= 0)
+                steps << line.mid(at + 10).section(u' ', 0, 0);
+        }
+        QCOMPARE(steps, (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+        QVERIFY(log.contains(QStringLiteral("[UPTRACE] 1 开始 localPath=") + localPath));
+        QVERIFY(log.contains(QStringLiteral("[UPTRACE] 7 写请求体完成 sent=%1").arg(content.size())));
+        QVERIFY(log.contains(QStringLiteral("[UPTRACE] 9 解析完成 code=200")));
+        QVERIFY(log.trimmed().endsWith(QStringLiteral("[UPTRACE] 10 结束")));
+        CrashLog::disable();
+    }
+
+    void uploadFailures()
+    {
+        ApiFixture fixture;
+        auto admin = fixture.loggedIn(QStringLiteral("admin"));
+        const QString missing = m_local.filePath(QStringLiteral("nope.bin"));
+        QVERIFY(failsWith<AlistApiException>(
+            waitForFailure(admin->uploadFile(missing, QStringLiteral("/files"), QStringLiteral("nope.bin"), {}, nullptr)),
+            QStringLiteral("文件不存在：") + missing));
+
+        const QString localPath = m_local.filePath(QStringLiteral("small.txt"));
+        writeLocal(localPath, "small");
+        fixture.server.addFault(Fault::status(500).on(QStringLiteral("PUT"), QStringLiteral("^/api/fs/put$")).times(1));
+        QVERIFY(!QCoro::waitFor(admin->uploadFile(localPath, QStringLiteral("/files"), QStringLiteral("s.txt"), {}, nullptr)));
+        fixture.server.addFault(Fault::jsonError(403, QStringLiteral("permission denied")).on(QStringLiteral("PUT"), QStringLiteral("^/api/fs/put$")).times(1));
+        QVERIFY(!QCoro::waitFor(admin->uploadFile(localPath, QStringLiteral("/files"), QStringLiteral("s.txt"), {}, nullptr)));
+        QVERIFY(!QFile::exists(fixture.local(QStringLiteral("/files/s.txt"))));
+
+        // A file of no bytes is an upload like any other.
+        const QString empty = m_local.filePath(QStringLiteral("empty.txt"));
+        writeLocal(empty, QByteArray());
+        QVERIFY(QCoro::waitFor(admin->uploadFile(empty, QStringLiteral("/files"), QStringLiteral("e.txt"), {}, nullptr)));
+        QVERIFY(QFile::exists(fixture.local(QStringLiteral("/files/e.txt"))));
+
+        // A cancelled run's token: nothing is sent.
+        CancelToken cancelled;
+        cancelled.cancel();
+        fixture.server.clearRequests();
+        QVERIFY(!QCoro::waitFor(admin->uploadFile(localPath, QStringLiteral("/files"), QStringLiteral("c.txt"), {}, &cancelled)));
+        QVERIFY(fixture.server.requests().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstTransfers)
+#include "tst_transfers.moc"
