@@ -187,6 +187,8 @@ private slots:
         ApiFixture fixture;
         const QByteArray source = pattern(kFileSize);
         fixture.write(QStringLiteral("/files/big.bin"), source);
+        // A pause after 3 MB, so the cancellation comes before the whole body has arrived.
+        fixture.server.addFault(Fault::stall(3'000'000, 5000).on(QStringLiteral("GET"), QStringLiteral("^/dav/")).times(1));
         auto admin = fixture.loggedIn(QStringLiteral("admin"));
         const QString partPath = m_downloads + QStringLiteral("/big.bin.qovpart");
 
