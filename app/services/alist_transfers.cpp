@@ -96,7 +96,7 @@ struct DownloadSink
             failure = QStringLiteral("写入文件失败：%1").arg(part.errorString());
             return false;
         }
-        buffer.clear();
+        buffer.resize(0); // keeps the allocation for the next piece
         return true;
     }
 };
@@ -207,6 +207,7 @@ QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath, 
                 return;
             }
             sink->open = true;
+            sink->buffer.reserve(2 * kWriteChunk);
             sink->done = append ? offset : 0;
             const qint64 length = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong();
             sink->total = length > 0 ? sink->done + length : 0;
@@ -229,10 +230,14 @@ QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath, 
                     QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
                     return;
                 }
-                const QByteArray chunk = raw->read(raw->bytesAvailable());
+                // Straight into the write buffer: no copy of the chunk on the way.
+                const qint64 available = raw->bytesAvailable();
+                const qsizetype before = sink->buffer.size();
+                sink->buffer.resize(before + available);
+                const qint64 got = raw->read(sink->buffer.data() + before, available);
+                sink->buffer.resize(before + qMax<qint64>(got, 0));
                 watch->bodyProgress();
-                sink->buffer.append(chunk);
-                sink->done += chunk.size();
+                sink->done += qMax<qint64>(got, 0);
                 if (sink->buffer.size() >= kWriteChunk) {
                     if (!sink->flushBuffer()) {
                         QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);

@@ -43,6 +43,13 @@ ReplyPtr HttpClient::start(const QByteArray &verb, const QNetworkRequest &reques
 {
     if (m_closed || !m_manager)
         throw TransportError(QStringLiteral("连接已关闭"));
+    // The standard operations: a custom verb makes Qt hold the whole reply body in memory.
+    if (verb == "GET")
+        return ReplyPtr(m_manager->get(request));
+    if (verb == "POST")
+        return ReplyPtr(m_manager->post(request, body));
+    if (verb == "PUT")
+        return ReplyPtr(m_manager->put(request, body));
     return ReplyPtr(m_manager->sendCustomRequest(request, verb, body));
 }
 
@@ -50,6 +57,10 @@ ReplyPtr HttpClient::start(const QByteArray &verb, const QNetworkRequest &reques
 {
     if (m_closed || !m_manager)
         throw TransportError(QStringLiteral("连接已关闭"));
+    if (verb == "PUT")
+        return ReplyPtr(m_manager->put(request, body));
+    if (verb == "POST")
+        return ReplyPtr(m_manager->post(request, body));
     return ReplyPtr(m_manager->sendCustomRequest(request, verb, body));
 }
 

@@ -9,6 +9,14 @@ ReplyWatch::ReplyWatch(QNetworkReply *reply, ReplyLimits limits, qint64 uploadSi
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (m_phase == Expired::Stall) {
+            // Chunks only note their time; the timer checks the silence when it fires.
+            const auto silent = sinceLastChunk();
+            if (silent < m_limits.stall) {
+                m_timer.start(m_limits.stall - silent);
+                return;
+            }
+        }
         m_expired = m_phase;
         // Queued: aborting emits finished(), and the awaiting coroutine may delete the reply.
         QMetaObject::invokeMethod(m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
@@ -53,8 +61,6 @@ void ReplyWatch::arm(Expired phase, std::chrono::milliseconds limit)
 void ReplyWatch::bodyProgress()
 {
     m_lastChunk = std::chrono::steady_clock::now();
-    if (m_phase == Expired::Stall && m_limits.stall.count() > 0)
-        m_timer.start(m_limits.stall);
 }
 
 std::chrono::milliseconds ReplyWatch::sinceLastChunk() const

@@ -1,0 +1,67 @@
+// One transfer through AlistApi, timed from outside as a whole process like curl is.
+//   qov_transfer_bench idle     <baseUrl> <user> <password>
+//   qov_transfer_bench download <baseUrl> <user> <password> <remotePath> <localDir>
+//   qov_transfer_bench upload   <baseUrl> <user> <password> <localPath> <remoteDir> <name>
+
+#include "models/errors.h"
+#include "services/alist_api.h"
+#include "services/cancel_token.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+QCoro::Task<int> run(QStringList args)
+{
+    const QString mode = args.value(1);
+    ServerConfig config{args.value(2), args.value(3), args.value(4)};
+    AlistApi api(config);
+    try {
+        co_await api.login();
+        CancelToken token;
+        bool ok = true;
+        if (mode == u"download") {
+            const QString remote = args.value(5);
+            const QString localDir = args.value(6);
+            const QString name = QFileInfo(remote).fileName();
+            ok = co_await api.downloadFile(remote, localDir, name, {}, &token);
+        } else if (mode == u"upload") {
+            const QString localPath = args.value(5);
+            const QString remoteDir = args.value(6);
+            const QString name = args.value(7);
+            ok = co_await api.uploadFile(localPath, remoteDir, name, {}, &token);
+        } else if (mode != u"idle") {
+            std::fprintf(stderr, "unknown mode %s\n", qPrintable(mode));
+            co_return 2;
+        }
+        co_return ok ? 0 : 1;
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "failed: %s\n", errorText(error).toLocal8Bit().constData());
+        co_return 1;
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: %s idle|download|upload <baseUrl> <user> <password> ...\n", argv[0]);
+        return 2;
+    }
+    int code = 1;
+    const QStringList args = app.arguments();
+    QTimer::singleShot(0, &app, [&] {
+        run(args).then([&](int result) {
+            code = result;
+            app.quit();
+        });
+    });
+    app.exec();
+    return code;
+}
