@@ -1,0 +1,27 @@
+#include "state/app_state.h"
+
+const QStringList AppState::kQuickFolders{
+    QStringLiteral("/影视库"),      QStringLiteral("/上课课程资源包"), QStringLiteral("/相册"),
+    QStringLiteral("/Windows备份"), QStringLiteral("/Alist"),         QStringLiteral("/mirrors"),
+};
+
+AppState::AppState(ConfigStore configStore, QObject *parent)
+    : QObject(parent)
+    , m_configStore(std::move(configStore))
+{
+    m_searchTimer.setSingleShot(true);
+    m_searchTimer.setInterval(kSearchDebounce);
+}
+
+AppState::~AppState()
+{
+    // Requests still in flight end now, while every member is still alive for their coroutines.
+    m_searchTimer.stop();
+    if (m_api)
+        m_api->dispose();
+}
+
+void AppState::notify()
+{
+    emit changed();
+}

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "models/file_item.h"
+#include "models/server_config.h"
+#include "models/storage_entry.h"
+#include "services/alist_api.h"
+#include "services/config_store.h"
+#include "state/enums.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+/// The one observable application state the screens render: the session, the current folder
+/// and its listing, sorting, selection, history, search and quick-folder tabs. Screens connect to
+/// changed() while shown and re-read what they display.
+class AppState final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AppState)
+
+public:
+    static constexpr int kSearchDepth = 6;
+    static constexpr int kSearchLimit = 300;
+    static constexpr int kScanDepth = 5;
+    static constexpr int kScanLimit = 500;
+    static constexpr std::chrono::milliseconds kSearchDebounce{600};
+    static const QStringList kQuickFolders;
+
+    explicit AppState(ConfigStore configStore = ConfigStore(), QObject *parent = nullptr);
+    ~AppState() override;
+
+    // Session (state/session.cpp)
+    QCoro::Task<> bootstrap();
+    /// Ignored while a login is running; failures land in error().
+    QCoro::Task<> login(ServerConfig config);
+    QCoro::Task<> logout();
+    /// Reloads the current folder; a listing overtaken by a newer one is dropped.
+    QCoro::Task<> refresh();
+    void setConcurrent(int count);
+
+    // Navigation, sorting, selection (state/navigation.cpp)
+    QCoro::Task<> open(QString path);
+    QCoro::Task<> goBack();
+    QCoro::Task<> goForward();
+    bool canGoBack() const;
+    bool canGoForward() const;
+    QStringList pathSegments() const;
+    QString pathAtSegment(int index) const;
+    QString fullPath(const FileItem &item) const;
+    void sortBy(SortField field);
+    QList<FileItem> visibleItems() const;
+    QList<FileItem> displayItems() const;
+    void toggleSelect(const FileItem &item);
+    void selectAll();
+    void clearSelection();
+    bool allSelected() const;
+    QList<FileItem> selectedItems() const;
+    void setViewMode(ViewMode mode);
+    void goSection(HomeSection section);
+    std::optional<QString> thumbUrl(const FileItem &item) const;
+
+    // Search and quick folders (state/search.cpp)
+    void setQuery(const QString &text);
+    void clearSearch();
+    bool isSearchMode() const;
+    QCoro::Task<> runSearch(QString text);
+    QCoro::Task<QList<FileItem>> searchTree(QString text);
+    QCoro::Task<QList<FileItem>> scanByType(std::function<bool(const FileItem &)> test);
+    QStringList categories() const;
+    QCoro::Task<> switchCategory(int index);
+
+    // Fields
+    const ConfigStore &configStore() const { return m_configStore; }
+    const std::optional<ServerConfig> &config() const { return m_config; }
+    AlistApi *api() const { return m_api.get(); }
+    bool loggedIn() const { return m_loggedIn; }
+    bool loading() const { return m_loading; }
+    const std::optional<QString> &error() const { return m_error; }
+    ViewMode viewMode() const { return m_viewMode; }
+    HomeSection section() const { return m_section; }
+    const QString &currentPath() const { return m_currentPath; }
+    const QList<FileItem> &items() const { return m_items; }
+    SortField sortField() const { return m_sortField; }
+    SortDir sortDir() const { return m_sortDir; }
+    const QSet<QString> &selected() const { return m_selected; }
+    const QStringList &history() const { return m_history; }
+    int historyIndex() const { return m_historyIndex; }
+    const QString &query() const { return m_query; }
+    bool searching() const { return m_searchRuns > 0; }
+    const QList<FileItem> &searchResults() const { return m_searchResults; }
+    int categoryIndex() const { return m_categoryIndex; }
+    const QList<StorageEntry> &storages() const { return m_storages; }
+
+    /// Emits changed() to every listener, synchronously.
+    void notify();
+
+signals:
+    void changed();
+
+private:
+    struct WalkLimits
+    {
+        int depth;
+        int results;
+    };
+    using WalkMatch = std::function<std::optional<FileItem>(const FileItem &item, const QString &path)>;
+
+    QCoro::Task<QList<FileItem>> walk(std::shared_ptr<AlistApi> api, QString start, WalkLimits limits,
+                                      WalkMatch match);
+    void pushHistory(const QString &path);
+    QCoro::Task<> jumpTo(QString path);
+    void followCategory(const QString &path);
+    /// Where the session's transfer queue and recycle bin start and stop once they exist.
+    void startSessionServices();
+    void stopSessionServices();
+
+    ConfigStore m_configStore;
+    std::optional<ServerConfig> m_config;
+    std::shared_ptr<AlistApi> m_api;
+    bool m_loggedIn = false;
+    bool m_loading = false;
+    bool m_loggingIn = false;
+    std::optional<QString> m_error;
+    ViewMode m_viewMode = ViewMode::List;
+    HomeSection m_section = HomeSection::Files;
+    QString m_currentPath = QStringLiteral("/");
+    QList<FileItem> m_items;
+    SortField m_sortField = SortField::Name;
+    SortDir m_sortDir = SortDir::Asc;
+    QSet<QString> m_selected;
+    QStringList m_history;
+    int m_historyIndex = -1;
+    QString m_query;
+    int m_searchRuns = 0;
+    QList<FileItem> m_searchResults;
+    QTimer m_searchTimer;
+    int m_categoryIndex = 0;
+    QList<StorageEntry> m_storages;
+    quint64 m_listingGeneration = 0;
+};

@@ -1,0 +1,172 @@
+// The client's own search: a breadth-first walk of listings below the current folder, used by
+// the search box and the type pages; and the quick-folder tabs.
+
+#include "state/app_state.h"
+
+#include "services/fire_and_forget.h"
+
+#include <QQueue>
+
+#include <algorithm>
+
+namespace {
+
+QString childPath(const QString &folder, const QString &name)
+{
+    return folder == u"/" ? u'/' + name : folder + u'/' + name;
+}
+
+FileItem withPath(const FileItem &item, const QString &path, bool isDir)
+{
+    return FileItem(path, item.size(), isDir, item.modified(), item.sign(), item.thumb(), item.type());
+}
+
+} // namespace
+
+void AppState::setQuery(const QString &text)
+{
+    m_query = text;
+    m_searchTimer.stop();
+    m_searchTimer.disconnect(this);
+    if (!text.trimmed().isEmpty()) {
+        notify();
+        connect(&m_searchTimer, &QTimer::timeout, this, [this, text] { fireAndForget(runSearch(text)); });
+        m_searchTimer.start();
+    } else {
+        m_searchResults.clear();
+        m_searchRuns = 0;
+        notify();
+    }
+}
+
+void AppState::clearSearch()
+{
+    m_searchTimer.stop();
+    m_query.clear();
+    m_searchResults.clear();
+    m_searchRuns = 0;
+    notify();
+}
+
+bool AppState::isSearchMode() const
+{
+    return !m_query.trimmed().isEmpty();
+}
+
+QCoro::Task<> AppState::runSearch(QString text)
+{
+    ++m_searchRuns;
+    notify();
+    QList<FileItem> found;
+    try {
+        found = co_await searchTree(text);
+    } catch (const std::exception &) {
+        found.clear();
+    }
+    if (m_searchRuns > 0)
+        --m_searchRuns;
+    // Results for a text that is no longer in the box are of no use to anyone.
+    if (text == m_query)
+        m_searchResults = found;
+    notify();
+}
+
+QCoro::Task<QList<FileItem>> AppState::searchTree(QString text)
+{
+    const QString needle = text.trimmed().toLower();
+    if (!m_api || needle.isEmpty())
+        co_return QList<FileItem>();
+    const WalkLimits limits{kSearchDepth, kSearchLimit};
+    const WalkMatch match = [needle](const FileItem &item, const QString &path) -> std::optional<FileItem> {
+        if (!item.name().toLower().contains(needle))
+            return std::nullopt;
+        return withPath(item, path, item.isDir());
+    };
+    const std::shared_ptr<AlistApi> api = m_api;
+    const QString start = m_currentPath;
+    co_return co_await walk(api, start, limits, match);
+}
+
+QCoro::Task<QList<FileItem>> AppState::scanByType(std::function<bool(const FileItem &)> test)
+{
+    if (!m_api)
+        co_return QList<FileItem>();
+    const WalkLimits limits{kScanDepth, kScanLimit};
+    const WalkMatch match = [test](const FileItem &item, const QString &path) -> std::optional<FileItem> {
+        if (item.isDir() || !test(item))
+            return std::nullopt;
+        return withPath(item, path, false);
+    };
+    const std::shared_ptr<AlistApi> api = m_api;
+    const QString start = m_currentPath;
+    QList<FileItem> found = co_await walk(api, start, limits, match);
+    std::reverse(found.begin(), found.end()); // the last file found comes first
+    co_return found;
+}
+
+QCoro::Task<QList<FileItem>> AppState::walk(std::shared_ptr<AlistApi> api, QString start,
+                                            WalkLimits limits, WalkMatch match)
+{
+    QList<FileItem> results;
+    QQueue<QPair<QString, int>> queue;
+    QSet<QString> visited;
+    queue.enqueue({start, 0});
+    while (!queue.isEmpty() && results.size() < limits.results) {
+        const QPair<QString, int> next = queue.dequeue();
+        const QString folder = next.first;
+        const int depth = next.second;
+        if (visited.contains(folder))
+            continue;
+        visited.insert(folder);
+        QList<FileItem> entries;
+        try {
+            // One folder at a time, every page of it.
+            const FileListResult listing = co_await api->list(folder);
+            for (const QJsonObject &entry : listing.content)
+                entries.append(FileItem::fromJson(entry));
+        } catch (const std::exception &) {
+            continue; // a folder that cannot be listed is skipped
+        }
+        for (const FileItem &item : entries) {
+            const QString path = childPath(folder, item.name());
+            if (auto hit = match(item, path)) {
+                results.append(*hit);
+                if (results.size() >= limits.results)
+                    break;
+            }
+            if (item.isDir() && depth < limits.depth && !visited.contains(path))
+                queue.enqueue({path, depth + 1});
+        }
+    }
+    co_return results;
+}
+
+QStringList AppState::categories() const
+{
+    QStringList mounts;
+    for (const StorageEntry &storage : m_storages)
+        mounts.append(storage.mountPath);
+    QStringList tabs;
+    for (const QString &quick : kQuickFolders) {
+        if (mounts.contains(quick))
+            tabs.append(quick);
+    }
+    for (const QString &mount : mounts) {
+        if (!tabs.contains(mount))
+            tabs.append(mount);
+    }
+    return QStringList{QStringLiteral("/")} + tabs;
+}
+
+QCoro::Task<> AppState::switchCategory(int index)
+{
+    const QStringList tabs = categories();
+    if (index < 0 || index >= tabs.size())
+        co_return;
+    m_categoryIndex = index;
+    m_selected.clear();
+    m_query.clear();
+    m_currentPath = tabs.at(index);
+    pushHistory(m_currentPath);
+    co_await refresh();
+}

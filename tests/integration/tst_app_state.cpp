@@ -1,0 +1,413 @@
+#include "api_fixture.h"
+#include "coro_test.h"
+
+#include "services/window_memory.h"
+#include "state/app_state.h"
+
+#include <QSignalSpy>
+
+#include <filesystem>
+#include <QtTest>
+
+using namespace qovtest;
+
+namespace {
+
+QStringList names(const QList<FileItem> &items)
+{
+    QStringList list;
+    for (const FileItem &item : items)
+        list << item.name();
+    return list;
+}
+
+FileItem file(const QString &name)
+{
+    return FileItem(name, 0, false, {}, {}, {}, QStringLiteral("0"));
+}
+
+} // namespace
+
+class TstAppState : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    std::shared_ptr<PreferenceStore> m_prefs;
+
+    ConfigStore configStore() const
+    {
+        return ConfigStore(m_home.filePath(QStringLiteral("%1/.qov_client_config.json").arg(QTest::currentTestFunction())));
+    }
+    ServerConfig annConfig(const ApiFixture &fixture) const
+    {
+        return ServerConfig{fixture.server.url(), QStringLiteral("ann"), QStringLiteral("ann123")};
+    }
+    QCoro::Task<> loginAs(AppState &state, ServerConfig config)
+    {
+        co_await state.login(config);
+    }
+
+private slots:
+    void init()
+    {
+        qputenv("APPDATA", m_home.filePath(QStringLiteral("appdata")).toUtf8());
+        m_prefs = std::make_shared<PreferenceStore>(
+            m_home.filePath(QStringLiteral("prefs-%1.ini").arg(QTest::currentTestFunction())));
+        QCoro::waitFor(WindowMemoryStore::init(m_prefs));
+    }
+    void cleanup() { WindowMemoryStore::detach(); }
+
+    void firstStartWithoutConfigurationMakesNoRequest()
+    {
+        ApiFixture fixture;
+        AppState state(configStore());
+        QCoro::waitFor(state.bootstrap());
+        QVERIFY(!state.loggedIn());
+        QVERIFY(fixture.server.requests().isEmpty());
+        QVERIFY(!state.error());
+    }
+
+    void savedLoginOpensTheRememberedFolder()
+    {
+        ApiFixture fixture;
+        fixture.write(QStringLiteral("/home/ann/docs/a.txt"), "a");
+        const ServerConfig config = annConfig(fixture);
+        QCoro::waitFor(configStore().save(config));
+        QCoro::waitFor(WindowMemoryStore::savePath(QStringLiteral("/docs")));
+        QCoro::waitFor(WindowMemoryStore::saveViewMode(QStringLiteral("grid")));
+
+        AppState state(configStore());
+        QCoro::waitFor(state.bootstrap());
+        QVERIFY(state.loggedIn());
+        QVERIFY(!state.loading());
+        QVERIFY(!state.error());
+        QCOMPARE(state.currentPath(), QStringLiteral("/docs"));
+        QCOMPARE(state.viewMode(), ViewMode::Grid);
+        QCOMPARE(names(state.items()), QStringList{"a.txt"});
+        QVERIFY(state.history().isEmpty()); // the login folder is not a history entry
+        QCOMPARE(state.config(), config);
+    }
+
+    void rememberedFolderGoneOpensTheRoot()
+    {
+        ApiFixture fixture;
+        QDir().mkpath(fixture.local(QStringLiteral("/home/ann/photos")));
+        QCoro::waitFor(WindowMemoryStore::savePath(QStringLiteral("/deleted/long/ago")));
+        AppState state(configStore());
+        QCoro::waitFor(loginAs(state, annConfig(fixture)));
+        QVERIFY(state.loggedIn());
+        QVERIFY(!state.error());
+        QCOMPARE(state.currentPath(), QStringLiteral("/"));
+        QCOMPARE(names(state.items()), QStringList{"photos"});
+    }
+
+    void unreachableServerKeepsTheSavedLogin()
+    {
+        ApiFixture fixture;
+        const ServerConfig config = annConfig(fixture);
+        fixture.server.stop();
+        QCoro::waitFor(configStore().save(config));
+
+        AppState state(configStore());
+        QCoro::waitFor(state.bootstrap());
+        QVERIFY(!state.loggedIn());
+        QVERIFY(!state.loading());
+        QVERIFY2(state.error().value_or(QString()).startsWith(QStringLiteral("连接失败：")),
+                 qPrintable(state.error().value_or(QString())));
+        QVERIFY(state.error()->size() > 5);
+        QVERIFY(QFile::exists(configStore().path()));
+    }
+
+    void refusedLoginShowsTheServersText()
+    {
+        ApiFixture fixture;
+        AppState state(configStore());
+        ServerConfig wrong = annConfig(fixture);
+        wrong.password = QStringLiteral("nope");
+        QCoro::waitFor(loginAs(state, wrong));
+        QCOMPARE(state.error(), QStringLiteral("password is incorrect"));
+        QVERIFY(!QFile::exists(configStore().path()));
+    }
+
+    void logoutEndsTheSession()
+    {
+        ApiFixture fixture;
+        AppState state(configStore());
+        QCoro::waitFor(loginAs(state, annConfig(fixture)));
+        QVERIFY(QFile::exists(configStore().path()));
+        state.setQuery(QStringLiteral("x"));
+        state.goSection(HomeSection::Settings);
+
+        QCoro::waitFor(state.logout());
+        QVERIFY(!state.loggedIn());
+        QCOMPARE(state.api(), nullptr);
+        QCOMPARE(state.config(), std::nullopt);
+        QVERIFY(!QFile::exists(configStore().path()));
+        QCOMPARE(state.section(), HomeSection::Files);
+        QCOMPARE(state.query(), QString());
+
+        // The next start shows the login screen.
+        AppState next(configStore());
+        QCoro::waitFor(next.bootstrap());
+        QVERIFY(!next.loggedIn());
+    }
+
+    void historyAndBreadcrumbs()
+    {
+        ApiFixture fixture;
+        for (const char *dir : {"/home/ann/a/b", "/home/ann/c"})
+            QDir().mkpath(fixture.local(QString::fromUtf8(dir)));
+        AppState state(configStore());
+        QCoro::waitFor(loginAs(state, annConfig(fixture)));
+        QVERIFY(!state.canGoBack());
+
+        QCoro::waitFor(state.open(QStringLiteral("/a")));
+        QCoro::waitFor(state.open(QStringLiteral("/a/b")));
+        QCoro::waitFor(state.open(QStringLiteral("/a/b"))); // no second entry
+        QCOMPARE(state.history(), (QStringList{"/a", "/a/b"}));
+        QCOMPARE(state.pathSegments(), (QStringList{"全部文件", "a", "b"}));
+        QCOMPARE(state.pathAtSegment(0), QStringLiteral("/"));
+        QCOMPARE(state.pathAtSegment(1), QStringLiteral("/a"));
+        QCOMPARE(state.pathAtSegment(2), QStringLiteral("/a/b"));
+        QCOMPARE(WindowMemory::lastPath(), QStringLiteral("/a/b"));
+
+        QCoro::waitFor(state.goBack());
+        QCOMPARE(state.currentPath(), QStringLiteral("/a"));
+        QVERIFY(state.canGoForward());
+        QVERIFY(!state.canGoBack());
+        QCOMPARE(WindowMemory::lastPath(), QStringLiteral("/a/b")); // jumps are not remembered
+        QCoro::waitFor(state.open(QStringLiteral("/c")));
+        QCOMPARE(state.history(), (QStringList{"/a", "/c"}));
+        QVERIFY(!state.canGoForward());
+        QCoro::waitFor(state.goForward()); // nothing ahead
+        QCOMPARE(state.currentPath(), QStringLiteral("/c"));
+
+        QCoro::waitFor(state.open(QStringLiteral("/")));
+        QCOMPARE(state.pathSegments(), QStringList{"全部文件"});
+        QCOMPARE(state.fullPath(file(QStringLiteral("x"))), QStringLiteral("/x"));
+    }
+
+    void sortOrder_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QStringList>("expected");
+        // Folders first in both directions, names compared without case; by type they mix.
+        QTest::newRow("name asc") << int(SortField::Name) << false << QStringList{"Docs", "zeta", "a.txt", "B.bin", "c.txt"};
+        QTest::newRow("name desc") << int(SortField::Name) << true << QStringList{"zeta", "Docs", "c.txt", "B.bin", "a.txt"};
+        QTest::newRow("size asc") << int(SortField::Size) << false << QStringList{"Docs", "zeta", "c.txt", "a.txt", "B.bin"};
+        QTest::newRow("modified desc") << int(SortField::Modified) << true << QStringList{"zeta", "Docs", "c.txt", "B.bin", "a.txt"};
+        QTest::newRow("type asc") << int(SortField::Type) << false << QStringList{"B.bin", "Docs", "zeta", "a.txt", "c.txt"};
+    }
+    void sortOrder()
+    {
+        QFETCH(int, field);
+        QFETCH(bool, descending);
+        QFETCH(QStringList, expected);
+        ApiFixture fixture;
+        const QString base = fixture.local(QStringLiteral("/home/ann"));
+        QDir().mkpath(base + "/Docs");
+        QDir().mkpath(base + "/zeta");
+        fixture.write(QStringLiteral("/home/ann/a.txt"), QByteArray(20, 'a'));
+        fixture.write(QStringLiteral("/home/ann/B.bin"), QByteArray(30, 'b'));
+        fixture.write(QStringLiteral("/home/ann/c.txt"), QByteArray(10, 'c'));
+        int minute = 0;
+        for (const char *name : {"Docs", "zeta", "a.txt", "B.bin", "c.txt"}) {
+            const auto when = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1)
+                              + std::chrono::minutes(++minute);
+            std::filesystem::last_write_time(std::filesystem::path((base + '/' + name).toStdString()), when);
+        }
+        AppState state(configStore());
+        QCoro::waitFor(loginAs(state, annConfig(fixture)));
+
+        if (SortField(field) != state.sortField())
+            state.sortBy(SortField(field));
+        if (descending)
+            state.sortBy(SortField(field));
+        QCOMPARE(state.sortDir(), descending ? SortDir::Desc : SortDir::Asc);
+        QCOMPARE(names(state.visibleItems()), expected);
+    }
+
+    void filterSelectionAndSearchMode()
+    {
+        ApiFixture fixture;
+        fixture.write(QStringLiteral("/home/ann/Report.pdf"), "r");
+        fixture.write(QStringLiteral("/home/ann/notes.txt"), "n");
+        QDir().mkpath(fixture.local(QStringLiteral("/home/ann/REPORTS")));
+        fixture.write(QStringLiteral("/home/ann/REPORTS/old report.doc"), "o");
+        AppState state(configStore());
+        QCoro::waitFor(loginAs(state, annConfig(fixture)));
+
+        state.toggleSelect(file(QStringLiteral("notes.txt")));
+        QCOMPARE(names(state.selectedItems()), QStringList{"notes.txt"});
+        state.selectAll();
+        QVERIFY(state.allSelected());
+        state.selectAll();
+        QVERIFY(state.selected().isEmpty());
+
+        // Search mode shows the walk's results with full paths; the listing filter still applies.
+        state.setQuery(QStringLiteral("report"));
+        QCoro::waitFor(state.runSearch(QStringLiteral("report")));
+        QVERIFY(state.isSearchMode());
+        QCOMPARE(names(state.visibleItems()), (QStringList{"REPORTS", "Report.pdf"}));
+        QCOMPARE(names(state.displayItems()), (QStringList{"/REPORTS", "/Report.pdf", "/REPORTS/old report.doc"}));
+        state.selectAll();
+        QCOMPARE(state.selected().size(), 3);
+        QVERIFY(state.selectedItems().isEmpty());
+
+        QSignalSpy spy(&state, &AppState::changed);
+        state.goSection(HomeSection::Files);
+        QCOMPARE(spy.count(), 0);
+
+        // A walk that ends after the text changed keeps its results to itself.
+        QCoro::waitFor(state.runSearch(QStringLiteral("notes")));
+        QCOMPARE(state.searchResults().size(), 3);
+        state.setQuery(QStringLiteral("   "));
+        QVERIFY(!state.isSearchMode());
+        QVERIFY(state.searchResults().isEmpty());
+    }
+
+    void searchWaitsForTheLastKeystroke()
+    {
+        ApiFixture fixture;
+        fixture.write(QStringLiteral("/home/ann/ab.txt"), "x");
+        fixture.write(QStringLiteral("/home/ann/a.txt"), "x");
+        AppState state(configStore());
+        QCoro::waitFor(loginAs(state, annConfig(fixture)));
+        fixture.server.clearRequests();
+
+        state.setQuery(QStringLiteral("a"));
+        QTest::qWait(200);
+        state.setQuery(QStringLiteral("ab"));
+        QTRY_COMPARE_WITH_TIMEOUT(names(state.searchResults()), QStringList{"/ab.txt"}, 5000);
+        QTRY_VERIFY(!state.searching());
+        QTest::qWait(800);
+        int walks = 0;
+        for (const RecordedRequest &request : fixture.server.requests())
+            walks += request.decodedPath == u"/api/fs/list";
+        QCOMPARE(walks, 1);
+    }
+
+    void walkLimits()
+    {
+        ApiFixture fixture;
+        // match-N at depth N below the root
+        QString path = QStringLiteral("/home/ann");
+        for (int depth = 0; depth <= 7; ++depth) {
+            fixture.write(path + QStringLiteral("/match-%1.jpg").arg(depth), "x");
+            path += QStringLiteral("/d%1").arg(depth + 1);
+        }
+        AppState state(configStore());
+        QCoro::waitFor(loginAs(state, annConfig(fixture)));
+
+        QStringList found;
+        for (const FileItem &item : QCoro::waitFor(state.searchTree(QStringLiteral("MATCH"))))
+            found << item.displayName();
+        QCOMPARE(found, (QStringList{"match-0.jpg", "match-1.jpg", "match-2.jpg", "match-3.jpg",
+                                     "match-4.jpg", "match-5.jpg", "match-6.jpg"}));
+
+        // The scan goes five levels down, tests files only and gives the last find first.
+        const auto isJpeg = [](const FileItem &item) { return item.name().endsWith(QStringLiteral(".jpg")); };
+        QStringList scanned;
+        for (const FileItem &item : QCoro::waitFor(state.scanByType(isJpeg)))
+            scanned << item.name();
+        QCOMPARE(scanned.size(), 6);
+        QCOMPARE(scanned.first(), QStringLiteral("/d1/d2/d3/d4/d5/match-5.jpg"));
+        QCOMPARE(scanned.last(), QStringLiteral("/match-0.jpg"));
+    }
+
+    void walkResultLimits()
+    {
+        ApiFixture fixture;
+        for (int i = 0; i < 520; ++i)
+            fixture.write(QStringLiteral("/home/ann/many/p%1.jpg").arg(i, 3, 10, QLatin1Char('0')), "x");
+        QDir().mkpath(fixture.local(QStringLiteral("/home/ann/many/zz-folder")));
+        fixture.write(QStringLiteral("/home/ann/many/zz-folder/p-deep.jpg"), "x");
+        AppState state(configStore());
+        QCoro::waitFor(loginAs(state, annConfig(fixture)));
+        QCoro::waitFor(state.open(QStringLiteral("/many")));
+
+        const auto results = QCoro::waitFor(state.searchTree(QStringLiteral("p")));
+        QCOMPARE(results.size(), 300);
+        QCOMPARE(results.first().name(), QStringLiteral("/many/p000.jpg"));
+        const auto scan = QCoro::waitFor(state.scanByType([](const FileItem &) { return true; }));
+        QCOMPARE(scan.size(), 500);
+        QCOMPARE(scan.first().name(), QStringLiteral("/many/p499.jpg"));
+    }
+
+    void categoriesAndTabs()
+    {
+        ApiFixture fixture;
+        QDir root(fixture.dir.path());
+        for (const char *name : {"mirrors", "影视库", "相册"})
+            root.mkpath(QString::fromUtf8(name));
+        // Another server with storages in this order: mirrors, 影视库, 相册, files, home.
+        AlistTestServer server;
+        server.addStorage(QStringLiteral("/mirrors"), root.filePath(QStringLiteral("mirrors")));
+        server.addStorage(QStringLiteral("/影视库"), root.filePath(QStringLiteral("影视库")));
+        server.addStorage(QStringLiteral("/相册"), root.filePath(QStringLiteral("相册")));
+        server.addStorage(QStringLiteral("/files"), root.filePath(QStringLiteral("files")));
+        UserSpec admin;
+        admin.name = QStringLiteral("admin");
+        admin.password = QStringLiteral("admin123");
+        admin.admin = true;
+        server.addUser(admin);
+        server.start();
+
+        AppState state(configStore());
+        QCOMPARE(state.categories(), QStringList{"/"});
+        const ServerConfig config{server.url(), QStringLiteral("admin"), QStringLiteral("admin123")};
+        QCoro::waitFor(loginAs(state, config));
+        QCOMPARE(state.categories(), (QStringList{"/", "/影视库", "/相册", "/mirrors", "/files"}));
+
+        QCoro::waitFor(state.switchCategory(2));
+        QCOMPARE(state.currentPath(), QStringLiteral("/相册"));
+        QCOMPARE(state.categoryIndex(), 2);
+        QCOMPARE(state.history(), QStringList{"/相册"});
+        QCoro::waitFor(state.switchCategory(7));
+        QCOMPARE(state.currentPath(), QStringLiteral("/相册"));
+        QCoro::waitFor(state.open(QStringLiteral("/mirrors")));
+        QCOMPARE(state.categoryIndex(), 3);
+    }
+
+    void staleListingDoesNotOverwriteANewerOne()
+    {
+        ApiFixture fixture;
+        fixture.write(QStringLiteral("/home/ann/slow/old.txt"), "o");
+        fixture.write(QStringLiteral("/home/ann/fast/new.txt"), "n");
+        AppState state(configStore());
+        QCoro::waitFor(loginAs(state, annConfig(fixture)));
+        fixture.server.addFault(Fault::latency(800).on(QString(), QStringLiteral("^/api/fs/list$")).times(1));
+
+        auto slow = failureOf(state.open(QStringLiteral("/slow")));
+        QVERIFY(state.loading());
+        QCoro::waitFor(state.open(QStringLiteral("/fast")));
+        QVERIFY(!state.loading());
+        QCOMPARE(names(state.items()), QStringList{"new.txt"});
+        QVERIFY(!QCoro::waitFor(std::move(slow)).error);
+        QCOMPARE(names(state.items()), QStringList{"new.txt"});
+        QCOMPARE(state.currentPath(), QStringLiteral("/fast"));
+    }
+
+    void listingFailureKeepsThePreviousListing()
+    {
+        ApiFixture fixture;
+        fixture.write(QStringLiteral("/home/ann/a.txt"), "a");
+        AppState state(configStore());
+        QCoro::waitFor(loginAs(state, annConfig(fixture)));
+        QCoro::waitFor(state.open(QStringLiteral("/missing")));
+        QVERIFY(state.error().value_or(QString()).endsWith(QStringLiteral("object not found")));
+        QCOMPARE(names(state.items()), QStringList{"a.txt"});
+        QCOMPARE(state.currentPath(), QStringLiteral("/missing"));
+
+        fixture.server.stop();
+        QCoro::waitFor(state.refresh());
+        QVERIFY(state.error().value_or(QString()).startsWith(QStringLiteral("加载失败：")));
+        state.setConcurrent(9); // no queue yet: nothing happens
+    }
+};
+
+QTEST_GUILESS_MAIN(TstAppState)
+#include "tst_app_state.moc"
