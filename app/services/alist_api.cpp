@@ -170,7 +170,8 @@ QCoro::Task<> AlistApi::login()
 
 QCoro::Task<> AlistApi::loadMe()
 {
-    const Reply reply = co_await send("GET", QStringLiteral("/api/me"), {});
+    const QJsonObject noBody;
+    const Reply reply = co_await send("GET", QStringLiteral("/api/me"), noBody);
     if (!reply.ok())
         co_return;
     const QJsonObject data = objectOrEmpty(reply.envelope.value(QStringLiteral("data")), "me");
@@ -210,7 +211,8 @@ QCoro::Task<QList<StorageEntry>> AlistApi::storages()
 {
     if (m_isAdmin) {
         try {
-            const Reply reply = co_await send("GET", QStringLiteral("/api/admin/storage/list"), {});
+            const QJsonObject noBody;
+            const Reply reply = co_await send("GET", QStringLiteral("/api/admin/storage/list"), noBody);
             if (reply.ok()) {
                 QJsonValue data = reply.envelope.value(QStringLiteral("data"));
                 if (data.isObject())

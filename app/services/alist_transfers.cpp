@@ -185,6 +185,8 @@ QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath, 
             request.setRawHeader("Authorization", davAuth().toUtf8());
         if (offset > 0)
             request.setRawHeader("Range", "bytes=" + QByteArray::number(offset) + '-');
+        // Byte counts and ranges must be those of the file, not of a compressed stream.
+        request.setRawHeader("Accept-Encoding", "identity");
         ReplyLimits limits = transferLimits;
         limits.connect = client->connectTimeout();
         reply = client->start("GET", request, QByteArray());
@@ -212,8 +214,9 @@ QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath, 
             const qint64 length = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong();
             sink->total = length > 0 ? sink->done + length : 0;
         });
+        const std::chrono::milliseconds stallLimit = transferLimits.stall;
         QObject::connect(raw, &QNetworkReply::readyRead, raw,
-                         [this, raw, sink, watch, cancelToken, onProgress] {
+                         [raw, sink, watch, cancelToken, onProgress, stallLimit] {
             if (!sink->open || sink->cancelled || sink->stalled || !sink->failure.isEmpty()) {
                 if (!sink->open)
                     raw->skip(raw->bytesAvailable());
@@ -225,7 +228,7 @@ QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath, 
                     QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
                     return;
                 }
-                if (transferLimits.stall.count() > 0 && watch->sinceLastChunk() > transferLimits.stall) {
+                if (stallLimit.count() > 0 && watch->sinceLastChunk() > stallLimit) {
                     sink->stalled = true;
                     QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
                     return;

@@ -14,6 +14,8 @@ HttpClient::HttpClient(std::chrono::milliseconds connectTimeout, QObject *parent
 
 HttpClient::~HttpClient()
 {
+    // Replies destroyed with their manager would never finish: end them properly first.
+    close(true);
     // A coroutine may be resuming inside one of the manager's replies right now.
     if (m_manager)
         m_manager->deleteLater();
@@ -21,6 +23,11 @@ HttpClient::~HttpClient()
 
 void HttpClient::close(bool force)
 {
+    // An aborted reply resumes its coroutine at once, and that may end this client's owner.
+    const QPointer<HttpClient> alive(this);
+    // Closed first: a coroutine resumed by an abort below must not start a request on it.
+    const bool wasOpen = !m_closed;
+    m_closed = true;
     if (force && m_manager) {
         // Aborting emits finished() synchronously and resumed coroutines may delete replies.
         QList<QPointer<QNetworkReply>> inFlight;
@@ -30,12 +37,12 @@ void HttpClient::close(bool force)
             if (reply && reply->isRunning())
                 reply->abort();
         }
+        if (!alive)
+            return;
         m_manager->clearConnectionCache();
     }
-    if (!m_closed) {
-        m_closed = true;
+    if (wasOpen)
         emit closed();
-    }
 }
 
 ReplyPtr HttpClient::start(const QByteArray &verb, const QNetworkRequest &request,
@@ -62,6 +69,13 @@ ReplyPtr HttpClient::start(const QByteArray &verb, const QNetworkRequest &reques
     if (verb == "POST")
         return ReplyPtr(m_manager->post(request, body));
     return ReplyPtr(m_manager->sendCustomRequest(request, verb, body));
+}
+
+QCoro::Task<HttpResult> HttpClient::fetch(QByteArray verb, QNetworkRequest request,
+                                          QByteArray body)
+{
+    const ReplyLimits none;
+    co_return co_await fetch(verb, request, body, none);
 }
 
 QCoro::Task<HttpResult> HttpClient::fetch(QByteArray verb, QNetworkRequest request,

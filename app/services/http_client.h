@@ -45,7 +45,8 @@ public:
     /// Sends a request and reads the whole reply. A reply without an HTTP status (no connection,
     /// a forced close, a time-out) throws TransportError; any HTTP status is a result.
     QCoro::Task<HttpResult> fetch(QByteArray verb, QNetworkRequest request, QByteArray body,
-                                  ReplyLimits limits = {});
+                                  ReplyLimits limits);
+    QCoro::Task<HttpResult> fetch(QByteArray verb, QNetworkRequest request, QByteArray body);
 
     /// The TransportError for a reply that ended without an HTTP answer, if it did.
     static void throwIfNoAnswer(QNetworkReply *reply, const ReplyWatch *watch);

@@ -17,9 +17,14 @@ ReplyWatch::ReplyWatch(QNetworkReply *reply, ReplyLimits limits, qint64 uploadSi
                 return;
             }
         }
-        m_expired = m_phase;
         // Queued: aborting emits finished(), and the awaiting coroutine may delete the reply.
-        QMetaObject::invokeMethod(m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
+        const Expired phase = m_phase;
+        QMetaObject::invokeMethod(this, [this, phase] {
+            if (!m_reply->isRunning())
+                return; // it finished on its own in the meantime
+            m_expired = phase;
+            m_reply->abort();
+        }, Qt::QueuedConnection);
     });
 
     // A pooled connection emits no socketStartedConnecting(), so the connect phase starts now.

@@ -16,7 +16,12 @@ AppState::AppState(ConfigStore configStore, QObject *parent)
 AppState::~AppState()
 {
     // Requests still in flight end now, while every member is still alive for their coroutines.
+    // Coroutines resumed by the disposals below find `this` going and stop; nobody is told.
+    blockSignals(true);
     m_searchTimer.stop();
+    stopSessionServices();
+    if (m_pendingApi)
+        m_pendingApi->dispose();
     if (m_api)
         m_api->dispose();
 }

@@ -5,6 +5,7 @@
 #include "models/storage_entry.h"
 #include "services/alist_api.h"
 #include "services/config_store.h"
+#include "services/transfer_manager.h"
 #include "state/enums.h"
 
 #include <QCoroTask>
@@ -80,6 +81,7 @@ public:
     const ConfigStore &configStore() const { return m_configStore; }
     const std::optional<ServerConfig> &config() const { return m_config; }
     AlistApi *api() const { return m_api.get(); }
+    TransferManager *transferManager() const { return m_transferManager.get(); }
     bool loggedIn() const { return m_loggedIn; }
     bool loading() const { return m_loading; }
     const std::optional<QString> &error() const { return m_error; }
@@ -117,13 +119,15 @@ private:
     void pushHistory(const QString &path);
     QCoro::Task<> jumpTo(QString path);
     void followCategory(const QString &path);
-    /// Where the session's transfer queue and recycle bin start and stop once they exist.
+    /// The session's transfer queue and (once it exists) recycle bin start and stop here.
     void startSessionServices();
     void stopSessionServices();
 
     ConfigStore m_configStore;
     std::optional<ServerConfig> m_config;
     std::shared_ptr<AlistApi> m_api;
+    std::shared_ptr<AlistApi> m_pendingApi; ///< the client of a login still in progress
+    std::unique_ptr<TransferManager> m_transferManager;
     bool m_loggedIn = false;
     bool m_loading = false;
     bool m_loggingIn = false;
@@ -144,4 +148,5 @@ private:
     int m_categoryIndex = 0;
     QList<StorageEntry> m_storages;
     quint64 m_listingGeneration = 0;
+    bool m_listingInFlight = false;
 };

@@ -5,6 +5,7 @@
 
 #include "services/fire_and_forget.h"
 
+#include <QPointer>
 #include <QQueue>
 
 #include <algorithm>
@@ -55,14 +56,19 @@ bool AppState::isSearchMode() const
 
 QCoro::Task<> AppState::runSearch(QString text)
 {
+    if (text != m_query)
+        co_return; // navigation cleared the box before the debounce ended
     ++m_searchRuns;
     notify();
+    const QPointer<AppState> self(this);
     QList<FileItem> found;
     try {
         found = co_await searchTree(text);
     } catch (const std::exception &) {
         found.clear();
     }
+    if (!self)
+        co_return;
     if (m_searchRuns > 0)
         --m_searchRuns;
     // Results for a text that is no longer in the box are of no use to anyone.

@@ -3,8 +3,12 @@
 #include "state/app_state.h"
 
 #include "models/errors.h"
+
+#include <QPointer>
 #include "services/settings_store.h"
 #include "services/window_memory.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -36,9 +40,17 @@ QCoro::Task<> AppState::login(ServerConfig config)
     m_error.reset();
     notify();
 
+    const QPointer<AppState> self(this);
+    // Logout and destruction dispose of a client that is still logging in, too.
+    auto api = std::make_shared<AlistApi>(config);
+    m_pendingApi = api;
     try {
-        auto api = std::make_shared<AlistApi>(config);
         co_await api->login();
+        if (!self)
+            co_return;
+        if (m_pendingApi != api)
+            throw TransportError(QStringLiteral("已退出登录"));
+        m_pendingApi.reset();
         if (m_api)
             m_api->dispose();
         m_api = api;
@@ -47,11 +59,12 @@ QCoro::Task<> AppState::login(ServerConfig config)
         m_loggedIn = true;
         co_await m_configStore.save(config);
 
-        try {
-            m_storages = co_await api->storages();
-        } catch (const std::exception &) {
-            m_storages.clear();
-        }
+        const QList<StorageEntry> storages = co_await api->storages();
+        if (!self)
+            co_return;
+        if (m_api != api)
+            throw TransportError(QStringLiteral("已退出登录"));
+        m_storages = storages;
 
         if (WindowMemory::viewMode() == u"grid")
             m_viewMode = ViewMode::Grid;
@@ -62,29 +75,46 @@ QCoro::Task<> AppState::login(ServerConfig config)
             if (tabs.contains(last))
                 m_categoryIndex = int(tabs.indexOf(last));
         }
+        const quint64 before = m_listingGeneration;
         co_await refresh();
-        if (m_error && !m_error->isEmpty()) {
-            // The remembered folder is gone: open the root, quietly.
+        if (!self)
+            co_return;
+        // Only the login's own listing tells whether the remembered folder is gone; the user
+        // may have opened another folder meanwhile.
+        const bool ownListing = m_listingGeneration == before + 1;
+        if (m_api == api && ownListing && m_error && !m_error->isEmpty()) {
             m_error.reset();
             m_currentPath = QStringLiteral("/");
             m_categoryIndex = 0;
             co_await refresh();
+            if (!self)
+                co_return;
         }
     } catch (const std::exception &error) {
-        m_error = failureText(error, QStringLiteral("连接失败："));
+        if (!self)
+            co_return;
+        // A login that a logout ended leaves no error behind.
+        const bool superseded = m_pendingApi != api && m_api != api;
+        if (m_pendingApi == api)
+            m_pendingApi.reset();
+        if (!superseded)
+            m_error = failureText(error, QStringLiteral("连接失败："));
     }
     m_loggingIn = false;
-    m_loading = false;
+    m_loading = m_listingInFlight;
     notify();
 }
 
 QCoro::Task<> AppState::logout()
 {
+    // The old session's listings are stale before their connections are torn down below.
+    ++m_listingGeneration;
+    m_listingInFlight = false;
     stopSessionServices();
-    if (m_api) {
-        m_api->dispose();
-        m_api.reset();
-    }
+    if (const auto pending = std::exchange(m_pendingApi, nullptr))
+        pending->dispose();
+    if (const auto api = std::exchange(m_api, nullptr))
+        api->dispose();
     m_loggedIn = false;
     m_config.reset();
     m_items.clear();
@@ -92,7 +122,7 @@ QCoro::Task<> AppState::logout()
     m_section = HomeSection::Files;
     m_selected.clear();
     m_query.clear();
-    ++m_listingGeneration; // a listing still on its way belongs to the old session
+    m_loading = false;
     co_await m_configStore.clear();
     notify();
 }
@@ -104,6 +134,8 @@ QCoro::Task<> AppState::refresh()
         co_return;
     const quint64 generation = ++m_listingGeneration;
     const QString path = m_currentPath;
+    const QPointer<AppState> self(this);
+    m_listingInFlight = true;
     m_loading = true;
     m_error.reset();
     notify();
@@ -120,28 +152,39 @@ QCoro::Task<> AppState::refresh()
     } catch (const std::exception &error) {
         failure = failureText(error, QStringLiteral("加载失败："));
     }
-    if (generation != m_listingGeneration)
-        co_return; // a newer listing has started; it owns `loading` and `items`
+    if (!self || generation != m_listingGeneration)
+        co_return; // a newer listing (or a logout) owns `loading` and `items` now
     if (listed)
         m_items = std::move(*listed);
     m_error = failure;
+    m_listingInFlight = false;
     m_loading = m_loggingIn;
     notify();
 }
 
 void AppState::setConcurrent(int count)
 {
-    Q_UNUSED(count);
-    // The transfer queue applies qBound(1, count, 6) here once it exists.
+    if (!m_transferManager)
+        return;
+    m_transferManager->setMaxConcurrent(qBound(1, count, 6));
+    m_transferManager->refresh();
 }
 
 void AppState::startSessionServices()
 {
-    // The transfer queue (with SettingsStore::instance()->concurrent()) and the recycle bin of
-    // the new session are created here once they exist.
+    stopSessionServices();
+    m_transferManager = std::make_unique<TransferManager>(m_api);
+    const SettingsStore *settings = SettingsStore::instance();
+    // A stored 0 or less would stall the queue for good: the queue takes 1…6 like setConcurrent.
+    m_transferManager->setMaxConcurrent(settings ? int(std::clamp<qint64>(settings->concurrent(), 1, 6)) : 2);
+    // The recycle bin of the session is created here once it exists.
 }
 
 void AppState::stopSessionServices()
 {
-    // The transfer queue is cancelled and disposed, the recycle bin dropped, here.
+    if (m_transferManager) {
+        m_transferManager->cancelAll();
+        m_transferManager->dispose();
+        m_transferManager.reset();
+    }
 }

@@ -407,6 +407,51 @@ private slots:
         QVERIFY(state.error().value_or(QString()).startsWith(QStringLiteral("加载失败：")));
         state.setConcurrent(9); // no queue yet: nothing happens
     }
+
+    void logoutAndDestructionWhileRequestsAreOnTheirWay()
+    {
+        ApiFixture fixture;
+        QDir().mkpath(fixture.local(QStringLiteral("/home/ann/slow")));
+        AppState state(configStore());
+        QCoro::waitFor(loginAs(state, annConfig(fixture)));
+
+        // A slow listing, then logout: no error, not loading, nothing more reaches the server.
+        fixture.server.addFault(Fault::latency(1500).on(QString(), QStringLiteral("^/api/fs/list$")));
+        auto listing = failureOf(state.open(QStringLiteral("/slow")));
+        QCoro::waitFor(state.logout());
+        QVERIFY(!QCoro::waitFor(std::move(listing)).error);
+        QCOMPARE(state.error(), std::nullopt);
+        QVERIFY(!state.loading());
+
+        // A login still waiting when the state goes away must not come back to it.
+        fixture.server.clearFaults();
+        fixture.server.addFault(Fault::latency(1500).on(QString(), QStringLiteral("^/api/auth/login$")));
+        {
+            auto gone = std::make_unique<AppState>(configStore());
+            QSignalSpy spy(gone.get(), &AppState::changed);
+            fixture.server.clearRequests();
+            auto login = failureOf(gone->login(annConfig(fixture)));
+            gone.reset();
+            QVERIFY(!QCoro::waitFor(std::move(login)).error);
+        }
+        QTest::qWait(1800);
+        for (const RecordedRequest &request : fixture.server.requests())
+            QVERIFY2(request.decodedPath == u"/api/auth/login", qPrintable(request.decodedPath));
+
+        // A second login while one runs is ignored.
+        fixture.server.clearFaults();
+        fixture.server.addFault(Fault::latency(300).on(QString(), QStringLiteral("^/api/auth/login$")));
+        fixture.server.clearRequests();
+        AppState again(configStore());
+        auto first = failureOf(again.login(annConfig(fixture)));
+        QCoro::waitFor(again.login(annConfig(fixture)));
+        QVERIFY(!QCoro::waitFor(std::move(first)).error);
+        int logins = 0;
+        for (const RecordedRequest &request : fixture.server.requests())
+            logins += request.decodedPath == u"/api/auth/login";
+        QCOMPARE(logins, 1);
+        QVERIFY(again.loggedIn());
+    }
 };
 
 QTEST_GUILESS_MAIN(TstAppState)

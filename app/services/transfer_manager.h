@@ -1,0 +1,119 @@
+#pragma once
+
+#include "services/alist_api.h"
+#include "services/transfer_task.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+/// The durations of the queue; tests shorten the retry delays.
+struct TransferTimings
+{
+    std::chrono::milliseconds retryDelays[3]{std::chrono::seconds(2), std::chrono::seconds(5),
+                                            std::chrono::seconds(10)};
+    std::chrono::milliseconds notifyEvery{250};
+    std::chrono::milliseconds speedSample{300};
+    std::chrono::milliseconds progressLog{5000};
+};
+
+/// The session's queue of uploads and downloads: starts tasks in insertion order up to
+/// `maxConcurrent`, runs them through the transfer primitives, retries failures, and offers the
+/// counters and texts the screens show. Observable through changed().
+class TransferManager final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TransferManager)
+
+public:
+    using TaskPtr = std::shared_ptr<TransferTask>;
+    static constexpr int kMaxAutoRetries = 3;
+
+    struct DownloadRecord
+    {
+        QString name;
+        qint64 size = 0;
+    };
+
+    explicit TransferManager(std::shared_ptr<AlistApi> api, QObject *parent = nullptr);
+    ~TransferManager() override;
+
+    TransferTimings timings;
+    /// Opens a finished download; the system shell unless a test replaces it.
+    std::function<void(const QString &)> openFile;
+
+    int maxConcurrent() const { return m_maxConcurrent; }
+    void setMaxConcurrent(int count) { m_maxConcurrent = count; }
+    int running() const { return m_running; }
+    const QList<TaskPtr> &tasks() const { return m_tasks; }
+
+    void enqueueDownload(const QList<DownloadRecord> &records, const QString &remoteDir,
+                         const QString &localDir);
+    QCoro::Task<> enqueueUpload(QStringList localPaths, QString remoteDir);
+    void enqueueDownloadAndOpen(const QString &name, const QString &remoteDir,
+                                const QString &localDir, qint64 size);
+
+    void pause(const QString &id);
+    void pauseAll();
+    void resume(const QString &id);
+    void resumeAll();
+    void cancel(const QString &id);
+    void cancelAll();
+    void retry(const QString &id);
+    void retryAllFailed();
+    void remove(const QString &id);
+    void clearFinished();
+    void clearAll();
+    void refresh();
+    TaskPtr byId(const QString &id) const;
+    void dispose();
+
+    bool hasActive() const;
+    QList<TaskPtr> active() const;
+    QList<TaskPtr> paused() const;
+    QList<TaskPtr> finished() const;
+    QList<TaskPtr> done() const;
+    int finishedCount() const;
+    int failedCount() const;
+    bool isEmpty() const { return m_tasks.isEmpty(); }
+    qint64 transferredBytes() const;
+    double downloadSpeed() const;
+    double uploadSpeed() const;
+    double totalSpeed() const;
+    int downloadingCount() const;
+    int uploadingCount() const;
+    QList<TaskPtr> sorted() const;
+
+    QCoro::Task<> prefetchUploadSizes();
+
+signals:
+    void changed();
+
+private:
+    struct RunClock;
+
+    TaskPtr newTask(TransferKind kind, const QString &name, const QString &sourcePath,
+                    const QString &targetDir, qint64 size);
+    void notify();
+    void scheduleNotify();
+    void pump();
+    QCoro::Task<> run(TaskPtr task);
+    void tick(TransferTask &task, RunClock &clock, qint64 received, qint64 total);
+    void scheduleAutoRetry(const TaskPtr &task);
+    template<typename Pred>
+    QList<TaskPtr> where(Pred pred) const;
+
+    std::shared_ptr<AlistApi> m_api;
+    QList<TaskPtr> m_tasks;
+    QTimer m_notifyTimer;
+    int m_maxConcurrent = 2;
+    int m_running = 0;
+    int m_seq = 0;
+    bool m_disposed = false;
+};

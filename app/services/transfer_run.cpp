@@ -1,0 +1,191 @@
+// The working half of TransferManager: one run of a task, its progress tick, the throttled
+// notification, the automatic retry and disposal.
+
+#include "services/transfer_manager.h"
+
+#include "models/errors.h"
+#include "services/crash_log.h"
+#include "services/fire_and_forget.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+namespace {
+
+const QString kTrace = QStringLiteral("TRACE");
+
+} // namespace
+
+struct TransferManager::RunClock
+{
+    QElapsedTimer clock;
+    qint64 lastSampleMs = 0;
+    qint64 lastSampleBytes = 0;
+    qint64 lastNotifyMs = 0;
+    qint64 lastLogMs = 0;
+};
+
+QCoro::Task<> TransferManager::run(TaskPtr task)
+{
+    const QString tag = task->kind == TransferKind::Download ? QStringLiteral("DOWN") : QStringLiteral("UP");
+    CrashLog::write(kTrace, QStringLiteral("_run 进入 id=%1 kind=%2").arg(task->id, kindName(task->kind)));
+    task->state = TransferState::Transferring;
+    task->error.reset();
+    task->pauseRequested = false;
+    const auto token = std::make_shared<CancelToken>();
+    task->cancelToken = token;
+    CrashLog::write(kTrace, QStringLiteral("notify 前 id=") + task->id);
+    notify();
+    CrashLog::write(kTrace, QStringLiteral("notify 完成 id=") + task->id);
+    CrashLog::write(tag, QStringLiteral("开始 %1  %2 B  %3")
+                             .arg(task->name)
+                             .arg(task->size)
+                             .arg(task->kind == TransferKind::Download ? QStringLiteral("<- ") + task->sourcePath
+                                                                       : QStringLiteral("-> ") + task->targetDir));
+    CrashLog::write(kTrace, QStringLiteral("日志写完 id=") + task->id);
+    auto clock = std::make_shared<RunClock>();
+    clock->clock.start();
+    CrashLog::write(kTrace, QStringLiteral("即将调用 API id=") + task->id);
+
+    const std::shared_ptr<AlistApi> api = m_api;
+    const QPointer<TransferManager> self(this);
+    try {
+        if (task->kind == TransferKind::Upload && task->size == 0) {
+            const QFileInfo info(task->sourcePath);
+            if (info.isFile())
+                task->size = info.size();
+        }
+        const ProgressFn onProgress = [self, task, clock](qint64 received, qint64 total) {
+            if (self)
+                self->tick(*task, *clock, received, total);
+        };
+        bool ok = false;
+        if (task->kind == TransferKind::Upload) {
+            const QString localPath = task->sourcePath;
+            const QString remoteDir = task->targetDir;
+            const QString name = task->name;
+            ok = co_await api->uploadFile(localPath, remoteDir, name, onProgress, token.get());
+        } else {
+            const QString remotePath = task->sourcePath;
+            const QString localDir = task->targetDir;
+            const QString name = task->name;
+            ok = co_await api->downloadFile(remotePath, localDir, name, onProgress, token.get());
+        }
+        CrashLog::write(kTrace, QStringLiteral("API 返回 id=%1 ok=%2").arg(task->id, ok ? QStringLiteral("true") : QStringLiteral("false")));
+        if (task->pauseRequested) {
+            task->state = TransferState::Paused;
+        } else if (token->cancelled()) {
+            task->state = TransferState::Canceled;
+        } else if (!ok) {
+            task->state = TransferState::Failed;
+            task->error = task->kind == TransferKind::Upload ? QStringLiteral("上传失败") : QStringLiteral("下载失败");
+        } else {
+            task->transferred = task->size;
+            task->state = TransferState::Success;
+            if (task->openWhenDone && self) {
+                CrashLog::write(kTrace, QStringLiteral("ShellExecute 前 path=") + task->savedPath());
+                if (self->openFile)
+                    self->openFile(task->savedPath());
+                CrashLog::write(kTrace, QStringLiteral("ShellExecute 后"));
+            }
+        }
+    } catch (const std::exception &error) {
+        if (task->pauseRequested) {
+            task->state = TransferState::Paused;
+        } else if (token->cancelled()) {
+            task->state = TransferState::Canceled;
+            task->error = QStringLiteral("已取消");
+        } else {
+            task->state = TransferState::Failed;
+            task->error = errorText(error);
+        }
+    }
+
+    const double seconds = clock->clock.elapsed() / 1000.0;
+    task->finishedAt = QDateTime::currentDateTime();
+    task->speed = 0;
+    task->cancelToken.reset();
+    QString end = QStringLiteral("结束 %1 state=%2 %3/%4 B %5s")
+                      .arg(task->name, stateName(task->state))
+                      .arg(task->transferred)
+                      .arg(task->size)
+                      .arg(QString::number(seconds, 'f', 1));
+    if (task->error)
+        end += QStringLiteral(" err=") + *task->error;
+    if (!self)
+        co_return; // the manager is gone; the task ended all the same
+    --m_running;
+    CrashLog::write(tag, end);
+    if (task->state == TransferState::Failed && !task->pauseRequested && task->attempts < kMaxAutoRetries)
+        scheduleAutoRetry(task);
+    notify();
+    pump();
+}
+
+void TransferManager::tick(TransferTask &task, RunClock &clock, qint64 received, qint64 total)
+{
+    if (total > 0)
+        task.size = total;
+    task.transferred = received;
+    const qint64 t = clock.clock.elapsed();
+    if (t - clock.lastLogMs > timings.progressLog.count()) {
+        clock.lastLogMs = t;
+        CrashLog::write(kTrace, QStringLiteral("传输中 id=%1 %2MB RSS未知 notify=%3ms")
+                                    .arg(task.id, QString::number(received / 1048576.0, 'f', 1))
+                                    .arg(clock.lastNotifyMs));
+    }
+    if (t - clock.lastSampleMs > timings.speedSample.count()) {
+        task.speed = double(received - clock.lastSampleBytes) / (double(t - clock.lastSampleMs) / 1000.0);
+        clock.lastSampleMs = t;
+        clock.lastSampleBytes = received;
+    }
+    if (t - clock.lastNotifyMs >= timings.notifyEvery.count()) {
+        clock.lastNotifyMs = t;
+        scheduleNotify();
+    }
+}
+
+void TransferManager::scheduleNotify()
+{
+    if (!m_disposed && !m_notifyTimer.isActive())
+        m_notifyTimer.start();
+}
+
+void TransferManager::scheduleAutoRetry(const TaskPtr &task)
+{
+    const int n = task->attempts + 1;
+    const std::chrono::milliseconds delay = timings.retryDelays[qMin(n, 3) - 1];
+    const qint64 shownSeconds = (delay.count() + 999) / 1000;
+    task->error = task->error.value_or(QStringLiteral("传输失败"))
+                  + QStringLiteral("（%1 秒后自动重试 %2/%3）").arg(shownSeconds).arg(n).arg(kMaxAutoRetries);
+    notify();
+    // The timer belongs to the manager: once it is gone or disposed, a late expiry does nothing.
+    QTimer::singleShot(delay, this, [this, task, n] {
+        if (m_disposed || task->state != TransferState::Failed)
+            return;
+        task->attempts = n;
+        task->transferred = 0;
+        task->error.reset();
+        task->pauseRequested = false;
+        task->finishedAt.reset();
+        task->state = TransferState::Waiting;
+        notify();
+        pump();
+    });
+}
+
+void TransferManager::dispose()
+{
+    if (m_disposed)
+        return;
+    // First: runs that end inside the cancellations below must not start new ones.
+    m_disposed = true;
+    m_notifyTimer.stop();
+    const QList<TaskPtr> copy = m_tasks;
+    for (const TaskPtr &task : copy) {
+        if (const auto token = task->cancelToken; token && task->isUnfinished())
+            token->cancel();
+        task->cancelToken.reset();
+    }
+    disconnect(this, &TransferManager::changed, nullptr, nullptr);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "services/cancel_token.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+enum class TransferKind { Download, Upload };
+/// In this order; waiting, transferring and paused are unfinished.
+enum class TransferState { Waiting, Transferring, Paused, Success, Failed, Canceled };
+
+QString kindName(TransferKind kind);
+QString stateName(TransferState state);
+
+/// One file transfer of the queue. Runs hold it by shared pointer and keep working on it even
+/// after it left the list.
+struct TransferTask
+{
+    QString id;
+    QString name;
+    QString sourcePath; ///< download: remote file; upload: local file
+    QString targetDir;  ///< download: local folder; upload: remote folder
+    TransferKind kind = TransferKind::Download;
+    qint64 size = 0;
+    qint64 transferred = 0;
+    TransferState state = TransferState::Waiting;
+    std::optional<QString> error;
+    std::optional<QDateTime> finishedAt;
+    double speed = 0;
+    std::shared_ptr<CancelToken> cancelToken;
+    bool pauseRequested = false;
+    int attempts = 0;
+    bool openWhenDone = false;
+
+    bool isUnfinished() const;
+    bool isFinished() const { return !isUnfinished(); }
+    /// download: the local file it produces; upload: "".
+    QString savedPath() const;
+    /// upload: the remote file it produces; download: "".
+    QString remotePath() const;
+    double progress() const;
+    QString speedText() const;
+    QString etaText() const;
+    QString statusText() const;
+    QString timeText(const QDateTime &now = QDateTime::currentDateTime()) const;
+};
+
+/// "1.00 GB", "1.0 MB", "2 KB", "500 B".
+QString formatBytes(qint64 bytes);
+/// "1.0 MB/s", "2 KB/s", "0 B/s".
+QString formatSpeed(double bytesPerSecond);

@@ -1,0 +1,230 @@
+#include "api_fixture.h"
+
+#include "services/transfer_manager.h"
+
+#include <QCryptographicHash>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace qovtest;
+
+namespace {
+
+QByteArray sha256(const QString &path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (file.open(QIODevice::ReadOnly))
+        hash.addData(&file);
+    return hash.result();
+}
+
+QStringList states(const TransferManager &manager)
+{
+    QStringList list;
+    for (const auto &task : manager.tasks())
+        list << stateName(task->state);
+    return list;
+}
+
+} // namespace
+
+class TstTransferManager : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_local;
+
+    /// A manager for "admin" whose automatic retries come quickly.
+    struct Session
+    {
+        ApiFixture fixture;
+        std::shared_ptr<AlistApi> api;
+        std::unique_ptr<TransferManager> manager;
+        int mostRunning = 0;
+
+        Session()
+        {
+            api = std::shared_ptr<AlistApi>(fixture.loggedIn(QStringLiteral("admin")).release());
+            manager = std::make_unique<TransferManager>(api);
+            for (auto &delay : manager->timings.retryDelays)
+                delay = std::chrono::milliseconds(50);
+            QObject::connect(manager.get(), &TransferManager::changed, manager.get(), [this] {
+                mostRunning = qMax(mostRunning, manager->running());
+            });
+        }
+    };
+
+    QString downloads() const { return m_local.filePath(QTest::currentTestFunction()); }
+
+private slots:
+    void startsInOrderUpToTheLimit()
+    {
+        Session s;
+        QList<TransferManager::DownloadRecord> records;
+        for (int i = 1; i <= 3; ++i) {
+            s.fixture.write(QStringLiteral("/files/f%1.bin").arg(i), pattern(100'000 * i));
+            records.append({QStringLiteral("f%1.bin").arg(i), 100'000 * i});
+        }
+        s.fixture.server.addFault(Fault::latency(300).on(QStringLiteral("GET"), QStringLiteral("^/dav/")));
+        s.manager->enqueueDownload(records, QStringLiteral("/files"), downloads());
+        QCOMPARE(states(*s.manager), (QStringList{"transferring", "transferring", "waiting"}));
+        QCOMPARE(s.manager->running(), 2);
+        QCOMPARE(s.manager->tasks().first()->id, QStringLiteral("t1"));
+        QCOMPARE(s.manager->tasks().first()->sourcePath, QStringLiteral("/files/f1.bin"));
+
+        // Pausing the waiting one keeps its place; resumed, it starts before later tasks.
+        s.manager->pause(QStringLiteral("t3"));
+        s.fixture.write(QStringLiteral("/files/f4.bin"), pattern(10));
+        s.manager->enqueueDownload({{QStringLiteral("f4.bin"), 10}}, QStringLiteral("/files"), downloads());
+        s.manager->resume(QStringLiteral("t3"));
+        QTRY_VERIFY_WITH_TIMEOUT(!s.manager->hasActive(), 10000);
+        QCOMPARE(states(*s.manager), (QStringList{"success", "success", "success", "success"}));
+        QCOMPARE(s.mostRunning, 2);
+        for (int i = 1; i <= 4; ++i)
+            QCOMPARE(sha256(downloads() + QStringLiteral("/f%1.bin").arg(i)),
+                     sha256(s.fixture.local(QStringLiteral("/files/f%1.bin").arg(i))));
+        QCOMPARE(s.manager->finishedCount(), 4);
+        QCOMPARE(s.manager->transferredBytes(), qint64(100'000 + 200'000 + 300'000 + 10));
+    }
+
+    void cutDownloadIsRetriedAndEndsIdentical()
+    {
+        Session s;
+        s.fixture.write(QStringLiteral("/files/big.bin"), pattern(3'000'000));
+        s.fixture.server.addFault(Fault::cutBody(1'700'000).on(QStringLiteral("GET"), QStringLiteral("^/dav/")).times(1));
+        s.manager->enqueueDownload({{QStringLiteral("big.bin"), 3'000'000}}, QStringLiteral("/files"), downloads());
+        const auto task = s.manager->tasks().first();
+        QTRY_COMPARE_WITH_TIMEOUT(task->state, TransferState::Success, 10000);
+        QCOMPARE(task->attempts, 1);
+        QCOMPARE(task->transferred, qint64(3'000'000));
+        QCOMPARE(sha256(downloads() + "/big.bin"), sha256(s.fixture.local(QStringLiteral("/files/big.bin"))));
+    }
+
+    void automaticRetriesThenGivesUp()
+    {
+        Session s;
+        s.fixture.server.addFault(Fault::status(503).on(QStringLiteral("GET"), QStringLiteral("^/dav/")));
+        s.manager->timings.retryDelays[0] = std::chrono::seconds(2);
+        s.manager->enqueueDownload({{QStringLiteral("gone.bin"), 5}}, QStringLiteral("/files"), downloads());
+        const auto task = s.manager->tasks().first();
+        QTRY_COMPARE(task->state, TransferState::Failed);
+        QCOMPARE(task->statusText(), QStringLiteral("下载失败（2 秒后自动重试 1/3）"));
+
+        // A retry by hand during the wait: the timer then finds the task busy and stays out.
+        s.manager->timings.retryDelays[1] = std::chrono::seconds(5);
+        s.manager->retry(task->id);
+        QTRY_COMPARE(task->error.value_or(QString()), QStringLiteral("下载失败（5 秒后自动重试 2/3）"));
+        QCOMPARE(task->attempts, 1);
+
+        s.manager->timings.retryDelays[1] = std::chrono::milliseconds(50);
+        s.manager->retry(task->id); // attempts 2; one automatic retry is left
+        QTRY_COMPARE_WITH_TIMEOUT(task->attempts, 3, 5000);
+        QTRY_COMPARE(task->state, TransferState::Failed);
+        QTest::qWait(300);
+        QCOMPARE(task->attempts, 3);
+        QCOMPARE(task->statusText(), QStringLiteral("下载失败"));
+        QCOMPARE(s.manager->failedCount(), 1);
+    }
+
+    void pauseAndCancelWhileRunning()
+    {
+        Session s;
+        s.fixture.write(QStringLiteral("/files/big.bin"), pattern(3'000'000));
+        s.fixture.server.addFault(Fault::stall(1'200'000, 5000).on(QStringLiteral("GET"), QStringLiteral("^/dav/")));
+        s.manager->enqueueDownload({{QStringLiteral("big.bin"), 3'000'000}}, QStringLiteral("/files"), downloads());
+        const auto download = s.manager->tasks().first();
+        QTRY_VERIFY(download->transferred > 0);
+        s.manager->pause(download->id);
+        QTRY_COMPARE(download->state, TransferState::Paused);
+        QCOMPARE(download->error, std::nullopt);
+        QVERIFY(download->statusText().startsWith(QStringLiteral("已暂停 · ")));
+        QTest::qWait(200);
+        QCOMPARE(download->state, TransferState::Paused); // no automatic retry
+        QCOMPARE(s.manager->running(), 0);
+
+        // An upload canceled while it runs ends canceled.
+        const QString local = m_local.filePath(QStringLiteral("up.bin"));
+        QFile file(local);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(pattern(4'000'000));
+        file.close();
+        s.fixture.server.addFault(Fault::latency(2000).on(QStringLiteral("PUT"), QStringLiteral("^/api/fs/put$")));
+        QCoro::waitFor(s.manager->enqueueUpload({local}, QStringLiteral("/files")));
+        const auto upload = s.manager->tasks().last();
+        QCOMPARE(upload->size, qint64(4'000'000));
+        QCOMPARE(upload->state, TransferState::Transferring);
+        s.manager->cancel(upload->id);
+        QTRY_COMPARE(upload->state, TransferState::Canceled);
+        QCOMPARE(upload->statusText(), QStringLiteral("已取消"));
+
+        // Removing a running task only cancels it; removing it again takes it out.
+        s.manager->resume(download->id);
+        QTRY_COMPARE(download->state, TransferState::Transferring);
+        s.manager->remove(download->id);
+        QTRY_COMPARE(download->state, TransferState::Canceled);
+        QVERIFY(s.manager->byId(download->id));
+        s.manager->remove(download->id);
+        QVERIFY(!s.manager->byId(download->id));
+    }
+
+    void clearAllWhileRunningKeepsTheLimit()
+    {
+        Session s;
+        QList<TransferManager::DownloadRecord> records;
+        for (int i = 1; i <= 4; ++i) {
+            s.fixture.write(QStringLiteral("/files/f%1.bin").arg(i), pattern(50'000));
+            records.append({QStringLiteral("f%1.bin").arg(i), 50'000});
+        }
+        s.fixture.server.addFault(Fault::latency(300).on(QStringLiteral("GET"), QStringLiteral("^/dav/")));
+        s.manager->enqueueDownload(records, QStringLiteral("/files"), downloads());
+        s.manager->clearAll();
+        QVERIFY(s.manager->isEmpty());
+        QVERIFY(s.manager->running() <= 2); // runs end as their connections are torn down
+        s.manager->enqueueDownload(records, QStringLiteral("/files"), downloads());
+        QTRY_VERIFY_WITH_TIMEOUT(!s.manager->hasActive(), 10000);
+        QCOMPARE(s.manager->running(), 0);
+        QVERIFY(s.mostRunning <= 2);
+        QCOMPARE(s.manager->finishedCount(), 4);
+    }
+
+    void sortedAndQueries()
+    {
+        Session s;
+        s.manager->setMaxConcurrent(0); // nothing starts
+        QList<TransferManager::DownloadRecord> records;
+        for (int i = 1; i <= 10; ++i)
+            records.append({QStringLiteral("f%1").arg(i), 1});
+        s.manager->enqueueDownload(records, QStringLiteral("/files"), downloads());
+        s.manager->pause(QStringLiteral("t1"));
+        s.manager->cancel(QStringLiteral("t2"));
+        QStringList order;
+        for (const auto &task : s.manager->sorted())
+            order << task->id;
+        QCOMPARE(order, (QStringList{"t9", "t8", "t7", "t6", "t5", "t4", "t3", "t10", "t1", "t2"}));
+        QCOMPARE(s.manager->active().size(), 8);
+        QCOMPARE(s.manager->paused().size(), 1);
+        QCOMPARE(s.manager->downloadingCount(), 9);
+        QCOMPARE(s.manager->failedCount(), 0);
+        s.manager->retryAllFailed(); // canceled ones too
+        QCOMPARE(s.manager->byId(QStringLiteral("t2"))->state, TransferState::Waiting);
+        s.manager->clearFinished();
+        QCOMPARE(s.manager->tasks().size(), 10);
+        s.manager->dispose();
+    }
+
+    void openWhenDone()
+    {
+        Session s;
+        s.fixture.write(QStringLiteral("/files/clip.mp4"), pattern(1000));
+        QStringList opened;
+        s.manager->openFile = [&opened](const QString &path) { opened << path; };
+        s.manager->enqueueDownloadAndOpen(QStringLiteral("clip.mp4"), QStringLiteral("/files"), downloads(), 1000);
+        QTRY_COMPARE(opened.size(), 1);
+        QCOMPARE(opened.first(), downloads() + QDir::separator() + "clip.mp4");
+    }
+};
+
+QTEST_GUILESS_MAIN(TstTransferManager)
+#include "tst_transfer_manager.moc"
