@@ -3,6 +3,7 @@
 #include "services/transfer_manager.h"
 
 #include "platform/shell_execute.h"
+#include "services/folder_walk.h"
 #include "services/fire_and_forget.h"
 
 #include <QFileInfo>
@@ -75,6 +76,28 @@ QCoro::Task<> TransferManager::enqueueUpload(QStringList localPaths, QString rem
     co_await prefetchUploadSizes();
     notify();
     pump();
+}
+
+QCoro::Task<int> TransferManager::enqueueDownloadFolder(QString remoteFolder, QString localParent)
+{
+    const std::shared_ptr<AlistApi> api = m_api;
+    const QList<PendingDownload> plan = co_await FolderWalk::planDownload(remoteFolder, localParent, api);
+    for (const PendingDownload &file : plan)
+        newTask(TransferKind::Download, file.name, file.remotePath, file.localDir, file.size);
+    notify();
+    pump();
+    co_return int(plan.size());
+}
+
+QCoro::Task<int> TransferManager::enqueueUploadFolder(QString localFolder, QString remoteParent)
+{
+    const std::shared_ptr<AlistApi> api = m_api;
+    const QList<PendingUpload> plan = co_await FolderWalk::planUpload(localFolder, remoteParent, api);
+    for (const PendingUpload &file : plan)
+        newTask(TransferKind::Upload, file.name, file.localPath, file.remoteDir, file.size);
+    notify();
+    pump();
+    co_return int(plan.size());
 }
 
 QCoro::Task<> TransferManager::prefetchUploadSizes()

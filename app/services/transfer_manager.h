@@ -56,6 +56,9 @@ public:
     void enqueueDownload(const QList<DownloadRecord> &records, const QString &remoteDir,
                          const QString &localDir);
     QCoro::Task<> enqueueUpload(QStringList localPaths, QString remoteDir);
+    /// Plans the folder first (its errors end this call, with nothing queued); the file count.
+    QCoro::Task<int> enqueueDownloadFolder(QString remoteFolder, QString localParent);
+    QCoro::Task<int> enqueueUploadFolder(QString localFolder, QString remoteParent);
     void enqueueDownloadAndOpen(const QString &name, const QString &remoteDir,
                                 const QString &localDir, qint64 size);
 

@@ -1,4 +1,5 @@
 #include "api_fixture.h"
+#include "coro_test.h"
 
 #include "services/transfer_manager.h"
 
@@ -223,6 +224,55 @@ private slots:
         s.manager->enqueueDownloadAndOpen(QStringLiteral("clip.mp4"), QStringLiteral("/files"), downloads(), 1000);
         QTRY_COMPARE(opened.size(), 1);
         QCOMPARE(opened.first(), downloads() + QDir::separator() + "clip.mp4");
+    }
+
+    void folderDownloadsRecreateTheTree()
+    {
+        Session s;
+        s.fixture.write(QStringLiteral("/files/tree/top.txt"), "top");
+        s.fixture.write(QStringLiteral("/files/tree/sub1/a.txt"), "a");
+        QDir().mkpath(s.fixture.local(QStringLiteral("/files/tree/sub2/deeper")));
+        s.fixture.write(QStringLiteral("/files/tree/..\\escape.txt"), "hostile"); // a backslash in a name
+
+        const int planned = QCoro::waitFor(s.manager->enqueueDownloadFolder(QStringLiteral("/files/tree"), downloads()));
+        QCOMPARE(planned, 2); // the name with a backslash is not used
+        QTRY_VERIFY_WITH_TIMEOUT(!s.manager->hasActive(), 10000);
+        const QString root = downloads() + QStringLiteral("/tree");
+        QCOMPARE(QFile(root + "/top.txt").size(), 3);
+        QCOMPARE(QFile(root + "/sub1/a.txt").size(), 1);
+        QVERIFY(QFileInfo(root + "/sub2/deeper").isDir());
+        QVERIFY(!QFile::exists(downloads() + "/escape.txt"));
+        QCOMPARE(s.manager->tasks().first()->name, QStringLiteral("top.txt")); // breadth first
+
+        // Nothing to download at the root itself: the call fails and plans nothing.
+        QVERIFY(waitForFailure(s.manager->enqueueDownloadFolder(QStringLiteral("/"), downloads())));
+    }
+
+    void folderUploadsKeepEmptyFolders()
+    {
+        Session s;
+        const QString photos = m_local.filePath(QStringLiteral("data/photos"));
+        QDir().mkpath(photos + "/2024");
+        QDir().mkpath(photos + "/empty");
+        for (const auto &[path, bytes] : {std::pair{QStringLiteral("/2024/a.jpg"), 7}, std::pair{QStringLiteral("/b.txt"), 3}}) {
+            QFile file(photos + path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(bytes, 'x'));
+        }
+        const int planned = QCoro::waitFor(s.manager->enqueueUploadFolder(photos, QStringLiteral("/files")));
+        QCOMPARE(planned, 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.manager->hasActive(), 10000);
+        QCOMPARE(s.manager->finishedCount(), 2);
+        QCOMPARE(QFile(s.fixture.local(QStringLiteral("/files/photos/2024/a.jpg"))).size(), 7);
+        QCOMPARE(QFile(s.fixture.local(QStringLiteral("/files/photos/b.txt"))).size(), 3);
+        QVERIFY(QFileInfo(s.fixture.local(QStringLiteral("/files/photos/empty"))).isDir());
+        for (const auto &task : s.manager->tasks()) {
+            if (task->name == u"a.jpg")
+                QCOMPARE(task->targetDir, QStringLiteral("/files/photos/2024"));
+        }
+
+        // A folder that is not there plans nothing and creates nothing.
+        QCOMPARE(QCoro::waitFor(s.manager->enqueueUploadFolder(m_local.filePath(QStringLiteral("nope")), QStringLiteral("/files"))), 0);
     }
 };
 
