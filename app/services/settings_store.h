@@ -38,6 +38,7 @@ public:
     void setConfirmDelete(bool on);
 
     PreferenceStore &prefs() const { return *m_prefs; }
+    const std::shared_ptr<PreferenceStore> &sharedPrefs() const { return m_prefs; }
 
 private:
     std::shared_ptr<PreferenceStore> m_prefs;

@@ -5,9 +5,10 @@ const QStringList AppState::kQuickFolders{
     QStringLiteral("/Windows备份"), QStringLiteral("/Alist"),         QStringLiteral("/mirrors"),
 };
 
-AppState::AppState(ConfigStore configStore, QObject *parent)
+AppState::AppState(ConfigStore configStore, std::shared_ptr<PreferenceStore> prefs, QObject *parent)
     : QObject(parent)
     , m_configStore(std::move(configStore))
+    , m_prefs(std::move(prefs))
 {
     m_searchTimer.setSingleShot(true);
     m_searchTimer.setInterval(kSearchDebounce);

@@ -6,6 +6,7 @@
 #include "services/alist_api.h"
 #include "services/config_store.h"
 #include "services/transfer_manager.h"
+#include "services/trash_service.h"
 #include "state/enums.h"
 
 #include <QCoroTask>
@@ -34,7 +35,9 @@ public:
     static constexpr std::chrono::milliseconds kSearchDebounce{600};
     static const QStringList kQuickFolders;
 
-    explicit AppState(ConfigStore configStore = ConfigStore(), QObject *parent = nullptr);
+    /// `prefs` holds the recycle-bin index; without one, the settings' store is used.
+    explicit AppState(ConfigStore configStore = ConfigStore(),
+                      std::shared_ptr<PreferenceStore> prefs = nullptr, QObject *parent = nullptr);
     ~AppState() override;
 
     // Session (state/session.cpp)
@@ -67,6 +70,20 @@ public:
     void goSection(HomeSection section);
     std::optional<QString> thumbUrl(const FileItem &item) const;
 
+    // File operations (state/file_operations.cpp)
+    static const QString kNothingMovedToTrash;
+    QCoro::Task<> mkdir(QString name);
+    QCoro::Task<> rename(FileItem item, QString newName);
+    QCoro::Task<> moveSelected(QString targetDir);
+    QCoro::Task<> copySelected(QString targetDir);
+    QCoro::Task<> deleteSelected();
+    QCoro::Task<> deleteForever(QStringList names);
+    QCoro::Task<QString> shareLink(FileItem item);
+    void downloadSelected(const QString &localDir);
+    void downloadOne(const FileItem &item, const QString &localDir);
+    QCoro::Task<> uploadFiles(QStringList paths);
+    QCoro::Task<> waitQueueThenRefresh();
+
     // Search and quick folders (state/search.cpp)
     void setQuery(const QString &text);
     void clearSearch();
@@ -82,6 +99,7 @@ public:
     const std::optional<ServerConfig> &config() const { return m_config; }
     AlistApi *api() const { return m_api.get(); }
     TransferManager *transferManager() const { return m_transferManager.get(); }
+    TrashService *trashService() const { return m_trashService.get(); }
     bool loggedIn() const { return m_loggedIn; }
     bool loading() const { return m_loading; }
     const std::optional<QString> &error() const { return m_error; }
@@ -91,7 +109,8 @@ public:
     const QList<FileItem> &items() const { return m_items; }
     SortField sortField() const { return m_sortField; }
     SortDir sortDir() const { return m_sortDir; }
-    const QSet<QString> &selected() const { return m_selected; }
+    /// Selected names, in the order they were selected.
+    const QStringList &selected() const { return m_selected; }
     const QStringList &history() const { return m_history; }
     int historyIndex() const { return m_historyIndex; }
     const QString &query() const { return m_query; }
@@ -117,6 +136,9 @@ private:
     QCoro::Task<QList<FileItem>> walk(std::shared_ptr<AlistApi> api, QString start, WalkLimits limits,
                                       WalkMatch match);
     void pushHistory(const QString &path);
+    QStringList selectedNames() const;
+    /// Runs a server change; a refusal becomes `error`, other failures reach the caller.
+    QCoro::Task<bool> serverChange(std::function<QCoro::Task<>()> change);
     QCoro::Task<> jumpTo(QString path);
     void followCategory(const QString &path);
     /// The session's transfer queue and (once it exists) recycle bin start and stop here.
@@ -128,6 +150,8 @@ private:
     std::shared_ptr<AlistApi> m_api;
     std::shared_ptr<AlistApi> m_pendingApi; ///< the client of a login still in progress
     std::unique_ptr<TransferManager> m_transferManager;
+    std::unique_ptr<TrashService> m_trashService;
+    std::shared_ptr<PreferenceStore> m_prefs;
     bool m_loggedIn = false;
     bool m_loading = false;
     bool m_loggingIn = false;
@@ -138,7 +162,7 @@ private:
     QList<FileItem> m_items;
     SortField m_sortField = SortField::Name;
     SortDir m_sortDir = SortDir::Asc;
-    QSet<QString> m_selected;
+    QStringList m_selected;
     QStringList m_history;
     int m_historyIndex = -1;
     QString m_query;

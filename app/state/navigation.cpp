@@ -142,8 +142,8 @@ QList<FileItem> AppState::displayItems() const
 
 void AppState::toggleSelect(const FileItem &item)
 {
-    if (!m_selected.remove(item.name()))
-        m_selected.insert(item.name());
+    if (!m_selected.removeOne(item.name()))
+        m_selected.append(item.name());
     notify();
 }
 
@@ -159,8 +159,10 @@ void AppState::selectAll()
         m_selected.clear();
     } else {
         m_selected.clear();
-        for (const FileItem &item : displayItems())
-            m_selected.insert(item.name());
+        for (const FileItem &item : displayItems()) {
+            if (!m_selected.contains(item.name()))
+                m_selected.append(item.name());
+        }
     }
     notify();
 }

@@ -177,7 +177,10 @@ void AppState::startSessionServices()
     const SettingsStore *settings = SettingsStore::instance();
     // A stored 0 or less would stall the queue for good: the queue takes 1…6 like setConcurrent.
     m_transferManager->setMaxConcurrent(settings ? int(std::clamp<qint64>(settings->concurrent(), 1, 6)) : 2);
-    // The recycle bin of the session is created here once it exists.
+    std::shared_ptr<PreferenceStore> prefs = m_prefs;
+    if (!prefs && settings)
+        prefs = settings->sharedPrefs();
+    m_trashService = std::make_unique<TrashService>(m_api, prefs);
 }
 
 void AppState::stopSessionServices()
@@ -187,4 +190,5 @@ void AppState::stopSessionServices()
         m_transferManager->dispose();
         m_transferManager.reset();
     }
+    m_trashService.reset();
 }
