@@ -1,0 +1,97 @@
+// The transfer queue measured from outside.
+//   qov_queue_bench notify-cost [tasks]         work of one notification over a long list (ms)
+//   qov_queue_bench download-all <baseUrl> <user> <password> <remoteDir> <localDir> [concurrency]
+
+#include "models/errors.h"
+#include "services/alist_api.h"
+#include "services/transfer_manager.h"
+
+#include <QCoreApplication>
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+int notifyCost(int count)
+{
+    auto api = std::make_shared<AlistApi>(ServerConfig{QStringLiteral("http://127.0.0.1:9"), {}, {}});
+    TransferManager manager(api);
+    manager.setMaxConcurrent(0); // nothing starts: only the list is measured
+    QList<TransferManager::DownloadRecord> records;
+    for (int i = 0; i < count; ++i)
+        records.append({QStringLiteral("file-%1.bin").arg(i), 65536});
+    manager.enqueueDownload(records, QStringLiteral("/bench"), QStringLiteral("/tmp"));
+    for (int i = 0; i < count; i += 3)
+        manager.pause(QStringLiteral("t%1").arg(i + 1));
+
+    QList<double> samples;
+    qint64 sink = 0;
+    for (int round = 0; round < 51; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        // What the transfer page, the panel and the navigation read on one notification.
+        sink += manager.hasActive() + manager.active().size() + manager.paused().size()
+                + manager.finished().size() + manager.done().size() + manager.finishedCount()
+                + manager.failedCount() + manager.transferredBytes() + qint64(manager.totalSpeed())
+                + qint64(manager.downloadSpeed()) + qint64(manager.uploadSpeed())
+                + manager.downloadingCount() + manager.uploadingCount() + manager.sorted().size();
+        samples.append(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(samples.begin(), samples.end());
+    std::printf("notification work over %d tasks: median %.2f ms (min %.2f, max %.2f)%s\n", count,
+                samples.at(samples.size() / 2), samples.first(), samples.last(), sink < 0 ? "!" : "");
+    return 0;
+}
+
+QCoro::Task<int> downloadAll(QStringList args)
+{
+    ServerConfig config{args.value(2), args.value(3), args.value(4)};
+    auto api = std::make_shared<AlistApi>(config);
+    try {
+        co_await api->login();
+        const QString remoteDir = args.value(5);
+        const FileListResult listing = co_await api->list(remoteDir);
+        QList<TransferManager::DownloadRecord> records;
+        for (const QJsonObject &entry : listing.content) {
+            const FileItem item = FileItem::fromJson(entry);
+            if (!item.isDir())
+                records.append({item.name(), item.size()});
+        }
+        TransferManager manager(api);
+        manager.setMaxConcurrent(args.value(7, QStringLiteral("6")).toInt());
+        manager.enqueueDownload(records, remoteDir, args.value(6));
+        while (manager.hasActive())
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_return manager.finishedCount() == records.size() ? 0 : 1;
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "failed: %s\n", errorText(error).toLocal8Bit().constData());
+        co_return 1;
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.value(1) == u"notify-cost")
+        return notifyCost(args.value(2, QStringLiteral("10000")).toInt());
+    if (args.value(1) != u"download-all" || args.size() < 7) {
+        std::fprintf(stderr, "usage: %s notify-cost [tasks] | download-all <url> <user> <password> <remoteDir> <localDir> [n]\n", argv[0]);
+        return 2;
+    }
+    int code = 1;
+    QTimer::singleShot(0, &app, [&] {
+        downloadAll(args).then([&](int result) {
+            code = result;
+            app.quit();
+        });
+    });
+    app.exec();
+    return code;
+}
