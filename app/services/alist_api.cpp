@@ -1,5 +1,7 @@
 #include "services/alist_api.h"
 
+#include "utils/remote_paths.h"
+
 #include "models/errors.h"
 #include "models/json_read.h"
 
@@ -69,11 +71,6 @@ bool roleIsAdmin(const QJsonValue &role)
 QString rootRelative(const QString &path)
 {
     return path.isEmpty() ? QStringLiteral("/") : path;
-}
-
-QString childPath(const QString &parent, const QString &name)
-{
-    return parent == u"/" ? u'/' + name : parent + u'/' + name;
 }
 
 } // namespace
@@ -300,7 +297,7 @@ QCoro::Task<QString> AlistApi::shareLink(QString path)
 
 QCoro::Task<> AlistApi::mkdir(QString parentPath, QString name)
 {
-    const QJsonObject body{{QStringLiteral("path"), childPath(rootRelative(parentPath), name)}};
+    const QJsonObject body{{QStringLiteral("path"), RemotePaths::child(rootRelative(parentPath), name)}};
     co_await mutate(QStringLiteral("/api/fs/mkdir"), body, QStringLiteral("新建目录失败"));
 }
 

@@ -3,6 +3,8 @@
 
 #include "services/alist_api.h"
 
+#include "utils/remote_paths.h"
+
 #include "models/errors.h"
 #include "services/cancel_token.h"
 #include "services/crash_log.h"
@@ -22,17 +24,6 @@ namespace {
 
 constexpr int kMaxRedirects = 5;
 const QString kUploadTag = QStringLiteral("UPTRACE");
-
-QString childPath(const QString &parent, const QString &name)
-{
-    return parent == u"/" || parent.isEmpty() ? u'/' + name : parent + u'/' + name;
-}
-
-bool isOnePathElement(const QString &name)
-{
-    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/')
-           && !name.contains(u'\\');
-}
 
 bool sameOrigin(const QUrl &a, const QUrl &b)
 {
@@ -151,7 +142,7 @@ QString AlistApi::davAuth() const
 QCoro::Task<bool> AlistApi::downloadFile(QString remotePath, QString localDir, QString name,
                                          ProgressFn onProgress, CancelToken *cancelToken)
 {
-    if (!isOnePathElement(name))
+    if (!RemotePaths::isOneElement(name))
         throw AlistApiException(QStringLiteral("文件名无效：%1").arg(name));
     if (!QDir().mkpath(localDir))
         throw AlistApiException(QStringLiteral("无法创建文件夹：%1").arg(localDir));
@@ -331,7 +322,7 @@ QCoro::Task<bool> AlistApi::uploadFile(QString localPath, QString remoteDir, QSt
     if (!QFileInfo(localPath).isFile())
         throw AlistApiException(QStringLiteral("文件不存在：") + localPath);
     const qint64 total = QFileInfo(localPath).size();
-    const QString target = childPath(remoteDir.isEmpty() ? QStringLiteral("/") : remoteDir, name);
+    const QString target = RemotePaths::child(remoteDir.isEmpty() ? QStringLiteral("/") : remoteDir, name);
     CrashLog::write(kUploadTag, QStringLiteral("2 路径就绪 total=%1").arg(total));
 
     TransferClient client(cancelToken, transferLimits.connect);

@@ -1,5 +1,7 @@
 #include "services/folder_walk.h"
 
+#include "utils/remote_paths.h"
+
 #include "models/errors.h"
 #include "utils/local_paths.h"
 
@@ -11,18 +13,6 @@
 #include <QSet>
 
 namespace {
-
-QString remoteChild(const QString &folder, const QString &name)
-{
-    return folder == u"/" ? u'/' + name : folder + u'/' + name;
-}
-
-// A name from the server that could leave the local root is not used.
-bool isOnePathElement(const QString &name)
-{
-    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/')
-           && !name.contains(u'\\');
-}
 
 QString lastElement(const QString &path)
 {
@@ -67,9 +57,9 @@ QCoro::Task<QList<PendingDownload>> FolderWalk::planDownload(QString remoteFolde
         }
         for (const QJsonObject &entry : listing.content) {
             const FileItem item = FileItem::fromJson(entry);
-            if (!isOnePathElement(item.name()))
+            if (!RemotePaths::isOneElement(item.name()))
                 continue;
-            const QString child = remoteChild(remote, item.name());
+            const QString child = RemotePaths::child(remote, item.name());
             if (item.isDir())
                 queue.enqueue({child, LocalPaths::join(local, item.name())});
             else
@@ -84,7 +74,7 @@ QCoro::Task<QList<PendingUpload>> FolderWalk::planUpload(QString localFolder, QS
 {
     if (!QFileInfo(localFolder).isDir())
         co_return QList<PendingUpload>();
-    const QString remoteRoot = remoteChild(remoteParent, lastElement(localFolder));
+    const QString remoteRoot = RemotePaths::child(remoteParent, lastElement(localFolder));
 
     // The whole listing first; a folder that cannot be read fails the walk before anything is made.
     QStringList folders;

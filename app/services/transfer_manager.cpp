@@ -4,6 +4,7 @@
 
 #include "platform/shell_execute.h"
 #include "services/folder_walk.h"
+#include "utils/remote_paths.h"
 #include "services/fire_and_forget.h"
 
 #include <QFileInfo>
@@ -51,8 +52,8 @@ void TransferManager::enqueueDownload(const QList<DownloadRecord> &records,
                                       const QString &remoteDir, const QString &localDir)
 {
     for (const DownloadRecord &record : records) {
-        const QString source = remoteDir == u"/" ? u'/' + record.name : remoteDir + u'/' + record.name;
-        newTask(TransferKind::Download, record.name, source, localDir, record.size);
+        newTask(TransferKind::Download, record.name, RemotePaths::child(remoteDir, record.name),
+                localDir, record.size);
     }
     notify();
     pump();
@@ -61,8 +62,8 @@ void TransferManager::enqueueDownload(const QList<DownloadRecord> &records,
 void TransferManager::enqueueDownloadAndOpen(const QString &name, const QString &remoteDir,
                                              const QString &localDir, qint64 size)
 {
-    const QString source = remoteDir == u"/" ? u'/' + name : remoteDir + u'/' + name;
-    newTask(TransferKind::Download, name, source, localDir, size)->openWhenDone = true;
+    newTask(TransferKind::Download, name, RemotePaths::child(remoteDir, name), localDir, size)
+        ->openWhenDone = true;
     notify();
     pump();
 }

@@ -1,6 +1,7 @@
 #include "services/transfer_task.h"
 
 #include "utils/local_paths.h"
+#include "utils/remote_paths.h"
 
 #include <cmath>
 
@@ -72,7 +73,7 @@ QString TransferTask::remotePath() const
 {
     if (kind != TransferKind::Upload)
         return {};
-    return targetDir == u"/" ? u'/' + name : targetDir + u'/' + name;
+    return RemotePaths::child(targetDir, name);
 }
 
 double TransferTask::progress() const

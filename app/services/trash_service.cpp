@@ -1,5 +1,7 @@
 #include "services/trash_service.h"
 
+#include "utils/remote_paths.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,15 +11,6 @@
 
 const QString TrashService::kRoot = QStringLiteral("/.qov-trash");
 const QString TrashService::kIndexKey = QStringLiteral("trash.index");
-
-namespace {
-
-QString childPath(const QString &folder, const QString &name)
-{
-    return folder == u"/" ? u'/' + name : folder + u'/' + name;
-}
-
-} // namespace
 
 QString TrashEntry::batchFolder() const
 {
@@ -89,7 +82,7 @@ QCoro::Task<int> TrashService::moveManyToTrash(QList<FileItem> items, QString fo
     }
     QList<TrashEntry> index = readIndex();
     for (const FileItem &item : items)
-        index.append(TrashEntry{childPath(folder, item.name()), item.name(), item.size(), item.isDir(), batch, serverKey()});
+        index.append(TrashEntry{RemotePaths::child(folder, item.name()), item.name(), item.size(), item.isDir(), batch, serverKey()});
     saveIndex(index);
     co_return int(items.size());
 }

@@ -3,6 +3,8 @@
 
 #include "state/app_state.h"
 
+#include "utils/remote_paths.h"
+
 #include "models/errors.h"
 #include "services/fire_and_forget.h"
 
@@ -12,15 +14,6 @@
 #include <QPointer>
 
 const QString AppState::kNothingMovedToTrash = QStringLiteral("移到回收站失败，文件未被删除");
-
-namespace {
-
-QString childPath(const QString &folder, const QString &name)
-{
-    return folder == u"/" ? u'/' + name : folder + u'/' + name;
-}
-
-} // namespace
 
 QStringList AppState::selectedNames() const
 {
@@ -153,7 +146,7 @@ void AppState::downloadSelected(const QString &localDir)
     QStringList folders;
     for (const FileItem &item : selectedItems()) {
         if (item.isDir())
-            folders << childPath(m_currentPath, item.name());
+            folders << RemotePaths::child(m_currentPath, item.name());
         else
             files.append({item.name(), item.size()});
     }

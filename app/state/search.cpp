@@ -3,6 +3,8 @@
 
 #include "state/app_state.h"
 
+#include "utils/remote_paths.h"
+
 #include "services/fire_and_forget.h"
 
 #include <QPointer>
@@ -11,11 +13,6 @@
 #include <algorithm>
 
 namespace {
-
-QString childPath(const QString &folder, const QString &name)
-{
-    return folder == u"/" ? u'/' + name : folder + u'/' + name;
-}
 
 FileItem withPath(const FileItem &item, const QString &path, bool isDir)
 {
@@ -134,7 +131,7 @@ QCoro::Task<QList<FileItem>> AppState::walk(std::shared_ptr<AlistApi> api, QStri
             continue; // a folder that cannot be listed is skipped
         }
         for (const FileItem &item : entries) {
-            const QString path = childPath(folder, item.name());
+            const QString path = RemotePaths::child(folder, item.name());
             if (auto hit = match(item, path)) {
                 results.append(*hit);
                 if (results.size() >= limits.results)
