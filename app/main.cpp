@@ -4,10 +4,12 @@
 #include "services/preference_store.h"
 #include "services/settings_store.h"
 #include "services/window_memory.h"
-#include "views/placeholder_view.h"
+#include "pages/qov_app.h"
+#include "theme/qov_theme.h"
 
 #include <QCoroTask>
 #include <QLayout>
+#include <QLocale>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -30,13 +32,19 @@ extern "C" Q_DECL_EXPORT int qov_app_main(QWidget *hostWindow, int argc, char **
     auto prefs = std::make_shared<PreferenceStore>();
     QCoro::waitFor(SettingsStore::create(prefs));
     QCoro::waitFor(WindowMemoryStore::init(prefs));
-    hostWindow->resize(WindowMemory::windowSize().value_or(kDefaultWindowSize));
+    const QSize initialSize = WindowMemory::windowSize().value_or(kDefaultWindowSize);
+    hostWindow->resize(initialSize);
+
+    // The theme is read once, at start-up: a change on the settings page shows at the next start.
+    const QovTheme theme = QovTheme::forMode(SettingsStore::instance()->themeMode());
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    hostWindow->setPalette(theme.palette());
 
     QLayout *layout = hostWindow->layout();
     if (!layout) {
         layout = new QVBoxLayout(hostWindow);
         layout->setContentsMargins(0, 0, 0, 0);
     }
-    layout->addWidget(new PlaceholderView(hostWindow));
+    layout->addWidget(new QovApp(initialSize, prefs, theme, hostWindow));
     return 0;
 }

@@ -1,0 +1,177 @@
+#include "pages/login_page.h"
+
+#include "services/fire_and_forget.h"
+#include "state/app_state.h"
+#include "theme/icons.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+const QString LoginPage::kDefaultServer = QStringLiteral("http://127.0.0.1:5244");
+const QString LoginPage::kDefaultUser = QStringLiteral("admin");
+
+/// A small white circle that turns while the login runs.
+class BusySpinner final : public QWidget
+{
+public:
+    explicit BusySpinner(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(20, 20);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_timer.setInterval(16);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_angle = (m_angle + 8) % 360;
+            update();
+        });
+    }
+    void setRunning(bool running)
+    {
+        setVisible(running);
+        if (running)
+            m_timer.start();
+        else
+            m_timer.stop();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(Qt::white, 2.5);
+        pen.setCapStyle(Qt::RoundCap);
+        painter.setPen(pen);
+        painter.drawArc(QRectF(2, 2, 16, 16), -m_angle * 16, 270 * 16);
+    }
+
+private:
+    QTimer m_timer;
+    int m_angle = 0;
+};
+
+LoginPage::LoginPage(AppState &state, const QovTheme &theme, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_theme(theme)
+{
+    setObjectName(QStringLiteral("qovPage"));
+    setAttribute(Qt::WA_StyledBackground);
+
+    auto *column = new QWidget;
+    column->setObjectName(QStringLiteral("qovPage"));
+    column->setMaximumWidth(400);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(14);
+    layout->addStretch(1);
+
+    auto *logo = new QLabel(column);
+    QPixmap logoImage(QStringLiteral(":/assets/logo.png"));
+    logoImage.setDevicePixelRatio(2.0);
+    logo->setPixmap(logoImage);
+    logo->setAlignment(Qt::AlignCenter);
+    layout->addWidget(logo);
+    auto *publisher = new QLabel(QStringLiteral("Nuvra 出品 · 你的 AList 私有云客户端"), column);
+    publisher->setProperty("role", QStringLiteral("muted"));
+    publisher->setAlignment(Qt::AlignCenter);
+    QFont small = publisher->font();
+    small.setPixelSize(12);
+    publisher->setFont(small);
+    layout->addWidget(publisher);
+    layout->addSpacing(18);
+
+    const auto field = [&](const QString &placeholder, const QString &icon, const QString &text) {
+        auto *edit = new QLineEdit(text, column);
+        edit->setPlaceholderText(placeholder);
+        edit->setAccessibleName(placeholder);
+        edit->addAction(Icons::icon(icon, theme.mutedText, 20), QLineEdit::LeadingPosition);
+        edit->setMinimumHeight(42);
+        layout->addWidget(edit);
+        return edit;
+    };
+    auto *serverLabel = new QLabel(QStringLiteral("服务器地址"), column);
+    layout->addWidget(serverLabel);
+    m_server = field(kDefaultServer, QStringLiteral("dns"), kDefaultServer);
+    auto *userLabel = new QLabel(QStringLiteral("用户名"), column);
+    layout->addWidget(userLabel);
+    m_user = field(QStringLiteral("用户名"), QStringLiteral("person"), kDefaultUser);
+    auto *passwordLabel = new QLabel(QStringLiteral("密码"), column);
+    layout->addWidget(passwordLabel);
+    m_password = field(QStringLiteral("密码"), QStringLiteral("lock"), QString());
+    m_password->setEchoMode(QLineEdit::Password);
+    QAction *eye = m_password->addAction(Icons::icon(QStringLiteral("visibility_off"), theme.mutedText, 20),
+                                         QLineEdit::TrailingPosition);
+    eye->setToolTip(QStringLiteral("显示密码"));
+    connect(eye, &QAction::triggered, this, [this, eye] {
+        m_obscured = !m_obscured;
+        m_password->setEchoMode(m_obscured ? QLineEdit::Password : QLineEdit::Normal);
+        eye->setIcon(Icons::icon(m_obscured ? QStringLiteral("visibility_off") : QStringLiteral("visibility"),
+                                 m_theme.mutedText, 20));
+        eye->setToolTip(m_obscured ? QStringLiteral("显示密码") : QStringLiteral("隐藏密码"));
+    });
+    // Enter submits even while a login runs; AppState ignores the second one.
+    connect(m_password, &QLineEdit::returnPressed, this, [this] { fireAndForget(submit()); });
+
+    m_error = new QLabel(column);
+    m_error->setProperty("role", QStringLiteral("error"));
+    m_error->setWordWrap(true);
+    m_error->hide();
+    layout->addWidget(m_error);
+
+    m_login = new QPushButton(QStringLiteral("登录"), column);
+    m_login->setProperty("role", QStringLiteral("primary"));
+    m_login->setCursor(Qt::PointingHandCursor);
+    m_login->setMinimumHeight(46);
+    m_spinner = new BusySpinner(m_login);
+    m_spinner->setRunning(false);
+    connect(m_login, &QPushButton::clicked, this, [this] { fireAndForget(submit()); });
+    layout->addSpacing(6);
+    layout->addWidget(m_login);
+    layout->addStretch(1);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setObjectName(QStringLiteral("qovPage"));
+    auto *center = new QWidget;
+    center->setObjectName(QStringLiteral("qovPage"));
+    auto *centerLayout = new QHBoxLayout(center);
+    centerLayout->addStretch(1);
+    centerLayout->addWidget(column, 4);
+    centerLayout->addStretch(1);
+    scroll->setWidget(center);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+
+    connect(&m_state, &AppState::changed, this, &LoginPage::sync);
+    sync();
+}
+
+void LoginPage::sync()
+{
+    const QString error = m_state.error().value_or(QString());
+    m_error->setText(error);
+    m_error->setVisible(!error.isEmpty());
+    const bool busy = m_state.loading();
+    m_login->setEnabled(!busy);
+    m_login->setText(busy ? QString() : QStringLiteral("登录"));
+    m_spinner->move((m_login->width() - m_spinner->width()) / 2, (m_login->height() - m_spinner->height()) / 2);
+    m_spinner->setRunning(busy);
+}
+
+QCoro::Task<> LoginPage::submit()
+{
+    static const QRegularExpression trailingSlashes(QStringLiteral("/+$"));
+    const ServerConfig config{m_server->text().trimmed().remove(trailingSlashes),
+                              m_user->text().trimmed(), m_password->text()};
+    co_await m_state.login(config);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "theme/qov_theme.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+class AppState;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class BusySpinner;
+
+/// The login screen: server, user, password; the error of the last attempt; a busy button.
+class LoginPage final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static const QString kDefaultServer;
+    static const QString kDefaultUser;
+
+    LoginPage(AppState &state, const QovTheme &theme, QWidget *parent = nullptr);
+
+    /// Logs in with the fields: the address trimmed and without trailing "/", the user trimmed.
+    QCoro::Task<> submit();
+    /// Re-reads the error and the busy state.
+    void sync();
+
+    QLineEdit *serverField() const { return m_server; }
+    QLineEdit *userField() const { return m_user; }
+    QLineEdit *passwordField() const { return m_password; }
+    QPushButton *loginButton() const { return m_login; }
+    QLabel *errorLabel() const { return m_error; }
+
+private:
+    AppState &m_state;
+    QovTheme m_theme;
+    QLineEdit *m_server = nullptr;
+    QLineEdit *m_user = nullptr;
+    QLineEdit *m_password = nullptr;
+    QLabel *m_error = nullptr;
+    QPushButton *m_login = nullptr;
+    BusySpinner *m_spinner = nullptr;
+    bool m_obscured = true;
+};

@@ -1,0 +1,43 @@
+#include "pages/qov_app.h"
+
+#include "pages/root_view.h"
+#include "services/fire_and_forget.h"
+#include "state/app_state.h"
+
+QovApp::QovApp(QSize initialSize, std::shared_ptr<PreferenceStore> prefs, const QovTheme &theme,
+               QWidget *parent)
+    : QWidget(parent)
+    , m_initialSize(initialSize)
+    , m_prefs(std::move(prefs))
+    , m_theme(theme)
+{
+    setObjectName(QStringLiteral("qovRoot"));
+    setAttribute(Qt::WA_StyledBackground);
+    setWindowTitle(QStringLiteral("Nuvra网盘"));
+    setPalette(m_theme.palette());
+    setStyleSheet(m_theme.styleSheet());
+    m_root = new RootView(m_prefs, m_theme, [this]() -> AppState & { return appState(); }, this);
+}
+
+QovApp::~QovApp()
+{
+    // The screens go first: they hold references to the state.
+    delete m_root;
+    m_root = nullptr;
+}
+
+AppState &QovApp::appState()
+{
+    if (!m_state) {
+        m_state = std::make_unique<AppState>(ConfigStore(), m_prefs);
+        fireAndForget(m_state->bootstrap());
+    }
+    return *m_state;
+}
+
+void QovApp::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const QSize box = m_initialSize.boundedTo(size());
+    m_root->setGeometry(QRect(QPoint((width() - box.width()) / 2, (height() - box.height()) / 2), box));
+}

@@ -1,0 +1,91 @@
+#include "pages/root_view.h"
+
+#include "pages/login_page.h"
+#include "pages/onboarding_page.h"
+#include "pages/session_page.h"
+#include "state/app_state.h"
+
+#include <QStackedLayout>
+#include <QTimer>
+
+RootView::RootView(std::shared_ptr<PreferenceStore> prefs, const QovTheme &theme,
+                   StateProvider state, QWidget *parent)
+    : QWidget(parent)
+    , m_prefs(std::move(prefs))
+    , m_theme(theme)
+    , m_state(std::move(state))
+{
+    setObjectName(QStringLiteral("qovRoot"));
+    setAttribute(Qt::WA_StyledBackground);
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    auto *blank = new QWidget(this); // white until the introduction check has run
+    blank->setAutoFillBackground(true);
+    QPalette white = blank->palette();
+    white.setColor(QPalette::Window, m_theme.surface);
+    blank->setPalette(white);
+    m_stack->addWidget(blank);
+}
+
+void RootView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_checked)
+        checkOnboarding();
+}
+
+void RootView::checkOnboarding()
+{
+    m_checked = true;
+    m_showOnboarding = shouldShowOnboarding(m_prefs.get());
+    m_ready = true;
+    rebuild();
+}
+
+QWidget *RootView::currentPage() const
+{
+    return m_page;
+}
+
+void RootView::showPage(QWidget *page)
+{
+    // The old page may be the sender of what got us here: let it go later.
+    if (m_page) {
+        m_stack->removeWidget(m_page);
+        m_page->hide();
+        m_page->deleteLater();
+    }
+    m_page = page;
+    m_stack->addWidget(page);
+    m_stack->setCurrentWidget(page);
+    page->setFocus();
+}
+
+void RootView::rebuild()
+{
+    if (!m_ready)
+        return;
+    if (m_showOnboarding) {
+        if (m_shown != 0) {
+            m_shown = 0;
+            showPage(new OnboardingPage(m_prefs, m_theme, [this] {
+                m_showOnboarding = false;
+                rebuild();
+            }));
+        }
+        return;
+    }
+    AppState &state = m_state(); // the first read creates the state and starts the automatic login
+    if (!m_connected) {
+        m_connected = true;
+        connect(&state, &AppState::changed, this, &RootView::rebuild);
+    }
+    const int wanted = state.loggedIn() ? 2 : 1;
+    if (wanted == m_shown)
+        return;
+    m_shown = wanted;
+    if (wanted == 2)
+        showPage(new SessionPage(state, m_theme));
+    else
+        showPage(new LoginPage(state, m_theme));
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "services/preference_store.h"
+#include "theme/qov_theme.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class AppState;
+class QStackedLayout;
+
+/// Chooses between the one-time introduction, the login screen and the logged-in screen.
+class RootView final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using StateProvider = std::function<AppState &()>;
+
+    RootView(std::shared_ptr<PreferenceStore> prefs, const QovTheme &theme, StateProvider state,
+             QWidget *parent = nullptr);
+
+    /// Reads "onboarding.done" once, then shows what follows from it.
+    void checkOnboarding();
+    QWidget *currentPage() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void rebuild();
+    void showPage(QWidget *page);
+
+    std::shared_ptr<PreferenceStore> m_prefs;
+    QovTheme m_theme;
+    StateProvider m_state;
+    QStackedLayout *m_stack = nullptr;
+    QPointer<QWidget> m_page;
+    bool m_checked = false;
+    bool m_ready = false;
+    bool m_showOnboarding = false;
+    bool m_connected = false;
+    int m_shown = -1; ///< 0 onboarding, 1 login, 2 logged in
+};

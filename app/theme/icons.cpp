@@ -1,0 +1,29 @@
+#include "theme/icons.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace Icons {
+
+QPixmap pixmap(const QString &name, const QColor &color, int size, qreal devicePixelRatio)
+{
+    QSvgRenderer renderer(QStringLiteral(":/icons/%1.svg").arg(name));
+    const int pixels = qRound(size * devicePixelRatio);
+    QPixmap result(pixels, pixels);
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    renderer.render(&painter, QRectF(0, 0, pixels, pixels));
+    // The files are black shapes: keep their coverage, take the colour.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(result.rect(), color);
+    painter.end();
+    result.setDevicePixelRatio(devicePixelRatio);
+    return result;
+}
+
+QIcon icon(const QString &name, const QColor &color, int size)
+{
+    return QIcon(pixmap(name, color, size));
+}
+
+} // namespace Icons

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+/// The Material icons of the screens, tinted.
+namespace Icons {
+
+/// `name` as in app/assets/icons (without ".svg"), drawn in `color` at `size` logical pixels.
+QPixmap pixmap(const QString &name, const QColor &color, int size, qreal devicePixelRatio = 2.0);
+QIcon icon(const QString &name, const QColor &color, int size = 24);
+
+} // namespace Icons

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+#include <QString>
+
+/// The light and dark palettes, the brand colours and the one stylesheet built from them.
+struct QovTheme
+{
+    static constexpr QRgb kBrandBlue = 0xFF2F6BFE;
+    static constexpr QRgb kSelectionTint = 0xFFEAF1FF;
+    static constexpr QRgb kDanger = 0xFFE24B4A;
+    static constexpr QRgb kSuccess = 0xFF27AE60;
+    static constexpr QRgb kPaused = 0xFFE9A23B;
+    static constexpr QRgb kDarkText = 0xFF1A2233;
+    static constexpr QRgb kSecondaryGrey = 0xFF8A94A6;
+
+    bool dark = false;
+    QColor primary;
+    QColor secondary;
+    QColor surface;
+    QColor background;
+    QColor titleBar;
+    QColor titleText;
+    QColor text;
+    QColor mutedText;
+    QColor border;
+    QColor fieldBackground;
+
+    static QovTheme light();
+    static QovTheme darkTheme();
+    /// "light", "dark", anything else follows the system's setting.
+    static QovTheme forMode(const QString &mode);
+    /// Whether the desktop is set to dark (the registry on Windows, the palette elsewhere).
+    static bool systemPrefersDark();
+
+    QPalette palette() const;
+    QString styleSheet() const;
+};

@@ -1,0 +1,87 @@
+// Renders the screens to PNG files for review: qov_screenshots <folder>.
+
+#include "alist_test_server.h"
+#include "pages/login_page.h"
+#include "pages/onboarding_page.h"
+#include "services/window_memory.h"
+#include "state/app_state.h"
+#include "theme/qov_theme.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+void save(QWidget &widget, const QString &folder, const QString &name)
+{
+    widget.resize(1280, 800);
+    widget.show();
+    QTest::qWait(350); // animations settle
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+    widget.grab().save(path);
+    std::printf("%s\n", qPrintable(path));
+}
+
+QWidget *themed(QWidget *widget, const QovTheme &theme)
+{
+    widget->setPalette(theme.palette());
+    widget->setStyleSheet(theme.styleSheet());
+    return widget;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
+    QDir().mkpath(folder);
+    QTemporaryDir home;
+    qputenv("APPDATA", home.filePath(QStringLiteral("appdata")).toUtf8());
+
+    qovtest::AlistTestServer server;
+    server.addStorage(QStringLiteral("/files"), home.path());
+    qovtest::UserSpec admin;
+    admin.name = QStringLiteral("admin");
+    admin.password = QStringLiteral("admin123");
+    admin.admin = true;
+    server.addUser(admin);
+    server.start();
+
+    for (const auto &[themeName, theme] : {std::pair{QStringLiteral("light"), QovTheme::light()},
+                                           std::pair{QStringLiteral("dark"), QovTheme::darkTheme()}}) {
+        auto prefs = std::make_shared<PreferenceStore>(home.filePath(themeName + QStringLiteral(".ini")));
+        for (int page = 0; page < OnboardingPage::kPages; ++page) {
+            OnboardingPage onboarding(prefs, theme, {});
+            themed(&onboarding, theme);
+            onboarding.resize(1280, 800);
+            onboarding.show();
+            onboarding.goToPage(page, false);
+            save(onboarding, folder, QStringLiteral("onboarding-%1-%2").arg(page + 1).arg(themeName));
+        }
+
+        AppState state(ConfigStore(home.filePath(QStringLiteral("cfg.json"))), prefs);
+        LoginPage login(state, theme);
+        themed(&login, theme);
+        save(login, folder, QStringLiteral("login-empty-%1").arg(themeName));
+
+        ServerConfig unreachable{QStringLiteral("http://127.0.0.1:1"), QStringLiteral("admin"), QStringLiteral("x")};
+        QCoro::waitFor(state.login(unreachable));
+        save(login, folder, QStringLiteral("login-error-%1").arg(themeName));
+
+        server.addFault(qovtest::Fault::latency(3000).on(QString(), QStringLiteral("^/api/auth/login$")).times(1));
+        login.serverField()->setText(server.url());
+        login.passwordField()->setText(QStringLiteral("admin123"));
+        auto pending = login.submit();
+        save(login, folder, QStringLiteral("login-busy-%1").arg(themeName));
+        QCoro::waitFor(std::move(pending));
+    }
+    return 0;
+}

@@ -1,0 +1,119 @@
+#include "alist_test_server.h"
+#include "pages/login_page.h"
+#include "pages/onboarding_page.h"
+#include "pages/root_view.h"
+#include "services/window_memory.h"
+#include "state/app_state.h"
+
+#include <QCoroTask>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace qovtest;
+
+class TstShell : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    AlistTestServer m_server;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("APPDATA", m_home.filePath(QStringLiteral("appdata")).toUtf8());
+        QDir().mkpath(m_home.filePath(QStringLiteral("files")));
+        m_server.addStorage(QStringLiteral("/files"), m_home.filePath(QStringLiteral("files")));
+        UserSpec admin;
+        admin.name = QStringLiteral("admin");
+        admin.password = QStringLiteral("admin123");
+        admin.admin = true;
+        m_server.addUser(admin);
+        QVERIFY(m_server.start());
+    }
+
+    void onboardingOnceThenLogin()
+    {
+        auto prefs = std::make_shared<PreferenceStore>(m_home.filePath(QStringLiteral("onboarding.ini")));
+        QCoro::waitFor(WindowMemoryStore::init(prefs));
+        AppState state(ConfigStore(m_home.filePath(QStringLiteral("none.json"))), prefs);
+        {
+            RootView root(prefs, QovTheme::light(), [&state]() -> AppState & { return state; });
+            root.resize(1280, 800);
+            root.show();
+            auto *onboarding = qobject_cast<OnboardingPage *>(root.currentPage());
+            QVERIFY(onboarding);
+            // "跳过" on the first page finishes like "开始使用" on the last.
+            const auto buttons = onboarding->findChildren<QPushButton *>();
+            const auto skip = std::find_if(buttons.cbegin(), buttons.cend(), [](QPushButton *b) { return b->text() == u"跳过"; });
+            QVERIFY(skip != buttons.cend());
+            QTest::mouseClick(*skip, Qt::LeftButton);
+            QTRY_VERIFY(qobject_cast<LoginPage *>(root.currentPage()));
+        }
+        QCOMPARE(prefs->boolean(OnboardingPage::kDoneKey), true);
+
+        RootView again(prefs, QovTheme::light(), [&state]() -> AppState & { return state; });
+        again.show();
+        QVERIFY(qobject_cast<LoginPage *>(again.currentPage()));
+        WindowMemoryStore::detach();
+    }
+
+    void nextButtonWalksThePages()
+    {
+        auto prefs = std::make_shared<PreferenceStore>(m_home.filePath(QStringLiteral("pages.ini")));
+        bool done = false;
+        OnboardingPage page(prefs, QovTheme::light(), [&done] { done = true; });
+        page.resize(800, 600);
+        page.show();
+        const auto buttons = page.findChildren<QPushButton *>();
+        QPushButton *next = *std::find_if(buttons.cbegin(), buttons.cend(), [](QPushButton *b) { return b->text() == u"下一步"; });
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(next, Qt::LeftButton);
+        QCOMPARE(page.currentPage(), 3);
+        QCOMPARE(next->text(), QStringLiteral("开始使用"));
+        QTest::keyClick(&page, Qt::Key_Left);
+        QCOMPARE(page.currentPage(), 2);
+        QTest::keyClick(&page, Qt::Key_Right);
+        QTest::mouseClick(next, Qt::LeftButton);
+        QVERIFY(done);
+    }
+
+    void loginTrimsTheAddressAndShowsItIsBusy()
+    {
+        auto prefs = std::make_shared<PreferenceStore>(m_home.filePath(QStringLiteral("login.ini")));
+        QCoro::waitFor(WindowMemoryStore::init(prefs));
+        AppState state(ConfigStore(m_home.filePath(QStringLiteral("login.json"))), prefs);
+        LoginPage login(state, QovTheme::light());
+        login.show();
+        QCOMPARE(login.serverField()->text(), LoginPage::kDefaultServer);
+        QCOMPARE(login.userField()->text(), LoginPage::kDefaultUser);
+        QCOMPARE(login.passwordField()->echoMode(), QLineEdit::Password);
+
+        m_server.addFault(Fault::latency(600).on(QString(), QStringLiteral("^/api/auth/login$")).times(1));
+        login.serverField()->setText(QStringLiteral("  ") + m_server.url() + QStringLiteral("///  "));
+        login.userField()->setText(QStringLiteral(" admin "));
+        login.passwordField()->setText(QStringLiteral("admin123"));
+        QTest::keyClick(login.passwordField(), Qt::Key_Return);
+        QVERIFY(state.loading());
+        QVERIFY(!login.loginButton()->isEnabled());
+        QCOMPARE(login.loginButton()->text(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(state.loggedIn(), 5000);
+        QCOMPARE(state.config()->baseUrl, m_server.url());
+        QCOMPARE(state.config()->username, QStringLiteral("admin"));
+        QVERIFY(login.loginButton()->isEnabled());
+
+        QCoro::waitFor(state.logout());
+        login.passwordField()->setText(QStringLiteral("wrong"));
+        QCoro::waitFor(login.submit());
+        QVERIFY(login.errorLabel()->isVisible());
+        QCOMPARE(login.errorLabel()->text(), QStringLiteral("password is incorrect"));
+        WindowMemoryStore::detach();
+    }
+};
+
+QTEST_MAIN(TstShell)
+#include "tst_shell.moc"
