@@ -1,6 +1,7 @@
 // The application's entry: the host resolves qov_app_main by name and calls it once.
 
 #include "services/crash_log.h"
+#include "services/drop_coordinator.h"
 #include "services/preference_store.h"
 #include "services/settings_store.h"
 #include "services/window_memory.h"
@@ -10,6 +11,7 @@
 #include <QCoroTask>
 #include <QLayout>
 #include <QLocale>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -46,5 +48,7 @@ extern "C" Q_DECL_EXPORT int qov_app_main(QWidget *hostWindow, int argc, char **
         layout->setContentsMargins(0, 0, 0, 0);
     }
     layout->addWidget(new QovApp(initialSize, prefs, theme, hostWindow));
+    // After the first frame: drops are listened to once the window is there.
+    QTimer::singleShot(0, hostWindow, [] { DropCoordinator::instance().start(); });
     return 0;
 }

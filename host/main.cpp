@@ -1,6 +1,8 @@
 // qov_client: creates the main window, loads the application library from data/ beside the
 // executable and hands the window to its entry point.
 
+#include "host_window.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLibrary>
@@ -25,9 +27,9 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qov-client"));
 
-    QWidget window;
+    HostWindow window;
     window.setWindowTitle(QStringLiteral("Nuvra网盘"));
-    window.resize(1280, 720);
+    window.setGeometry(10, 10, 1280, 720);
 
     const QString libraryPath = QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("data/app"));
     QLibrary library(libraryPath);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+/// Listens to the host's drops for the whole application: keeps the paths that exist, logs,
+/// and hands them to the home page's upload.
+class DropCoordinator final : public QObject
+{
+    Q_OBJECT
+
+public:
+    static DropCoordinator &instance();
+
+    /// Once; without the host's exports it logs "启动失败: …" and drops are not handled.
+    void start();
+    void setOnDrop(std::function<void(const QStringList &)> onDrop) { m_onDrop = std::move(onDrop); }
+    bool started() const { return m_started; }
+
+    /// One batch: log, keep what exists, hand on.
+    void handle(const QStringList &paths);
+
+    /// The last element of a path split at "\" and "/".
+    static QString shortName(const QString &path);
+
+private:
+    DropCoordinator() = default;
+
+    std::function<void(const QStringList &)> m_onDrop;
+    bool m_started = false;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QWidget>
+
+/// The main window on systems other than Windows: files dropped on it go into the drop queue.
+class HostWindow final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit HostWindow(QWidget *parent = nullptr);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+};
