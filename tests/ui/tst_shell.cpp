@@ -104,7 +104,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(state.loggedIn(), 5000);
         QCOMPARE(state.config()->baseUrl, m_server.url());
         QCOMPARE(state.config()->username, QStringLiteral("admin"));
-        QVERIFY(login.loginButton()->isEnabled());
+        QTRY_VERIFY(login.loginButton()->isEnabled()); // once the first listing is in, too
 
         QCoro::waitFor(state.logout());
         login.passwordField()->setText(QStringLiteral("wrong"));
