@@ -1,6 +1,7 @@
 #include "pages/qov_app.h"
 
 #include "pages/root_view.h"
+#include "platform/window_fullscreen.h"
 #include "services/fire_and_forget.h"
 #include "state/app_state.h"
 
@@ -17,6 +18,8 @@ QovApp::QovApp(QSize initialSize, std::shared_ptr<PreferenceStore> prefs, const 
     setPalette(m_theme.palette());
     setStyleSheet(m_theme.styleSheet());
     m_root = new RootView(m_prefs, m_theme, [this]() -> AppState & { return appState(); }, this);
+    connect(&WindowFullscreen::instance(), &WindowFullscreen::activeChanged, this,
+            [this] { layoutRoot(); });
 }
 
 QovApp::~QovApp()
@@ -38,6 +41,16 @@ AppState &QovApp::appState()
 void QovApp::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    layoutRoot();
+}
+
+void QovApp::layoutRoot()
+{
+    // Fullscreen fills the window; otherwise a box of the initial size, centred.
+    if (WindowFullscreen::instance().active()) {
+        m_root->setGeometry(rect());
+        return;
+    }
     const QSize box = m_initialSize.boundedTo(size());
     m_root->setGeometry(QRect(QPoint((width() - box.width()) / 2, (height() - box.height()) / 2), box));
 }

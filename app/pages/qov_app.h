@@ -29,6 +29,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void layoutRoot();
+
     QSize m_initialSize;
     std::shared_ptr<PreferenceStore> m_prefs;
     QovTheme m_theme;
