@@ -1,6 +1,7 @@
 // qov_client: creates the main window, loads the application library from data/ beside the
 // executable and hands the window to its entry point.
 
+#include "crash_report.h"
 #include "host_window.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ void fail(const QString &reason)
 
 int main(int argc, char **argv)
 {
+    qov::installCrashHandler();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qov-client"));
 
