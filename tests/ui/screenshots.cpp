@@ -6,11 +6,15 @@
 #include "services/window_memory.h"
 #include "state/app_state.h"
 #include "theme/qov_theme.h"
+#include "views/drop_zone.h"
 
 #include <QApplication>
 #include <QCoroTask>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -65,6 +69,20 @@ int main(int argc, char **argv)
             onboarding.show();
             onboarding.goToPage(page, false);
             save(onboarding, folder, QStringLiteral("onboarding-%1-%2").arg(page + 1).arg(themeName));
+        }
+
+        {
+            auto *content = new QWidget;
+            content->setObjectName(QStringLiteral("qovPage"));
+            DropZone zone(content, theme, {});
+            themed(&zone, theme);
+            zone.resize(1280, 800);
+            zone.show();
+            QMimeData mime;
+            mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt"))});
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&zone, &enter);
+            save(zone, folder, QStringLiteral("drop-overlay-%1").arg(themeName));
         }
 
         AppState state(ConfigStore(home.filePath(QStringLiteral("cfg.json"))), prefs);

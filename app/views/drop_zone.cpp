@@ -1,0 +1,113 @@
+#include "views/drop_zone.h"
+
+#include "theme/icons.h"
+
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QUrl>
+
+namespace {
+
+// Only items whose text is a file URL are taken, as the window's own drags would carry.
+bool isFileDrag(const QMimeData *mime)
+{
+    if (!mime)
+        return false;
+    if (mime->hasUrls()) {
+        for (const QUrl &url : mime->urls()) {
+            if (!url.toString().startsWith(QStringLiteral("file://")))
+                return false;
+        }
+        return !mime->urls().isEmpty();
+    }
+    return mime->text().startsWith(QStringLiteral("file://"));
+}
+
+} // namespace
+
+DropOverlay::DropOverlay(const QovTheme &theme, QWidget *parent)
+    : QWidget(parent)
+    , m_theme(theme)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+}
+
+void DropOverlay::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor layer = m_theme.primary;
+    layer.setAlphaF(0.12);
+    painter.fillRect(rect(), layer);
+
+    const QSize cardSize(320, 180);
+    const QRectF card(QPointF((width() - cardSize.width()) / 2.0, (height() - cardSize.height()) / 2.0), cardSize);
+    QPainterPath path;
+    path.addRoundedRect(card, 16, 16);
+    painter.fillPath(path, Qt::white);
+    painter.setPen(QPen(m_theme.primary, 2));
+    painter.drawPath(path);
+
+    const QPixmap icon = Icons::pixmap(QStringLiteral("cloud_upload"), m_theme.primary, 56);
+    painter.drawPixmap(QPointF(card.center().x() - 28, card.top() + 34), icon);
+    QFont font = painter.font();
+    font.setPixelSize(16);
+    font.setWeight(QFont::DemiBold);
+    painter.setFont(font);
+    painter.setPen(QColor(QovTheme::kDarkText));
+    painter.drawText(QRectF(card.left(), card.top() + 104, card.width(), 40), Qt::AlignCenter,
+                     QStringLiteral("松开即可上传到当前目录"));
+}
+
+DropZone::DropZone(QWidget *child, const QovTheme &theme,
+                   std::function<void(const QStringList &)> onDrop, QWidget *parent)
+    : QWidget(parent)
+    , m_child(child)
+    , m_overlay(new DropOverlay(theme, this))
+    , m_onDrop(std::move(onDrop))
+{
+    setAcceptDrops(true);
+    m_child->setParent(this);
+    m_overlay->raise();
+}
+
+void DropZone::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_child->setGeometry(rect());
+    m_overlay->setGeometry(rect());
+}
+
+void DropZone::setHover(bool hover)
+{
+    m_hover = hover;
+    m_overlay->setVisible(hover);
+    if (hover)
+        m_overlay->raise();
+}
+
+void DropZone::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!isFileDrag(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    setHover(true);
+}
+
+void DropZone::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    setHover(false);
+    QWidget::dragLeaveEvent(event);
+}
+
+void DropZone::dropEvent(QDropEvent *event)
+{
+    // The host's queue brings the files themselves; this only ends the hover.
+    setHover(false);
+    event->acceptProposedAction();
+}
