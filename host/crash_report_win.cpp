@@ -6,6 +6,8 @@
 
 #include <cwchar>
 
+// "%ls", not "%s": with mingw's ISO printf "%s" in a wide format means a narrow string.
+
 namespace qov {
 
 namespace {
@@ -19,11 +21,11 @@ LONG WINAPI onCrash(EXCEPTION_POINTERS *exception)
     wchar_t path[MAX_PATH];
     if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, base))) {
         wchar_t parent[MAX_PATH];
-        swprintf(parent, MAX_PATH, L"%s\\qov-client", base);
+        swprintf(parent, MAX_PATH, L"%ls\\qov-client", base);
         CreateDirectoryW(parent, nullptr);
-        swprintf(folder, MAX_PATH, L"%s\\qov-client\\crash", base);
+        swprintf(folder, MAX_PATH, L"%ls\\qov-client\\crash", base);
         CreateDirectoryW(folder, nullptr);
-        swprintf(path, MAX_PATH, L"%s\\qov_client_%04d%02d%02d_%02d%02d%02d.dmp", folder, time.wYear,
+        swprintf(path, MAX_PATH, L"%ls\\qov_client_%04d%02d%02d_%02d%02d%02d.dmp", folder, time.wYear,
                  time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond);
     } else {
         swprintf(path, MAX_PATH, L"qov_client_crash_%04d%02d%02d_%02d%02d%02d.dmp", time.wYear,

@@ -1,7 +1,7 @@
 // qov_client: creates the main window, loads the application library from data/ beside the
 // executable and hands the window to its entry point.
 
-#include "crash_report.h"
+#include "host_platform.h"
 #include "host_window.h"
 
 #include <QApplication>
@@ -25,7 +25,7 @@ void fail(const QString &reason)
 
 int main(int argc, char **argv)
 {
-    qov::installCrashHandler();
+    HostPlatform::prepareProcess();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qov-client"));
 
@@ -48,7 +48,10 @@ int main(int argc, char **argv)
         fail(QStringLiteral("the application failed to start"));
         return 1;
     }
+    HostPlatform::prepareWindow(window);
     // Show once the content has been laid out, so the first frame is not an empty window.
     QTimer::singleShot(0, &window, [&window] { window.show(); });
-    return application.exec();
+    const int code = application.exec();
+    HostPlatform::finishProcess();
+    return code;
 }

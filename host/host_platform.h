@@ -1,0 +1,15 @@
+#pragma once
+
+class QWidget;
+
+/// What the host does natively around Qt: one file per system, chosen by CMake.
+namespace HostPlatform {
+
+/// Before QApplication: crash handling, console, COM.
+void prepareProcess();
+/// Once the main window exists: drops from the file manager, title-bar theme.
+void prepareWindow(QWidget &window);
+/// After the event loop.
+void finishProcess();
+
+} // namespace HostPlatform

@@ -1,0 +1,12 @@
+# A minidump (it starts with "MDMP") under the prefix's local application data.
+file(GLOB_RECURSE dumps "${PREFIX}/drive_c/users/*/AppData/Local/qov-client/crash/qov_client_*.dmp")
+list(LENGTH dumps count)
+if(count EQUAL 0)
+    message(FATAL_ERROR "no crash dump under ${PREFIX}")
+endif()
+list(GET dumps 0 first_dump)
+file(READ "${first_dump}" magic LIMIT 4 HEX)
+if(NOT "${magic}" STREQUAL "4d444d50")
+    message(FATAL_ERROR "${first_dump} is not a minidump (starts with ${magic})")
+endif()
+message(STATUS "crash dump: ${first_dump}")

@@ -1,0 +1,140 @@
+// The Win32 units of the host, run under Wine. A small checker instead of a test framework:
+// every failed check prints its line, and the exit code counts them.
+
+#include "drag_out_args.h"
+#include "drag_out_win.h"
+#include "drop_queue.h"
+#include "exports.h"
+#include "hdrop_reader.h"
+#include "startup.h"
+#include "title_bar_theme.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+int g_failures = 0;
+
+#define CHECK(condition)                                                                            \
+    do {                                                                                            \
+        if (!(condition)) {                                                                         \
+            ++g_failures;                                                                           \
+            std::printf("FAIL %s:%d: %s\n", __FILE__, __LINE__, #condition);                        \
+        }                                                                                           \
+    } while (0)
+
+using CountFn = std::int32_t (*)();
+using TakeFn = std::int32_t (*)(const char16_t **, std::int32_t);
+
+template<typename Fn>
+Fn exported(const char *name)
+{
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(nullptr), name)));
+}
+
+void exportsAreFoundByName()
+{
+    const auto count = exported<CountFn>("qov_drop_count");
+    const auto take = exported<TakeFn>("qov_take_drops");
+    CHECK(count && take && GetProcAddress(GetModuleHandleW(nullptr), "qov_free_drop_strings")
+          && GetProcAddress(GetModuleHandleW(nullptr), "qov_start_drag_out"));
+    if (!count || !take)
+        return;
+    qov::processDropQueue().push({u"C:\\a.txt", u"C:\\b.txt", u"C:\\c.txt"});
+    CHECK(count() == 3);
+    const char16_t *out[1] = {};
+    CHECK(take(out, 1) == 1);
+    CHECK(std::u16string(out[0]) == u"C:\\a.txt");
+    CHECK(count() == 0);
+    qov_free_drop_strings();
+}
+
+void dragOutArgumentErrors()
+{
+    CHECK(qov_start_drag_out(nullptr) == qov::kInvalidArgument);
+    CHECK(qov_start_drag_out("[]") == qov::kInvalidArgument);
+    CHECK(qov_start_drag_out("no literal") == qov::kInvalidArgument);
+    const auto paths = qov::parseDragOutArgument("[\"C:\\\\dl\\\\\xe7\x85\xa7\xe7\x89\x87.jpg\"]");
+    CHECK(paths.size() == 1 && paths[0] == u"C:\\dl\\\u7167\u7247.jpg");
+}
+
+// The data object's block read back the way Explorer reads a drop.
+void dataObjectOffersTheFiles()
+{
+    IDataObject *data = qov::win32::createFileDataObject({u"C:\\dl\\a.txt", u"C:\\dl\\\u7167\u7247.jpg"});
+    FORMATETC hdrop{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    FORMATETC text{CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    FORMATETC registered{qov::win32::dropFileFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    CHECK(data->QueryGetData(&hdrop) == S_OK);
+    CHECK(data->QueryGetData(&registered) == S_OK);
+    CHECK(data->QueryGetData(&text) == DV_E_FORMATETC);
+    CHECK(data->QueryGetData(nullptr) == E_INVALIDARG);
+    STGMEDIUM medium{};
+    CHECK(data->GetData(&text, &medium) == DV_E_FORMATETC);
+    CHECK(data->GetData(&hdrop, &medium) == S_OK);
+    CHECK(medium.tymed == TYMED_HGLOBAL && medium.pUnkForRelease == nullptr);
+    const auto *block = static_cast<const DROPFILES *>(GlobalLock(medium.hGlobal));
+    CHECK(block && block->pFiles == 20 && block->fWide == TRUE);
+    GlobalUnlock(medium.hGlobal);
+    const auto names = qov::win32::readDroppedFiles(static_cast<HDROP>(medium.hGlobal)); // frees it
+    CHECK(names.size() == 2);
+    CHECK(names.size() == 2 && names[1] == u"C:\\dl\\\u7167\u7247.jpg");
+
+    IEnumFORMATETC *formats = nullptr;
+    CHECK(data->EnumFormatEtc(DATADIR_SET, &formats) == E_NOTIMPL);
+    CHECK(data->EnumFormatEtc(DATADIR_GET, &formats) == S_OK && formats);
+    if (formats) {
+        FORMATETC any{};
+        ULONG fetched = 0;
+        CHECK(formats->Next(1, &any, &fetched) == S_FALSE && fetched == 0); // no formats offered
+        formats->Release();
+    }
+    FORMATETC canonical{};
+    CHECK(data->GetCanonicalFormatEtc(&hdrop, &canonical) == S_OK);
+    CHECK(canonical.cfFormat == qov::win32::dropFileFormat() && canonical.lindex == -1);
+    CHECK(data->DAdvise(nullptr, 0, nullptr, nullptr) == OLE_E_ADVISENOTSUPPORTED);
+    IUnknown *unknown = nullptr;
+    CHECK(data->QueryInterface(IID_IUnknown, reinterpret_cast<void **>(&unknown)) == S_OK);
+    CHECK(data->Release() == 1);
+    CHECK(unknown->Release() == 0);
+}
+
+void dropSourceDecides()
+{
+    IDropSource *source = qov::win32::createDropSource();
+    CHECK(source->QueryContinueDrag(TRUE, MK_LBUTTON) == DRAGDROP_S_CANCEL);
+    CHECK(source->QueryContinueDrag(FALSE, MK_LBUTTON) == S_OK);
+    CHECK(source->QueryContinueDrag(FALSE, 0) == DRAGDROP_S_DROP);
+    CHECK(source->Release() == 0);
+}
+
+void themeAndGeometry()
+{
+    DWORD dark = 0;
+    RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                    L"AppsUseLightTheme", REG_DWORD, &dark, sizeof(dark));
+    CHECK(qov::win32::appsUseLightTheme() == 0u);
+    const auto g = qov::win32::scaledGeometry(10, 10, 1280, 720, 144);
+    CHECK(g.x == 15 && g.y == 15 && g.width == 1920 && g.height == 1080);
+    const auto odd = qov::win32::scaledGeometry(10, 10, 1280, 720, 120);
+    CHECK(odd.x == 12 && odd.width == 1600 && odd.height == 900);
+}
+
+} // namespace
+
+int main()
+{
+    OleInitialize(nullptr);
+    exportsAreFoundByName();
+    dragOutArgumentErrors();
+    dataObjectOffersTheFiles();
+    dropSourceDecides();
+    themeAndGeometry();
+    OleUninitialize();
+    std::printf("%s: %d failed\n", g_failures ? "FAILED" : "passed", g_failures);
+    return g_failures;
+}
