@@ -1,26 +1,18 @@
 #include "platform/data_protection.h"
 
 #include "models/errors.h"
-
-#include <windows.h>
-#include <dpapi.h>
+#include "platform/win32/user_protection.h"
 
 namespace {
 
-DATA_BLOB blobOf(const QByteArray &bytes)
+std::vector<std::uint8_t> bytesOf(const QByteArray &data)
 {
-    DATA_BLOB blob;
-    blob.cbData = static_cast<DWORD>(bytes.size());
-    blob.pbData = reinterpret_cast<BYTE *>(const_cast<char *>(bytes.constData()));
-    return blob;
+    return std::vector<std::uint8_t>(data.cbegin(), data.cend());
 }
 
-QByteArray takeBlob(DATA_BLOB &blob)
+QByteArray byteArrayOf(const std::vector<std::uint8_t> &bytes)
 {
-    QByteArray bytes(reinterpret_cast<const char *>(blob.pbData), static_cast<qsizetype>(blob.cbData));
-    SecureZeroMemory(blob.pbData, blob.cbData);
-    LocalFree(blob.pbData);
-    return bytes;
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
 }
 
 } // namespace
@@ -29,20 +21,18 @@ namespace DataProtection {
 
 QByteArray protect(const QByteArray &plain)
 {
-    DATA_BLOB in = blobOf(plain);
-    DATA_BLOB out{};
-    if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
-        throw QovError(QStringLiteral("无法保护密码（错误 %1）").arg(GetLastError()));
-    return takeBlob(out);
+    const auto blob = qov::win32::protectForUser(bytesOf(plain));
+    if (!blob)
+        throw QovError(QStringLiteral("无法保护密码"));
+    return byteArrayOf(*blob);
 }
 
 std::optional<QByteArray> unprotect(const QByteArray &blob)
 {
-    DATA_BLOB in = blobOf(blob);
-    DATA_BLOB out{};
-    if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
+    const auto plain = qov::win32::unprotectForUser(bytesOf(blob));
+    if (!plain)
         return std::nullopt;
-    return takeBlob(out);
+    return byteArrayOf(*plain);
 }
 
 } // namespace DataProtection

@@ -1,15 +1,12 @@
 #include "platform/shell_execute.h"
 
-#include <windows.h>
-#include <shellapi.h>
+#include "platform/win32/shell_open.h"
 
 namespace ShellExecute {
 
 bool open(const QString &path)
 {
-    const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(
-        nullptr, L"open", reinterpret_cast<LPCWSTR>(path.utf16()), nullptr, nullptr, SW_SHOWNORMAL));
-    return result > 32;
+    return qov::win32::shellOpen(path.toStdU16String());
 }
 
 } // namespace ShellExecute

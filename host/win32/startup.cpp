@@ -24,9 +24,14 @@ void attachConsole()
 
 std::vector<std::string> commandLineArguments()
 {
+    return argumentsOf(GetCommandLineW());
+}
+
+std::vector<std::string> argumentsOf(const wchar_t *commandLine)
+{
     std::vector<std::string> arguments;
     int count = 0;
-    LPWSTR *argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    LPWSTR *argv = CommandLineToArgvW(commandLine, &count);
     if (!argv)
         return arguments;
     for (int i = 1; i < count; ++i) {

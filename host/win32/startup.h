@@ -12,6 +12,8 @@ void attachConsole();
 
 /// The command line's arguments after the program name, in UTF-8 ("" for one that does not convert).
 std::vector<std::string> commandLineArguments();
+/// The same for a given command line.
+std::vector<std::string> argumentsOf(const wchar_t *commandLine);
 
 /// origin and size in logical pixels scaled by dpi / 96 and truncated toward zero.
 struct Geometry

@@ -8,6 +8,9 @@
 #include "hdrop_reader.h"
 #include "startup.h"
 #include "title_bar_theme.h"
+#include "user_protection.h"
+#include "fullscreen.h"
+#include "shell_open.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -124,6 +127,97 @@ void themeAndGeometry()
     CHECK(odd.x == 12 && odd.width == 1600 && odd.height == 900);
 }
 
+LRESULT CALLBACK dropWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DROPFILES) {
+        qov::processDropQueue().push(qov::win32::readDroppedFiles(reinterpret_cast<HDROP>(wParam)));
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND hiddenWindow(WNDPROC procedure, const wchar_t *className)
+{
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = className;
+    RegisterClassW(&windowClass);
+    return CreateWindowExW(0, className, L"Nuvra\u7f51\u76d8", WS_OVERLAPPEDWINDOW, 10, 10, 640, 400, nullptr,
+                           nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+// A drop from the file manager: an HDROP sent to a window that accepts files.
+void windowDropsFillTheQueue()
+{
+    HWND window = hiddenWindow(dropWindowProc, L"QovDropTest");
+    CHECK(window != nullptr);
+    if (!window)
+        return;
+    DragAcceptFiles(window, TRUE);
+    IDataObject *data = qov::win32::createFileDataObject({u"C:\\one.txt", u"C:\\\u4e8c.txt"});
+    FORMATETC hdrop{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium{};
+    CHECK(data->GetData(&hdrop, &medium) == S_OK);
+    data->Release();
+    SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(medium.hGlobal), 0);
+    const char16_t *out[2] = {};
+    CHECK(qov_drop_count() == 2);
+    CHECK(qov_take_drops(out, 2) == 2);
+    CHECK(std::u16string(out[0]) == u"C:\\one.txt" && std::u16string(out[1]) == u"C:\\\u4e8c.txt");
+    qov_free_drop_strings();
+    DestroyWindow(window);
+}
+
+void passwordProtection()
+{
+    const std::vector<std::uint8_t> secret{'p', 0xE5, 0xAF, 0x86, 0, 'w'};
+    const auto blob = qov::win32::protectForUser(secret);
+    CHECK(blob && *blob != secret);
+    CHECK(blob && qov::win32::unprotectForUser(*blob) == secret);
+    CHECK(!qov::win32::unprotectForUser({1, 2, 3, 4, 5}));
+    if (blob) {
+        auto damaged = *blob;
+        damaged.back() ^= 0x5A;
+        CHECK(!qov::win32::unprotectForUser(damaged));
+    }
+}
+
+void fullscreenKeepsTheFirstSavedState()
+{
+    HWND window = hiddenWindow(DefWindowProcW, L"QovFullscreenTest");
+    CHECK(window != nullptr);
+    if (!window)
+        return;
+    qov::win32::FullscreenState state;
+    CHECK(qov::win32::exitFullscreen(window, state)); // not fullscreen: nothing to do
+    const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+    RECT before{};
+    GetWindowRect(window, &before);
+    CHECK(qov::win32::enterFullscreen(window, state));
+    CHECK((GetWindowLongPtrW(window, GWL_STYLE) & 0x00CF0000) == 0);
+    SetWindowPos(window, HWND_TOP, 100, 100, 200, 150, SWP_NOZORDER); // moved meanwhile
+    CHECK(qov::win32::enterFullscreen(window, state));                  // keeps the first state
+    CHECK(qov::win32::exitFullscreen(window, state));
+    RECT after{};
+    GetWindowRect(window, &after);
+    CHECK((GetWindowLongPtrW(window, GWL_STYLE) & ~WS_VISIBLE) == (style & ~WS_VISIBLE)); // shown again
+    CHECK(after.left == before.left && after.top == before.top && after.right == before.right
+          && after.bottom == before.bottom);
+    CHECK(!qov::win32::enterFullscreen(nullptr, state) && !state.active);
+    DestroyWindow(window);
+}
+
+void shellAndCommandLine()
+{
+    CHECK(!qov::win32::shellOpen(u"C:\\no\\such\\file.qovtest"));
+    const auto arguments = qov::win32::argumentsOf(L"qov_client.exe caf\u00e9 \"\u65e5\u672c \u8a9e\" \xD800x");
+    CHECK(arguments.size() == 3);
+    CHECK(arguments.size() == 3 && arguments[0] == "caf\xc3\xa9");
+    CHECK(arguments.size() == 3 && arguments[1] == "\xe6\x97\xa5\xe6\x9c\xac \xe8\xaa\x9e");
+    CHECK(arguments.size() == 3 && arguments[2].empty()); // a lone surrogate does not convert
+}
+
 } // namespace
 
 int main()
@@ -134,6 +228,10 @@ int main()
     dataObjectOffersTheFiles();
     dropSourceDecides();
     themeAndGeometry();
+    windowDropsFillTheQueue();
+    passwordProtection();
+    fullscreenKeepsTheFirstSavedState();
+    shellAndCommandLine();
     OleUninitialize();
     std::printf("%s: %d failed\n", g_failures ? "FAILED" : "passed", g_failures);
     return g_failures;
