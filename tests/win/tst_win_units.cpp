@@ -78,6 +78,10 @@ void dataObjectOffersTheFiles()
     CHECK(data->QueryGetData(nullptr) == E_INVALIDARG);
     STGMEDIUM medium{};
     CHECK(data->GetData(&text, &medium) == DV_E_FORMATETC);
+    CHECK(data->GetDataHere(&hdrop, &medium) == E_NOTIMPL);
+    CHECK(data->GetData(&registered, &medium) == S_OK && medium.hGlobal);
+    GlobalFree(medium.hGlobal);
+    medium = STGMEDIUM{};
     CHECK(data->GetData(&hdrop, &medium) == S_OK);
     CHECK(medium.tymed == TYMED_HGLOBAL && medium.pUnkForRelease == nullptr);
     const auto *block = static_cast<const DROPFILES *>(GlobalLock(medium.hGlobal));
