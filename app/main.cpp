@@ -9,6 +9,8 @@
 #include "theme/qov_theme.h"
 
 #include <QCoroTask>
+
+#include <cstdio>
 #include <QLayout>
 #include <QLocale>
 #include <QTimer>
@@ -21,10 +23,10 @@ constexpr QSize kDefaultWindowSize{1280, 800};
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT int qov_app_main(QWidget *hostWindow, int argc, char **argv)
+namespace {
+
+int startApplication(QWidget *hostWindow)
 {
-    Q_UNUSED(argc);
-    Q_UNUSED(argv);
     CrashLog::init();
     CrashLog::install();
     if (!hostWindow)
@@ -51,4 +53,20 @@ extern "C" Q_DECL_EXPORT int qov_app_main(QWidget *hostWindow, int argc, char **
     // After the first frame: drops are listened to once the window is there.
     QTimer::singleShot(0, hostWindow, [] { DropCoordinator::instance().start(); });
     return 0;
+}
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT int qov_app_main(QWidget *hostWindow, int argc, char **argv)
+{
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    // Nothing may leave through the C boundary into the host.
+    try {
+        return startApplication(hostWindow);
+    } catch (const std::exception &error) {
+        CrashLog::error(QStringLiteral("APP"), error);
+        std::fprintf(stderr, "qov_app_main: %s\n", error.what());
+        return 1;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "drop_queue.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -20,12 +21,41 @@ bool hasLocalFiles(const QMimeData *mime)
     return false;
 }
 
+void queueLocalFiles(const QMimeData *mime)
+{
+    if (!mime)
+        return;
+    std::vector<std::u16string> paths;
+    for (const QUrl &url : mime->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        if (!path.isEmpty())
+            paths.emplace_back(reinterpret_cast<const char16_t *>(path.utf16()), path.size());
+    }
+    qov::processDropQueue().push(std::move(paths));
+}
+
 } // namespace
 
 HostWindow::HostWindow(QWidget *parent)
     : QWidget(parent)
 {
     setAcceptDrops(true);
+    // A drop lands on whichever widget accepted the drag (the home page's drop zone, say):
+    // it is queued here, once, wherever in this window it lands.
+    qApp->installEventFilter(this);
+}
+
+bool HostWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Drop) {
+
+        const auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget->window() == this)
+            queueLocalFiles(static_cast<QDropEvent *>(event)->mimeData());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void HostWindow::dragEnterEvent(QDragEnterEvent *event)
@@ -42,14 +72,6 @@ void HostWindow::dragMoveEvent(QDragMoveEvent *event)
 
 void HostWindow::dropEvent(QDropEvent *event)
 {
-    std::vector<std::u16string> paths;
-    for (const QUrl &url : event->mimeData()->urls()) {
-        if (!url.isLocalFile())
-            continue;
-        const QString path = url.toLocalFile();
-        if (!path.isEmpty())
-            paths.emplace_back(reinterpret_cast<const char16_t *>(path.utf16()), path.size());
-    }
-    qov::processDropQueue().push(std::move(paths));
+    // Already queued by the event filter.
     event->acceptProposedAction();
 }

@@ -31,7 +31,8 @@ int main(int argc, char **argv)
 
     HostWindow window;
     window.setWindowTitle(QStringLiteral("Nuvra网盘"));
-    window.setGeometry(10, 10, 1280, 720);
+    window.resize(1280, 720);
+    window.move(10, 10); // the frame's corner, not the client area's
 
     const QString libraryPath = QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("data/app"));
     QLibrary library(libraryPath);

@@ -132,6 +132,7 @@ LoginPage::LoginPage(AppState &state, const QovTheme &theme, QWidget *parent)
     m_login->setMinimumHeight(46);
     m_spinner = new BusySpinner(m_login);
     m_spinner->setRunning(false);
+    m_login->installEventFilter(this); // keeps the spinner centred when the button resizes
     connect(m_login, &QPushButton::clicked, this, [this] { fireAndForget(submit()); });
     layout->addSpacing(6);
     layout->addWidget(m_login);
@@ -166,6 +167,14 @@ void LoginPage::sync()
     m_login->setText(busy ? QString() : QStringLiteral("登录"));
     m_spinner->move((m_login->width() - m_spinner->width()) / 2, (m_login->height() - m_spinner->height()) / 2);
     m_spinner->setRunning(busy);
+}
+
+bool LoginPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_login && event->type() == QEvent::Resize)
+        m_spinner->move((m_login->width() - m_spinner->width()) / 2,
+                        (m_login->height() - m_spinner->height()) / 2);
+    return QWidget::eventFilter(watched, event);
 }
 
 QCoro::Task<> LoginPage::submit()

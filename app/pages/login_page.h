@@ -34,6 +34,9 @@ public:
     QPushButton *loginButton() const { return m_login; }
     QLabel *errorLabel() const { return m_error; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     AppState &m_state;
     QovTheme m_theme;

@@ -137,6 +137,7 @@ OnboardingPage::OnboardingPage(std::shared_ptr<PreferenceStore> prefs, const Qov
     auto *skip = new QPushButton(QStringLiteral("跳过"), this);
     skip->setProperty("role", QStringLiteral("text"));
     skip->setCursor(Qt::PointingHandCursor);
+    skip->setFocusPolicy(Qt::NoFocus); // the arrow keys belong to the pages
     connect(skip, &QPushButton::clicked, this, &OnboardingPage::finish);
     auto *top = new QHBoxLayout;
     top->addStretch(1);
@@ -177,6 +178,7 @@ OnboardingPage::OnboardingPage(std::shared_ptr<PreferenceStore> prefs, const Qov
     m_next->setProperty("role", QStringLiteral("primary"));
     m_next->setCursor(Qt::PointingHandCursor);
     m_next->setMinimumHeight(46);
+    m_next->setFocusPolicy(Qt::NoFocus);
     connect(m_next, &QPushButton::clicked, this, [this] {
         if (m_page == kPages - 1)
             finish();
@@ -190,11 +192,7 @@ OnboardingPage::OnboardingPage(std::shared_ptr<PreferenceStore> prefs, const Qov
     layout->addWidget(m_viewport, 1);
     layout->addWidget(m_indicator, 0, Qt::AlignHCenter);
     layout->addSpacing(24);
-    auto *buttonRow = new QHBoxLayout;
-    buttonRow->addStretch(1);
-    buttonRow->addWidget(m_next, 4);
-    buttonRow->addStretch(1);
-    layout->addLayout(buttonRow);
+    layout->addWidget(m_next);
 }
 
 void OnboardingPage::layoutStrip()

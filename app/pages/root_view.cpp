@@ -22,7 +22,7 @@ RootView::RootView(std::shared_ptr<PreferenceStore> prefs, const QovTheme &theme
     auto *blank = new QWidget(this); // white until the introduction check has run
     blank->setAutoFillBackground(true);
     QPalette white = blank->palette();
-    white.setColor(QPalette::Window, m_theme.surface);
+    white.setColor(QPalette::Window, Qt::white);
     blank->setPalette(white);
     m_stack->addWidget(blank);
 }

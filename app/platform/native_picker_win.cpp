@@ -1,5 +1,7 @@
 #include "platform/native_picker.h"
 
+#include "models/errors.h"
+
 #include <windows.h>
 #include <shobjidl.h>
 
@@ -24,7 +26,7 @@ std::optional<QStringList> show(bool pickFolders, const QString &title)
     if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_PPV_ARGS(&dialog)))) {
         cleanUp();
-        return std::nullopt;
+        throw QovError(QStringLiteral("无法打开系统文件对话框"));
     }
     dialog->SetOptions(pickFolders ? (FOS_PICKFOLDERS | FOS_NOCHANGEDIR) : FOS_NOCHANGEDIR);
     dialog->SetTitle(reinterpret_cast<LPCWSTR>(title.utf16()));

@@ -2,6 +2,9 @@
 
 #include "platform/win32/fullscreen.h"
 
+#include <QApplication>
+#include <QWidget>
+
 #include <windows.h>
 
 namespace {
@@ -13,6 +16,11 @@ HWND findWindow()
 {
     if (g_window && IsWindow(g_window))
         return g_window;
+    // This process's own main window first; another instance may carry the same title.
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->windowTitle() == u"Nuvra网盘" && widget->isVisible())
+            return g_window = reinterpret_cast<HWND>(widget->winId());
+    }
     // The host is a Qt window: its class name is Qt's own, so the title finds it.
     if (HWND byTitle = FindWindowW(nullptr, L"Nuvra网盘"))
         return g_window = byTitle;

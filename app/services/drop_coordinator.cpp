@@ -48,10 +48,10 @@ void DropCoordinator::handle(const QStringList &paths)
     QStringList names;
     for (const QString &path : paths.mid(0, 3))
         names << shortName(path);
+    // One pass: a "%1" inside a file name stays as it is.
     CrashLog::write(kTag, QStringLiteral("拖入 %1 项: %2%3")
-                              .arg(paths.size())
-                              .arg(names.join(QStringLiteral(", ")))
-                              .arg(paths.size() > 3 ? QStringLiteral(" ...") : QString()));
+                              .arg(QString::number(paths.size()), names.join(QStringLiteral(", ")),
+                                   paths.size() > 3 ? QStringLiteral(" ...") : QString()));
     QStringList kept;
     int skipped = 0;
     for (const QString &path : paths) {

@@ -107,7 +107,8 @@ void DropZone::dragLeaveEvent(QDragLeaveEvent *event)
 
 void DropZone::dropEvent(QDropEvent *event)
 {
-    // The host's queue brings the files themselves; this only ends the hover.
+    // The host's window queues every drop inside it (its application-wide event filter sees
+    // this one too); the coordinator brings the files. This only ends the hover.
     setHover(false);
     event->acceptProposedAction();
 }
