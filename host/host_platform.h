@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 class QWidget;
 
 /// What the host does natively around Qt: one file per system, chosen by CMake.
@@ -11,5 +14,7 @@ void prepareProcess();
 void prepareWindow(QWidget &window);
 /// After the event loop.
 void finishProcess();
+/// The arguments handed to the application: UTF-8, without the program name.
+std::vector<std::string> applicationArguments(int argc, char **argv);
 
 } // namespace HostPlatform

@@ -18,4 +18,9 @@ void finishProcess()
 {
 }
 
+std::vector<std::string> applicationArguments(int argc, char **argv)
+{
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
 } // namespace HostPlatform

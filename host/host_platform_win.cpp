@@ -60,7 +60,11 @@ void prepareProcess()
 void prepareWindow(QWidget &window)
 {
     static WindowMessages messages;
-    QCoreApplication::instance()->installNativeEventFilter(&messages);
+    static bool installed = false;
+    if (!installed) {
+        QCoreApplication::instance()->installNativeEventFilter(&messages);
+        installed = true;
+    }
     const HWND hwnd = reinterpret_cast<HWND>(window.winId());
     qov::win32::applyTitleBarTheme(hwnd);
     DragAcceptFiles(hwnd, TRUE);
@@ -70,6 +74,12 @@ void finishProcess()
 {
     if (g_uninitializeCom)
         CoUninitialize();
+}
+
+std::vector<std::string> applicationArguments(int, char **)
+{
+    // From the UTF-16 command line, not from the ANSI argv.
+    return qov::win32::commandLineArguments();
 }
 
 } // namespace HostPlatform

@@ -1,6 +1,7 @@
 #include "host_window.h"
 
 #include "drop_queue.h"
+#include "host_platform.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -56,6 +57,14 @@ bool HostWindow::eventFilter(QObject *watched, QEvent *event)
             queueLocalFiles(static_cast<QDropEvent *>(event)->mimeData());
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool HostWindow::event(QEvent *event)
+{
+    // A new native window (Qt may recreate it) needs the drop registration and theme again.
+    if (event->type() == QEvent::WinIdChange)
+        HostPlatform::prepareWindow(*this);
+    return QWidget::event(event);
 }
 
 void HostWindow::dragEnterEvent(QDragEnterEvent *event)

@@ -45,7 +45,12 @@ int main(int argc, char **argv)
         fail(QStringLiteral("the application library has no qov_app_main: %1").arg(library.errorString()));
         return 1;
     }
-    if (appMain(&window, argc, argv) != 0) {
+    std::vector<std::string> arguments = HostPlatform::applicationArguments(argc, argv);
+    std::vector<char *> argumentPointers;
+    for (std::string &argument : arguments)
+        argumentPointers.push_back(argument.data());
+    argumentPointers.push_back(nullptr);
+    if (appMain(&window, int(arguments.size()), argumentPointers.data()) != 0) {
         fail(QStringLiteral("the application failed to start"));
         return 1;
     }
