@@ -25,20 +25,6 @@ QWidget *findWindow()
 
 } // namespace
 
-WindowFullscreen &WindowFullscreen::instance()
-{
-    static WindowFullscreen *fullscreen = new WindowFullscreen;
-    return *fullscreen;
-}
-
-void WindowFullscreen::setActive(bool active)
-{
-    if (m_active == active)
-        return;
-    m_active = active;
-    emit activeChanged(active);
-}
-
 bool WindowFullscreen::enter()
 {
     if (m_active)

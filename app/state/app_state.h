@@ -136,7 +136,7 @@ private:
     QCoro::Task<QList<FileItem>> walk(std::shared_ptr<AlistApi> api, QString start, WalkLimits limits,
                                       WalkMatch match);
     void pushHistory(const QString &path);
-    QStringList selectedNames() const;
+    QCoro::Task<> moveOrCopySelected(QString targetDir, bool copy);
     /// Runs a server change; a refusal becomes `error`, other failures reach the caller.
     QCoro::Task<bool> serverChange(std::function<QCoro::Task<>()> change);
     QCoro::Task<> jumpTo(QString path);

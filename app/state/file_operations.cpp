@@ -15,11 +15,6 @@
 
 const QString AppState::kNothingMovedToTrash = QStringLiteral("移到回收站失败，文件未被删除");
 
-QStringList AppState::selectedNames() const
-{
-    return m_selected;
-}
-
 QCoro::Task<bool> AppState::serverChange(std::function<QCoro::Task<>()> change)
 {
     const QPointer<AppState> self(this);
@@ -59,26 +54,24 @@ QCoro::Task<> AppState::rename(FileItem item, QString newName)
 
 QCoro::Task<> AppState::moveSelected(QString targetDir)
 {
-    const std::shared_ptr<AlistApi> api = m_api;
-    if (!api || m_selected.isEmpty())
-        co_return;
-    const QString folder = m_currentPath;
-    const QStringList names = selectedNames();
-    const std::function<QCoro::Task<>()> change = [api, folder, targetDir, names]() { return api->move(folder, targetDir, names); };
-    if (co_await serverChange(change)) {
-        m_selected.clear();
-        co_await refresh();
-    }
+    co_await moveOrCopySelected(targetDir, false);
 }
 
 QCoro::Task<> AppState::copySelected(QString targetDir)
+{
+    co_await moveOrCopySelected(targetDir, true);
+}
+
+QCoro::Task<> AppState::moveOrCopySelected(QString targetDir, bool copy)
 {
     const std::shared_ptr<AlistApi> api = m_api;
     if (!api || m_selected.isEmpty())
         co_return;
     const QString folder = m_currentPath;
-    const QStringList names = selectedNames();
-    const std::function<QCoro::Task<>()> change = [api, folder, targetDir, names]() { return api->copy(folder, targetDir, names); };
+    const QStringList names = m_selected;
+    const std::function<QCoro::Task<>()> change = [api, folder, targetDir, names, copy]() {
+        return copy ? api->copy(folder, targetDir, names) : api->move(folder, targetDir, names);
+    };
     if (co_await serverChange(change)) {
         m_selected.clear();
         co_await refresh();

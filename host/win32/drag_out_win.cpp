@@ -49,20 +49,23 @@ bool isFileFormat(CLIPFORMAT format)
     return format == dropFileFormat() || format == CF_HDROP;
 }
 
-class FileDataObject final : public IDataObject
+/// IUnknown for one interface: an atomic reference count starting at 1.
+template<typename Interface>
+class ComObject : public Interface
 {
 public:
-    explicit FileDataObject(std::vector<std::u16string> paths)
-        : m_paths(std::move(paths))
+    explicit ComObject(REFIID iid)
+        : m_iid(iid)
     {}
+    virtual ~ComObject() = default;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **out) override
     {
         if (!out)
             return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDataObject) {
-            *out = static_cast<IDataObject *>(this);
-            AddRef();
+        if (iid == IID_IUnknown || iid == m_iid) {
+            *out = static_cast<Interface *>(this);
+            this->AddRef();
             return S_OK;
         }
         *out = nullptr;
@@ -76,6 +79,20 @@ public:
             delete this;
         return left;
     }
+
+private:
+    const IID m_iid;
+    std::atomic<ULONG> m_references{1};
+};
+
+class FileDataObject final : public ComObject<IDataObject>
+{
+public:
+    explicit FileDataObject(std::vector<std::u16string> paths)
+        : ComObject(IID_IDataObject)
+        , m_paths(std::move(paths))
+    {}
+
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC *format, STGMEDIUM *medium) override
     {
         if (!format || !medium)
@@ -132,35 +149,16 @@ public:
     HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA **) override { return OLE_E_ADVISENOTSUPPORTED; }
 
 private:
-    ~FileDataObject() = default;
-
-    std::atomic<ULONG> m_references{1};
     std::vector<std::u16string> m_paths;
 };
 
-class DropSource final : public IDropSource
+class DropSource final : public ComObject<IDropSource>
 {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **out) override
-    {
-        if (!out)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDropSource) {
-            *out = static_cast<IDropSource *>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
+    DropSource()
+        : ComObject(IID_IDropSource)
+    {}
+
     HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escapePressed, DWORD keys) override
     {
         if (escapePressed)
@@ -170,11 +168,6 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
-
-private:
-    ~DropSource() = default;
-
-    std::atomic<ULONG> m_references{1};
 };
 
 } // namespace

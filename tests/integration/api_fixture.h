@@ -1,6 +1,7 @@
 #pragma once
 
 #include "alist_test_server.h"
+#include "test_users.h"
 #include "services/alist_api.h"
 
 #include <QCoroTask>
@@ -25,16 +26,8 @@ public:
         root.mkpath(QStringLiteral("home/ann"));
         server.addStorage(QStringLiteral("/files"), root.filePath(QStringLiteral("files")), filesOptions);
         server.addStorage(QStringLiteral("/home"), root.filePath(QStringLiteral("home")));
-        UserSpec admin;
-        admin.name = QStringLiteral("admin");
-        admin.password = QStringLiteral("admin123");
-        admin.admin = true;
-        server.addUser(admin);
-        UserSpec ann;
-        ann.name = QStringLiteral("ann");
-        ann.password = QStringLiteral("ann123");
-        ann.basePath = QStringLiteral("/home/ann");
-        server.addUser(ann);
+        server.addUser(makeUser(QStringLiteral("admin"), QStringLiteral("admin123"), QStringLiteral("/"), true));
+        server.addUser(makeUser(QStringLiteral("ann"), QStringLiteral("ann123"), QStringLiteral("/home/ann")));
         server.start();
     }
 

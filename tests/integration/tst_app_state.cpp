@@ -349,11 +349,7 @@ private slots:
         server.addStorage(QStringLiteral("/影视库"), root.filePath(QStringLiteral("影视库")));
         server.addStorage(QStringLiteral("/相册"), root.filePath(QStringLiteral("相册")));
         server.addStorage(QStringLiteral("/files"), root.filePath(QStringLiteral("files")));
-        UserSpec admin;
-        admin.name = QStringLiteral("admin");
-        admin.password = QStringLiteral("admin123");
-        admin.admin = true;
-        server.addUser(admin);
+        server.addUser(makeUser(QStringLiteral("admin"), QStringLiteral("admin123"), QStringLiteral("/"), true));
         server.start();
 
         AppState state(configStore());

@@ -1,6 +1,7 @@
 // Renders the screens to PNG files for review: qov_screenshots <folder>.
 
 #include "alist_test_server.h"
+#include "test_users.h"
 #include "pages/login_page.h"
 #include "pages/onboarding_page.h"
 #include "services/window_memory.h"
@@ -52,11 +53,7 @@ int main(int argc, char **argv)
 
     qovtest::AlistTestServer server;
     server.addStorage(QStringLiteral("/files"), home.path());
-    qovtest::UserSpec admin;
-    admin.name = QStringLiteral("admin");
-    admin.password = QStringLiteral("admin123");
-    admin.admin = true;
-    server.addUser(admin);
+    server.addUser(qovtest::makeUser(QStringLiteral("admin"), QStringLiteral("admin123"), QStringLiteral("/"), true));
     server.start();
 
     for (const auto &[themeName, theme] : {std::pair{QStringLiteral("light"), QovTheme::light()},

@@ -1,4 +1,5 @@
 #include "alist_test_server.h"
+#include "test_users.h"
 #include "pages/login_page.h"
 #include "pages/onboarding_page.h"
 #include "pages/root_view.h"
@@ -28,11 +29,7 @@ private slots:
         qputenv("APPDATA", m_home.filePath(QStringLiteral("appdata")).toUtf8());
         QDir().mkpath(m_home.filePath(QStringLiteral("files")));
         m_server.addStorage(QStringLiteral("/files"), m_home.filePath(QStringLiteral("files")));
-        UserSpec admin;
-        admin.name = QStringLiteral("admin");
-        admin.password = QStringLiteral("admin123");
-        admin.admin = true;
-        m_server.addUser(admin);
+        m_server.addUser(makeUser(QStringLiteral("admin"), QStringLiteral("admin123"), QStringLiteral("/"), true));
         QVERIFY(m_server.start());
     }
 
