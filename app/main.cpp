@@ -1,12 +1,12 @@
 // The application's entry: the host resolves qov_app_main by name and calls it once.
 
-#include "services/crash_log.h"
-#include "services/drop_coordinator.h"
-#include "services/preference_store.h"
-#include "services/settings_store.h"
-#include "services/window_memory.h"
-#include "pages/qov_app.h"
-#include "theme/qov_theme.h"
+#include "logging/crash_log.h"
+#include "bridge/drop_coordinator.h"
+#include "storage/preference_store.h"
+#include "storage/settings_store.h"
+#include "storage/window_memory.h"
+#include "ui/pages/qov_app.h"
+#include "ui/theme/qov_theme.h"
 
 #include <QCoroTask>
 

@@ -3,8 +3,8 @@
 //   qov_queue_bench download-all <baseUrl> <user> <password> <remoteDir> <localDir> [concurrency]
 
 #include "models/errors.h"
-#include "services/alist_api.h"
-#include "services/transfer_manager.h"
+#include "net/alist_api.h"
+#include "transfers/transfer_manager.h"
 
 #include <QCoreApplication>
 #include <QCoroTimer>

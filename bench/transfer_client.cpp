@@ -4,8 +4,8 @@
 //   qov_transfer_bench upload   <baseUrl> <user> <password> <localPath> <remoteDir> <name>
 
 #include "models/errors.h"
-#include "services/alist_api.h"
-#include "services/cancel_token.h"
+#include "net/alist_api.h"
+#include "net/cancel_token.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "services/drop_coordinator.h"
+#include "bridge/drop_coordinator.h"
 
 #include "models/errors.h"
-#include "services/crash_log.h"
-#include "services/native_drop.h"
+#include "logging/crash_log.h"
+#include "bridge/native_drop.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

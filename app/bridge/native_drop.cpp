@@ -1,8 +1,8 @@
-#include "services/native_drop.h"
+#include "bridge/native_drop.h"
 
 #include "models/errors.h"
 #include "platform/process_symbols.h"
-#include "services/crash_log.h"
+#include "logging/crash_log.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

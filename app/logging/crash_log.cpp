@@ -1,4 +1,4 @@
-#include "services/crash_log.h"
+#include "logging/crash_log.h"
 
 #include "models/errors.h"
 #include "utils/local_paths.h"

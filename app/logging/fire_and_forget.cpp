@@ -1,6 +1,6 @@
-#include "services/fire_and_forget.h"
+#include "logging/fire_and_forget.h"
 
-#include "services/crash_log.h"
+#include "logging/crash_log.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "services/alist_api.h"
+#include "net/alist_api.h"
 
 #include "utils/remote_paths.h"
 

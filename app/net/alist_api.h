@@ -4,7 +4,7 @@
 #include "models/file_list_result.h"
 #include "models/server_config.h"
 #include "models/storage_entry.h"
-#include "services/http_client.h"
+#include "net/http_client.h"
 
 #include <QCoroTask>
 #include <QHash>

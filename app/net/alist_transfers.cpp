@@ -1,13 +1,13 @@
 // The byte-moving half of AlistApi: WebDAV downloads with resume, streaming uploads and the two
 // folder helpers the walks and the recycle bin use.
 
-#include "services/alist_api.h"
+#include "net/alist_api.h"
 
 #include "utils/remote_paths.h"
 
 #include "models/errors.h"
-#include "services/cancel_token.h"
-#include "services/crash_log.h"
+#include "net/cancel_token.h"
+#include "logging/crash_log.h"
 #include "utils/local_paths.h"
 #include "utils/uri_component.h"
 

@@ -1,4 +1,4 @@
-#include "services/cancel_token.h"
+#include "net/cancel_token.h"
 
 CancelToken::CancelToken()
     : m_client(std::make_unique<HttpClient>(kConnectTimeout))

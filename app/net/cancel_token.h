@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/http_client.h"
+#include "net/http_client.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "services/http_client.h"
+#include "net/http_client.h"
 
 #include "models/errors.h"
 

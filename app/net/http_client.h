@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/reply_watch.h"
+#include "net/reply_watch.h"
 
 #include <QCoroNetworkReply>
 #include <QCoroTask>

@@ -1,4 +1,4 @@
-#include "services/reply_watch.h"
+#include "net/reply_watch.h"
 
 ReplyWatch::ReplyWatch(QNetworkReply *reply, ReplyLimits limits, qint64 uploadSize)
     : QObject(reply)

@@ -3,10 +3,10 @@
 #include "models/file_item.h"
 #include "models/server_config.h"
 #include "models/storage_entry.h"
-#include "services/alist_api.h"
-#include "services/config_store.h"
-#include "services/transfer_manager.h"
-#include "services/trash_service.h"
+#include "net/alist_api.h"
+#include "storage/config_store.h"
+#include "transfers/transfer_manager.h"
+#include "trash/trash_service.h"
 #include "state/enums.h"
 
 #include <QCoroTask>

@@ -6,7 +6,7 @@
 #include "utils/remote_paths.h"
 
 #include "models/errors.h"
-#include "services/fire_and_forget.h"
+#include "logging/fire_and_forget.h"
 
 #include <QCoroTimer>
 #include <QFileInfo>

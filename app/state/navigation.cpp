@@ -2,8 +2,8 @@
 
 #include "state/app_state.h"
 
-#include "services/fire_and_forget.h"
-#include "services/window_memory.h"
+#include "logging/fire_and_forget.h"
+#include "storage/window_memory.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 
 #include "utils/remote_paths.h"
 
-#include "services/fire_and_forget.h"
+#include "logging/fire_and_forget.h"
 
 #include <QPointer>
 #include <QQueue>

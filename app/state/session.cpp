@@ -5,8 +5,8 @@
 #include "models/errors.h"
 
 #include <QPointer>
-#include "services/settings_store.h"
-#include "services/window_memory.h"
+#include "storage/settings_store.h"
+#include "storage/window_memory.h"
 
 #include <algorithm>
 

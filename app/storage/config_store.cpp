@@ -1,4 +1,4 @@
-#include "services/config_store.h"
+#include "storage/config_store.h"
 
 #include "models/errors.h"
 #include "platform/data_protection.h"

@@ -1,4 +1,4 @@
-#include "services/preference_store.h"
+#include "storage/preference_store.h"
 
 #include "utils/local_paths.h"
 

@@ -1,4 +1,4 @@
-#include "services/settings_store.h"
+#include "storage/settings_store.h"
 
 #include "build_config.h"
 #include "utils/local_paths.h"

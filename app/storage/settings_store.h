@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/preference_store.h"
+#include "storage/preference_store.h"
 
 #include <QCoroTask>
 

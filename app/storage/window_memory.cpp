@@ -1,4 +1,4 @@
-#include "services/window_memory.h"
+#include "storage/window_memory.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

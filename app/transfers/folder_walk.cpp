@@ -1,4 +1,4 @@
-#include "services/folder_walk.h"
+#include "transfers/folder_walk.h"
 
 #include "utils/remote_paths.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/alist_api.h"
+#include "net/alist_api.h"
 
 #include <QCoroTask>
 #include <QList>

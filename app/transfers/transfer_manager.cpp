@@ -1,11 +1,11 @@
 // The queue half of TransferManager: tasks, the start rule, the controls and the queries.
 
-#include "services/transfer_manager.h"
+#include "transfers/transfer_manager.h"
 
 #include "platform/shell_execute.h"
-#include "services/folder_walk.h"
+#include "transfers/folder_walk.h"
 #include "utils/remote_paths.h"
-#include "services/fire_and_forget.h"
+#include "logging/fire_and_forget.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/alist_api.h"
-#include "services/transfer_task.h"
+#include "net/alist_api.h"
+#include "transfers/transfer_task.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>

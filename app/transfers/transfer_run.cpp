@@ -1,11 +1,11 @@
 // The working half of TransferManager: one run of a task, its progress tick, the throttled
 // notification, the automatic retry and disposal.
 
-#include "services/transfer_manager.h"
+#include "transfers/transfer_manager.h"
 
 #include "models/errors.h"
-#include "services/crash_log.h"
-#include "services/fire_and_forget.h"
+#include "logging/crash_log.h"
+#include "logging/fire_and_forget.h"
 
 #include <QFileInfo>
 #include <QPointer>

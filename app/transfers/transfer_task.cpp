@@ -1,4 +1,4 @@
-#include "services/transfer_task.h"
+#include "transfers/transfer_task.h"
 
 #include "utils/local_paths.h"
 #include "utils/remote_paths.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/cancel_token.h"
+#include "net/cancel_token.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "services/trash_service.h"
+#include "trash/trash_service.h"
 
 #include "utils/remote_paths.h"
 

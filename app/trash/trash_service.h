@@ -1,8 +1,8 @@
 #pragma once
 
 #include "models/file_item.h"
-#include "services/alist_api.h"
-#include "services/preference_store.h"
+#include "net/alist_api.h"
+#include "storage/preference_store.h"
 
 #include <QCoroTask>
 #include <QDateTime>

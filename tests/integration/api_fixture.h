@@ -2,7 +2,7 @@
 
 #include "alist_test_server.h"
 #include "test_users.h"
-#include "services/alist_api.h"
+#include "net/alist_api.h"
 
 #include <QCoroTask>
 #include <QDir>

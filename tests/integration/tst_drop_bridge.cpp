@@ -1,8 +1,8 @@
 #include "drop_queue.h"
 
-#include "services/crash_log.h"
-#include "services/drop_coordinator.h"
-#include "services/native_drop.h"
+#include "logging/crash_log.h"
+#include "bridge/drop_coordinator.h"
+#include "bridge/native_drop.h"
 
 #include <QCoroTask>
 #include <QFile>

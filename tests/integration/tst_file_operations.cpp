@@ -1,7 +1,7 @@
 #include "api_fixture.h"
 #include "coro_test.h"
 
-#include "services/window_memory.h"
+#include "storage/window_memory.h"
 #include "state/app_state.h"
 
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "api_fixture.h"
 #include "coro_test.h"
 
-#include "services/transfer_manager.h"
+#include "transfers/transfer_manager.h"
 
 #include <QCryptographicHash>
 #include <QSignalSpy>

@@ -2,8 +2,8 @@
 #include "coro_test.h"
 
 #include "models/errors.h"
-#include "services/cancel_token.h"
-#include "services/crash_log.h"
+#include "net/cancel_token.h"
+#include "logging/crash_log.h"
 
 #include <QtTest>
 

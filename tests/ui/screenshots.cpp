@@ -2,12 +2,12 @@
 
 #include "alist_test_server.h"
 #include "test_users.h"
-#include "pages/login_page.h"
-#include "pages/onboarding_page.h"
-#include "services/window_memory.h"
+#include "ui/pages/login_page.h"
+#include "ui/pages/onboarding_page.h"
+#include "storage/window_memory.h"
 #include "state/app_state.h"
-#include "theme/qov_theme.h"
-#include "views/drop_zone.h"
+#include "ui/theme/qov_theme.h"
+#include "ui/views/drop_zone.h"
 
 #include <QApplication>
 #include <QCoroTask>

@@ -1,4 +1,4 @@
-#include "views/drop_zone.h"
+#include "ui/views/drop_zone.h"
 
 #include <QDragEnterEvent>
 #include <QMimeData>

@@ -1,6 +1,6 @@
 #include "drop_queue.h"
 #include "host_window.h"
-#include "views/drop_zone.h"
+#include "ui/views/drop_zone.h"
 
 #include <QDropEvent>
 #include <QMimeData>

@@ -1,9 +1,9 @@
 #include "alist_test_server.h"
 #include "test_users.h"
-#include "pages/login_page.h"
-#include "pages/onboarding_page.h"
-#include "pages/root_view.h"
-#include "services/window_memory.h"
+#include "ui/pages/login_page.h"
+#include "ui/pages/onboarding_page.h"
+#include "ui/pages/root_view.h"
+#include "storage/window_memory.h"
 #include "state/app_state.h"
 
 #include <QCoroTask>

@@ -1,4 +1,4 @@
-#include "services/cancel_token.h"
+#include "net/cancel_token.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,4 +1,4 @@
-#include "services/config_store.h"
+#include "storage/config_store.h"
 
 #include <QCoroTask>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "services/crash_log.h"
-#include "services/fire_and_forget.h"
+#include "logging/crash_log.h"
+#include "logging/fire_and_forget.h"
 
 #include "models/errors.h"
 

@@ -1,5 +1,5 @@
-#include "services/settings_store.h"
-#include "services/window_memory.h"
+#include "storage/settings_store.h"
+#include "storage/window_memory.h"
 
 #include <QCoroTask>
 #include <QCoreApplication>

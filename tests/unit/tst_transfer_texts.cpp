@@ -1,4 +1,4 @@
-#include "services/transfer_task.h"
+#include "transfers/transfer_task.h"
 
 #include <QtTest>
 

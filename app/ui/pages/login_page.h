@@ -1,6 +1,6 @@
 #pragma once
 
-#include "theme/qov_theme.h"
+#include "ui/theme/qov_theme.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "pages/onboarding_page.h"
+#include "ui/pages/onboarding_page.h"
 
-#include "theme/icons.h"
+#include "ui/theme/icons.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

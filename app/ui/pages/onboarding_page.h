@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/preference_store.h"
-#include "theme/qov_theme.h"
+#include "storage/preference_store.h"
+#include "ui/theme/qov_theme.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
-#include "pages/qov_app.h"
+#include "ui/pages/qov_app.h"
 
-#include "pages/root_view.h"
+#include "ui/pages/root_view.h"
 #include "platform/window_fullscreen.h"
-#include "services/fire_and_forget.h"
+#include "logging/fire_and_forget.h"
 #include "state/app_state.h"
 
 QovApp::QovApp(QSize initialSize, std::shared_ptr<PreferenceStore> prefs, const QovTheme &theme,

@@ -1,8 +1,8 @@
-#include "pages/root_view.h"
+#include "ui/pages/root_view.h"
 
-#include "pages/login_page.h"
-#include "pages/onboarding_page.h"
-#include "pages/session_page.h"
+#include "ui/pages/login_page.h"
+#include "ui/pages/onboarding_page.h"
+#include "ui/pages/session_page.h"
 #include "state/app_state.h"
 
 #include <QStackedLayout>

@@ -1,8 +1,8 @@
-#include "pages/session_page.h"
+#include "ui/pages/session_page.h"
 
-#include "services/fire_and_forget.h"
+#include "logging/fire_and_forget.h"
 #include "state/app_state.h"
-#include "theme/icons.h"
+#include "ui/theme/icons.h"
 
 #include <QLabel>
 #include <QPushButton>

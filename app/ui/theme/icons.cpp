@@ -1,4 +1,4 @@
-#include "theme/icons.h"
+#include "ui/theme/icons.h"
 
 #include <QPainter>
 #include <QSvgRenderer>

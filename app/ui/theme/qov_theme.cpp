@@ -1,4 +1,4 @@
-#include "theme/qov_theme.h"
+#include "ui/theme/qov_theme.h"
 
 #include "build_config.h"
 

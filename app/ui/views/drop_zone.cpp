@@ -1,6 +1,6 @@
-#include "views/drop_zone.h"
+#include "ui/views/drop_zone.h"
 
-#include "theme/icons.h"
+#include "ui/theme/icons.h"
 
 #include <QDragEnterEvent>
 #include <QMimeData>
