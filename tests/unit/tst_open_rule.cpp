@@ -1,0 +1,171 @@
+// The file-type tests, the rule that decides how a tapped item opens, and the default save folder.
+
+#include "models/file_item.h"
+#include "utils/file_types.h"
+#include "utils/open_rule.h"
+#include "utils/save_dir.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+FileItem file(const QString &name)
+{
+    return FileItem(name, 1234, false, QString(), QString(), QString(), QStringLiteral("0"));
+}
+
+FileItem folder(const QString &name)
+{
+    return FileItem(name, 0, true, QString(), QString(), QString(), QStringLiteral("1"));
+}
+
+/// Sets or clears an environment variable for one test and puts it back afterwards.
+class EnvGuard
+{
+public:
+    explicit EnvGuard(const char *name)
+        : m_name(name)
+        , m_had(qEnvironmentVariableIsSet(name))
+        , m_value(qgetenv(name))
+    {}
+    ~EnvGuard()
+    {
+        if (m_had)
+            qputenv(m_name, m_value);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_value;
+};
+
+} // namespace
+
+class TestOpenRule : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fileTypes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("image");
+        QTest::addColumn<bool>("video");
+        QTest::addColumn<bool>("audio");
+        QTest::addColumn<bool>("text");
+        QTest::newRow("README has no dot") << "README" << false << false << false << true;
+        QTest::newRow(".gitignore") << ".gitignore" << false << false << false << true;
+        QTest::newRow("upper-case TXT") << "notes.TXT" << false << false << false << true;
+        QTest::newRow("only the last piece") << "archive.tar.gz" << false << false << false << false;
+        QTest::newRow("upper-case JPEG") << "photo.JPEG" << true << false << false << false;
+        QTest::newRow("svg") << "logo.svg" << true << false << false << false;
+        QTest::newRow("ts in two lists") << "clip.ts" << false << true << false << true;
+        QTest::newRow("rmvb") << "old.rmvb" << false << true << false << false;
+        QTest::newRow("flac") << "song.flac" << false << false << true << false;
+        QTest::newRow("trailing dot") << "odd." << false << false << false << false;
+        QTest::newRow("pdf") << "paper.pdf" << false << false << false << false;
+    }
+    void fileTypes()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, image);
+        QFETCH(bool, video);
+        QFETCH(bool, audio);
+        QFETCH(bool, text);
+        QCOMPARE(isImageFile(name), image);
+        QCOMPARE(isVideoFile(name), video);
+        QCOMPARE(isAudioFile(name), audio);
+        QCOMPARE(isTextFile(name), text);
+    }
+
+    void openAction_data()
+    {
+        QTest::addColumn<FileItem>("item");
+        QTest::addColumn<bool>("searchMode");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("folder");
+        using A = OpenDecision::Action;
+        QTest::newRow("folder") << folder("docs") << false << int(A::OpenFolder) << "/files/docs";
+        QTest::newRow("search result file") << file("/files/a/b.png") << true << int(A::OpenFolder)
+                                            << "/files/a";
+        QTest::newRow("search result folder") << folder("/files/a") << true << int(A::OpenFolder)
+                                              << "/files";
+        QTest::newRow("search result at the root") << file("/top.txt") << true
+                                                   << int(A::OpenFolder) << "/";
+        QTest::newRow("image") << file("a.PNG") << false << int(A::ShowImages) << "";
+        QTest::newRow("ts opens as a video") << file("clip.ts") << false << int(A::DownloadAndOpen)
+                                             << "";
+        QTest::newRow("audio") << file("song.mp3") << false << int(A::DownloadAndOpen) << "";
+        QTest::newRow("text") << file("notes.md") << false << int(A::PreviewText) << "";
+        QTest::newRow("no extension is text") << file("LICENSE") << false << int(A::PreviewText)
+                                              << "";
+        QTest::newRow("unsupported") << file("setup.exe") << false << int(A::ShowUnsupported)
+                                     << "";
+    }
+    void openAction()
+    {
+        QFETCH(FileItem, item);
+        QFETCH(bool, searchMode);
+        QFETCH(int, action);
+        QFETCH(QString, folder);
+        const OpenDecision decision = decideOpen(item, searchMode, QStringLiteral("/files/docs"),
+                                                 {item});
+        QCOMPARE(int(decision.action), action);
+        QCOMPARE(decision.folder, folder);
+    }
+
+    void imagesOfTheList()
+    {
+        const QList<FileItem> list{folder("pics.png"), file("a.jpg"), file("notes.txt"),
+                                   file("B.PNG"), file("c.gif")};
+        const OpenDecision decision = decideOpen(file("B.PNG"), false, QString(), list);
+        QCOMPARE(decision.action, OpenDecision::Action::ShowImages);
+        QCOMPARE(decision.images.size(), 3); // the folder named like a picture is left out
+        QCOMPARE(decision.images.at(0).name(), QStringLiteral("a.jpg"));
+        QCOMPARE(decision.imageIndex, 1);
+
+        // A tapped picture that is not in the list starts the viewer at its first picture.
+        QCOMPARE(decideOpen(file("zzz.png"), false, QString(), list).imageIndex, 0);
+        // And with no picture listed at all, the tapped one is shown alone.
+        const OpenDecision alone = decideOpen(file("zzz.png"), false, QString(), {});
+        QCOMPARE(alone.images.size(), 1);
+        QCOMPARE(alone.imageIndex, 0);
+    }
+
+    void saveDirFollowsSettingThenProfile()
+    {
+        EnvGuard guard("USERPROFILE");
+        QTemporaryDir profile;
+        qputenv("USERPROFILE", profile.path().toUtf8());
+        QCOMPARE(defaultSaveDir(), profile.path()); // no Downloads folder yet
+
+        QDir(profile.path()).mkdir(QStringLiteral("Downloads"));
+        const QString downloads = profile.path() + QDir::separator() + QStringLiteral("Downloads");
+        QCOMPARE(defaultSaveDir(), downloads);
+
+        QTemporaryDir chosen;
+        QCOMPARE(defaultSaveDir(chosen.path()), chosen.path());
+        // A setting that points nowhere (the folder was removed) is passed over.
+        QCOMPARE(defaultSaveDir(chosen.path() + QStringLiteral("/gone")), downloads);
+    }
+
+    void saveDirWithoutProfile()
+    {
+        EnvGuard guard("USERPROFILE");
+        qunsetenv("USERPROFILE");
+        const QString result = defaultSaveDir();
+        QVERIFY(!result.isEmpty());
+        QVERIFY(!result.startsWith(QStringLiteral("C:")));
+        QCOMPARE(QDir::fromNativeSeparators(result),
+                 QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOpenRule)
+#include "tst_open_rule.moc"
