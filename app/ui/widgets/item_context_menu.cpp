@@ -1,0 +1,101 @@
+#include "ui/widgets/item_context_menu.h"
+
+#include "ui/theme/icons.h"
+
+#include <QStyleOptionMenuItem>
+
+namespace {
+
+const char *const kDangerProperty = "qovDanger";
+const char *const kValueProperty = "qovValue";
+
+} // namespace
+
+QList<ItemMenuEntry> itemMenuEntries(bool itemIsDir, int selectedCount)
+{
+    QList<ItemMenuEntry> entries;
+    if (!itemIsDir)
+        entries.append({QStringLiteral("download"), QStringLiteral("下载"), QStringLiteral("download")});
+    entries.append({QStringLiteral("share"), QStringLiteral("分享链接"), QStringLiteral("link")});
+    if (selectedCount >= 2) {
+        entries.append({QStringLiteral("move"), QStringLiteral("移动到…"),
+                        QStringLiteral("drive_file_move")});
+        entries.append({QStringLiteral("copy"), QStringLiteral("复制到…"),
+                        QStringLiteral("content_copy")});
+    }
+    entries.append(ItemMenuEntry{});
+    entries.append({QStringLiteral("rename"), QStringLiteral("重命名"),
+                    QStringLiteral("drive_file_rename_outline")});
+    entries.append({QStringLiteral("props"), QStringLiteral("属性"), QStringLiteral("info")});
+    entries.append(ItemMenuEntry{});
+    entries.append({QStringLiteral("delete"), QStringLiteral("移到回收站"), QStringLiteral("delete"),
+                    true});
+    entries.append({QStringLiteral("delete_forever"), QStringLiteral("彻底删除"),
+                    QStringLiteral("delete_forever"), true});
+    return entries;
+}
+
+QStringList actionTargets(const QStringList &selected, const QString &clickedName)
+{
+    return selected.isEmpty() ? QStringList{clickedName} : selected;
+}
+
+ItemContextMenu::ItemContextMenu(bool itemIsDir, int selectedCount, const QovTheme &theme,
+                                 std::function<void(const QString &value)> onChoose,
+                                 QWidget *parent)
+    : QMenu(parent)
+{
+    setPalette(theme.palette());
+    setStyleSheet(styleSheetFor(theme));
+    const QColor danger(QovTheme::kDanger);
+    for (const ItemMenuEntry &entry : itemMenuEntries(itemIsDir, selectedCount)) {
+        if (entry.value.isEmpty()) {
+            addSeparator();
+            continue;
+        }
+        QAction *action = addAction(Icons::icon(entry.icon, entry.danger ? danger : theme.text, 18),
+                                    entry.label);
+        action->setProperty(kValueProperty, entry.value);
+        action->setProperty(kDangerProperty, entry.danger);
+        const QString value = entry.value;
+        connect(action, &QAction::triggered, this, [onChoose, value] {
+            if (onChoose)
+                onChoose(value);
+        });
+    }
+}
+
+QAction *ItemContextMenu::actionFor(const QString &value) const
+{
+    for (QAction *action : actions()) {
+        if (action->property(kValueProperty).toString() == value)
+            return action;
+    }
+    return nullptr;
+}
+
+void ItemContextMenu::initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const
+{
+    QMenu::initStyleOption(option, action);
+    if (action && action->property(kDangerProperty).toBool()) {
+        const QColor danger(QovTheme::kDanger);
+        for (const auto role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText,
+                                QPalette::HighlightedText})
+            option->palette.setColor(role, danger);
+    }
+}
+
+QString ItemContextMenu::styleSheetFor(const QovTheme &theme)
+{
+    const auto c = [](const QColor &color) { return color.name(); };
+    const QColor hover = theme.dark ? theme.border : QColor(QovTheme::kSelectionTint);
+    // Item colours come from the palette (not set here), so the red entries keep theirs.
+    return QStringLiteral(R"(
+QMenu { background: %1; border: 1px solid %2; border-radius: 8px; padding: 6px 0; font-size: 14px; }
+QMenu::item { padding: 8px 28px 8px 12px; background: transparent; }
+QMenu::item:selected { background: %3; }
+QMenu::icon { padding-left: 12px; }
+QMenu::separator { height: 1px; background: %2; margin: 4px 0; }
+)")
+        .arg(c(theme.surface), c(theme.border), c(hover));
+}
