@@ -109,7 +109,8 @@ QPushButton#retry { background: %7; color: white; border: none; border-radius: 8
     m_view = new QPlainTextEdit(m_pages);
     m_view->setReadOnly(true);
     m_view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A scroll bar that comes and goes would change the width and have every line laid out.
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_view->setLayoutDirection(Qt::LeftToRight);
     m_view->document()->setDocumentMargin(16);
     m_pages->addWidget(m_view);
@@ -294,25 +295,33 @@ void TextPreview::finishWithError(const QString &message)
 
 void TextPreview::showText(QString text)
 {
-    // One document built in one go, without undo history, then swapped in: the view lays out
-    // only what it shows, so a 20 MiB text does not stall the window.
+    // A fresh document goes into the view while it is empty and is filled in one edit block:
+    // the plain-text layout then only marks the lines, and lays out what is on the screen. (A
+    // filled document handed to the view would get a layout object for each of its lines.)
+    // The view gets its final size first, for the same reason: a hidden page has a stale one.
+    m_pages->setCurrentIndex(TextPage);
+    m_view->setGeometry(m_pages->contentsRect());
     auto *document = new QTextDocument(m_view);
     document->setUndoRedoEnabled(false);
     document->setDocumentLayout(new QPlainTextDocumentLayout(document));
     document->setDocumentMargin(m_view->document()->documentMargin());
-    document->setDefaultFont(m_view->document()->defaultFont());
-    QTextCursor cursor(document);
-    QTextBlockFormat lines;
-    lines.setLineHeight(kLineHeight * 100, QTextBlockFormat::ProportionalHeight);
-    cursor.setBlockFormat(lines);
-    cursor.insertText(text);
-    text.clear();
     // The editor frees the document it made itself; earlier ones of ours go here.
     const QPointer<QTextDocument> previous = m_view->document();
     m_view->setDocument(document);
     if (previous && previous != document)
         previous->deleteLater();
     applyFont();
+
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    QTextBlockFormat lines;
+    lines.setLineHeight(kLineHeight * 100, QTextBlockFormat::ProportionalHeight);
+    cursor.setBlockFormat(lines);
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    text.clear();
+    m_view->moveCursor(QTextCursor::Start);
+
     m_hasText = true;
     m_loading = false;
     sync();
