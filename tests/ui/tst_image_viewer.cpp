@@ -3,6 +3,8 @@
 
 #include "api_fixture.h"
 #include "models/errors.h"
+#include "platform/window_fullscreen.h"
+#include "ui/dialogs/full_preview_dialog.h"
 #include "ui/views/image_canvas.h"
 #include "ui/views/image_viewer.h"
 #include "ui/views/thumb_strip.h"
@@ -327,6 +329,42 @@ private slots:
         // Only the thumbnail, still on the screen, keeps waiting.
         QCOMPARE(viewer->requestsInFlight(), 1);
         viewer.reset(); // and closing drops it too
+    }
+
+    void previewDialogFollowsFullscreen()
+    {
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Nuvra网盘"));
+        window.setGeometry(20, 20, 1280, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QList<FileItem> items = writePictures(2);
+        auto *viewer = new ImageViewer(items, 0, resolver(), {}, &m_network, QovTheme::light());
+        const QPointer<FullPreviewDialog> dialog(
+            new FullPreviewDialog(viewer, QovTheme::light(), &window, WindowFullscreen::instance()));
+        dialog->show();
+        QCOMPARE(dialog->geometry(), QRect(window.mapToGlobal(QPoint(0, 0)), window.size()));
+        QCOMPARE(dialog->frame()->size(), QSize(900, 640));
+        QCOMPARE(dialog->frame()->geometry().center(), dialog->rect().center());
+        QVERIFY(!dialog->fillsWindow());
+
+        QVERIFY(WindowFullscreen::instance().enter());
+        QVERIFY(dialog->fillsWindow());
+        QTRY_COMPARE(dialog->size(), window.size());
+        QTRY_COMPARE(dialog->frame()->geometry(), dialog->rect());
+        QVERIFY(WindowFullscreen::instance().exit());
+        QVERIFY(!dialog->fillsWindow());
+        QTRY_COMPARE(dialog->frame()->size(), QSize(900, 640));
+
+        // A small window keeps 24 around the preview.
+        window.resize(700, 500);
+        QTRY_COMPARE(dialog->frame()->size(), QSize(700 - 48, 500 - 48));
+
+        // The viewer's close button closes the dialog.
+        viewer->toolButton(QStringLiteral("关闭"))->click();
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        delete dialog.data();
     }
 };
 
