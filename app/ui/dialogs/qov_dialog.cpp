@@ -16,7 +16,7 @@ QovDialog::QovDialog(const QString &title, const QovTheme &theme, QWidget *paren
     setAttribute(Qt::WA_StyledBackground);
     setPalette(theme.palette());
     setStyleSheet(styleSheetFor(theme));
-    setMinimumWidth(360);
+    setMinimumWidth(400);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);

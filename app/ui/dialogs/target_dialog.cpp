@@ -26,8 +26,8 @@ TargetDialog::TargetDialog(bool copy, const QStringList &categories, const QovTh
     for (const Choice &choice : std::as_const(m_choices))
         m_list->addItem(choice.label);
     // A short list sizes the dialog; a long one scrolls.
-    const int rowHeight = 40;
-    m_list->setMinimumHeight(int(qMin<qsizetype>(m_choices.size(), 8)) * rowHeight + 4);
+    const int rows = int(qMin<qsizetype>(m_choices.size(), 8));
+    m_list->setFixedHeight(rows * m_list->sizeHintForRow(0) + 2 * m_list->frameWidth() + 4);
     body()->addWidget(m_list);
     const auto choose = [this](QListWidgetItem *item) {
         m_target = m_choices.at(m_list->row(item)).path;

@@ -68,6 +68,31 @@ private:
     QString m_full;
 };
 
+/// The counter over the picture: white text on a dark translucent pill.
+class CounterPill final : public QLabel
+{
+public:
+    explicit CounterPill(QWidget *parent)
+        : QLabel(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAlignment(Qt::AlignCenter);
+        setContentsMargins(12, 4, 12, 4);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgba(0xCC1A2233));
+        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        painter.end();
+        QLabel::paintEvent(event);
+    }
+};
+
 /// A round button over the picture: a white chevron on a dark translucent disc.
 class RoundNavButton final : public QToolButton
 {
@@ -142,8 +167,7 @@ QWidget#thumbStrip { background: %2; border-top: 1px solid %3; }
 QListView { background: transparent; }
 QLabel#viewerName { color: %4; font-size: 13px; font-weight: 600; }
 QLabel[role="muted"] { color: %5; font-size: 13px; }
-QLabel#viewerCounter { background: rgba(26, 34, 51, 204); color: white; border-radius: 12px;
-                       padding: 4px 12px; font-size: 12px; }
+QLabel#viewerCounter { color: white; font-size: 12px; }
 QToolButton { background: transparent; border: none; border-radius: 6px; padding: 4px; }
 QToolButton:hover { background: %3; }
 )")
@@ -245,9 +269,8 @@ QWidget *ImageViewer::buildPictureArea()
     m_next = new RoundNavButton(QStringLiteral("chevron_right"), QStringLiteral("下一张"),
                                 m_pictureArea);
     connect(m_next, &QToolButton::clicked, this, [this] { go(+1); });
-    m_counter = new QLabel(m_pictureArea);
+    m_counter = new CounterPill(m_pictureArea);
     m_counter->setObjectName(QStringLiteral("viewerCounter"));
-    m_counter->setAttribute(Qt::WA_TransparentForMouseEvents);
     return m_pictureArea;
 }
 

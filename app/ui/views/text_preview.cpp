@@ -17,7 +17,6 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStringDecoder>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
@@ -78,6 +77,12 @@ QLabel[role="muted"] { color: %5; font-size: 13px; }
 QToolButton { background: transparent; border: none; border-radius: 6px; padding: 4px; }
 QToolButton:hover { background: %3; }
 QPlainTextEdit { background: %1; color: %6; border: none; selection-background-color: %7; }
+QScrollBar:vertical { background: %1; width: 10px; margin: 0; }
+QScrollBar:horizontal { background: %1; height: 10px; margin: 0; }
+QScrollBar::handle { background: %3; border-radius: 4px; min-height: 32px; min-width: 32px; margin: 2px; }
+QScrollBar::handle:hover { background: %5; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 QPushButton#retry { background: %7; color: white; border: none; border-radius: 8px;
                     padding: 7px 20px; font-size: 14px; }
 )")
@@ -314,9 +319,6 @@ void TextPreview::showText(QString text)
 
     QTextCursor cursor(document);
     cursor.beginEditBlock();
-    QTextBlockFormat lines;
-    lines.setLineHeight(kLineHeight * 100, QTextBlockFormat::ProportionalHeight);
-    cursor.setBlockFormat(lines);
     cursor.insertText(text);
     cursor.endEditBlock();
     text.clear();

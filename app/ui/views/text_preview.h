@@ -27,7 +27,6 @@ public:
     static constexpr int kMinFontSize = 10;
     static constexpr int kMaxFontSize = 28;
     static constexpr int kInitialFontSize = 14;
-    static constexpr qreal kLineHeight = 1.7;
 
     /// Yields the file's address; an empty text when nobody is logged in.
     using Resolver = std::function<QCoro::Task<QString>()>;

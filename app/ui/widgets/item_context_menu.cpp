@@ -2,12 +2,26 @@
 
 #include "ui/theme/icons.h"
 
+#include <QProxyStyle>
 #include <QStyleOptionMenuItem>
 
 namespace {
 
 const char *const kDangerProperty = "qovDanger";
 const char *const kValueProperty = "qovValue";
+
+/// Menu icons at 18 logical pixels (styles draw them at 16).
+class MenuIconStyle final : public QProxyStyle
+{
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                    const QWidget *widget) const override
+    {
+        if (metric == PM_SmallIconSize)
+            return 18;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
 
 } // namespace
 
@@ -45,6 +59,10 @@ ItemContextMenu::ItemContextMenu(bool itemIsDir, int selectedCount, const QovThe
                                  QWidget *parent)
     : QMenu(parent)
 {
+    // The style sheet wraps the widget's own style, so the icon size goes in first.
+    auto *iconStyle = new MenuIconStyle;
+    iconStyle->setParent(this);
+    setStyle(iconStyle);
     setPalette(theme.palette());
     setStyleSheet(styleSheetFor(theme));
     const QColor danger(QovTheme::kDanger);
