@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -71,10 +72,12 @@ int main(int argc, char **argv)
         auto *preview = new TextPreview(QStringLiteral("big.txt"), resolver, QovTheme::light());
         preview->resize(1000, 700);
         QElapsedTimer sinceLastByte;
+        std::clock_t cpuAtLastByte = 0;
         qint64 bytes = 0;
         QObject::connect(preview, &TextPreview::bodyRead, [&](qint64 count) {
             bytes = count;
             sinceLastByte.start();
+            cpuAtLastByte = std::clock();
         });
         QSignalSpy finished(preview, &TextPreview::loadFinished);
         preview->show();
@@ -85,15 +88,17 @@ int main(int argc, char **argv)
         // Shown means painted: draw the visible part of the text once.
         preview->view()->viewport()->repaint();
         const qint64 shownMs = sinceLastByte.elapsed();
+        // The processor time of the same span: what the machine's load does not inflate.
+        const double cpuMs = double(std::clock() - cpuAtLastByte) * 1000.0 / CLOCKS_PER_SEC;
         QTest::qWait(300); // let deferred deletions of the read buffers run
         const qint64 used = rssKiB() - idle;
         if (preview->error()) {
             std::fprintf(stderr, "error: %s\n", qPrintable(*preview->error()));
             return 1;
         }
-        std::printf("run %d: %.1f MiB read, last byte -> text shown %lld ms, memory above idle "
-                    "%.1f MiB (%.2f x the text)\n",
-                    run, bytes / 1048576.0, static_cast<long long>(shownMs), used / 1024.0,
+        std::printf("run %d: %.1f MiB read, last byte -> text shown %lld ms (%.0f ms of processor "
+                    "time), memory above idle %.1f MiB (%.2f x the text)\n",
+                    run, bytes / 1048576.0, static_cast<long long>(shownMs), cpuMs, used / 1024.0,
                     (used * 1024.0) / double(bytes));
         std::fflush(stdout);
         delete preview;
