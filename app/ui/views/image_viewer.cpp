@@ -6,6 +6,7 @@
 #include "ui/theme/icons.h"
 #include "ui/views/image_canvas.h"
 #include "ui/views/thumb_strip.h"
+#include "ui/widgets/elided_label.h"
 
 #include <QCoroNetworkReply>
 #include <QHBoxLayout>
@@ -37,36 +38,6 @@ QString sizeText(qint64 bytes)
     const int decimals = value < 100 ? 1 : 0;
     return QStringLiteral("%1 %2").arg(value, 0, 'f', decimals).arg(QLatin1String(units[divisions - 1]));
 }
-
-/// A label that cuts its text with an ellipsis when it is too narrow.
-class ElidedLabel final : public QLabel
-{
-public:
-    using QLabel::QLabel;
-    void setFullText(const QString &text)
-    {
-        m_full = text;
-        setToolTip(text);
-        updateGeometry();
-        refit();
-    }
-    QSize minimumSizeHint() const override { return QSize(40, QLabel::minimumSizeHint().height()); }
-    QSize sizeHint() const override
-    {
-        return QSize(fontMetrics().horizontalAdvance(m_full) + 4, QLabel::sizeHint().height());
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        refit();
-    }
-
-private:
-    void refit() { setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width())); }
-    QString m_full;
-};
 
 /// The counter over the picture: white text on a dark translucent pill.
 class CounterPill final : public QLabel
@@ -228,9 +199,8 @@ QWidget *ImageViewer::buildToolbar()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 0, 8, 0);
     row->setSpacing(8);
-    auto *name = new ElidedLabel(bar);
-    name->setObjectName(QStringLiteral("viewerName"));
-    m_name = name;
+    m_name = new ElidedLabel(bar);
+    m_name->setObjectName(QStringLiteral("viewerName"));
     row->addWidget(m_name, 0);
     m_size = new QLabel(bar);
     m_size->setProperty("role", QStringLiteral("muted"));
@@ -544,7 +514,7 @@ void ImageViewer::syncChrome()
 {
     if (!m_items.isEmpty()) {
         const FileItem &item = m_items.at(m_index);
-        static_cast<ElidedLabel *>(m_name)->setFullText(item.displayName());
+        m_name->setFullText(item.displayName());
         m_size->setText(sizeText(item.size()));
     }
     m_zoomLabel->setText(zoomText());

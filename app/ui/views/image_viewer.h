@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class ElidedLabel;
 class ImageCanvas;
 class QLabel;
 class QNetworkAccessManager;
@@ -117,7 +118,7 @@ private:
     QSet<int> m_thumbFailed;
     std::pair<int, int> m_visibleThumbs{-1, -1};
 
-    QLabel *m_name = nullptr;
+    ElidedLabel *m_name = nullptr;
     QLabel *m_size = nullptr;
     QLabel *m_zoomLabel = nullptr;
     QWidget *m_pictureArea = nullptr;

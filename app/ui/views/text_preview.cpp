@@ -6,6 +6,7 @@
 #include "net/http_client.h"
 #include "ui/theme/icons.h"
 #include "ui/widgets/arc_spinner.h"
+#include "ui/widgets/elided_label.h"
 
 #include <QCoroNetworkReply>
 #include <QFontDatabase>
@@ -143,10 +144,10 @@ QWidget *TextPreview::buildToolbar()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 0, 8, 0);
     row->setSpacing(4);
-    auto *name = new QLabel(m_name, bar);
+    auto *name = new ElidedLabel(bar);
     name->setObjectName(QStringLiteral("previewName"));
     name->setTextFormat(Qt::PlainText);
-    name->setMinimumWidth(40);
+    name->setFullText(m_name);
     row->addWidget(name, 0);
     row->addStretch(1);
 
