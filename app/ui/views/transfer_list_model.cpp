@@ -1,0 +1,119 @@
+#include "ui/views/transfer_list_model.h"
+
+#include <algorithm>
+
+TransferListModel::TransferListModel(TransferManager *manager, Rows rows, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_manager(manager)
+    , m_rows(rows)
+{
+    sync();
+}
+
+void TransferListModel::setRows(Rows rows)
+{
+    if (rows == m_rows)
+        return;
+    m_rows = rows;
+    sync();
+}
+
+QList<TransferManager::TaskPtr> TransferListModel::select(const TransferManager &manager, Rows rows)
+{
+    QList<TransferManager::TaskPtr> sorted = manager.sorted();
+    const auto keep = [&sorted](auto pred) {
+        sorted.removeIf([&pred](const TransferManager::TaskPtr &task) { return !pred(*task); });
+    };
+    switch (rows) {
+    case Rows::All:
+        return sorted;
+    case Rows::Uploads:
+        keep([](const TransferTask &task) { return task.kind == TransferKind::Upload; });
+        return sorted;
+    case Rows::Downloads:
+        keep([](const TransferTask &task) { return task.kind == TransferKind::Download; });
+        return sorted;
+    case Rows::Succeeded:
+        keep([](const TransferTask &task) { return task.state == TransferState::Success; });
+        return sorted;
+    case Rows::Panel:
+        break;
+    }
+    QList<TransferManager::TaskPtr> panel;
+    for (const TransferManager::TaskPtr &task : std::as_const(sorted)) {
+        if (panel.size() == kPanelUnfinished)
+            break;
+        if (task->isUnfinished())
+            panel.append(task);
+    }
+    // The newest successes by insertion, not by the sorted order's text comparison of ids.
+    const int successes = panel.isEmpty() ? 4 : 2;
+    const QList<TransferManager::TaskPtr> done = manager.done();
+    for (auto it = done.crbegin(); it != done.crend() && it - done.crbegin() < successes; ++it)
+        panel.append(*it);
+    return panel;
+}
+
+TransferListModel::Stamp TransferListModel::stampOf(const TransferTask &task)
+{
+    return {task.state, task.transferred, task.size, task.speed, task.error};
+}
+
+void TransferListModel::sync()
+{
+    QList<TransferManager::TaskPtr> next;
+    if (m_manager)
+        next = select(*m_manager, m_rows);
+    const bool sameRows = next.size() == m_tasks.size()
+                          && std::equal(next.cbegin(), next.cend(), m_tasks.cbegin());
+    if (!sameRows) {
+        beginResetModel();
+        m_tasks = std::move(next);
+        m_stamps.clear();
+        m_stamps.reserve(m_tasks.size());
+        for (const TransferManager::TaskPtr &task : std::as_const(m_tasks))
+            m_stamps.append(stampOf(*task));
+        endResetModel();
+        return;
+    }
+    for (int row = 0; row < m_tasks.size(); ++row) {
+        Stamp stamp = stampOf(*m_tasks.at(row));
+        if (stamp == m_stamps.at(row))
+            continue;
+        m_stamps[row] = std::move(stamp);
+        // One index per row: the view repaints exactly that row's rectangle.
+        const QModelIndex changed = index(row);
+        emit dataChanged(changed, changed);
+    }
+}
+
+const TransferTask *TransferListModel::taskAt(int row) const
+{
+    return row >= 0 && row < m_tasks.size() ? m_tasks.at(row).get() : nullptr;
+}
+
+int TransferListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_tasks.size());
+}
+
+QVariant TransferListModel::data(const QModelIndex &index, int role) const
+{
+    const TransferTask *task = taskAt(index.row());
+    if (!task || index.parent().isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return task->name;
+    case Qt::AccessibleTextRole:
+        return task->name + QStringLiteral(" ") + task->statusText();
+    case TaskIdRole:
+        return task->id;
+    case StateRole:
+        return int(task->state);
+    case KindRole:
+        return int(task->kind);
+    default:
+        return {};
+    }
+}
