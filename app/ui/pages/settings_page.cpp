@@ -41,7 +41,12 @@ SettingsPage::SettingsPage(AppState &state, SettingsStore &settings, const QovTh
     setStyleSheet(PageParts::styleSheet(theme)
                   + QStringLiteral("QWidget#qovSettingsList { background: %1; }"
                                    "QComboBox { background: %2; color: %3; border: 1px solid %4; border-radius: 6px;"
-                                   " padding: 4px 10px; min-width: 56px; }")
+                                   " padding: 4px 10px; min-width: 56px; }"
+                                   "QComboBox::drop-down { border: none; width: 22px; }"
+                                   "QComboBox::down-arrow { image: url(:/icons/expand_more.svg); width: 16px;"
+                                   " height: 16px; }"
+                                   "QComboBox QAbstractItemView { background: %2; color: %3;"
+                                   " selection-background-color: %4; }")
                         .arg(theme.surface.name(), theme.fieldBackground.name(), theme.text.name(),
                              theme.border.name()));
     auto *layout = new QVBoxLayout(this);
@@ -246,7 +251,12 @@ QWidget *SettingsPage::aboutBlock(QWidget *parent)
         notes->addWidget(paragraph);
     }
     column->addSpacing(8);
-    column->addWidget(info, 0, Qt::AlignHCenter);
+    // Stretches on both sides: centred, as wide as allowed, and its paragraphs wrap at that width.
+    auto *centre = new QHBoxLayout;
+    centre->addStretch(1);
+    centre->addWidget(info, 8);
+    centre->addStretch(1);
+    column->addLayout(centre);
     return block;
 }
 

@@ -172,7 +172,7 @@ void TransferPanel::sync()
         m_model->sync();
         const int rows = m_model->rowCount();
         const int rowHeight = m_delegate->sizeHint(QStyleOptionViewItem(), m_model->index(0)).height();
-        m_list->setFixedHeight(qMin(rows * rowHeight, kBodyMaxHeight - kLinkHeight - 2));
+        m_list->setFixedHeight(qMin(rows * rowHeight, kBodyMaxHeight));
     }
     show();
     adjustSize();

@@ -25,6 +25,7 @@ class TransferPanel final : public QFrame
 
 public:
     static constexpr int kWidth = 360;
+    /// The task list's limit; it scrolls beyond.
     static constexpr int kBodyMaxHeight = 330;
 
     /// `onOpenAll` switches the home page to its transfer section.

@@ -267,7 +267,7 @@ void TransferRowDelegate::paintPageRow(QPainter *painter, const QRect &rect, con
         bytes += QStringLiteral(" · ") + when;
     const QString status = task.statusText();
     const QFontMetrics smallMetrics(small);
-    const int statusWidth = qMin(width / 2 + 40, smallMetrics.horizontalAdvance(status));
+    const int statusWidth = qMin(width / 2 + 40, smallMetrics.horizontalAdvance(status) + 2);
     painter->setPen(colour);
     painter->drawText(QRect(right - statusWidth, rect.top() + 64, statusWidth, 18),
                       Qt::AlignRight | Qt::AlignVCenter, smallMetrics.elidedText(status, Qt::ElideRight, statusWidth));
