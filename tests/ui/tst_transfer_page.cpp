@@ -181,6 +181,23 @@ private slots:
         QVERIFY(page.chip(0)->isChecked());
     }
 
+    // The model sorts on integer keys; its order must stay the queue's own sorted order.
+    void rowsFollowTheSortedOrder()
+    {
+        TransferManager manager(offlineApi());
+        QList<TaskLook> looks;
+        const State states[] = {State::Waiting, State::Transferring, State::Paused, State::Success, State::Failed,
+                                State::Canceled};
+        for (int i = 0; i < 130; ++i)
+            looks.append({i % 2 ? Kind::Upload : Kind::Download, states[(i * 7) % 6], 10});
+        qovtest::fillQueue(manager, looks);
+        manager.tasks().at(3)->id = QStringLiteral("custom"); // not of the usual form: compared as text
+        const QList<TransferManager::TaskPtr> rows =
+            TransferListModel::select(manager, TransferListModel::Rows::All);
+        QCOMPARE(rows, manager.sorted());
+        QVERIFY(rows.indexOf(manager.byId(QStringLiteral("t9"))) >= 0);
+    }
+
     // A progress tick repaints its own row; a task that changes its place rebuilds the order.
     void notificationsRepaintOnlyChangedRows()
     {

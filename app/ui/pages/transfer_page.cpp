@@ -190,7 +190,8 @@ void TransferPage::buildFilter(QWidget *surface)
 
 void TransferPage::buildBottomBar(QWidget *surface)
 {
-    surface->layout()->addWidget(PageParts::divider(m_theme, surface));
+    m_bottomRule = PageParts::divider(m_theme, surface);
+    surface->layout()->addWidget(m_bottomRule);
     m_bottomBar = new QWidget(surface);
     auto *row = new QHBoxLayout(m_bottomBar);
     row->setContentsMargins(24, 10, 24, 12);
@@ -337,6 +338,7 @@ void TransferPage::syncBottomBar()
     TransferManager *manager = m_manager;
     const int total = manager ? int(manager->tasks().size()) : 0;
     m_bottomBar->setVisible(total > 0);
+    m_bottomRule->setVisible(total > 0);
     if (total == 0)
         return;
     const int listed = m_model->rowCount();

@@ -90,6 +90,7 @@ private:
     TransferListModel *m_model = nullptr;
     TransferRowDelegate *m_delegate = nullptr;
     QLabel *m_emptyText = nullptr;
+    QWidget *m_bottomRule = nullptr;
     QWidget *m_bottomBar = nullptr;
     QLabel *m_count = nullptr;
     QList<QPushButton *> m_bulk;
