@@ -103,6 +103,13 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("\nName=Nuvra网盘\n")));
         file.close();
 
+        // The characters the desktop-entry rules reserve are escaped inside the quotes, and every
+        // backslash is doubled again for the string value (a literal one becomes four).
+        QVERIFY(AutoStart::setEnabled(true, QStringLiteral("/opt/a\"b$c\\d/qov")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(file.readAll()).contains(QStringLiteral("\nExec=\"/opt/a\\\\\"b\\\\$c\\\\\\\\d/qov\"\n")));
+        file.close();
+
         QTest::mouseClick(page.switchFor(QStringLiteral("autoStart")), Qt::LeftButton);
         QVERIFY(!QFile::exists(entry));
         QVERIFY(!m_settings->autoStart());
