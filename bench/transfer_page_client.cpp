@@ -33,15 +33,19 @@ class FrameClock final : public QObject
 public:
     QElapsedTimer clock;
     qint64 notifiedAt = -1;
+    qint64 lastNotification = -1;
     QList<double> samples;
+    QList<double> pageWork; ///< the page's own handling of one notification
     int notifications = 0;
 
     void notified()
     {
         ++notifications;
+        lastNotification = clock.nsecsElapsed();
         if (notifiedAt < 0)
-            notifiedAt = clock.nsecsElapsed();
+            notifiedAt = lastNotification;
     }
+    void pageDone() { pageWork.append((clock.nsecsElapsed() - lastNotification) / 1e6); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -115,8 +119,11 @@ int main(int argc, char **argv)
     page.resize(1280, 800);
     page.show();
     page.installEventFilter(&frames);
+    // Connected after the page (it subscribed when shown): runs when the page's work is done.
+    QObject::connect(&manager, &TransferManager::changed, &frames, [&frames] { frames.pageDone(); });
     QCoreApplication::processEvents();
     frames.samples.clear();
+    frames.pageWork.clear();
     frames.notifications = 0;
 
     manager.setMaxConcurrent(kRunning);
@@ -137,6 +144,9 @@ int main(int argc, char **argv)
     std::printf("notification to painted frame: median %.2f ms, p95 %.2f ms, worst %.2f ms\n",
                 percentile(frames.samples, 0.5), percentile(frames.samples, 0.95),
                 *std::max_element(frames.samples.cbegin(), frames.samples.cend()));
+    std::printf("the page's work per notification: median %.2f ms, p95 %.2f ms, worst %.2f ms\n",
+                percentile(frames.pageWork, 0.5), percentile(frames.pageWork, 0.95),
+                *std::max_element(frames.pageWork.cbegin(), frames.pageWork.cend()));
     manager.cancelAll();
     return 0;
 }

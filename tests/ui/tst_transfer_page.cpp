@@ -57,7 +57,7 @@ QString rowButtons(const TransferListModel &model, bool panel)
     return rows.join(u'|');
 }
 
-QPoint buttonCentre(const TransferRowDelegate &delegate, const QListView &list, int row, TransferAction action,
+QPoint buttonCentre(const TransferRowDelegate &delegate, const QAbstractItemView &list, int row, TransferAction action,
                     const TransferTask &task)
 {
     const QRect rowRect = list.visualRect(list.model()->index(row, 0));
@@ -248,7 +248,7 @@ private slots:
         page.resize(1000, 700);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        QListView *list = page.list();
+        QAbstractItemView *list = page.list();
         const auto rowOf = [&](const QString &id) {
             for (int row = 0; row < page.model()->rowCount(); ++row) {
                 if (page.model()->taskAt(row)->id == id)

@@ -14,7 +14,8 @@
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
-#include <QListView>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -77,13 +78,21 @@ TransferPage::TransferPage(AppState &state, TransferManager *manager, SettingsSt
 
     m_body = new QStackedWidget(surface);
     m_model = new TransferListModel(manager, TransferListModel::Rows::All, this);
-    m_list = new QListView(m_body);
+    // A tree view without branches: it measures rows of differing height only as they are
+    // shown, where a list view would lay out all of them again after every reordering.
+    m_list = new QTreeView(m_body);
+    m_list->setHeaderHidden(true);
+    m_list->setRootIsDecorated(false);
+    m_list->setItemsExpandable(false);
+    m_list->setIndentation(0);
+    m_list->setUniformRowHeights(false);
     m_list->setModel(m_model);
     m_delegate = new TransferRowDelegate(TransferRowDelegate::Style::Page, theme, m_list);
     m_list->setItemDelegate(m_delegate);
     m_list->setMouseTracking(true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Per item: per pixel would add up the height of every row on each reordering.
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setAccessibleName(QStringLiteral("传输任务"));
     m_list->setFrameShape(QFrame::NoFrame);
@@ -219,6 +228,11 @@ void TransferPage::buildBottomBar(QWidget *surface)
     on(3, &TransferManager::clearFinished);
     on(4, &TransferManager::clearAll);
     surface->layout()->addWidget(m_bottomBar);
+}
+
+QAbstractItemView *TransferPage::list() const
+{
+    return m_list;
 }
 
 QPushButton *TransferPage::bulkButton(const QString &text) const

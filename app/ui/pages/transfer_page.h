@@ -12,7 +12,8 @@
 class AppState;
 class QButtonGroup;
 class QLabel;
-class QListView;
+class QAbstractItemView;
+class QTreeView;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -47,7 +48,7 @@ public:
     /// The concurrency menu's choice, as if picked from it.
     void chooseConcurrency(int count);
 
-    QListView *list() const { return m_list; }
+    QAbstractItemView *list() const;
     TransferListModel *model() const { return m_model; }
     TransferRowDelegate *delegate() const { return m_delegate; }
     /// "全部暂停", "全部继续", "重试失败", "清除完成", "清空".
@@ -86,7 +87,7 @@ private:
     std::array<StatCard *, 4> m_cards{};
     QButtonGroup *m_chips = nullptr;
     QStackedWidget *m_body = nullptr;
-    QListView *m_list = nullptr;
+    QTreeView *m_list = nullptr;
     TransferListModel *m_model = nullptr;
     TransferRowDelegate *m_delegate = nullptr;
     QLabel *m_emptyText = nullptr;

@@ -89,6 +89,8 @@ void TransferListModel::setRows(Rows rows)
     if (rows == m_rows)
         return;
     m_rows = rows;
+    m_queue.clear(); // other rows: select again
+    m_queueStates.clear();
     sync();
 }
 
@@ -133,8 +135,52 @@ TransferListModel::Stamp TransferListModel::stampOf(const TransferTask &task)
     return {task.state, task.transferred, task.size, task.speed, task.error};
 }
 
+bool TransferListModel::Stamp::shows(const TransferTask &task) const
+{
+    return state == task.state && transferred == task.transferred && size == task.size && speed == task.speed
+           && error == task.error;
+}
+
+bool TransferListModel::sameQueue() const
+{
+    if (!m_manager)
+        return m_queue.isEmpty();
+    const QList<TransferManager::TaskPtr> &tasks = m_manager->tasks();
+    if (tasks.size() != m_queue.size())
+        return false;
+    for (qsizetype i = 0; i < tasks.size(); ++i) {
+        if (tasks.at(i) != m_queue.at(i) || tasks.at(i)->state != m_queueStates.at(i))
+            return false;
+    }
+    return true;
+}
+
+void TransferListModel::rememberQueue()
+{
+    m_queue = m_manager ? m_manager->tasks() : QList<TransferManager::TaskPtr>();
+    m_queueStates.clear();
+    m_queueStates.reserve(m_queue.size());
+    for (const TransferManager::TaskPtr &task : std::as_const(m_queue))
+        m_queueStates.append(task->state);
+}
+
 void TransferListModel::sync()
 {
+    // Most notifications are progress ticks: same tasks, same states, so the same rows in the
+    // same order; sorting ten thousand tasks again is skipped then.
+    if (sameQueue() && m_stamps.size() == m_tasks.size()) {
+        for (int row = 0; row < m_tasks.size(); ++row) {
+            const TransferTask &task = *m_tasks.at(row);
+            if (m_stamps.at(row).shows(task))
+                continue;
+            m_stamps[row] = stampOf(task);
+            // One index per row: the view repaints exactly that row's rectangle.
+            const QModelIndex changed = index(row);
+            emit dataChanged(changed, changed);
+        }
+        return;
+    }
+    rememberQueue();
     QList<TransferManager::TaskPtr> next;
     if (m_manager)
         next = select(*m_manager, m_rows);
@@ -151,11 +197,10 @@ void TransferListModel::sync()
         return;
     }
     for (int row = 0; row < m_tasks.size(); ++row) {
-        Stamp stamp = stampOf(*m_tasks.at(row));
-        if (stamp == m_stamps.at(row))
+        const TransferTask &task = *m_tasks.at(row);
+        if (m_stamps.at(row).shows(task))
             continue;
-        m_stamps[row] = std::move(stamp);
-        // One index per row: the view repaints exactly that row's rectangle.
+        m_stamps[row] = stampOf(task);
         const QModelIndex changed = index(row);
         emit dataChanged(changed, changed);
     }

@@ -44,11 +44,18 @@ private:
         double speed;
         std::optional<QString> error;
         bool operator==(const Stamp &) const = default;
+        bool shows(const TransferTask &task) const;
     };
     static Stamp stampOf(const TransferTask &task);
+    /// Whether the queue holds the same tasks in the same states as at the last sync: then the
+    /// rows keep their order and only their values need checking.
+    bool sameQueue() const;
+    void rememberQueue();
 
     QPointer<TransferManager> m_manager;
     Rows m_rows;
     QList<TransferManager::TaskPtr> m_tasks;
     QList<Stamp> m_stamps;
+    QList<TransferManager::TaskPtr> m_queue; ///< the manager's list at the last sync
+    QList<TransferState> m_queueStates;
 };

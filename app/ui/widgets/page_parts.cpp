@@ -111,7 +111,7 @@ QMenu::item { padding: 6px 24px 6px 12px; }
 QMenu::item:selected { background: %3; }
 QMenu::item:checked { color: %5; font-weight: 600; }
 QScrollArea { border: none; background: transparent; }
-QListView { background: %1; border: none; outline: none; }
+QListView, QTreeView { background: %1; border: none; outline: none; }
 )")
         .arg(theme.surface.name(), theme.border.name(), chipIdle, theme.text.name(), theme.primary.name(),
              disabled, tint);
