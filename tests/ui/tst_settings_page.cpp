@@ -8,6 +8,7 @@
 #include "storage/settings_store.h"
 #include "ui/pages/settings_page.h"
 #include "ui/views/settings_tiles.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QComboBox>
@@ -146,11 +147,22 @@ private slots:
         page.pickDirectory = [&answer] { return answer; };
         page.changeDownloadDir(); // cancelled
         QCOMPARE(m_settings->downloadDir(), QStringLiteral("/data/first"));
-        QCOMPARE(page.downloadDirLabel()->text(), QStringLiteral("/data/first"));
+        QCOMPARE(page.downloadDirLabel()->fullText(), QStringLiteral("/data/first"));
         answer = QStringLiteral("/data/second");
         page.changeDownloadDir();
         QCOMPARE(m_settings->downloadDir(), QStringLiteral("/data/second"));
-        QCOMPARE(page.downloadDirLabel()->text(), QStringLiteral("/data/second"));
+        QCOMPARE(page.downloadDirLabel()->fullText(), QStringLiteral("/data/second"));
+
+        // A very long folder: two lines at most, the second cut with an ellipsis.
+        answer = QStringLiteral("/data") + QStringLiteral("/a-very-long-folder-name").repeated(40);
+        page.resize(700, 900);
+        page.show();
+        page.changeDownloadDir();
+        QCoreApplication::processEvents();
+        const QString shown = page.downloadDirLabel()->text();
+        QCOMPARE(shown.count(u'\n'), 1);
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        QCOMPARE(page.downloadDirLabel()->toolTip(), *answer);
     }
 
     void themeChoice()

@@ -16,6 +16,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -222,10 +223,17 @@ private slots:
         manager.refresh(); // nothing changed, nothing repainted
         QCOMPARE(changed.count(), 1);
 
+        // A reordering keeps the reader's place in the list.
+        page.resize(900, 500);
+        QCoreApplication::processEvents();
+        page.list()->verticalScrollBar()->setValue(20);
+        const int place = page.list()->verticalScrollBar()->value();
+        QVERIFY(place > 0);
         task.state = State::Transferring;
         manager.refresh();
         QCOMPARE(reset.count(), 1);
         QCOMPARE(page.model()->taskAt(0)->id, QStringLiteral("t7"));
+        QCOMPARE(page.list()->verticalScrollBar()->value(), place);
 
         // While the page is hidden it does not follow the queue; shown again, it catches up.
         page.hide();

@@ -7,6 +7,7 @@
 #include "storage/settings_store.h"
 #include "ui/theme/icons.h"
 #include "ui/views/settings_tiles.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/page_parts.h"
 #include "ui/widgets/toggle_switch.h"
 #include "version.h"
@@ -116,11 +117,17 @@ QWidget *SettingsPage::buildList()
     change->setProperty("role", QStringLiteral("text"));
     change->setCursor(Qt::PointingHandCursor);
     connect(change, &QPushButton::clicked, this, &SettingsPage::changeDownloadDir);
-    column->addWidget(SettingsTiles::tile(QStringLiteral("folder"), icons, QStringLiteral("默认下载目录"),
-                                          &m_downloadDir, change, m_theme, list));
+    QLabel *placeholder = nullptr;
+    QWidget *dirTile = SettingsTiles::tile(QStringLiteral("folder"), icons, QStringLiteral("默认下载目录"),
+                                           &placeholder, change, m_theme, list);
+    // Long folders wrap over two lines at most, the second ending with an ellipsis.
+    m_downloadDir = new ElidedLabel(2, dirTile);
+    m_downloadDir->setFont(placeholder->font());
+    m_downloadDir->setProperty("role", QStringLiteral("muted"));
+    placeholder->parentWidget()->layout()->replaceWidget(placeholder, m_downloadDir);
+    delete placeholder;
+    column->addWidget(dirTile);
     change->setAccessibleName(QStringLiteral("更改默认下载目录"));
-    m_downloadDir->setWordWrap(true);
-    m_downloadDir->setMaximumHeight(QFontMetrics(m_downloadDir->font()).lineSpacing() * 2 + 2);
 
     m_concurrency = new QComboBox;
     for (int n = 1; n <= 6; ++n)
@@ -270,8 +277,7 @@ void SettingsPage::sync()
     m_accountSubtitle->setVisible(config.has_value());
 
     const QString dir = m_settings.downloadDir();
-    m_downloadDir->setText(dir);
-    m_downloadDir->setToolTip(dir);
+    m_downloadDir->setFullText(dir);
     const qint64 concurrent = m_settings.concurrent();
     m_concurrencyText->setText(QStringLiteral("当前 %1 个，NAS 内存有限时建议 1~2").arg(concurrent));
     m_concurrency->setCurrentIndex(m_concurrency->findData(int(concurrent)));

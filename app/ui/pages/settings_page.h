@@ -8,6 +8,7 @@
 #include <optional>
 
 class AppState;
+class ElidedLabel;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -42,7 +43,7 @@ public:
     QLabel *accountTitle() const { return m_accountTitle; }
     QLabel *accountSubtitle() const { return m_accountSubtitle; }
     QLabel *avatar() const { return m_avatar; }
-    QLabel *downloadDirLabel() const { return m_downloadDir; }
+    ElidedLabel *downloadDirLabel() const { return m_downloadDir; }
     QLabel *concurrencyLabel() const { return m_concurrencyText; }
     QComboBox *concurrencyBox() const { return m_concurrency; }
     /// "confirmDelete", "showThumbs" or "autoStart".
@@ -66,7 +67,7 @@ private:
     QLabel *m_avatar = nullptr;
     QLabel *m_accountTitle = nullptr;
     QLabel *m_accountSubtitle = nullptr;
-    QLabel *m_downloadDir = nullptr;
+    ElidedLabel *m_downloadDir = nullptr;
     QLabel *m_concurrencyText = nullptr;
     QComboBox *m_concurrency = nullptr;
     ToggleSwitch *m_confirmDelete = nullptr;
