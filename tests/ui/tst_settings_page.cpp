@@ -111,6 +111,14 @@ private slots:
         QVERIFY(QString::fromUtf8(file.readAll()).contains(QStringLiteral("\nExec=\"/opt/a\\\\\"b\\\\$c\\\\\\\\d/qov\"\n")));
         file.close();
 
+        // The switch shows the entry as it is, also after it was removed elsewhere.
+        QVERIFY(QFile::remove(entry));
+        page.sync();
+        QVERIFY(!page.switchFor(QStringLiteral("autoStart"))->isChecked());
+        QVERIFY(AutoStart::setEnabled(true, page.autoStartProgram));
+        page.sync();
+        QVERIFY(page.switchFor(QStringLiteral("autoStart"))->isChecked());
+
         QTest::mouseClick(page.switchFor(QStringLiteral("autoStart")), Qt::LeftButton);
         QVERIFY(!QFile::exists(entry));
         QVERIFY(!m_settings->autoStart());

@@ -283,7 +283,8 @@ void SettingsPage::sync()
     m_concurrency->setCurrentIndex(m_concurrency->findData(int(concurrent)));
     m_confirmDelete->setChecked(m_settings.confirmDelete());
     m_showThumbs->setChecked(m_settings.showThumbs());
-    m_autoStart->setChecked(m_settings.autoStart());
+    // The entry itself, not only the stored wish: it may have been removed outside the program.
+    m_autoStart->setChecked(AutoStart::isEnabled());
     QString mode = m_settings.themeMode();
     if (mode != u"light" && mode != u"dark")
         mode = QStringLiteral("system");
