@@ -11,6 +11,8 @@
 #include "user_protection.h"
 #include "fullscreen.h"
 #include "shell_open.h"
+#include "process_start.h"
+#include "run_key.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -222,6 +224,47 @@ void shellAndCommandLine()
     CHECK(arguments.size() == 3 && arguments[2].empty()); // a lone surrogate does not convert
 }
 
+// Every quoted line must come back as the same arguments through the system's own parser.
+void argumentsSurviveQuoting()
+{
+    const std::vector<std::u16string> arguments = {
+        u"/select,", u"C:\\dl\\a b.txt", u"C:\\dir with space\\", u"say \"hi\"", u"", u"\\\\srv\\share",
+        u"C:\\\u4e0b\u8f7d\\\u7167\u7247.jpg", u"tab\tin"};
+    const std::u16string line = qov::win32::commandLine(u"C:\\Windows\\explorer.exe", arguments);
+    int count = 0;
+    LPWSTR *parsed = CommandLineToArgvW(reinterpret_cast<LPCWSTR>(line.c_str()), &count);
+    CHECK(parsed && count == int(arguments.size()) + 1);
+    for (int i = 1; parsed && i < count && i <= int(arguments.size()); ++i)
+        CHECK(std::u16string(reinterpret_cast<const char16_t *>(parsed[i])) == arguments[i - 1]);
+    LocalFree(parsed);
+    CHECK(qov::win32::quoteArgument(u"/select,") == u"/select,");
+}
+
+void processesStartByFullPath()
+{
+    const std::u16string cmd = qov::win32::windowsFolderProgram(u"system32\\cmd.exe");
+    CHECK(cmd.size() > 10 && cmd.find(u"\\system32\\cmd.exe") != std::u16string::npos);
+    CHECK(qov::win32::startProcess(cmd, {u"/c", u"exit 0"}));
+    CHECK(!qov::win32::startProcess(u"C:\\no\\such\\program.exe", {}));
+    CHECK(!qov::win32::startProcess(u"", {}));
+}
+
+void runValueWrittenAndRemoved()
+{
+    const std::u16string name = u"Nuvra\u7f51\u76d8 test";
+    const std::u16string command = u"\"C:\\Program Files\\Nuvra\\qov_client.exe\"";
+    qov::win32::removeRunValue(name);
+    CHECK(!qov::win32::readRunValue(name));
+    CHECK(qov::win32::setRunValue(name, command));
+    const auto stored = qov::win32::readRunValue(name);
+    CHECK(stored && *stored == command);
+    CHECK(qov::win32::setRunValue(name, u"\"C:\\b.exe\""));
+    CHECK(qov::win32::readRunValue(name) == std::u16string(u"\"C:\\b.exe\""));
+    CHECK(qov::win32::removeRunValue(name));
+    CHECK(!qov::win32::readRunValue(name));
+    CHECK(qov::win32::removeRunValue(name)); // already gone counts as removed
+}
+
 } // namespace
 
 int main()
@@ -236,6 +279,9 @@ int main()
     passwordProtection();
     fullscreenKeepsTheFirstSavedState();
     shellAndCommandLine();
+    argumentsSurviveQuoting();
+    processesStartByFullPath();
+    runValueWrittenAndRemoved();
     OleUninitialize();
     std::printf("%s: %d failed\n", g_failures ? "FAILED" : "passed", g_failures);
     return g_failures;

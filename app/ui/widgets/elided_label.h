@@ -2,17 +2,19 @@
 
 #include <QLabel>
 
-/// A one-line label that cuts its text with an ellipsis when it is too narrow; the whole text
-/// is its tooltip.
+/// A label that wraps its text over at most `maxLines` lines and ends the last one with an
+/// ellipsis when the text goes on; the whole text is its tooltip.
 class ElidedLabel final : public QLabel
 {
     Q_OBJECT
 
 public:
-    using QLabel::QLabel;
+    explicit ElidedLabel(int maxLines, QWidget *parent = nullptr);
+    /// One line.
+    explicit ElidedLabel(QWidget *parent = nullptr) : ElidedLabel(1, parent) {}
 
     void setFullText(const QString &text);
-    const QString &fullText() const { return m_full; }
+    const QString &fullText() const { return m_text; }
 
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
@@ -21,7 +23,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void refit();
+    void relayout();
 
-    QString m_full;
+    int m_maxLines;
+    QString m_text;
 };

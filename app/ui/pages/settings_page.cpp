@@ -1,0 +1,352 @@
+#include "ui/pages/settings_page.h"
+
+#include "logging/fire_and_forget.h"
+#include "platform/auto_start.h"
+#include "platform/native_picker.h"
+#include "state/app_state.h"
+#include "storage/settings_store.h"
+#include "ui/theme/icons.h"
+#include "ui/views/settings_tiles.h"
+#include "ui/widgets/elided_label.h"
+#include "ui/widgets/page_parts.h"
+#include "ui/widgets/toggle_switch.h"
+#include "version.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+const QString SettingsPage::kAutoStartFailed = QStringLiteral("无法设置开机自动启动");
+
+namespace {
+
+const QString kPlaceholderLetter = QStringLiteral("N");
+
+} // namespace
+
+SettingsPage::SettingsPage(AppState &state, SettingsStore &settings, const QovTheme &theme, QWidget *parent)
+    : QWidget(parent)
+    , pickDirectory([] { return NativePicker::pickDirectory(QStringLiteral("选择默认下载目录")); })
+    , autoStartProgram(QCoreApplication::applicationFilePath())
+    , m_state(state)
+    , m_settings(settings)
+    , m_theme(theme)
+{
+    setObjectName(QStringLiteral("qovPage"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(PageParts::styleSheet(theme)
+                  + QStringLiteral("QWidget#qovSettingsList { background: %1; }"
+                                   "QComboBox { background: %2; color: %3; border: 1px solid %4; border-radius: 6px;"
+                                   " padding: 4px 10px; min-width: 56px; }"
+                                   "QComboBox::drop-down { border: none; width: 22px; }"
+                                   "QComboBox::down-arrow { image: url(:/icons/expand_more.svg); width: 16px;"
+                                   " height: 16px; }"
+                                   "QComboBox QAbstractItemView { background: %2; color: %3;"
+                                   " selection-background-color: %4; }")
+                        .arg(theme.surface.name(), theme.fieldBackground.name(), theme.text.name(),
+                             theme.border.name()));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    QToolButton *close = nullptr;
+    QWidget *bar = PageParts::header(QStringLiteral("设置"), theme, &close, this);
+    static_cast<QHBoxLayout *>(bar->layout())->addStretch(1);
+    bar->layout()->addWidget(close);
+    connect(close, &QToolButton::clicked, this, [this] { m_state.goSection(HomeSection::Files); });
+    layout->addWidget(bar);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(buildList());
+    layout->addWidget(scroll, 1);
+    sync();
+}
+
+QWidget *SettingsPage::buildList()
+{
+    auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("qovSettingsList"));
+    list->setAttribute(Qt::WA_StyledBackground);
+    auto *column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 24);
+    column->setSpacing(0);
+    const QColor icons = m_theme.mutedText;
+    const auto section = [&](const QString &title, bool first) {
+        if (!first)
+            column->addWidget(PageParts::divider(m_theme, list));
+        column->addWidget(SettingsTiles::heading(title, list));
+    };
+
+    section(QStringLiteral("账号"), true);
+    m_avatar = new QLabel;
+    m_avatar->setFixedSize(40, 40);
+    m_avatar->setAlignment(Qt::AlignCenter);
+    m_avatar->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; font-size: 18px;"
+                                           " font-weight: 600;")
+                                .arg(m_theme.dark ? QStringLiteral("#1D2A4A") : QStringLiteral("#EAF1FF"),
+                                     m_theme.primary.name()));
+    auto *chevron = new QLabel;
+    chevron->setPixmap(Icons::pixmap(QStringLiteral("chevron_right"), icons, 20));
+    {
+        auto *row = new QWidget(list);
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(24, 10, 24, 10);
+        rowLayout->setSpacing(16);
+        m_avatar->setParent(row);
+        rowLayout->addWidget(m_avatar);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        m_accountTitle = PageParts::label(QString(), 15, row, {}, 600);
+        m_accountSubtitle = PageParts::label(QString(), 12, row, QStringLiteral("muted"));
+        texts->addWidget(m_accountTitle);
+        texts->addWidget(m_accountSubtitle);
+        rowLayout->addLayout(texts, 1);
+        chevron->setParent(row);
+        rowLayout->addWidget(chevron);
+        column->addWidget(row);
+    }
+
+    section(QStringLiteral("下载与传输"), false);
+    auto *change = new QPushButton(QStringLiteral("更改"));
+    change->setProperty("role", QStringLiteral("text"));
+    change->setCursor(Qt::PointingHandCursor);
+    connect(change, &QPushButton::clicked, this, &SettingsPage::changeDownloadDir);
+    QLabel *placeholder = nullptr;
+    QWidget *dirTile = SettingsTiles::tile(QStringLiteral("folder"), icons, QStringLiteral("默认下载目录"),
+                                           &placeholder, change, m_theme, list);
+    // Long folders wrap over two lines at most, the second ending with an ellipsis.
+    m_downloadDir = new ElidedLabel(2, dirTile);
+    m_downloadDir->setFont(placeholder->font());
+    m_downloadDir->setProperty("role", QStringLiteral("muted"));
+    placeholder->parentWidget()->layout()->replaceWidget(placeholder, m_downloadDir);
+    delete placeholder;
+    column->addWidget(dirTile);
+    change->setAccessibleName(QStringLiteral("更改默认下载目录"));
+
+    m_concurrency = new QComboBox;
+    for (int n = 1; n <= 6; ++n)
+        m_concurrency->addItem(QString::number(n), n);
+    connect(m_concurrency, &QComboBox::activated, this,
+            [this](int index) { chooseConcurrency(m_concurrency->itemData(index).toInt()); });
+    column->addWidget(SettingsTiles::tile(QStringLiteral("speed"), icons, QStringLiteral("同时传输数"),
+                                          &m_concurrencyText, m_concurrency, m_theme, list));
+
+    const QColor on = m_theme.primary;
+    const QColor off = m_theme.dark ? QColor(0x3A, 0x42, 0x52) : QColor(0xD5, 0xDA, 0xE3);
+    const auto switchTile = [&](const QString &key, const QString &icon, const QString &title,
+                                const QString &subtitle, ToggleSwitch **target) {
+        *target = new ToggleSwitch(on, off);
+        connect(*target, &ToggleSwitch::clicked, this, [this, key](bool checked) { setSwitch(key, checked); });
+        QLabel *sub = nullptr;
+        column->addWidget(SettingsTiles::tile(icon, icons, title, &sub, *target, m_theme, list));
+        sub->setText(subtitle);
+    };
+    switchTile(QStringLiteral("confirmDelete"), QStringLiteral("delete"), QStringLiteral("删除前确认"),
+               QStringLiteral("删除文件或文件夹时弹出确认框"), &m_confirmDelete);
+
+    section(QStringLiteral("界面"), false);
+    {
+        auto *themeBlock = new QWidget(list);
+        auto *blockColumn = new QVBoxLayout(themeBlock);
+        blockColumn->setContentsMargins(0, 0, 0, 6);
+        blockColumn->setSpacing(0);
+        blockColumn->addWidget(SettingsTiles::tile(QStringLiteral("palette"), icons, QStringLiteral("主题外观"),
+                                                   nullptr, nullptr, m_theme, themeBlock));
+        auto *options = new QHBoxLayout;
+        options->setContentsMargins(62, 0, 24, 8);
+        options->setSpacing(12);
+        const QList<std::array<QString, 3>> choices = {
+            {QStringLiteral("system"), QStringLiteral("跟随系统"), QStringLiteral("brightness_auto")},
+            {QStringLiteral("light"), QStringLiteral("浅色"), QStringLiteral("light_mode")},
+            {QStringLiteral("dark"), QStringLiteral("深色"), QStringLiteral("dark_mode")}};
+        for (const auto &[value, label, icon] : choices) {
+            auto *option = new ThemeOption(value, label, icon, m_theme, themeBlock);
+            connect(option, &ThemeOption::clicked, this, [this, mode = value] { chooseTheme(mode); });
+            options->addWidget(option, 1);
+            m_themes.append(option);
+        }
+        blockColumn->addLayout(options);
+        column->addWidget(themeBlock);
+    }
+    switchTile(QStringLiteral("showThumbs"), QStringLiteral("image"), QStringLiteral("显示缩略图"),
+               QStringLiteral("图片与视频显示预览缩略图"), &m_showThumbs);
+
+    section(QStringLiteral("系统"), false);
+    switchTile(QStringLiteral("autoStart"), QStringLiteral("power_settings_new"), QStringLiteral("开机自动启动"),
+               QStringLiteral("登录 Windows 后自动运行Nuvra网盘"), &m_autoStart);
+    {
+        // The whole tile is the button: an action row, not a control at its end.
+        m_logout = new QPushButton(list);
+        m_logout->setAccessibleName(QStringLiteral("退出登录"));
+        m_logout->setCursor(Qt::PointingHandCursor);
+        m_logout->setFlat(true);
+        m_logout->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"
+                                               "QPushButton:hover { background: %1; }")
+                                    .arg(m_theme.dark ? QStringLiteral("#1C2230") : QStringLiteral("#F7F8FA")));
+        auto *inner = new QHBoxLayout(m_logout);
+        inner->setContentsMargins(24, 10, 24, 10);
+        inner->setSpacing(16);
+        auto *logoutIcon = new QLabel(m_logout);
+        logoutIcon->setPixmap(Icons::pixmap(QStringLiteral("logout"), QColor(QovTheme::kDanger), 22));
+        inner->addWidget(logoutIcon);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *title = PageParts::label(QStringLiteral("退出登录"), 14, m_logout, {}, 500);
+        title->setStyleSheet(QStringLiteral("color: #E24B4A;"));
+        texts->addWidget(title);
+        texts->addWidget(PageParts::label(QStringLiteral("清除本机保存的服务器地址与账号"), 12, m_logout,
+                                          QStringLiteral("muted")));
+        inner->addLayout(texts, 1);
+        m_logout->setMinimumHeight(60);
+        for (QLabel *label : m_logout->findChildren<QLabel *>())
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(m_logout, &QPushButton::clicked, this, [this] { fireAndForget(m_state.logout()); });
+        column->addWidget(m_logout);
+    }
+
+    section(QStringLiteral("关于"), false);
+    column->addWidget(aboutBlock(list));
+    column->addStretch(1);
+    return list;
+}
+
+QWidget *SettingsPage::aboutBlock(QWidget *parent)
+{
+    auto *block = new QWidget(parent);
+    auto *column = new QVBoxLayout(block);
+    column->setContentsMargins(24, 8, 24, 8);
+    column->setSpacing(6);
+    auto *icon = new QLabel(block);
+    QPixmap image(QStringLiteral(":/assets/cloud_icon.png"));
+    image = image.scaled(112, 112, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    image.setDevicePixelRatio(2.0);
+    icon->setPixmap(image);
+    icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(icon);
+    const auto centred = [&](QLabel *label) {
+        label->setAlignment(Qt::AlignCenter);
+        column->addWidget(label);
+    };
+    centred(PageParts::label(QStringLiteral("Nuvra网盘"), 16, block, {}, 700));
+    centred(PageParts::label(QStringLiteral("版本 ") + QStringLiteral(QOV_VERSION), 12, block, QStringLiteral("muted")));
+    centred(PageParts::label(QStringLiteral("Nuvra 出品 · 你的 AList 私有云客户端"), 12, block, QStringLiteral("muted")));
+
+    auto *info = new QFrame(block);
+    info->setProperty("role", QStringLiteral("infoBox"));
+    info->setMaximumWidth(640);
+    auto *notes = new QVBoxLayout(info);
+    notes->setContentsMargins(16, 14, 16, 14);
+    notes->setSpacing(4);
+    const QList<QPair<QString, QString>> texts = {
+        {QStringLiteral("播放格式说明"),
+         QStringLiteral("在线播放依赖 Windows 自带解码器：MP4(H.264/AAC) 可直接播放；MKV / AVI / HEVC 等格式需安装 "
+                        "K-Lite 解码包（约 18MB）。")},
+        {QStringLiteral("搜索说明"),
+         QStringLiteral("搜索由客户端遍历目录实现，大目录首次搜索需要数秒；结果按匹配文件名展示，点击可跳转到所在目录。")}};
+    for (int i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            notes->addSpacing(8);
+        notes->addWidget(PageParts::label(texts.at(i).first, 13, info, {}, 600));
+        QLabel *paragraph = PageParts::label(texts.at(i).second, 12, info, QStringLiteral("muted"));
+        paragraph->setWordWrap(true);
+        notes->addWidget(paragraph);
+    }
+    column->addSpacing(8);
+    // Stretches on both sides: centred, as wide as allowed, and its paragraphs wrap at that width.
+    auto *centre = new QHBoxLayout;
+    centre->addStretch(1);
+    centre->addWidget(info, 8);
+    centre->addStretch(1);
+    column->addLayout(centre);
+    return block;
+}
+
+void SettingsPage::sync()
+{
+    const auto &config = m_state.config();
+    const QString user = config ? config->username : QString();
+    m_avatar->setText(user.isEmpty() ? kPlaceholderLetter : user.left(1).toUpper());
+    m_accountTitle->setText(config ? user : QStringLiteral("未登录"));
+    m_accountSubtitle->setText(config ? config->baseUrl : QString());
+    m_accountSubtitle->setVisible(config.has_value());
+
+    const QString dir = m_settings.downloadDir();
+    m_downloadDir->setFullText(dir);
+    const qint64 concurrent = m_settings.concurrent();
+    m_concurrencyText->setText(QStringLiteral("当前 %1 个，NAS 内存有限时建议 1~2").arg(concurrent));
+    m_concurrency->setCurrentIndex(m_concurrency->findData(int(concurrent)));
+    m_confirmDelete->setChecked(m_settings.confirmDelete());
+    m_showThumbs->setChecked(m_settings.showThumbs());
+    // The entry itself, not only the stored wish: it may have been removed outside the program.
+    m_autoStart->setChecked(AutoStart::isEnabled());
+    QString mode = m_settings.themeMode();
+    if (mode != u"light" && mode != u"dark")
+        mode = QStringLiteral("system");
+    for (ThemeOption *option : std::as_const(m_themes))
+        option->setChecked(option->value() == mode);
+}
+
+void SettingsPage::changeDownloadDir()
+{
+    const std::optional<QString> folder = pickDirectory ? pickDirectory() : std::nullopt;
+    if (!folder || folder->isEmpty())
+        return;
+    m_settings.setDownloadDir(*folder);
+    sync();
+}
+
+void SettingsPage::chooseConcurrency(int count)
+{
+    m_settings.setConcurrent(count);
+    sync();
+    m_state.setConcurrent(count);
+}
+
+void SettingsPage::setSwitch(const QString &key, bool on)
+{
+    if (key == u"confirmDelete") {
+        m_settings.setConfirmDelete(on);
+    } else if (key == u"showThumbs") {
+        m_settings.setShowThumbs(on);
+    } else if (key == u"autoStart") {
+        // The switch must tell the truth: what is stored is what the system now holds.
+        const bool written = AutoStart::setEnabled(on, autoStartProgram);
+        m_settings.setAutoStart(written ? on : AutoStart::isEnabled());
+        if (!written)
+            emit showSnack(kAutoStartFailed, QColor(QovTheme::kDanger), PageParts::kSnackMs);
+    }
+    sync();
+}
+
+void SettingsPage::chooseTheme(const QString &mode)
+{
+    m_settings.setThemeMode(mode);
+    sync();
+    emit themeModeChanged(mode);
+}
+
+ToggleSwitch *SettingsPage::switchFor(const QString &key) const
+{
+    if (key == u"confirmDelete")
+        return m_confirmDelete;
+    if (key == u"showThumbs")
+        return m_showThumbs;
+    if (key == u"autoStart")
+        return m_autoStart;
+    return nullptr;
+}
+
+ThemeOption *SettingsPage::themeOption(const QString &mode) const
+{
+    for (ThemeOption *option : m_themes) {
+        if (option->value() == mode)
+            return option;
+    }
+    return nullptr;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "ui/theme/qov_theme.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class AppState;
+class ElidedLabel;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class SettingsStore;
+class ThemeOption;
+class ToggleSwitch;
+
+/// The page of the home page's settings section: the account, the download folder, the
+/// concurrency, the switches, the theme, the logout and the about block. Every change is stored
+/// at once and the page reads it back; nothing is kept here.
+class SettingsPage final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static const QString kAutoStartFailed;
+
+    SettingsPage(AppState &state, SettingsStore &settings, const QovTheme &theme, QWidget *parent = nullptr);
+
+    /// The folder dialog ("选择默认下载目录"); none when cancelled. A test may replace it.
+    std::function<std::optional<QString>()> pickDirectory;
+    /// The program registered to start at logon: this process's executable (the host).
+    QString autoStartProgram;
+
+    /// Reads every value back from the store.
+    void sync();
+    void changeDownloadDir();
+    void chooseConcurrency(int count);
+    void setSwitch(const QString &key, bool on);
+    void chooseTheme(const QString &mode);
+
+    QLabel *accountTitle() const { return m_accountTitle; }
+    QLabel *accountSubtitle() const { return m_accountSubtitle; }
+    QLabel *avatar() const { return m_avatar; }
+    ElidedLabel *downloadDirLabel() const { return m_downloadDir; }
+    QLabel *concurrencyLabel() const { return m_concurrencyText; }
+    QComboBox *concurrencyBox() const { return m_concurrency; }
+    /// "confirmDelete", "showThumbs" or "autoStart".
+    ToggleSwitch *switchFor(const QString &key) const;
+    ThemeOption *themeOption(const QString &mode) const;
+    QPushButton *logoutButton() const { return m_logout; }
+
+signals:
+    void showSnack(const QString &text, const QColor &colour, int durationMs);
+    /// The stored theme mode changed; the shell may apply it at once.
+    void themeModeChanged(const QString &mode);
+
+private:
+    QWidget *buildList();
+    QWidget *aboutBlock(QWidget *parent);
+
+    AppState &m_state;
+    SettingsStore &m_settings;
+    QovTheme m_theme;
+
+    QLabel *m_avatar = nullptr;
+    QLabel *m_accountTitle = nullptr;
+    QLabel *m_accountSubtitle = nullptr;
+    ElidedLabel *m_downloadDir = nullptr;
+    QLabel *m_concurrencyText = nullptr;
+    QComboBox *m_concurrency = nullptr;
+    ToggleSwitch *m_confirmDelete = nullptr;
+    ToggleSwitch *m_showThumbs = nullptr;
+    ToggleSwitch *m_autoStart = nullptr;
+    QList<ThemeOption *> m_themes;
+    QPushButton *m_logout = nullptr;
+};

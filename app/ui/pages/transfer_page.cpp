@@ -1,0 +1,397 @@
+#include "ui/pages/transfer_page.h"
+
+#include "state/app_state.h"
+#include "storage/settings_store.h"
+#include "transfers/transfer_manager.h"
+#include "ui/theme/icons.h"
+#include "ui/views/transfer_list_model.h"
+#include "ui/views/transfer_row_delegate.h"
+#include "ui/widgets/page_parts.h"
+#include "ui/widgets/stat_card.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QHeaderView>
+#include <QTreeView>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+const std::array<QString, 4> TransferPage::kEmptyTexts = {
+    QStringLiteral("暂无传输任务"), QStringLiteral("还没有上传任务"), QStringLiteral("还没有下载任务"),
+    QStringLiteral("还没有已完成的任务")};
+
+namespace {
+
+const QStringList kChipNames = {QStringLiteral("全部"), QStringLiteral("上传"), QStringLiteral("下载"),
+                                QStringLiteral("已完成")};
+const QStringList kBulkNames = {QStringLiteral("全部暂停"), QStringLiteral("全部继续"), QStringLiteral("重试失败"),
+                                QStringLiteral("清除完成"), QStringLiteral("清空")};
+
+TransferListModel::Rows rowsFor(int filter)
+{
+    switch (filter) {
+    case TransferPage::Uploads:
+        return TransferListModel::Rows::Uploads;
+    case TransferPage::Downloads:
+        return TransferListModel::Rows::Downloads;
+    case TransferPage::Finished:
+        return TransferListModel::Rows::Succeeded;
+    default:
+        return TransferListModel::Rows::All;
+    }
+}
+
+} // namespace
+
+TransferPage::TransferPage(AppState &state, TransferManager *manager, SettingsStore *settings,
+                           const QovTheme &theme, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_manager(manager)
+    , m_settings(settings)
+    , m_theme(theme)
+{
+    setObjectName(QStringLiteral("qovPage"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(PageParts::styleSheet(theme));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *surface = new QWidget(this);
+    surface->setObjectName(QStringLiteral("qovSurface"));
+    surface->setAttribute(Qt::WA_StyledBackground);
+    layout->addWidget(surface);
+    auto *column = new QVBoxLayout(surface);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    buildHeader(surface);
+    buildStats(surface);
+    buildFilter(surface);
+
+    m_body = new QStackedWidget(surface);
+    m_model = new TransferListModel(manager, TransferListModel::Rows::All, this);
+    // A tree view without branches: it measures rows of differing height only as they are
+    // shown, where a list view would lay out all of them again after every reordering.
+    m_list = new QTreeView(m_body);
+    m_list->setHeaderHidden(true);
+    m_list->setRootIsDecorated(false);
+    m_list->setItemsExpandable(false);
+    m_list->setIndentation(0);
+    m_list->setUniformRowHeights(false);
+    m_list->setModel(m_model);
+    m_delegate = new TransferRowDelegate(TransferRowDelegate::Style::Page, theme, m_list);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setMouseTracking(true);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    // Per item: per pixel would add up the height of every row on each reordering.
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setAccessibleName(QStringLiteral("传输任务"));
+    m_list->setFrameShape(QFrame::NoFrame);
+    // A reset (a task changed its place) keeps the reader's place in a long list.
+    auto *scroll = m_list->verticalScrollBar();
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this, scroll] { m_list->setProperty("qovScroll", scroll->value()); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this, scroll] {
+        m_list->doItemsLayout();
+        scroll->setValue(m_list->property("qovScroll").toInt());
+    });
+    connect(m_delegate, &TransferRowDelegate::actionTriggered, this, &TransferPage::run);
+    m_body->addWidget(m_list);
+
+    auto *empty = new QWidget(m_body);
+    auto *emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addStretch(1);
+    auto *symbol = new QLabel(empty);
+    symbol->setPixmap(Icons::pixmap(QStringLiteral("cloud_upload"), theme.mutedText, 64));
+    symbol->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(symbol);
+    m_emptyText = PageParts::label(kEmptyTexts[0], 15, empty, {}, 500);
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(m_emptyText);
+    auto *hint = PageParts::label(QStringLiteral("在文件列表里右键「上传 / 下载」，或直接把文件拖进窗口"), 13, empty,
+                                  QStringLiteral("muted"));
+    hint->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(hint);
+    emptyColumn->addStretch(2);
+    m_body->addWidget(empty);
+    column->addWidget(m_body, 1);
+
+    buildBottomBar(surface);
+    sync();
+}
+
+void TransferPage::buildHeader(QWidget *surface)
+{
+    QToolButton *close = nullptr;
+    QWidget *bar = PageParts::header(QStringLiteral("传输"), m_theme, &close, surface);
+    auto *row = static_cast<QHBoxLayout *>(bar->layout());
+    m_speed = PageParts::label(QString(), 13, bar, QStringLiteral("muted"));
+    row->addWidget(m_speed);
+    row->addStretch(1);
+
+    m_concurrency = new QToolButton(bar);
+    m_concurrency->setProperty("role", QStringLiteral("box"));
+    m_concurrency->setToolTip(QStringLiteral("同时传输数"));
+    m_concurrency->setAccessibleName(QStringLiteral("同时传输数"));
+    m_concurrency->setPopupMode(QToolButton::InstantPopup);
+    m_concurrency->setCursor(Qt::PointingHandCursor);
+    auto *menu = new QMenu(m_concurrency);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        const int current = m_manager ? m_manager->maxConcurrent() : 0;
+        for (int n = 1; n <= 6; ++n) {
+            QAction *item = menu->addAction(QStringLiteral("同时 %1 个任务").arg(n));
+            item->setCheckable(true);
+            item->setChecked(n == current);
+            connect(item, &QAction::triggered, this, [this, n] { chooseConcurrency(n); });
+        }
+    });
+    m_concurrency->setMenu(menu);
+    row->addWidget(m_concurrency);
+    connect(close, &QToolButton::clicked, this, [this] { m_state.goSection(HomeSection::Files); });
+    row->addWidget(close);
+    surface->layout()->addWidget(bar);
+}
+
+void TransferPage::buildStats(QWidget *surface)
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(24, 16, 24, 8);
+    row->setSpacing(12);
+    const QStringList labels = {QStringLiteral("正在上传"), QStringLiteral("正在下载"), QStringLiteral("已完成"),
+                                QStringLiteral("失败")};
+    for (int i = 0; i < 4; ++i) {
+        m_cards[i] = new StatCard(labels.at(i), surface);
+        row->addWidget(m_cards[i], 1);
+    }
+    static_cast<QVBoxLayout *>(surface->layout())->addLayout(row);
+}
+
+void TransferPage::buildFilter(QWidget *surface)
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(24, 8, 24, 8);
+    row->setSpacing(8);
+    m_chips = new QButtonGroup(this);
+    m_chips->setExclusive(true);
+    for (int i = 0; i < 4; ++i) {
+        auto *chip = new QPushButton(surface);
+        chip->setProperty("role", QStringLiteral("chip"));
+        chip->setCheckable(true);
+        chip->setCursor(Qt::PointingHandCursor);
+        m_chips->addButton(chip, i);
+        row->addWidget(chip);
+    }
+    row->addStretch(1);
+    connect(m_chips, &QButtonGroup::idClicked, this, &TransferPage::setFilter);
+    static_cast<QVBoxLayout *>(surface->layout())->addLayout(row);
+    surface->layout()->addWidget(PageParts::divider(m_theme, surface));
+}
+
+void TransferPage::buildBottomBar(QWidget *surface)
+{
+    m_bottomRule = PageParts::divider(m_theme, surface);
+    surface->layout()->addWidget(m_bottomRule);
+    m_bottomBar = new QWidget(surface);
+    auto *row = new QHBoxLayout(m_bottomBar);
+    row->setContentsMargins(24, 10, 24, 12);
+    row->setSpacing(8);
+    m_count = PageParts::label(QString(), 13, m_bottomBar, QStringLiteral("muted"));
+    row->addWidget(m_count);
+    row->addStretch(1);
+    for (int i = 0; i < kBulkNames.size(); ++i) {
+        auto *button = new QPushButton(kBulkNames.at(i), m_bottomBar);
+        button->setProperty("role", QStringLiteral("bar"));
+        button->setProperty("danger", i >= 3);
+        button->setCursor(Qt::PointingHandCursor);
+        row->addWidget(button);
+        m_bulk.append(button);
+    }
+    const auto on = [this](int i, void (TransferManager::*operation)()) {
+        connect(m_bulk.at(i), &QPushButton::clicked, this, [this, operation] {
+            if (m_manager)
+                (m_manager.data()->*operation)();
+        });
+    };
+    on(0, &TransferManager::pauseAll);
+    on(1, &TransferManager::resumeAll);
+    on(2, &TransferManager::retryAllFailed);
+    on(3, &TransferManager::clearFinished);
+    on(4, &TransferManager::clearAll);
+    surface->layout()->addWidget(m_bottomBar);
+}
+
+QAbstractItemView *TransferPage::list() const
+{
+    return m_list;
+}
+
+QPushButton *TransferPage::bulkButton(const QString &text) const
+{
+    const int i = int(kBulkNames.indexOf(text));
+    return i < 0 ? nullptr : m_bulk.at(i);
+}
+
+QPushButton *TransferPage::chip(int filter) const
+{
+    return qobject_cast<QPushButton *>(m_chips->button(filter));
+}
+
+bool TransferPage::showsEmptyState() const
+{
+    return m_body->currentIndex() == 1;
+}
+
+void TransferPage::setFilter(int filter)
+{
+    m_filter = qBound(0, filter, 3);
+    m_model->setRows(rowsFor(m_filter));
+    sync();
+}
+
+void TransferPage::chooseConcurrency(int count)
+{
+    if (m_settings)
+        m_settings->setConcurrent(count);
+    if (!m_manager)
+        return;
+    m_manager->setMaxConcurrent(count);
+    // refresh notifies and pumps: a larger limit starts waiting tasks now.
+    m_manager->refresh();
+}
+
+void TransferPage::run(const QString &taskId, TransferAction action)
+{
+    if (!m_manager)
+        return;
+    switch (action) {
+    case TransferAction::Pause:
+        m_manager->pause(taskId);
+        break;
+    case TransferAction::Resume:
+        m_manager->resume(taskId);
+        break;
+    case TransferAction::Retry:
+        m_manager->retry(taskId);
+        break;
+    case TransferAction::Cancel:
+        m_manager->cancel(taskId);
+        break;
+    case TransferAction::Remove:
+        m_manager->remove(taskId);
+        break;
+    case TransferAction::Reveal:
+        if (const auto task = m_manager->byId(taskId); task && revealFile)
+            revealFile(task->savedPath());
+        break;
+    case TransferAction::InCloud:
+        break;
+    }
+}
+
+void TransferPage::sync()
+{
+    m_model->sync();
+    syncStats();
+    const bool empty = m_model->rowCount() == 0;
+    m_body->setCurrentIndex(empty ? 1 : 0);
+    m_emptyText->setText(kEmptyTexts[m_filter]);
+    syncBottomBar();
+}
+
+void TransferPage::syncStats()
+{
+    TransferManager *manager = m_manager;
+    const double total = manager ? manager->totalSpeed() : 0;
+    m_speed->setText(total > 0 ? QStringLiteral("实时速度 ") + formatSpeed(total) : QString());
+    m_concurrency->setText(QStringLiteral("并发 %1").arg(manager ? manager->maxConcurrent() : 0));
+
+    const QColor blue(QovTheme::kBrandBlue);
+    const QColor green(QovTheme::kSuccess);
+    const QColor red(QovTheme::kDanger);
+    const QColor grey(QovTheme::kSecondaryGrey);
+    const double up = manager ? manager->uploadSpeed() : 0;
+    const double down = manager ? manager->downloadSpeed() : 0;
+    const int finished = manager ? manager->finishedCount() : 0;
+    const int failed = manager ? manager->failedCount() : 0;
+    m_cards[0]->setValues(manager ? manager->uploadingCount() : 0,
+                          up > 0 ? formatSpeed(up) : QStringLiteral("空闲"), blue);
+    m_cards[1]->setValues(manager ? manager->downloadingCount() : 0,
+                          down > 0 ? formatSpeed(down) : QStringLiteral("空闲"), green);
+    m_cards[2]->setValues(finished, finished > 0 ? formatBytes(manager->transferredBytes()) : QStringLiteral("—"),
+                          grey);
+    m_cards[3]->setValues(failed, failed >= 1 ? QStringLiteral("可重试") : QStringLiteral("—"),
+                          failed >= 1 ? red : grey);
+
+    int all = 0;
+    int uploads = 0;
+    int downloads = 0;
+    if (manager) {
+        all = int(manager->tasks().size());
+        for (const auto &task : manager->tasks())
+            ++(task->kind == TransferKind::Upload ? uploads : downloads);
+    }
+    const int counts[4] = {all, uploads, downloads, finished};
+    for (int i = 0; i < 4; ++i) {
+        m_chips->button(i)->setText(QStringLiteral("%1 %2").arg(kChipNames.at(i)).arg(counts[i]));
+        m_chips->button(i)->setChecked(i == m_filter);
+    }
+}
+
+void TransferPage::syncBottomBar()
+{
+    TransferManager *manager = m_manager;
+    const int total = manager ? int(manager->tasks().size()) : 0;
+    m_bottomBar->setVisible(total > 0);
+    m_bottomRule->setVisible(total > 0);
+    if (total == 0)
+        return;
+    const int listed = m_model->rowCount();
+    QString text = QStringLiteral("共 %1 个任务").arg(total);
+    if (listed != total)
+        text += QStringLiteral("（当前筛选 %1 个）").arg(listed);
+    m_count->setText(text);
+
+    bool running = false;
+    bool paused = false;
+    bool finished = false;
+    for (const auto &task : manager->tasks()) {
+        running |= task->state == TransferState::Transferring || task->state == TransferState::Waiting;
+        paused |= task->state == TransferState::Paused;
+        finished |= task->isFinished();
+    }
+    m_bulk.at(0)->setEnabled(running);
+    m_bulk.at(1)->setEnabled(paused);
+    m_bulk.at(2)->setEnabled(manager->failedCount() >= 1);
+    m_bulk.at(3)->setEnabled(finished);
+    m_bulk.at(4)->setEnabled(true);
+}
+
+void TransferPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_subscription && m_manager)
+        m_subscription = connect(m_manager, &TransferManager::changed, this, &TransferPage::sync);
+    sync();
+}
+
+void TransferPage::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Leaving the section starts the next visit with every task; a minimised window does not.
+    if (!event->spontaneous()) {
+        m_filter = All;
+        m_model->setRows(TransferListModel::Rows::All);
+    }
+    disconnect(m_subscription);
+    m_subscription = {};
+}

@@ -1,0 +1,226 @@
+#include "ui/pages/trash_page.h"
+
+#include "logging/fire_and_forget.h"
+#include "state/app_state.h"
+#include "ui/theme/icons.h"
+#include "ui/views/trash_list_model.h"
+#include "ui/views/trash_row_delegate.h"
+#include "ui/widgets/busy_dot.h"
+#include "ui/widgets/page_parts.h"
+#include "utils/format_size.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+const QString TrashPage::kWarning = QStringLiteral("\u3000回收站内容仍占用网盘空间，清空后不可恢复");
+
+namespace {
+
+constexpr int kPurgeFailedMs = 4000;
+
+} // namespace
+
+TrashPage::TrashPage(AppState &state, TrashService *service, const QovTheme &theme, std::function<void()> onChanged,
+                     QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_service(service)
+    , m_theme(theme)
+    , m_onChanged(std::move(onChanged))
+{
+    setObjectName(QStringLiteral("qovPage"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(PageParts::styleSheet(theme));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *surface = new QWidget(this);
+    surface->setObjectName(QStringLiteral("qovSurface"));
+    surface->setAttribute(Qt::WA_StyledBackground);
+    layout->addWidget(surface);
+    auto *column = new QVBoxLayout(surface);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    QToolButton *close = nullptr;
+    QWidget *bar = PageParts::header(QStringLiteral("回收站"), theme, &close, surface);
+    auto *barRow = static_cast<QHBoxLayout *>(bar->layout());
+    barRow->addStretch(1);
+    m_empty = new QPushButton(Icons::icon(QStringLiteral("delete_sweep"), QColor(QovTheme::kDanger), 18),
+                              QStringLiteral("清空"), bar);
+    m_empty->setProperty("role", QStringLiteral("text"));
+    m_empty->setProperty("danger", true);
+    m_empty->setCursor(Qt::PointingHandCursor);
+    connect(m_empty, &QPushButton::clicked, this, [this] { fireAndForget(empty()); });
+    barRow->addWidget(m_empty);
+    connect(close, &QToolButton::clicked, this, [this] { m_state.goSection(HomeSection::Files); });
+    barRow->addWidget(close);
+    column->addWidget(bar);
+
+    auto *infoLine = new QFrame(surface);
+    infoLine->setProperty("role", QStringLiteral("infoLine"));
+    auto *infoRow = new QHBoxLayout(infoLine);
+    infoRow->setContentsMargins(12, 8, 12, 8);
+    infoRow->setSpacing(8);
+    auto *infoIcon = new QLabel(infoLine);
+    infoIcon->setPixmap(Icons::pixmap(QStringLiteral("info"), theme.primary, 16));
+    infoRow->addWidget(infoIcon);
+    m_info = PageParts::label(QString(), 12, infoLine, QStringLiteral("muted"));
+    infoRow->addWidget(m_info);
+    m_spinner = new BusyDot(theme.primary, infoLine);
+    infoRow->addWidget(m_spinner);
+    infoRow->addStretch(1);
+    auto *infoMargin = new QHBoxLayout;
+    infoMargin->setContentsMargins(24, 12, 24, 8);
+    infoMargin->addWidget(infoLine);
+    column->addLayout(infoMargin);
+
+    m_body = new QStackedWidget(surface);
+    m_model = new TrashListModel(this);
+    m_list = new QListView(m_body);
+    m_list->setModel(m_model);
+    m_delegate = new TrashRowDelegate(theme, m_list);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setUniformItemSizes(true);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setAccessibleName(QStringLiteral("回收站条目"));
+    connect(m_delegate, &TrashRowDelegate::clicked, this, [this](int row, TrashRowDelegate::Button button) {
+        const TrashEntry *entry = m_model->entryAt(row);
+        if (!entry || m_busy)
+            return;
+        fireAndForget(button == TrashRowDelegate::Button::Restore ? restore(*entry) : purge(*entry));
+    });
+    m_body->addWidget(m_list);
+
+    auto *emptyState = new QWidget(m_body);
+    auto *emptyColumn = new QVBoxLayout(emptyState);
+    emptyColumn->addStretch(1);
+    auto *symbol = new QLabel(emptyState);
+    symbol->setPixmap(Icons::pixmap(QStringLiteral("delete"), theme.mutedText, 64));
+    symbol->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(symbol);
+    auto *emptyTitle = PageParts::label(QStringLiteral("回收站是空的"), 15, emptyState, {}, 500);
+    emptyTitle->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyTitle);
+    auto *emptyHint = PageParts::label(QStringLiteral("删除的文件和文件夹会先放到这里，可以随时还原"), 13, emptyState,
+                                       QStringLiteral("muted"));
+    emptyHint->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyHint);
+    emptyColumn->addStretch(2);
+    m_body->addWidget(emptyState);
+    column->addWidget(m_body, 1);
+
+    reload();
+}
+
+bool TrashPage::showsEmptyState() const
+{
+    return m_body->currentIndex() == 1;
+}
+
+void TrashPage::reload()
+{
+    m_model->setEntries(m_service ? m_service->list() : QList<TrashEntry>());
+    const TrashStats stats = m_service ? m_service->stats() : TrashStats{};
+    m_info->setText(QStringLiteral("%1 个条目 · 占用 ").arg(stats.count) + formatSize(stats.totalSize) + kWarning);
+    m_body->setCurrentIndex(m_model->rowCount() == 0 ? 1 : 0);
+    m_empty->setVisible(m_model->rowCount() > 0);
+    setBusy(m_busy);
+}
+
+void TrashPage::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_empty->setEnabled(!busy);
+    m_delegate->setBusy(busy);
+    m_spinner->setRunning(busy);
+    m_list->viewport()->update();
+}
+
+bool TrashPage::stillShown(const QPointer<TrashPage> &page)
+{
+    if (!page)
+        return false;
+    if (!page->isVisible()) {
+        // Hidden, not gone: the next showing reloads, and the buttons must work again then.
+        page->setBusy(false);
+        return false;
+    }
+    return true;
+}
+
+void TrashPage::finishAction()
+{
+    setBusy(false);
+    reload();
+    if (m_onChanged)
+        m_onChanged();
+}
+
+QCoro::Task<> TrashPage::restore(TrashEntry entry)
+{
+    if (m_busy || !m_service)
+        co_return;
+    QPointer<TrashPage> self(this);
+    setBusy(true);
+    const bool restored = co_await m_service->restore(entry);
+    if (!stillShown(self))
+        co_return;
+    finishAction();
+    if (restored)
+        emit showSnack(QStringLiteral("已还原「%1」").arg(entry.name), QColor(QovTheme::kSuccess), PageParts::kSnackMs);
+    else
+        emit showSnack(QStringLiteral("还原失败：原位置不可用"), QColor(QovTheme::kDanger), PageParts::kSnackMs);
+}
+
+QCoro::Task<> TrashPage::purge(TrashEntry entry)
+{
+    if (m_busy || !m_service)
+        co_return;
+    const bool confirmed = PageParts::confirmDanger(
+        this, QStringLiteral("彻底删除"), QStringLiteral("「%1」将被永久删除，无法恢复。确定吗？").arg(entry.name),
+        QStringLiteral("永久删除"));
+    if (!confirmed || m_busy)
+        co_return;
+    QPointer<TrashPage> self(this);
+    setBusy(true);
+    const bool purged = co_await m_service->purge(entry);
+    if (!stillShown(self))
+        co_return;
+    finishAction();
+    if (!purged)
+        emit showSnack(QStringLiteral("删除失败"), QColor(QovTheme::kDanger), kPurgeFailedMs);
+}
+
+QCoro::Task<> TrashPage::empty()
+{
+    if (m_busy || !m_service)
+        co_return;
+    const bool confirmed = PageParts::confirmDanger(
+        this, QStringLiteral("清空回收站"),
+        QStringLiteral("将永久删除 %1 个条目，无法恢复。确定吗？").arg(m_model->rowCount()), QStringLiteral("清空"));
+    if (!confirmed || m_busy)
+        co_return;
+    QPointer<TrashPage> self(this);
+    setBusy(true);
+    co_await m_service->empty();
+    if (!stillShown(self))
+        co_return;
+    finishAction();
+}
+
+void TrashPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_busy)
+        reload();
+}

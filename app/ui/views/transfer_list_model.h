@@ -1,0 +1,61 @@
+#pragma once
+
+#include "transfers/transfer_manager.h"
+
+#include <QAbstractListModel>
+#include <QPointer>
+
+/// The tasks of the transfer queue as rows, in the queue's sorted order, for the transfer page
+/// (all, uploads, downloads or successful tasks) and the floating panel (its short selection).
+/// Rows point at the manager's own tasks; sync() re-reads the manager and reports only the rows
+/// whose shown values changed, so a progress tick repaints a handful of rows, not the list.
+class TransferListModel final : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TransferListModel)
+
+public:
+    enum class Rows { All, Uploads, Downloads, Succeeded, Panel };
+    enum Role { TaskIdRole = Qt::UserRole + 1, StateRole, KindRole };
+    static constexpr int kPanelUnfinished = 5;
+
+    TransferListModel(TransferManager *manager, Rows rows, QObject *parent = nullptr);
+
+    Rows rows() const { return m_rows; }
+    void setRows(Rows rows);
+    /// Re-reads the manager: changed rows get dataChanged, a changed order or length a reset.
+    void sync();
+    /// The task of `row`; null outside the rows.
+    const TransferTask *taskAt(int row) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+    /// The rows of `rows` from the manager's current list, in display order.
+    static QList<TransferManager::TaskPtr> select(const TransferManager &manager, Rows rows);
+
+private:
+    /// What a row shows; a row is repainted only when this differs.
+    struct Stamp
+    {
+        TransferState state;
+        qint64 transferred;
+        qint64 size;
+        double speed;
+        std::optional<QString> error;
+        bool operator==(const Stamp &) const = default;
+        bool shows(const TransferTask &task) const;
+    };
+    static Stamp stampOf(const TransferTask &task);
+    /// Whether the queue holds the same tasks in the same states as at the last sync: then the
+    /// rows keep their order and only their values need checking.
+    bool sameQueue() const;
+    void rememberQueue();
+
+    QPointer<TransferManager> m_manager;
+    Rows m_rows;
+    QList<TransferManager::TaskPtr> m_tasks;
+    QList<Stamp> m_stamps;
+    QList<TransferManager::TaskPtr> m_queue; ///< the manager's list at the last sync
+    QList<TransferState> m_queueStates;
+};

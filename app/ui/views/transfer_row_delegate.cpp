@@ -1,0 +1,426 @@
+#include "ui/views/transfer_row_delegate.h"
+
+#include "ui/theme/icons.h"
+#include "ui/views/transfer_list_model.h"
+
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QToolTip>
+
+namespace {
+
+constexpr int kPageRowHeight = 92;
+constexpr int kPanelRowHeight = 54;
+constexpr int kErrorBoxHeight = 44;
+constexpr int kPageButton = 30;
+constexpr int kPanelButton = 24;
+
+const TransferTask *taskOf(const QModelIndex &index)
+{
+    const auto *model = qobject_cast<const TransferListModel *>(index.model());
+    return model ? model->taskAt(index.row()) : nullptr;
+}
+
+QString percentText(const TransferTask &task)
+{
+    return QString::number(qRound(task.progress() * 100)) + u'%';
+}
+
+QString iconName(TransferAction action)
+{
+    switch (action) {
+    case TransferAction::Pause:
+        return QStringLiteral("pause");
+    case TransferAction::Resume:
+        return QStringLiteral("play_arrow");
+    case TransferAction::Retry:
+        return QStringLiteral("refresh");
+    case TransferAction::Reveal:
+        return QStringLiteral("folder_open");
+    case TransferAction::InCloud:
+        return QStringLiteral("cloud_done");
+    case TransferAction::Cancel:
+        return QStringLiteral("close");
+    case TransferAction::Remove:
+        return QStringLiteral("delete");
+    }
+    return {};
+}
+
+QFont pixelFont(const QFont &base, int pixels, int weight = QFont::Normal)
+{
+    QFont font = base;
+    font.setPixelSize(pixels);
+    font.setWeight(QFont::Weight(weight));
+    return font;
+}
+
+bool hasErrorBox(const TransferTask &task)
+{
+    return task.state == TransferState::Failed && task.error && !task.error->isEmpty();
+}
+
+} // namespace
+
+QColor transferStateColour(TransferState state)
+{
+    switch (state) {
+    case TransferState::Success:
+        return QColor(0x27, 0xAE, 0x60);
+    case TransferState::Failed:
+        return QColor(0xE2, 0x4B, 0x4A);
+    case TransferState::Paused:
+        return QColor(0xE9, 0xA2, 0x3B);
+    case TransferState::Canceled:
+        return QColor(0xB0, 0xB7, 0xC3);
+    case TransferState::Waiting:
+    case TransferState::Transferring:
+        break;
+    }
+    return QColor(0x2F, 0x6B, 0xFE);
+}
+
+QList<TransferAction> transferActions(const TransferTask &task, bool panel)
+{
+    const TransferState state = task.state;
+    const bool running = state == TransferState::Transferring || state == TransferState::Waiting;
+    const bool download = task.kind == TransferKind::Download;
+    QList<TransferAction> actions;
+    if (panel) {
+        if (task.isUnfinished())
+            actions << (running ? TransferAction::Pause : TransferAction::Resume) << TransferAction::Cancel;
+        else if (download && state == TransferState::Success)
+            actions << TransferAction::Reveal;
+        return actions;
+    }
+    if (running)
+        actions << TransferAction::Pause;
+    if (state == TransferState::Paused)
+        actions << TransferAction::Resume;
+    if (state == TransferState::Failed || state == TransferState::Canceled)
+        actions << TransferAction::Retry;
+    if (state == TransferState::Success)
+        actions << (download ? TransferAction::Reveal : TransferAction::InCloud);
+    actions << (task.isUnfinished() ? TransferAction::Cancel : TransferAction::Remove);
+    return actions;
+}
+
+QString transferActionText(TransferAction action)
+{
+    switch (action) {
+    case TransferAction::Pause:
+        return QStringLiteral("暂停");
+    case TransferAction::Resume:
+        return QStringLiteral("继续");
+    case TransferAction::Retry:
+        return QStringLiteral("重试");
+    case TransferAction::Reveal:
+        return QStringLiteral("打开位置");
+    case TransferAction::InCloud:
+        return QStringLiteral("已在云端");
+    case TransferAction::Cancel:
+        return QStringLiteral("取消");
+    case TransferAction::Remove:
+        return QStringLiteral("移除");
+    }
+    return {};
+}
+
+TransferRowDelegate::TransferRowDelegate(Style style, const QovTheme &theme, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_style(style)
+    , m_theme(theme)
+{
+}
+
+int TransferRowDelegate::baseHeight() const
+{
+    return m_style == Style::Page ? kPageRowHeight : kPanelRowHeight;
+}
+
+QSize TransferRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const TransferTask *task = taskOf(index);
+    int height = baseHeight();
+    if (m_style == Style::Page && task && hasErrorBox(*task))
+        height += kErrorBoxHeight;
+    return {option.rect.width() > 0 ? option.rect.width() : 400, height};
+}
+
+const QPixmap &TransferRowDelegate::icon(const QString &name, const QColor &colour, int size) const
+{
+    // Rendering an SVG per paint would cost more than the whole row: keep each tint once.
+    const QString key = name + u'|' + colour.name(QColor::HexArgb) + u'|' + QString::number(size);
+    auto it = m_icons.find(key);
+    if (it == m_icons.end())
+        it = m_icons.insert(key, Icons::pixmap(name, colour, size));
+    return *it;
+}
+
+QList<QPair<TransferAction, QRect>> TransferRowDelegate::buttonRects(const TransferTask &task,
+                                                                     const QRect &rowRect) const
+{
+    const bool panel = m_style == Style::Panel;
+    const int size = panel ? kPanelButton : kPageButton;
+    const int gap = panel ? 2 : 4;
+    const QList<TransferAction> actions = transferActions(task, panel);
+    const int top = rowRect.top() + (panel ? 6 : (kPageRowHeight - size) / 2);
+    int x = rowRect.right() - (panel ? 10 : 16) - int(actions.size()) * size - (int(actions.size()) - 1) * gap;
+    QList<QPair<TransferAction, QRect>> rects;
+    for (TransferAction action : actions) {
+        rects.append({action, QRect(x, top, size, size)});
+        x += size + gap;
+    }
+    return rects;
+}
+
+void TransferRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                const QModelIndex &index) const
+{
+    const TransferTask *task = taskOf(index);
+    if (!task)
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (m_style == Style::Page)
+        paintPageRow(painter, option.rect, *task);
+    else
+        paintPanelRow(painter, option.rect, *task);
+    paintButtons(painter, option.rect, *task, index.row());
+    painter->restore();
+}
+
+void TransferRowDelegate::paintBar(QPainter *painter, const QRectF &rect, double progress,
+                                   const QColor &colour) const
+{
+    const qreal radius = rect.height() / 2;
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(m_theme.dark ? QColor(0x2A, 0x31, 0x40) : QColor(0xEE, 0xF1, 0xF6));
+    painter->drawRoundedRect(rect, radius, radius);
+    if (progress > 0) {
+        QRectF done = rect;
+        done.setWidth(qMax(rect.height(), rect.width() * progress));
+        painter->setBrush(colour);
+        painter->drawRoundedRect(done, radius, radius);
+    }
+}
+
+void TransferRowDelegate::paintPageRow(QPainter *painter, const QRect &rect, const TransferTask &task) const
+{
+    const QColor colour = transferStateColour(task.state);
+    const bool download = task.kind == TransferKind::Download;
+    const QFont base = painter->font();
+
+    // Direction badge: a tinted square with the arrow in the state colour.
+    const QRect badge(rect.left() + 16, rect.top() + 14, 36, 36);
+    QColor tint = colour;
+    tint.setAlphaF(m_theme.dark ? 0.22 : 0.12);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(tint);
+    painter->drawRoundedRect(badge, 8, 8);
+    painter->drawPixmap(badge.left() + 8, badge.top() + 8,
+                        icon(download ? QStringLiteral("arrow_downward") : QStringLiteral("arrow_upward"), colour, 20));
+
+    const int buttons = int(transferActions(task, false).size());
+    const int left = badge.right() + 14;
+    const int right = rect.right() - 16 - buttons * (kPageButton + 4) - 12;
+    const int width = qMax(40, right - left);
+
+    // First line: name, and on the right the size of a finished download or the percentage.
+    const QString amount = task.state == TransferState::Success ? formatBytes(task.size) : percentText(task);
+    const QFont amountFont = pixelFont(base, 13, QFont::DemiBold);
+    const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount);
+    painter->setFont(amountFont);
+    painter->setPen(colour);
+    painter->drawText(QRect(right - amountWidth, rect.top() + 10, amountWidth, 20),
+                      Qt::AlignRight | Qt::AlignVCenter, amount);
+    QFont nameFont = pixelFont(base, 14, QFont::Medium);
+    const bool canceled = task.state == TransferState::Canceled;
+    nameFont.setStrikeOut(canceled);
+    painter->setFont(nameFont);
+    painter->setPen(canceled ? m_theme.mutedText : m_theme.text);
+    const int nameWidth = width - amountWidth - 12;
+    painter->drawText(QRect(left, rect.top() + 10, nameWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(nameFont).elidedText(task.name, Qt::ElideRight, nameWidth));
+
+    // Second line: where the file goes.
+    const bool failed = task.state == TransferState::Failed;
+    painter->drawPixmap(left, rect.top() + 34, icon(QStringLiteral("folder"), failed ? colour : m_theme.mutedText, 14));
+    const QString where = download ? QStringLiteral("保存到 ") + task.targetDir
+                                   : QStringLiteral("上传到 ") + task.remotePath();
+    const QFont small = pixelFont(base, 12);
+    painter->setFont(small);
+    painter->setPen(m_theme.mutedText);
+    painter->drawText(QRect(left + 18, rect.top() + 31, width - 18, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(small).elidedText(where, Qt::ElideMiddle, width - 18));
+
+    paintBar(painter, QRectF(left, rect.top() + 55, width, 5), task.progress(), colour);
+
+    // Third line: bytes (and when a success ended), status on the right.
+    QString bytes = formatBytes(task.transferred) + QStringLiteral(" / ") + formatBytes(task.size);
+    const QString when = task.state == TransferState::Success ? task.timeText() : QString();
+    if (!when.isEmpty())
+        bytes += QStringLiteral(" · ") + when;
+    const QString status = task.statusText();
+    const QFontMetrics smallMetrics(small);
+    const int statusWidth = qMin(width / 2 + 40, smallMetrics.horizontalAdvance(status) + 2);
+    painter->setPen(colour);
+    painter->drawText(QRect(right - statusWidth, rect.top() + 64, statusWidth, 18),
+                      Qt::AlignRight | Qt::AlignVCenter, smallMetrics.elidedText(status, Qt::ElideRight, statusWidth));
+    painter->setPen(m_theme.mutedText);
+    painter->drawText(QRect(left, rect.top() + 64, width - statusWidth - 8, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                      smallMetrics.elidedText(bytes, Qt::ElideRight, width - statusWidth - 8));
+
+    if (hasErrorBox(task)) {
+        const QRect box(left, rect.top() + kPageRowHeight - 4, width, kErrorBoxHeight - 6);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(m_theme.dark ? QColor(0x4A, 0x22, 0x24) : QColor(0xFD, 0xEC, 0xEC));
+        painter->drawRoundedRect(box, 6, 6);
+        painter->setPen(QColor(0xE2, 0x4B, 0x4A));
+        // Two lines at most: the second one ends with an ellipsis when the text goes on.
+        const QRect textRect = box.adjusted(10, 3, -10, -3);
+        QTextLayout layout(*task.error, small);
+        layout.beginLayout();
+        QStringList lines;
+        for (int i = 0; i < 2; ++i) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(textRect.width());
+            lines << task.error->mid(line.textStart(), i == 1 ? -1 : line.textLength());
+        }
+        layout.endLayout();
+        if (lines.size() == 2)
+            lines[1] = smallMetrics.elidedText(lines.at(1), Qt::ElideRight, textRect.width());
+        int y = textRect.top();
+        for (const QString &line : std::as_const(lines)) {
+            painter->drawText(QRect(textRect.left(), y, textRect.width(), 16), Qt::AlignLeft | Qt::AlignVCenter,
+                              line.trimmed());
+            y += 16;
+        }
+    }
+
+    painter->setPen(QPen(m_theme.border, 1));
+    painter->drawLine(QPointF(left, rect.bottom() + 0.5), QPointF(rect.right() - 16, rect.bottom() + 0.5));
+}
+
+void TransferRowDelegate::paintPanelRow(QPainter *painter, const QRect &rect, const TransferTask &task) const
+{
+    const QColor colour = transferStateColour(task.state);
+    const QFont base = painter->font();
+    const bool download = task.kind == TransferKind::Download;
+    painter->drawPixmap(rect.left() + 12, rect.top() + 10,
+                        icon(download ? QStringLiteral("arrow_downward") : QStringLiteral("arrow_upward"), colour, 16));
+    const int buttons = int(transferActions(task, true).size());
+    const int left = rect.left() + 34;
+    const int right = rect.right() - 10 - buttons * (kPanelButton + 2) - 6;
+    const int width = qMax(40, right - left);
+
+    const QString percent = percentText(task);
+    const QFont percentFont = pixelFont(base, 12, QFont::DemiBold);
+    const int percentWidth = QFontMetrics(percentFont).horizontalAdvance(percent);
+    painter->setFont(percentFont);
+    painter->setPen(colour);
+    painter->drawText(QRect(right - percentWidth, rect.top() + 8, percentWidth, 20),
+                      Qt::AlignRight | Qt::AlignVCenter, percent);
+    const QFont nameFont = pixelFont(base, 13);
+    painter->setFont(nameFont);
+    painter->setPen(m_theme.text);
+    const int nameWidth = width - percentWidth - 8;
+    painter->drawText(QRect(left, rect.top() + 8, nameWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(nameFont).elidedText(task.name, Qt::ElideRight, nameWidth));
+
+    paintBar(painter, QRectF(left, rect.top() + 31, width, 3), task.progress(), colour);
+
+    const QFont small = pixelFont(base, 11);
+    painter->setFont(small);
+    painter->setPen(m_theme.mutedText);
+    const QString line = formatBytes(task.transferred) + QStringLiteral(" / ") + formatBytes(task.size)
+                         + QStringLiteral("  ") + task.statusText();
+    painter->drawText(QRect(left, rect.top() + 36, width, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(small).elidedText(line, Qt::ElideRight, width));
+}
+
+void TransferRowDelegate::paintButtons(QPainter *painter, const QRect &rect, const TransferTask &task,
+                                       int row) const
+{
+    const bool panel = m_style == Style::Panel;
+    const int iconSize = panel ? 16 : 18;
+    const auto rects = buttonRects(task, rect);
+    for (int i = 0; i < rects.size(); ++i) {
+        const auto &[action, box] = rects.at(i);
+        QColor colour = m_theme.mutedText;
+        if (action == TransferAction::InCloud)
+            colour = QColor(0x27, 0xAE, 0x60);
+        else if (action == TransferAction::Reveal || action == TransferAction::Resume
+                 || action == TransferAction::Retry)
+            colour = m_theme.primary;
+        if (row == m_hoverRow && i == m_hoverButton && action != TransferAction::InCloud) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(m_theme.dark ? QColor(0x2A, 0x31, 0x40) : QColor(0xEE, 0xF1, 0xF6));
+            painter->drawRoundedRect(box, 6, 6);
+        }
+        painter->drawPixmap(box.left() + (box.width() - iconSize) / 2, box.top() + (box.height() - iconSize) / 2,
+                            icon(iconName(action), colour, iconSize));
+    }
+}
+
+bool TransferRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+                                      const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    Q_UNUSED(model)
+    const TransferTask *task = taskOf(index);
+    if (!task)
+        return false;
+    auto *view = qobject_cast<QAbstractItemView *>(parent());
+    if (event->type() == QEvent::MouseMove) {
+        const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
+        const auto rects = buttonRects(*task, option.rect);
+        int hovered = -1;
+        for (int i = 0; i < rects.size(); ++i) {
+            if (rects.at(i).second.contains(pos))
+                hovered = i;
+        }
+        if (hovered != m_hoverButton || index.row() != m_hoverRow) {
+            m_hoverRow = index.row();
+            m_hoverButton = hovered;
+            if (view)
+                view->viewport()->update();
+        }
+        return false;
+    }
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    for (const auto &[action, box] : buttonRects(*task, option.rect)) {
+        if (box.contains(mouse->position().toPoint())) {
+            if (action != TransferAction::InCloud)
+                emit actionTriggered(task->id, action);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TransferRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                                    const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    const TransferTask *task = taskOf(index);
+    if (event->type() == QEvent::ToolTip && task) {
+        for (const auto &[action, box] : buttonRects(*task, option.rect)) {
+            if (box.contains(event->pos())) {
+                QToolTip::showText(event->globalPos(), transferActionText(action), view, box);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}

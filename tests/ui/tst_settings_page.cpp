@@ -1,0 +1,240 @@
+// The settings page: every change stored and read back, switches that act (the autostart entry
+// written and removed), the concurrency applied to the running queue, the account tile, theme,
+// download folder and logout.
+
+#include "api_fixture.h"
+#include "platform/auto_start.h"
+#include "state/app_state.h"
+#include "storage/settings_store.h"
+#include "ui/pages/settings_page.h"
+#include "ui/views/settings_tiles.h"
+#include "ui/widgets/elided_label.h"
+#include "ui/widgets/toggle_switch.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using qovtest::Fault;
+
+class TstSettingsPage : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    std::shared_ptr<PreferenceStore> m_prefs;
+    SettingsStore *m_settings = nullptr;
+
+    std::unique_ptr<AppState> loggedOutState()
+    {
+        return std::make_unique<AppState>(ConfigStore(m_home.filePath(QStringLiteral("cfg.json"))), m_prefs);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
+        m_prefs = std::make_shared<PreferenceStore>(m_home.filePath(QStringLiteral("p.ini")));
+        m_settings = QCoro::waitFor(SettingsStore::create(m_prefs));
+    }
+
+    void nobodyLoggedIn()
+    {
+        auto state = loggedOutState();
+        SettingsPage page(*state, *m_settings, QovTheme::light());
+        QCOMPARE(page.accountTitle()->text(), QStringLiteral("未登录"));
+        QCOMPARE(page.accountSubtitle()->text(), QString());
+        QCOMPARE(page.avatar()->text(), QStringLiteral("N"));
+    }
+
+    void switchesStoredAndReadBack_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("preference");
+        QTest::addColumn<bool>("initial");
+        QTest::newRow("confirm before deleting") << "confirmDelete" << "settings.confirmDelete" << true;
+        QTest::newRow("thumbnails") << "showThumbs" << "settings.showThumbs" << true;
+    }
+
+    void switchesStoredAndReadBack()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, preference);
+        QFETCH(bool, initial);
+        m_prefs->remove(preference);
+        auto state = loggedOutState();
+        SettingsPage page(*state, *m_settings, QovTheme::light());
+        page.show();
+        ToggleSwitch *toggle = page.switchFor(key);
+        QCOMPARE(toggle->isChecked(), initial);
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QCOMPARE(m_prefs->boolean(preference), std::optional<bool>(!initial));
+        QCOMPARE(toggle->isChecked(), !initial);
+        // A fresh page (the next visit) shows what is stored.
+        SettingsPage again(*state, *m_settings, QovTheme::light());
+        QCOMPARE(again.switchFor(key)->isChecked(), !initial);
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QCOMPARE(m_prefs->boolean(preference), std::optional<bool>(initial));
+    }
+
+    void autoStartWritesAndRemovesTheEntry()
+    {
+        auto state = loggedOutState();
+        SettingsPage page(*state, *m_settings, QovTheme::light());
+        page.autoStartProgram = QStringLiteral("/opt/Nuvra Drive/qov_client");
+        QSignalSpy snacks(&page, &SettingsPage::showSnack);
+        page.show();
+        const QString entry = m_home.filePath(QStringLiteral("config/autostart/qov-client.desktop"));
+        QCOMPARE(AutoStart::location(), entry);
+        QVERIFY(!page.switchFor(QStringLiteral("autoStart"))->isChecked());
+
+        QTest::mouseClick(page.switchFor(QStringLiteral("autoStart")), Qt::LeftButton);
+        QVERIFY(page.switchFor(QStringLiteral("autoStart"))->isChecked());
+        QVERIFY(m_settings->autoStart());
+        QFile file(entry);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY2(text.startsWith(QStringLiteral("[Desktop Entry]\n")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("\nExec=\"/opt/Nuvra Drive/qov_client\"\n")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("\nType=Application\n")));
+        QVERIFY(text.contains(QStringLiteral("\nName=Nuvra网盘\n")));
+        file.close();
+
+        // The characters the desktop-entry rules reserve are escaped inside the quotes, and every
+        // backslash is doubled again for the string value (a literal one becomes four).
+        QVERIFY(AutoStart::setEnabled(true, QStringLiteral("/opt/a\"b$c\\d/qov")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(file.readAll()).contains(QStringLiteral("\nExec=\"/opt/a\\\\\"b\\\\$c\\\\\\\\d/qov\"\n")));
+        file.close();
+
+        // The switch shows the entry as it is, also after it was removed elsewhere.
+        QVERIFY(QFile::remove(entry));
+        page.sync();
+        QVERIFY(!page.switchFor(QStringLiteral("autoStart"))->isChecked());
+        QVERIFY(AutoStart::setEnabled(true, page.autoStartProgram));
+        page.sync();
+        QVERIFY(page.switchFor(QStringLiteral("autoStart"))->isChecked());
+
+        QTest::mouseClick(page.switchFor(QStringLiteral("autoStart")), Qt::LeftButton);
+        QVERIFY(!QFile::exists(entry));
+        QVERIFY(!m_settings->autoStart());
+        QCOMPARE(snacks.count(), 0);
+    }
+
+    void autoStartFailureIsTold()
+    {
+        // The autostart folder cannot be made: a file stands where it would go.
+        QTemporaryDir config;
+        QFile blocker(config.filePath(QStringLiteral("autostart")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        auto state = loggedOutState();
+        SettingsPage page(*state, *m_settings, QovTheme::light());
+        QSignalSpy snacks(&page, &SettingsPage::showSnack);
+        page.show();
+        QTest::mouseClick(page.switchFor(QStringLiteral("autoStart")), Qt::LeftButton);
+        qputenv("XDG_CONFIG_HOME", before);
+        QCOMPARE(snacks.count(), 1);
+        QCOMPARE(snacks.first().first().toString(), SettingsPage::kAutoStartFailed);
+        QVERIFY(!page.switchFor(QStringLiteral("autoStart"))->isChecked());
+        QVERIFY(!m_settings->autoStart());
+    }
+
+    void downloadFolder()
+    {
+        auto state = loggedOutState();
+        m_settings->setDownloadDir(QStringLiteral("/data/first"));
+        SettingsPage page(*state, *m_settings, QovTheme::light());
+        std::optional<QString> answer;
+        page.pickDirectory = [&answer] { return answer; };
+        page.changeDownloadDir(); // cancelled
+        QCOMPARE(m_settings->downloadDir(), QStringLiteral("/data/first"));
+        QCOMPARE(page.downloadDirLabel()->fullText(), QStringLiteral("/data/first"));
+        answer = QStringLiteral("/data/second");
+        page.changeDownloadDir();
+        QCOMPARE(m_settings->downloadDir(), QStringLiteral("/data/second"));
+        QCOMPARE(page.downloadDirLabel()->fullText(), QStringLiteral("/data/second"));
+
+        // A very long folder: two lines at most, the second cut with an ellipsis.
+        answer = QStringLiteral("/data") + QStringLiteral("/a-very-long-folder-name").repeated(40);
+        page.resize(700, 900);
+        page.show();
+        page.changeDownloadDir();
+        QCoreApplication::processEvents();
+        const QString shown = page.downloadDirLabel()->text();
+        QCOMPARE(shown.count(u'\n'), 1);
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        QCOMPARE(page.downloadDirLabel()->toolTip(), *answer);
+    }
+
+    void themeChoice()
+    {
+        m_prefs->remove(QStringLiteral("settings.themeMode"));
+        auto state = loggedOutState();
+        SettingsPage page(*state, *m_settings, QovTheme::light());
+        QSignalSpy modes(&page, &SettingsPage::themeModeChanged);
+        page.show();
+        QVERIFY(page.themeOption(QStringLiteral("system"))->isChecked());
+        QTest::mouseClick(page.themeOption(QStringLiteral("dark")), Qt::LeftButton);
+        QVERIFY(page.themeOption(QStringLiteral("dark"))->isChecked());
+        QVERIFY(!page.themeOption(QStringLiteral("system"))->isChecked());
+        QCOMPARE(m_settings->themeMode(), QStringLiteral("dark"));
+        QCOMPARE(modes.count(), 1);
+        m_settings->setThemeMode(QStringLiteral("sepia")); // unknown: shown as following the system
+        page.sync();
+        QVERIFY(page.themeOption(QStringLiteral("system"))->isChecked());
+    }
+
+    // Choosing 5 stores it, shows it, and lets five transfers run at once.
+    void concurrencyAppliesToTheQueue()
+    {
+        qovtest::ApiFixture fixture;
+        for (int i = 1; i <= 7; ++i)
+            fixture.write(QStringLiteral("/files/f%1.bin").arg(i), qovtest::pattern(300'000));
+        fixture.server.addFault(Fault::stall(100'000, 60'000).on(QStringLiteral("GET"), QStringLiteral("^/dav/")));
+        m_settings->setConcurrent(2);
+        auto state = loggedOutState();
+        ServerConfig config{fixture.server.url(), QStringLiteral("admin"), QStringLiteral("admin123")};
+        QCoro::waitFor(state->login(config));
+        QVERIFY(state->loggedIn());
+        TransferManager *manager = state->transferManager();
+        QList<TransferManager::DownloadRecord> records;
+        for (int i = 1; i <= 7; ++i)
+            records.append({QStringLiteral("f%1.bin").arg(i), 300'000});
+        manager->enqueueDownload(records, QStringLiteral("/files"), m_home.filePath(QStringLiteral("dl")));
+        QCOMPARE(manager->running(), 2);
+
+        SettingsPage page(*state, *m_settings, QovTheme::light());
+        QCOMPARE(page.accountTitle()->text(), QStringLiteral("admin"));
+        QCOMPARE(page.accountSubtitle()->text(), fixture.server.url());
+        QCOMPARE(page.avatar()->text(), QStringLiteral("A"));
+        QCOMPARE(page.concurrencyBox()->currentText(), QStringLiteral("2"));
+        QCOMPARE(page.concurrencyBox()->count(), 6);
+        page.concurrencyBox()->setCurrentIndex(4);
+        emit page.concurrencyBox()->activated(4);
+        QCOMPARE(m_settings->concurrent(), 5);
+        QCOMPARE(page.concurrencyLabel()->text(), QStringLiteral("当前 5 个，NAS 内存有限时建议 1~2"));
+        QCOMPARE(manager->running(), 5);
+        int transferring = 0;
+        for (const auto &task : manager->tasks())
+            transferring += task->state == TransferState::Transferring;
+        QCOMPARE(transferring, 5);
+
+        // Logging out is immediate: the queue is cancelled and the saved login is gone.
+        QTest::mouseClick(page.logoutButton(), Qt::LeftButton);
+        QTRY_VERIFY(!state->loggedIn());
+        QVERIFY(!state->config());
+        QVERIFY(!QFile::exists(m_home.filePath(QStringLiteral("cfg.json"))));
+        page.sync();
+        QCOMPARE(page.accountTitle()->text(), QStringLiteral("未登录"));
+    }
+};
+
+QTEST_MAIN(TstSettingsPage)
+#include "tst_settings_page.moc"
