@@ -99,6 +99,10 @@ VideoPlayerScreen::~VideoPlayerScreen()
     // Coroutines resumed while the members go (the probe's reply, a player's start) end on this.
     m_closed = true;
     m_hideTimer.stop();
+    // Players go before the surface whose sink they still feed (children go in creation order).
+    const auto players = findChildren<QMediaPlayer *>(Qt::FindDirectChildrenOnly);
+    for (QMediaPlayer *player : players)
+        delete player;
 }
 
 QWidget *VideoPlayerScreen::buildTopBar()
