@@ -82,6 +82,7 @@ CategoryPage::CategoryPage(AppState &state, CategoryKind kind, const QovTheme &t
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
     m_list->setUniformItemSizes(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setMouseTracking(true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
@@ -182,8 +183,9 @@ QWidget *CategoryPage::buildEmptyView()
                       0, Qt::AlignHCenter);
     column->addSpacing(6);
     auto *again = new QPushButton(QStringLiteral("重新扫描"), view);
+    again->setProperty("role", QStringLiteral("primary"));
     again->setCursor(Qt::PointingHandCursor);
-    again->setMinimumHeight(34);
+    again->setMinimumWidth(120);
     connect(again, &QPushButton::clicked, this, &CategoryPage::rescan);
     column->addWidget(again, 0, Qt::AlignHCenter);
     column->addStretch(1);

@@ -63,6 +63,9 @@ VideoPlayerScreen::VideoPlayerScreen(QString path, QString name, qint64 size, Al
 
     m_topBar = buildTopBar();
     m_content = new QStackedWidget(this);
+    m_content->setObjectName(QStringLiteral("playerContent"));
+    // Its own rule: the application's stylesheet and palette must not lighten the video's black.
+    m_content->setStyleSheet(QStringLiteral("#playerContent { background: black; }"));
     m_loadingView = buildLoadingView();
     m_errorView = buildErrorView();
     m_content->addWidget(m_loadingView);
@@ -159,6 +162,7 @@ QWidget *VideoPlayerScreen::buildErrorView()
 {
     auto *view = new QWidget(this);
     auto *column = new QVBoxLayout(view);
+    column->setContentsMargins(80, 0, 80, 0);
     column->setSpacing(10);
     column->addStretch(1);
     auto *icon = new QLabel(view);
@@ -172,8 +176,7 @@ QWidget *VideoPlayerScreen::buildErrorView()
     m_errorLabel->setObjectName(QStringLiteral("playerError"));
     m_errorLabel->setAlignment(Qt::AlignCenter);
     m_errorLabel->setWordWrap(true);
-    m_errorLabel->setMaximumWidth(560);
-    column->addWidget(m_errorLabel, 0, Qt::AlignHCenter);
+    column->addWidget(m_errorLabel);
     column->addSpacing(8);
 
     auto *buttons = new QHBoxLayout;
