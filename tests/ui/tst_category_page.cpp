@@ -44,15 +44,17 @@ struct Opened
                     pictures = list;
                     index = at;
                 },
-                [this](const FileItem &file, const QString &name) {
-                    video = file.name();
-                    displayName = name;
-                },
-                [this](const FileItem &file, const QString &name) {
-                    document = file.name();
-                    displayName = name;
-                },
-                [this](const QString &text) { snack = text; }};
+            [this](const FileItem &file, const QString &name) {
+                video = file.name();
+                displayName = name;
+            },
+            [this](const FileItem &file, const QString &name) {
+                document = file.name();
+                displayName = name;
+            },
+            [this](const QString &text) {
+                snack = text;
+            }};
     }
 };
 
@@ -73,11 +75,15 @@ private:
 
     void login(AppState &state, ApiFixture &fixture)
     {
-        const ServerConfig config{fixture.server.url(), QStringLiteral("admin"), QStringLiteral("admin123")};
+        const ServerConfig config {
+            fixture.server.url(), QStringLiteral("admin"), QStringLiteral("admin123")};
         QCoro::waitFor(loginAs(state, config));
         QVERIFY(state.loggedIn());
     }
-    static QListView *list(CategoryPage &page) { return page.findChild<QListView *>(QStringLiteral("categoryList")); }
+    static QListView *list(CategoryPage &page)
+    {
+        return page.findChild<QListView *>(QStringLiteral("categoryList"));
+    }
     static QString labelText(CategoryPage &page, const char *name)
     {
         auto *label = page.findChild<QLabel *>(QLatin1String(name));
@@ -100,13 +106,34 @@ private slots:
         QTest::addColumn<QString>("displayName");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("tag");
-        QTest::newRow("under the root") << "/a.png" << "a.png" << "/" << "PNG";
-        QTest::newRow("nested") << "/s/x/y.png" << "y.png" << "/s/x" << "PNG";
-        QTest::newRow("doubled slashes") << "//s//x.JPeG" << "x.JPeG" << "/s" << "JPEG";
-        QTest::newRow("no slash at all") << "clip.mp4" << "clip.mp4" << "/" << "MP4";
-        QTest::newRow("dot file has no tag") << "/s/.hidden" << ".hidden" << "/s" << "";
-        QTest::newRow("trailing dot has no tag") << "/s/name." << "name." << "/s" << "";
-        QTest::newRow("only slashes") << "/" << "/" << "/" << "";
+        QTest::newRow("under the root") << "/a.png"
+                                        << "a.png"
+                                        << "/"
+                                        << "PNG";
+        QTest::newRow("nested") << "/s/x/y.png"
+                                << "y.png"
+                                << "/s/x"
+                                << "PNG";
+        QTest::newRow("doubled slashes") << "//s//x.JPeG"
+                                         << "x.JPeG"
+                                         << "/s"
+                                         << "JPEG";
+        QTest::newRow("no slash at all") << "clip.mp4"
+                                         << "clip.mp4"
+                                         << "/"
+                                         << "MP4";
+        QTest::newRow("dot file has no tag") << "/s/.hidden"
+                                             << ".hidden"
+                                             << "/s"
+                                             << "";
+        QTest::newRow("trailing dot has no tag") << "/s/name."
+                                                 << "name."
+                                                 << "/s"
+                                                 << "";
+        QTest::newRow("only slashes") << "/"
+                                      << "/"
+                                      << "/"
+                                      << "";
     }
     void rowText()
     {
@@ -123,17 +150,28 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("serverType");
         QTest::addColumn<bool>("belongs");
-        QTest::newRow("picture by extension") << CategoryKind::Picture << "/p/a.heic" << "0" << true;
-        QTest::newRow("upper-case extension") << CategoryKind::Picture << "/p/A.JPG" << "0" << true;
-        QTest::newRow("picture by server type") << CategoryKind::Picture << "/p/logo.svg" << "5" << true;
-        QTest::newRow("picture without extension") << CategoryKind::Picture << "/p/scan" << "5" << true;
-        QTest::newRow("text is no picture") << CategoryKind::Picture << "/p/a.txt" << "4" << false;
-        QTest::newRow("video by extension") << CategoryKind::Video << "/v/a.ts" << "0" << true;
-        QTest::newRow("video by server type") << CategoryKind::Video << "/v/a.rmvb" << "2" << true;
-        QTest::newRow("audio is no video") << CategoryKind::Video << "/v/a.mp3" << "3" << false;
-        QTest::newRow("document by extension") << CategoryKind::Document << "/d/a.pptx" << "0" << true;
-        QTest::newRow("document by server type") << CategoryKind::Document << "/d/a.log" << "4" << true;
-        QTest::newRow("video is no document") << CategoryKind::Document << "/d/a.mp4" << "2" << false;
+        QTest::newRow("picture by extension") << CategoryKind::Picture << "/p/a.heic"
+                                              << "0" << true;
+        QTest::newRow("upper-case extension") << CategoryKind::Picture << "/p/A.JPG"
+                                              << "0" << true;
+        QTest::newRow("picture by server type") << CategoryKind::Picture << "/p/logo.svg"
+                                                << "5" << true;
+        QTest::newRow("picture without extension") << CategoryKind::Picture << "/p/scan"
+                                                   << "5" << true;
+        QTest::newRow("text is no picture") << CategoryKind::Picture << "/p/a.txt"
+                                            << "4" << false;
+        QTest::newRow("video by extension") << CategoryKind::Video << "/v/a.ts"
+                                            << "0" << true;
+        QTest::newRow("video by server type") << CategoryKind::Video << "/v/a.rmvb"
+                                              << "2" << true;
+        QTest::newRow("audio is no video") << CategoryKind::Video << "/v/a.mp3"
+                                           << "3" << false;
+        QTest::newRow("document by extension") << CategoryKind::Document << "/d/a.pptx"
+                                               << "0" << true;
+        QTest::newRow("document by server type") << CategoryKind::Document << "/d/a.log"
+                                                 << "4" << true;
+        QTest::newRow("video is no document") << CategoryKind::Document << "/d/a.mp4"
+                                              << "2" << false;
     }
     void kindTest()
     {
@@ -153,12 +191,14 @@ private slots:
         QTest::newRow("1.0 KB") << formatSize(1024) << "1.0 KB";
         QTest::newRow("1.5 KB") << formatSize(1536) << "1.5 KB";
         QTest::newRow("100 KB") << formatSize(100 * 1024) << "100 KB";
-        QTest::newRow("rounds up, keeps a decimal") << formatSize(qint64(99.96 * 1024)) << "100.0 KB";
+        QTest::newRow("rounds up, keeps a decimal")
+            << formatSize(qint64(99.96 * 1024)) << "100.0 KB";
         QTest::newRow("1024 KB") << formatSize(1048575) << "1024 KB";
         QTest::newRow("nothing beyond TB") << formatSize(qint64(1) << 50) << "1024 TB";
         QTest::newRow("empty time") << formatTime(QString()) << "-";
         QTest::newRow("unparsable time") << formatTime(QStringLiteral("yesterday")) << "yesterday";
-        QTest::newRow("another day") << formatTime(QStringLiteral("2024-03-05T10:00:00Z")) << "2024-03-05";
+        QTest::newRow("another day")
+            << formatTime(QStringLiteral("2024-03-05T10:00:00Z")) << "2024-03-05";
         const QString now = QDateTime::currentDateTime().toString(Qt::ISODate);
         QTest::newRow("today") << formatTime(now) << QStringLiteral("今天 ") + now.mid(11, 5);
     }
@@ -188,7 +228,7 @@ private slots:
         QVERIFY(page.scanning());
         QTRY_VERIFY(!page.scanning());
         QCOMPARE(names(*page.results()),
-                 (QStringList{"/files/a/b/deep.jpg", "/files/a/logo.svg", "/files/top.png"}));
+            (QStringList {"/files/a/b/deep.jpg", "/files/a/logo.svg", "/files/top.png"}));
         QCOMPARE(page.imageList(), page.results());
         QCOMPARE(labelText(page, "categoryTotal"), QStringLiteral("共 3 个图片，合计 9 B"));
         QVERIFY(labelText(page, "categoryLimit").isEmpty());
@@ -243,7 +283,8 @@ private slots:
         QFETCH(bool, notice);
         ApiFixture fixture;
         for (int i = 0; i < files; ++i)
-            fixture.write(QStringLiteral("/files/many/p%1.jpg").arg(i, 3, 10, QLatin1Char('0')), "x");
+            fixture.write(
+                QStringLiteral("/files/many/p%1.jpg").arg(i, 3, 10, QLatin1Char('0')), "x");
         AppState state;
         login(state, fixture);
         CategoryPage page(state, CategoryKind::Picture, QovTheme::light(), {});
@@ -251,7 +292,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!page.scanning(), 20000);
         QCOMPARE(page.results()->size(), files);
         QCOMPARE(labelText(page, "categoryTotal"),
-                 QStringLiteral("共 %1 个图片，合计 %2 B").arg(files).arg(files));
+            QStringLiteral("共 %1 个图片，合计 %2 B").arg(files).arg(files));
         QCOMPARE(!labelText(page, "categoryLimit").isEmpty(), notice);
     }
 
@@ -265,16 +306,18 @@ private slots:
         AppState state;
         login(state, fixture);
         // Slow listings, so that the picture scan is still walking when the kind changes.
-        fixture.server.addFault(Fault::latency(150).on(QStringLiteral("POST"), QStringLiteral("^/api/fs/list$")));
+        fixture.server.addFault(
+            Fault::latency(150).on(QStringLiteral("POST"), QStringLiteral("^/api/fs/list$")));
         CategoryPage page(state, CategoryKind::Picture, QovTheme::light(), {});
         page.resize(900, 600);
         page.show();
         // The counts move while the walk runs.
-        QTRY_VERIFY(labelText(page, "scanProgress").startsWith(QStringLiteral("已读取 1 个文件夹")));
+        QTRY_VERIFY(
+            labelText(page, "scanProgress").startsWith(QStringLiteral("已读取 1 个文件夹")));
         page.setKind(CategoryKind::Video);
         QTRY_VERIFY_WITH_TIMEOUT(!page.scanning(), 10000);
         QCOMPARE(names(*page.results()),
-                 (QStringList{"/files/a/clip.mkv", "/files/b/clip.mkv", "/files/c/clip.mkv"}));
+            (QStringList {"/files/a/clip.mkv", "/files/b/clip.mkv", "/files/c/clip.mkv"}));
         QVERIFY(!page.imageList());
         // The overtaken picture scan ends later and must change nothing.
         QTest::qWait(1500);
@@ -289,8 +332,10 @@ private slots:
         fixture.write(QStringLiteral("/files/a/pic.png"), "p");
         AppState state;
         login(state, fixture);
-        fixture.server.addFault(Fault::latency(200).on(QStringLiteral("POST"), QStringLiteral("^/api/fs/list$")));
-        auto page = std::make_unique<CategoryPage>(state, CategoryKind::Picture, QovTheme::light(), CategoryOpeners{});
+        fixture.server.addFault(
+            Fault::latency(200).on(QStringLiteral("POST"), QStringLiteral("^/api/fs/list$")));
+        auto page = std::make_unique<CategoryPage>(
+            state, CategoryKind::Picture, QovTheme::light(), CategoryOpeners {});
         QTest::qWait(50);
         page.reset(); // the scan still runs and must not touch the page
         QTest::qWait(800);
@@ -306,12 +351,16 @@ private slots:
         login(state, fixture);
         QCoro::waitFor(state.open(QStringLiteral("/files")));
         QList<QPair<int, int>> reports;
-        const AppState::ScanProgress progress = [&reports](int folders, int files) { reports.append({folders, files}); };
-        const std::function<bool(const FileItem &)> all = [](const FileItem &) { return true; };
+        const AppState::ScanProgress progress = [&reports](int folders, int files) {
+            reports.append({folders, files});
+        };
+        const std::function<bool(const FileItem &)> all = [](const FileItem &) {
+            return true;
+        };
         const auto found = QCoro::waitFor(state.scanByType(all, progress));
         QCOMPARE(found.size(), 2);
         // /files, /files/a, /files/a/b: one report after each folder.
-        QCOMPARE(reports, (QList<QPair<int, int>>{{1, 0}, {2, 1}, {3, 2}}));
+        QCOMPARE(reports, (QList<QPair<int, int>> {{1, 0}, {2, 1}, {3, 2}}));
     }
 
     void withoutASession()

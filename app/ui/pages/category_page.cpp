@@ -30,14 +30,15 @@ QFrame *rule(QWidget *parent, const QovTheme &theme)
 }
 
 QLabel *label(const QString &text, int pixelSize, const QColor &color, QWidget *parent,
-              QFont::Weight weight = QFont::Normal)
+    QFont::Weight weight = QFont::Normal)
 {
     auto *result = new QLabel(text, parent);
     QFont font = result->font();
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     result->setFont(font);
-    result->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
+    result->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
     return result;
 }
 
@@ -61,7 +62,7 @@ QPixmap emptyBadge(const QString &icon, const QovTheme &theme)
 } // namespace
 
 CategoryPage::CategoryPage(AppState &state, CategoryKind kind, const QovTheme &theme,
-                           CategoryOpeners openers, QWidget *parent)
+    CategoryOpeners openers, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
     , m_spec(CategorySpec::of(kind))
@@ -88,7 +89,8 @@ CategoryPage::CategoryPage(AppState &state, CategoryKind kind, const QovTheme &t
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setCursor(Qt::PointingHandCursor);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: %1; border: none; }").arg(m_theme.surface.name()));
+    m_list->setStyleSheet(
+        QStringLiteral("QListView { background: %1; border: none; }").arg(m_theme.surface.name()));
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
         open(index.data(CategoryListModel::FileRole).value<FileItem>());
     });
@@ -154,10 +156,11 @@ QWidget *CategoryPage::buildScanningView()
     m_spinner = new Spinner(m_spec.color, 26, view);
     column->addWidget(m_spinner, 0, Qt::AlignHCenter);
     column->addSpacing(6);
-    column->addWidget(label(QStringLiteral("正在扫描整个存储…"), 14, m_theme.text, view), 0, Qt::AlignHCenter);
+    column->addWidget(
+        label(QStringLiteral("正在扫描整个存储…"), 14, m_theme.text, view), 0, Qt::AlignHCenter);
     column->addWidget(label(QStringLiteral("服务端无索引，需逐层遍历，大存储可能要几秒"), 12,
-                            m_theme.mutedText, view),
-                      0, Qt::AlignHCenter);
+                          m_theme.mutedText, view),
+        0, Qt::AlignHCenter);
     m_progress = label(QString(), 12, m_theme.mutedText, view);
     m_progress->setObjectName(QStringLiteral("scanProgress"));
     column->addWidget(m_progress, 0, Qt::AlignHCenter);
@@ -179,8 +182,8 @@ QWidget *CategoryPage::buildEmptyView()
     m_emptyTitle = label(QString(), 15, m_theme.text, view, QFont::DemiBold);
     column->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
     column->addWidget(label(QStringLiteral("扫描范围是当前所在存储及其子目录（最多 5 层）"), 12,
-                            m_theme.mutedText, view),
-                      0, Qt::AlignHCenter);
+                          m_theme.mutedText, view),
+        0, Qt::AlignHCenter);
     column->addSpacing(6);
     auto *again = new QPushButton(QStringLiteral("重新扫描"), view);
     again->setProperty("role", QStringLiteral("primary"));
@@ -205,7 +208,8 @@ QWidget *CategoryPage::buildStatusBar()
     row->setContentsMargins(20, 0, 20, 0);
     m_total = label(QString(), 12, m_theme.mutedText, line);
     m_total->setObjectName(QStringLiteral("categoryTotal"));
-    m_limit = label(QStringLiteral("已达 500 条上限，可能还有更多"), 12, QColor(QovTheme::kPaused), line);
+    m_limit = label(
+        QStringLiteral("已达 500 条上限，可能还有更多"), 12, QColor(QovTheme::kPaused), line);
     m_limit->setObjectName(QStringLiteral("categoryLimit"));
     row->addWidget(m_total);
     row->addStretch(1);
@@ -274,7 +278,8 @@ void CategoryPage::takeProgress(int foldersRead, int filesFound)
 
 void CategoryPage::showProgress()
 {
-    m_progress->setText(QStringLiteral("已读取 %1 个文件夹，找到 %2 个文件").arg(m_foldersRead).arg(m_filesFound));
+    m_progress->setText(
+        QStringLiteral("已读取 %1 个文件夹，找到 %2 个文件").arg(m_foldersRead).arg(m_filesFound));
     m_progressClock.start();
 }
 
@@ -334,7 +339,7 @@ void CategoryPage::open(const FileItem &file)
     case CategoryKind::Picture:
         break;
     }
-    const QList<FileItem> pictures = m_imageList.value_or(QList<FileItem>{file});
+    const QList<FileItem> pictures = m_imageList.value_or(QList<FileItem> {file});
     int index = 0;
     for (int i = 0; i < pictures.size(); ++i) {
         if (pictures.at(i).name() == file.name()) {

@@ -42,7 +42,7 @@ public:
     static constexpr int kProgressInterval = 100; ///< ms between two updates of the counts
 
     CategoryPage(AppState &state, CategoryKind kind, const QovTheme &theme, CategoryOpeners openers,
-                 QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
     ~CategoryPage() override;
 
     const CategorySpec &spec() const { return m_spec; }

@@ -8,23 +8,23 @@ CategorySpec CategorySpec::of(CategoryKind kind)
     switch (kind) {
     case CategoryKind::Picture:
         return {kind, QStringLiteral("图片"), QStringLiteral("image"), QColor(0x2F, 0x6B, 0xFE),
-                {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                 QStringLiteral("gif"), QStringLiteral("bmp"), QStringLiteral("webp"),
-                 QStringLiteral("heic")}};
+            {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                QStringLiteral("gif"), QStringLiteral("bmp"), QStringLiteral("webp"),
+                QStringLiteral("heic")}};
     case CategoryKind::Video:
         return {kind, QStringLiteral("视频"), QStringLiteral("movie"), QColor(0x27, 0xAE, 0x60),
-                {QStringLiteral("mp4"), QStringLiteral("mkv"), QStringLiteral("avi"),
-                 QStringLiteral("mov"), QStringLiteral("wmv"), QStringLiteral("flv"),
-                 QStringLiteral("m4v"), QStringLiteral("ts")}};
+            {QStringLiteral("mp4"), QStringLiteral("mkv"), QStringLiteral("avi"),
+                QStringLiteral("mov"), QStringLiteral("wmv"), QStringLiteral("flv"),
+                QStringLiteral("m4v"), QStringLiteral("ts")}};
     case CategoryKind::Document:
         break;
     }
     return {CategoryKind::Document, QStringLiteral("文档"), QStringLiteral("description"),
-            QColor(0xE9, 0xA2, 0x3B),
-            {QStringLiteral("pdf"), QStringLiteral("doc"), QStringLiteral("docx"),
-             QStringLiteral("xls"), QStringLiteral("xlsx"), QStringLiteral("ppt"),
-             QStringLiteral("pptx"), QStringLiteral("txt"), QStringLiteral("md"),
-             QStringLiteral("csv"), QStringLiteral("rtf"), QStringLiteral("odt")}};
+        QColor(0xE9, 0xA2, 0x3B),
+        {QStringLiteral("pdf"), QStringLiteral("doc"), QStringLiteral("docx"),
+            QStringLiteral("xls"), QStringLiteral("xlsx"), QStringLiteral("ppt"),
+            QStringLiteral("pptx"), QStringLiteral("txt"), QStringLiteral("md"),
+            QStringLiteral("csv"), QStringLiteral("rtf"), QStringLiteral("odt")}};
 }
 
 bool CategorySpec::matches(const FileItem &file) const
@@ -47,8 +47,8 @@ CategoryRowText CategoryRowText::of(const QString &fullPath)
     const QStringList parts = fullPath.split(u'/', Qt::SkipEmptyParts);
     CategoryRowText text;
     text.displayName = parts.isEmpty() ? fullPath : parts.last();
-    text.folder = parts.size() < 2 ? QStringLiteral("/")
-                                   : u'/' + parts.mid(0, parts.size() - 1).join(u'/');
+    text.folder
+        = parts.size() < 2 ? QStringLiteral("/") : u'/' + parts.mid(0, parts.size() - 1).join(u'/');
     text.tag = CategoryFormat::extensionOf(text.displayName).toUpper();
     return text;
 }

@@ -39,11 +39,10 @@ CategoryRowDelegate::CategoryRowDelegate(CategorySpec spec, QovTheme theme, QObj
     : QStyledItemDelegate(parent)
     , m_spec(std::move(spec))
     , m_theme(std::move(theme))
-{
-}
+{ }
 
-void CategoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                const QModelIndex &index) const
+void CategoryRowDelegate::paint(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const FileItem file = index.data(CategoryListModel::FileRole).value<FileItem>();
     const CategoryRowText text = CategoryRowText::of(file.name());
@@ -51,8 +50,9 @@ void CategoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const bool hovered = option.state & QStyle::State_MouseOver;
-    painter->fillRect(row, hovered ? (m_theme.dark ? QColor(0x1C, 0x22, 0x30) : QColor(0xF5, 0xF7, 0xFA))
-                                   : m_theme.surface);
+    painter->fillRect(row,
+        hovered ? (m_theme.dark ? QColor(0x1C, 0x22, 0x30) : QColor(0xF5, 0xF7, 0xFA))
+                : m_theme.surface);
 
     const int left = row.left() + 20;
     const QRect tile(left, row.center().y() - 17, 34, 34);
@@ -61,7 +61,8 @@ void CategoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     QPainterPath tilePath;
     tilePath.addRoundedRect(tile, 8, 8);
     painter->fillPath(tilePath, tint);
-    const QPixmap icon = Icons::pixmap(m_spec.icon, m_spec.color, 17, painter->device()->devicePixelRatioF());
+    const QPixmap icon
+        = Icons::pixmap(m_spec.icon, m_spec.color, 17, painter->device()->devicePixelRatioF());
     painter->drawPixmap(QRect(tile.center().x() - 8, tile.center().y() - 8, 17, 17), icon);
 
     // The tag first: the text column takes what is left of the row.
@@ -77,7 +78,7 @@ void CategoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         painter->setFont(tagFont);
         painter->setPen(tagColor);
         painter->drawText(QRect(right - tagWidth, row.top(), tagWidth, row.height()),
-                          Qt::AlignVCenter | Qt::AlignRight, text.tag);
+            Qt::AlignVCenter | Qt::AlignRight, text.tag);
     }
 
     const int textLeft = tile.right() + 13;
@@ -89,7 +90,7 @@ void CategoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->setPen(m_theme.text);
     const QRect nameRect(textLeft, row.center().y() - 19, textWidth, 20);
     painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      nameMetrics.elidedText(text.displayName, Qt::ElideRight, textWidth));
+        nameMetrics.elidedText(text.displayName, Qt::ElideRight, textWidth));
 
     QFont lineFont = option.font;
     lineFont.setPixelSize(11);
@@ -101,8 +102,9 @@ void CategoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const QString folder = lineMetrics.elidedText(text.folder, Qt::ElideMiddle, folderWidth);
     painter->setFont(lineFont);
     painter->setPen(m_theme.mutedText);
-    painter->drawText(QRect(textLeft, row.center().y() + 1, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                      lineMetrics.elidedText(folder + facts, Qt::ElideRight, textWidth));
+    painter->drawText(QRect(textLeft, row.center().y() + 1, textWidth, 18),
+        Qt::AlignLeft | Qt::AlignVCenter,
+        lineMetrics.elidedText(folder + facts, Qt::ElideRight, textWidth));
 
     painter->setPen(QPen(m_theme.border, 1));
     painter->drawLine(row.left() + 20, row.bottom(), row.right(), row.bottom());

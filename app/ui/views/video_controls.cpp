@@ -20,7 +20,8 @@ QSlider *slider(QWidget *parent)
     result->setFocusPolicy(Qt::NoFocus);
     result->setCursor(Qt::PointingHandCursor);
     result->setStyleSheet(QStringLiteral(
-        "QSlider::groove:horizontal { height: 4px; background: rgba(255,255,255,70); border-radius: 2px; }"
+        "QSlider::groove:horizontal { height: 4px; background: rgba(255,255,255,70); "
+        "border-radius: 2px; }"
         "QSlider::sub-page:horizontal { background: #2F6BFE; border-radius: 2px; }"
         "QSlider::handle:horizontal { background: white; width: 12px; height: 12px; margin: -4px 0;"
         " border-radius: 6px; }"));

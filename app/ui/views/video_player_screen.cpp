@@ -14,10 +14,9 @@
 #include "ui/views/video_texts.h"
 
 #include <QActionGroup>
-#include <QCoroSignal>
-#include <QVideoSink>
 #include <QAudioDevice>
 #include <QAudioOutput>
+#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,12 +28,13 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVideoSink>
 
-const QList<double> VideoPlayerScreen::kSpeeds{0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
+const QList<double> VideoPlayerScreen::kSpeeds {0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
 
 namespace {
 
-constexpr std::chrono::seconds kProbeLimit{10};
+constexpr std::chrono::seconds kProbeLimit {10};
 
 QLabel *textLabel(const QString &text, const QString &style, QWidget *parent)
 {
@@ -45,8 +45,8 @@ QLabel *textLabel(const QString &text, const QString &style, QWidget *parent)
 
 } // namespace
 
-VideoPlayerScreen::VideoPlayerScreen(QString path, QString name, qint64 size, AlistApi *api,
-                                     const QovTheme &theme, QWidget *parent)
+VideoPlayerScreen::VideoPlayerScreen(
+    QString path, QString name, qint64 size, AlistApi *api, const QovTheme &theme, QWidget *parent)
     : QWidget(parent)
     , m_path(std::move(path))
     , m_name(std::move(name))
@@ -93,7 +93,8 @@ VideoPlayerScreen::VideoPlayerScreen(QString path, QString name, qint64 size, Al
         if (isVisible() && playing())
             setControlsVisible(false);
     });
-    connect(&WindowFullscreen::instance(), &WindowFullscreen::activeChanged, this, &VideoPlayerScreen::sync);
+    connect(&WindowFullscreen::instance(), &WindowFullscreen::activeChanged, this,
+        &VideoPlayerScreen::sync);
     sync();
 }
 
@@ -123,8 +124,9 @@ QWidget *VideoPlayerScreen::buildTopBar()
     film->setPixmap(Icons::pixmap(QStringLiteral("movie"), QColor(QovTheme::kDanger), 20));
     auto *title = new QLabel(bar);
     title->setObjectName(QStringLiteral("playerTitle"));
-    title->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; font-size: 14px; background: transparent;")
-                             .arg(m_theme.text.name()));
+    title->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: 600; font-size: 14px; background: transparent;")
+            .arg(m_theme.text.name()));
     const QString text = m_name + VideoTexts::sizeSuffix(m_size);
     title->setText(title->fontMetrics().elidedText(text, Qt::ElideMiddle, 900));
     title->setToolTip(text);
@@ -170,8 +172,8 @@ QWidget *VideoPlayerScreen::buildErrorView()
     icon->setStyleSheet(QStringLiteral("background: transparent;"));
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addWidget(textLabel(QStringLiteral("无法播放该视频"),
-                                QStringLiteral("color: white; font-size: 16px; font-weight: 600;"), view),
-                      0, Qt::AlignHCenter);
+                          QStringLiteral("color: white; font-size: 16px; font-weight: 600;"), view),
+        0, Qt::AlignHCenter);
     m_errorLabel = textLabel(QString(), QStringLiteral("color: #A0A8B8; font-size: 13px;"), view);
     m_errorLabel->setObjectName(QStringLiteral("playerError"));
     m_errorLabel->setAlignment(Qt::AlignCenter);
@@ -182,9 +184,9 @@ QWidget *VideoPlayerScreen::buildErrorView()
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     auto *again = new QPushButton(Icons::icon(QStringLiteral("refresh"), Qt::white, 18),
-                                  QStringLiteral("重新获取播放地址"), view);
+        QStringLiteral("重新获取播放地址"), view);
     auto *system = new QPushButton(Icons::icon(QStringLiteral("open_in_new"), Qt::white, 18),
-                                   QStringLiteral("用系统播放器打开"), view);
+        QStringLiteral("用系统播放器打开"), view);
     for (QPushButton *button : {again, system}) {
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::NoFocus);
@@ -202,9 +204,11 @@ QWidget *VideoPlayerScreen::buildErrorView()
     buttons->addStretch(1);
     column->addLayout(buttons);
     column->addSpacing(6);
-    auto *hint = textLabel(QStringLiteral("若为 MKV / AVI / HEVC 等格式，Windows 需安装解码器（如 K-Lite / MPC-HC）。\n"
-                                          "MP4(H.264) 一般可直接播放。"),
-                           QStringLiteral("color: #6F7889; font-size: 12px;"), view);
+    auto *hint = textLabel(
+        QStringLiteral(
+            "若为 MKV / AVI / HEVC 等格式，Windows 需安装解码器（如 K-Lite / MPC-HC）。\n"
+            "MP4(H.264) 一般可直接播放。"),
+        QStringLiteral("color: #6F7889; font-size: 12px;"), view);
     hint->setAlignment(Qt::AlignCenter);
     column->addWidget(hint, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -234,7 +238,8 @@ QWidget *VideoPlayerScreen::buildPlayerView()
         armHideTimer();
     });
 
-    connect(m_controls->playPause, &QToolButton::clicked, this, &VideoPlayerScreen::togglePlayPause);
+    connect(
+        m_controls->playPause, &QToolButton::clicked, this, &VideoPlayerScreen::togglePlayPause);
     connect(m_controls->back, &QToolButton::clicked, this, [this] { seekBy(-10000); });
     connect(m_controls->forward, &QToolButton::clicked, this, [this] { seekBy(10000); });
     connect(m_controls->seek, &QSlider::sliderMoved, this, [this](int value) { seekTo(value); });
@@ -244,8 +249,10 @@ QWidget *VideoPlayerScreen::buildPlayerView()
             seekTo(m_controls->seek->sliderPosition());
     });
     m_controls->volume->setValue(int(m_volume * 100));
-    connect(m_controls->volume, &QSlider::valueChanged, this, [this](int value) { setVolume(value / 100.0); });
-    connect(m_controls->fullscreen, &QToolButton::clicked, this, &VideoPlayerScreen::toggleFullscreen);
+    connect(m_controls->volume, &QSlider::valueChanged, this,
+        [this](int value) { setVolume(value / 100.0); });
+    connect(
+        m_controls->fullscreen, &QToolButton::clicked, this, &VideoPlayerScreen::toggleFullscreen);
 
     auto *menu = new QMenu(m_controls->speed);
     auto *group = new QActionGroup(menu);
@@ -256,7 +263,8 @@ QWidget *VideoPlayerScreen::buildPlayerView()
         group->addAction(action);
         connect(action, &QAction::triggered, this, [this, speed] { setSpeed(speed); });
     }
-    menu->setStyleSheet(QStringLiteral("QMenu::item:checked { background: #EAF1FF; color: #2F6BFE; }"));
+    menu->setStyleSheet(
+        QStringLiteral("QMenu::item:checked { background: #EAF1FF; color: #2F6BFE; }"));
     m_controls->speed->setMenu(menu);
     return m_surface;
 }
@@ -383,7 +391,8 @@ void VideoPlayerScreen::fail(const QString &message)
         ++m_retries;
         m_error.reset();
         // Stays on screen until the fresh link is there.
-        m_status = QStringLiteral("播放失败，正在重试（%1/%2）…").arg(m_retries).arg(kAutomaticRetries);
+        m_status
+            = QStringLiteral("播放失败，正在重试（%1/%2）…").arg(m_retries).arg(kAutomaticRetries);
         fireAndForget(start(true, true));
         return;
     }
@@ -580,8 +589,10 @@ void setIconOnce(QToolButton *button, const QString &name, int size)
 void VideoPlayerScreen::syncControls()
 {
     const bool fullscreen = WindowFullscreen::instance().active();
-    setIconOnce(m_controls->fullscreen, fullscreen ? QStringLiteral("fullscreen_exit") : QStringLiteral("fullscreen"), 24);
-    const QString fullscreenTip = fullscreen ? QStringLiteral("退出全屏 (Esc)") : QStringLiteral("全屏 (F)");
+    setIconOnce(m_controls->fullscreen,
+        fullscreen ? QStringLiteral("fullscreen_exit") : QStringLiteral("fullscreen"), 24);
+    const QString fullscreenTip
+        = fullscreen ? QStringLiteral("退出全屏 (Esc)") : QStringLiteral("全屏 (F)");
     m_controls->fullscreen->setToolTip(fullscreenTip);
     m_controls->fullscreen->setAccessibleName(fullscreenTip);
     m_controls->speed->setText(VideoTexts::speedLabel(m_speed));
@@ -595,13 +606,15 @@ void VideoPlayerScreen::syncControls()
     m_controls->setVisible(m_ready && m_controlsVisible);
     m_bigPlay->setVisible(m_ready && !isPlaying);
     const QString playTip = isPlaying ? QStringLiteral("暂停") : QStringLiteral("播放");
-    setIconOnce(m_controls->playPause, isPlaying ? QStringLiteral("pause") : QStringLiteral("play_arrow"), 26);
+    setIconOnce(m_controls->playPause,
+        isPlaying ? QStringLiteral("pause") : QStringLiteral("play_arrow"), 26);
     m_controls->playPause->setToolTip(playTip);
     m_controls->playPause->setAccessibleName(playTip);
     if (!m_player)
         return;
     const qint64 duration = std::max<qint64>(0, m_player->duration());
-    const qint64 position = std::clamp<qint64>(m_player->position(), 0, std::max<qint64>(1, duration));
+    const qint64 position
+        = std::clamp<qint64>(m_player->position(), 0, std::max<qint64>(1, duration));
     m_controls->position->setText(VideoTexts::formatTime(position));
     m_controls->duration->setText(VideoTexts::formatTime(duration));
     if (!m_controls->seek->isSliderDown()) {
@@ -611,6 +624,6 @@ void VideoPlayerScreen::syncControls()
         m_controls->seek->blockSignals(false);
     }
     const QMediaPlayer::MediaStatus status = m_player->mediaStatus();
-    m_controls->buffering->setVisible(status == QMediaPlayer::BufferingMedia
-                                      || status == QMediaPlayer::StalledMedia);
+    m_controls->buffering->setVisible(
+        status == QMediaPlayer::BufferingMedia || status == QMediaPlayer::StalledMedia);
 }

@@ -7,7 +7,8 @@
 /// The video player's words and numbers, apart from its widgets.
 namespace VideoTexts {
 
-inline const QString kTimeout = QStringLiteral("连接超时（25 秒）。服务器可能无法直连本机，或该格式需要转码。");
+inline const QString kTimeout
+    = QStringLiteral("连接超时（25 秒）。服务器可能无法直连本机，或该格式需要转码。");
 inline const QString kForbidden = QStringLiteral("服务器拒绝访问（403），直链可能已过期。");
 inline const QString kNotFound = QStringLiteral("文件不存在（404）。");
 inline const QString kNoDecoder = QStringLiteral("本机缺少该视频的解码器。");
