@@ -191,6 +191,15 @@ private slots:
         QCOMPARE(countRequests(m_fixture.server, QStringLiteral("/api/fs/get")), 3);
         QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("playerError"))->text(),
             VideoTexts::kForbidden);
+        // The status came from asking the link itself for one byte, without credentials.
+        int probes = 0;
+        for (const RecordedRequest &request : m_fixture.server.requests()) {
+            if (request.decodedPath.endsWith(u"clip.mp4") && request.header("Range") == "bytes=0-0") {
+                QVERIFY(!request.hasHeader("Authorization"));
+                ++probes;
+            }
+        }
+        QCOMPARE(probes, 3);
 
         // The retries are used up: another try by hand fails straight into the error view.
         screen->restart();

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 void CategoryListModel::setFiles(QList<FileItem> files)
 {
     beginResetModel();

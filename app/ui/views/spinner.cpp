@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 Spinner::Spinner(const QColor &color, int size, QWidget *parent)
     : QWidget(parent)
     , m_color(color)

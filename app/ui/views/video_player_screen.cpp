@@ -30,6 +30,8 @@
 #include <QVBoxLayout>
 #include <QVideoSink>
 
+#include <algorithm>
+
 const QList<double> VideoPlayerScreen::kSpeeds {0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
 
 namespace {
