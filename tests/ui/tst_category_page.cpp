@@ -312,8 +312,10 @@ private slots:
         page.resize(900, 600);
         page.show();
         // The counts move while the walk runs.
-        QTRY_VERIFY(
-            labelText(page, "scanProgress").startsWith(QStringLiteral("已读取 1 个文件夹")));
+        const QRegularExpression moved(
+            QStringLiteral("^已读取 [1-9]\\d* 个文件夹，找到 \\d+ 个文件$"));
+        QTRY_VERIFY(moved.match(labelText(page, "scanProgress")).hasMatch());
+        QVERIFY(page.scanning());
         page.setKind(CategoryKind::Video);
         QTRY_VERIFY_WITH_TIMEOUT(!page.scanning(), 10000);
         QCOMPARE(names(*page.results()),
