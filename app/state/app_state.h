@@ -90,7 +90,10 @@ public:
     bool isSearchMode() const;
     QCoro::Task<> runSearch(QString text);
     QCoro::Task<QList<FileItem>> searchTree(QString text);
-    QCoro::Task<QList<FileItem>> scanByType(std::function<bool(const FileItem &)> test);
+    /// Folders listed and files found so far, reported after each folder a scan lists.
+    using ScanProgress = std::function<void(int foldersRead, int filesFound)>;
+    QCoro::Task<QList<FileItem>> scanByType(std::function<bool(const FileItem &)> test,
+                                            ScanProgress progress = {});
     QStringList categories() const;
     QCoro::Task<> switchCategory(int index);
 
@@ -134,7 +137,7 @@ private:
     using WalkMatch = std::function<std::optional<FileItem>(const FileItem &item, const QString &path)>;
 
     QCoro::Task<QList<FileItem>> walk(std::shared_ptr<AlistApi> api, QString start, WalkLimits limits,
-                                      WalkMatch match);
+                                      WalkMatch match, ScanProgress progress);
     void pushHistory(const QString &path);
     QCoro::Task<> moveOrCopySelected(QString targetDir, bool copy);
     /// Runs a server change; a refusal becomes `error`, other failures reach the caller.

@@ -87,10 +87,12 @@ QCoro::Task<QList<FileItem>> AppState::searchTree(QString text)
     };
     const std::shared_ptr<AlistApi> api = m_api;
     const QString start = m_currentPath;
-    co_return co_await walk(api, start, limits, match);
+    const ScanProgress noProgress;
+    co_return co_await walk(api, start, limits, match, noProgress);
 }
 
-QCoro::Task<QList<FileItem>> AppState::scanByType(std::function<bool(const FileItem &)> test)
+QCoro::Task<QList<FileItem>> AppState::scanByType(std::function<bool(const FileItem &)> test,
+                                                  ScanProgress progress)
 {
     if (!m_api)
         co_return QList<FileItem>();
@@ -102,14 +104,16 @@ QCoro::Task<QList<FileItem>> AppState::scanByType(std::function<bool(const FileI
     };
     const std::shared_ptr<AlistApi> api = m_api;
     const QString start = m_currentPath;
-    QList<FileItem> found = co_await walk(api, start, limits, match);
+    QList<FileItem> found = co_await walk(api, start, limits, match, progress);
     std::reverse(found.begin(), found.end()); // the last file found comes first
     co_return found;
 }
 
 QCoro::Task<QList<FileItem>> AppState::walk(std::shared_ptr<AlistApi> api, QString start,
-                                            WalkLimits limits, WalkMatch match)
+                                            WalkLimits limits, WalkMatch match,
+                                            ScanProgress progress)
 {
+    int foldersRead = 0;
     QList<FileItem> results;
     QQueue<QPair<QString, int>> queue;
     QSet<QString> visited;
@@ -140,6 +144,8 @@ QCoro::Task<QList<FileItem>> AppState::walk(std::shared_ptr<AlistApi> api, QStri
             if (item.isDir() && depth < limits.depth && !visited.contains(path))
                 queue.enqueue({path, depth + 1});
         }
+        if (progress)
+            progress(++foldersRead, int(results.size()));
     }
     co_return results;
 }

@@ -1,0 +1,352 @@
+#include "ui/pages/category_page.h"
+
+#include "logging/fire_and_forget.h"
+#include "state/app_state.h"
+#include "ui/theme/icons.h"
+#include "ui/views/category_list.h"
+#include "ui/views/spinner.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kLimitNotice = AppState::kScanLimit;
+
+QFrame *rule(QWidget *parent, const QovTheme &theme)
+{
+    auto *line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(theme.border.name()));
+    return line;
+}
+
+QLabel *label(const QString &text, int pixelSize, const QColor &color, QWidget *parent,
+    QFont::Weight weight = QFont::Normal)
+{
+    auto *result = new QLabel(text, parent);
+    QFont font = result->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    result->setFont(font);
+    result->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
+    return result;
+}
+
+/// The kind's icon in light grey on a light circle, for the empty view.
+QPixmap emptyBadge(const QString &icon, const QovTheme &theme)
+{
+    const qreal ratio = 2.0;
+    QPixmap badge(QSize(84, 84) * ratio);
+    badge.setDevicePixelRatio(ratio);
+    badge.fill(Qt::transparent);
+    QPainter painter(&badge);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(theme.dark ? QColor(0x1C, 0x22, 0x30) : QColor(0xF0, 0xF2, 0xF6));
+    painter.drawEllipse(QRectF(0, 0, 84, 84));
+    const QColor grey = theme.dark ? QColor(0x4A, 0x52, 0x63) : QColor(0xC3, 0xC9, 0xD4);
+    painter.drawPixmap(QRectF(24, 24, 36, 36), Icons::pixmap(icon, grey, 36, ratio), QRectF());
+    return badge;
+}
+
+} // namespace
+
+CategoryPage::CategoryPage(AppState &state, CategoryKind kind, const QovTheme &theme,
+    CategoryOpeners openers, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_spec(CategorySpec::of(kind))
+    , m_theme(theme)
+    , m_openers(std::move(openers))
+{
+    setObjectName(QStringLiteral("qovPage"));
+    auto *header = new QWidget(this);
+    buildHeader(header);
+
+    m_body = new QStackedWidget(this);
+    m_scanningView = buildScanningView();
+    m_emptyView = buildEmptyView();
+    m_model = new CategoryListModel(this);
+    m_delegate = new CategoryRowDelegate(m_spec, m_theme, this);
+    m_list = new QListView(this);
+    m_list->setObjectName(QStringLiteral("categoryList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setUniformItemSizes(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setMouseTracking(true);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setCursor(Qt::PointingHandCursor);
+    m_list->setStyleSheet(
+        QStringLiteral("QListView { background: %1; border: none; }").arg(m_theme.surface.name()));
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
+        open(index.data(CategoryListModel::FileRole).value<FileItem>());
+    });
+    m_body->addWidget(m_scanningView);
+    m_body->addWidget(m_emptyView);
+    m_body->addWidget(m_list);
+
+    m_statusBar = buildStatusBar();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(header);
+    layout->addWidget(rule(this, m_theme));
+    layout->addWidget(m_body, 1);
+    layout->addWidget(m_statusBar);
+
+    m_progressTimer.setSingleShot(true);
+    connect(&m_progressTimer, &QTimer::timeout, this, &CategoryPage::showProgress);
+    sync();
+    rescan();
+}
+
+CategoryPage::~CategoryPage()
+{
+    ++m_generation; // a scan still running must not touch what is left of the page
+}
+
+void CategoryPage::buildHeader(QWidget *header)
+{
+    header->setFixedHeight(60);
+    header->setAutoFillBackground(true);
+    header->setStyleSheet(QStringLiteral("background: %1;").arg(m_theme.surface.name()));
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(20, 0, 14, 0);
+    row->setSpacing(10);
+    m_icon = new QLabel(header);
+    m_icon->setFixedSize(20, 20);
+    m_title = label(QString(), 17 * 4 / 3, m_theme.text, header, QFont::Bold);
+    m_count = label(QString(), 13, m_theme.mutedText, header);
+    m_refresh = new QToolButton(header);
+    m_refresh->setIcon(Icons::icon(QStringLiteral("refresh"), m_theme.mutedText, 20));
+    m_refresh->setIconSize(QSize(20, 20));
+    m_refresh->setToolTip(QStringLiteral("重新扫描"));
+    m_refresh->setAccessibleName(QStringLiteral("重新扫描"));
+    m_refresh->setAutoRaise(true);
+    m_refresh->setCursor(Qt::PointingHandCursor);
+    connect(m_refresh, &QToolButton::clicked, this, &CategoryPage::rescan);
+    row->addWidget(m_icon);
+    row->addWidget(m_title);
+    row->addWidget(m_count);
+    row->addStretch(1);
+    row->addWidget(m_refresh);
+}
+
+QWidget *CategoryPage::buildScanningView()
+{
+    auto *view = new QWidget(this);
+    view->setObjectName(QStringLiteral("scanningView"));
+    auto *column = new QVBoxLayout(view);
+    column->setSpacing(10);
+    column->addStretch(1);
+    m_spinner = new Spinner(m_spec.color, 26, view);
+    column->addWidget(m_spinner, 0, Qt::AlignHCenter);
+    column->addSpacing(6);
+    column->addWidget(
+        label(QStringLiteral("正在扫描整个存储…"), 14, m_theme.text, view), 0, Qt::AlignHCenter);
+    column->addWidget(label(QStringLiteral("服务端无索引，需逐层遍历，大存储可能要几秒"), 12,
+                          m_theme.mutedText, view),
+        0, Qt::AlignHCenter);
+    m_progress = label(QString(), 12, m_theme.mutedText, view);
+    m_progress->setObjectName(QStringLiteral("scanProgress"));
+    column->addWidget(m_progress, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return view;
+}
+
+QWidget *CategoryPage::buildEmptyView()
+{
+    auto *view = new QWidget(this);
+    view->setObjectName(QStringLiteral("emptyView"));
+    auto *column = new QVBoxLayout(view);
+    column->setSpacing(10);
+    column->addStretch(1);
+    m_emptyIcon = new QLabel(view);
+    m_emptyIcon->setFixedSize(84, 84);
+    column->addWidget(m_emptyIcon, 0, Qt::AlignHCenter);
+    column->addSpacing(4);
+    m_emptyTitle = label(QString(), 15, m_theme.text, view, QFont::DemiBold);
+    column->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
+    column->addWidget(label(QStringLiteral("扫描范围是当前所在存储及其子目录（最多 5 层）"), 12,
+                          m_theme.mutedText, view),
+        0, Qt::AlignHCenter);
+    column->addSpacing(6);
+    auto *again = new QPushButton(QStringLiteral("重新扫描"), view);
+    again->setProperty("role", QStringLiteral("primary"));
+    again->setCursor(Qt::PointingHandCursor);
+    again->setMinimumWidth(120);
+    connect(again, &QPushButton::clicked, this, &CategoryPage::rescan);
+    column->addWidget(again, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return view;
+}
+
+QWidget *CategoryPage::buildStatusBar()
+{
+    auto *bar = new QWidget(this);
+    auto *column = new QVBoxLayout(bar);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(rule(bar, m_theme));
+    auto *line = new QWidget(bar);
+    line->setFixedHeight(29);
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(20, 0, 20, 0);
+    m_total = label(QString(), 12, m_theme.mutedText, line);
+    m_total->setObjectName(QStringLiteral("categoryTotal"));
+    m_limit = label(
+        QStringLiteral("已达 500 条上限，可能还有更多"), 12, QColor(QovTheme::kPaused), line);
+    m_limit->setObjectName(QStringLiteral("categoryLimit"));
+    row->addWidget(m_total);
+    row->addStretch(1);
+    row->addWidget(m_limit);
+    column->addWidget(line);
+    return bar;
+}
+
+void CategoryPage::setKind(CategoryKind kind)
+{
+    if (kind == m_spec.kind)
+        return;
+    m_spec = CategorySpec::of(kind);
+    m_delegate->setSpec(m_spec);
+    m_spinner->setColor(m_spec.color);
+    rescan();
+}
+
+void CategoryPage::rescan()
+{
+    fireAndForget(scan());
+}
+
+QCoro::Task<> CategoryPage::scan()
+{
+    const quint64 generation = ++m_generation;
+    m_scanning = true;
+    m_results.reset();
+    m_imageList.reset();
+    m_foldersRead = 0;
+    m_filesFound = 0;
+    m_progressTimer.stop();
+    m_progressClock.invalidate();
+    showProgress();
+    sync();
+
+    const QPointer<CategoryPage> self(this);
+    const CategorySpec spec = m_spec;
+    const std::function<bool(const FileItem &)> test = [spec](const FileItem &file) {
+        return spec.matches(file);
+    };
+    const AppState::ScanProgress progress = [self, generation](int foldersRead, int filesFound) {
+        if (self && self->m_generation == generation)
+            self->takeProgress(foldersRead, filesFound);
+    };
+    const QList<FileItem> found = co_await m_state.scanByType(test, progress);
+    if (!self || m_generation != generation)
+        co_return; // overtaken by a newer scan, or the page is gone
+    m_results = found;
+    if (m_spec.kind == CategoryKind::Picture)
+        m_imageList = found;
+    m_scanning = false;
+    m_progressTimer.stop();
+    sync();
+}
+
+void CategoryPage::takeProgress(int foldersRead, int filesFound)
+{
+    m_foldersRead = foldersRead;
+    m_filesFound = filesFound;
+    if (!m_progressClock.isValid() || m_progressClock.elapsed() >= kProgressInterval)
+        showProgress();
+    else if (!m_progressTimer.isActive())
+        m_progressTimer.start(int(kProgressInterval - m_progressClock.elapsed()));
+}
+
+void CategoryPage::showProgress()
+{
+    m_progress->setText(
+        QStringLiteral("已读取 %1 个文件夹，找到 %2 个文件").arg(m_foldersRead).arg(m_filesFound));
+    m_progressClock.start();
+}
+
+void CategoryPage::sync()
+{
+    m_icon->setPixmap(Icons::pixmap(m_spec.icon, m_spec.color, 20));
+    m_title->setText(m_spec.label);
+    const bool listed = m_results.has_value() && !m_scanning;
+    const qsizetype count = listed ? m_results->size() : 0;
+    m_count->setVisible(listed);
+    m_count->setText(QString::number(count) + QStringLiteral(" 个"));
+    m_refresh->setVisible(m_scanning || m_results.has_value());
+    m_emptyIcon->setPixmap(emptyBadge(m_spec.icon, m_theme));
+    m_emptyTitle->setText(QStringLiteral("当前存储里没有") + m_spec.label);
+
+    if (m_scanning) {
+        m_body->setCurrentWidget(m_scanningView);
+        m_model->setFiles({});
+    } else if (count == 0) {
+        m_body->setCurrentWidget(m_emptyView);
+        m_model->setFiles({});
+    } else {
+        m_delegate->setSpec(m_spec);
+        m_model->setFiles(*m_results);
+        m_body->setCurrentWidget(m_list);
+    }
+
+    m_statusBar->setVisible(listed);
+    if (listed) {
+        qint64 total = 0;
+        for (const FileItem &file : *m_results)
+            total += file.size();
+        m_total->setText(QStringLiteral("共 %1 个%2，合计 %3")
+                             .arg(count)
+                             .arg(m_spec.label, CategoryFormat::formatSize(total)));
+        m_limit->setVisible(count >= kLimitNotice);
+    }
+}
+
+void CategoryPage::open(const FileItem &file)
+{
+    if (!m_state.api()) {
+        if (m_openers.snack)
+            m_openers.snack(QStringLiteral("登录状态已失效，请重新登录"));
+        return;
+    }
+    const QString displayName = CategoryRowText::of(file.name()).displayName;
+    switch (m_spec.kind) {
+    case CategoryKind::Document:
+        if (m_openers.document)
+            m_openers.document(file, displayName);
+        return;
+    case CategoryKind::Video:
+        if (m_openers.video)
+            m_openers.video(file, displayName);
+        return;
+    case CategoryKind::Picture:
+        break;
+    }
+    const QList<FileItem> pictures = m_imageList.value_or(QList<FileItem> {file});
+    int index = 0;
+    for (int i = 0; i < pictures.size(); ++i) {
+        if (pictures.at(i).name() == file.name()) {
+            index = i;
+            break;
+        }
+    }
+    if (m_openers.pictures)
+        m_openers.pictures(pictures, index);
+}

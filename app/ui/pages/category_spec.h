@@ -1,0 +1,42 @@
+#pragma once
+
+#include "models/file_item.h"
+#include "state/enums.h"
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+/// What a type page shows and collects for its kind.
+struct CategorySpec
+{
+    CategoryKind kind = CategoryKind::Picture;
+    QString label;
+    QString icon; ///< a Material icon name
+    QColor color;
+    QStringList extensions;
+
+    static CategorySpec of(CategoryKind kind);
+    /// By extension first; a file whose extension says nothing counts when the server's type does.
+    bool matches(const FileItem &file) const;
+};
+
+/// How one found file is labelled in the list: its own name, the folder holding it and the tag.
+struct CategoryRowText
+{
+    QString displayName;
+    QString folder;
+    QString tag; ///< the extension in capitals, "" when there is none
+
+    static CategoryRowText of(const QString &fullPath);
+};
+
+/// The file views' formatting, kept here until the shared formatting unit of the file list lands:
+/// same names, same rules.
+namespace CategoryFormat {
+
+QString extensionOf(const QString &name);
+QString formatSize(qint64 bytes);
+QString formatTime(const QString &text);
+
+} // namespace CategoryFormat

@@ -1,0 +1,126 @@
+#include "ui/views/video_controls.h"
+
+#include "ui/theme/icons.h"
+#include "ui/theme/qov_theme.h"
+#include "ui/views/spinner.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QSlider *slider(QWidget *parent)
+{
+    auto *result = new QSlider(Qt::Horizontal, parent);
+    result->setFocusPolicy(Qt::NoFocus);
+    result->setCursor(Qt::PointingHandCursor);
+    result->setStyleSheet(QStringLiteral(
+        "QSlider::groove:horizontal { height: 4px; background: rgba(255,255,255,70); "
+        "border-radius: 2px; }"
+        "QSlider::sub-page:horizontal { background: #2F6BFE; border-radius: 2px; }"
+        "QSlider::handle:horizontal { background: white; width: 12px; height: 12px; margin: -4px 0;"
+        " border-radius: 6px; }"));
+    return result;
+}
+
+QLabel *timeLabel(QWidget *parent)
+{
+    auto *label = new QLabel(QStringLiteral("00:00"), parent);
+    label->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: 12px;"));
+    return label;
+}
+
+} // namespace
+
+QToolButton *playerButton(const QString &icon, const QString &tip, int size, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setIcon(Icons::icon(icon, Qt::white, size));
+    button->setIconSize(QSize(size, size));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral(
+        "QToolButton { background: transparent; border: none; color: white; padding: 4px; }"
+        "QToolButton:hover { background: rgba(255,255,255,30); border-radius: 6px; }"));
+    return button;
+}
+
+VideoControls::VideoControls(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 28, 14, 8);
+    column->setSpacing(2);
+
+    auto *timeline = new QHBoxLayout;
+    timeline->setSpacing(10);
+    position = timeLabel(this);
+    position->setObjectName(QStringLiteral("playerPosition"));
+    seek = slider(this);
+    seek->setObjectName(QStringLiteral("playerSeek"));
+    seek->setRange(0, 1);
+    duration = timeLabel(this);
+    duration->setObjectName(QStringLiteral("playerDuration"));
+    timeline->addWidget(position);
+    timeline->addWidget(seek, 1);
+    timeline->addWidget(duration);
+    column->addLayout(timeline);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(4);
+    playPause = playerButton(QStringLiteral("play_arrow"), QStringLiteral("播放"), 26, this);
+    back = playerButton(QStringLiteral("replay_10"), QStringLiteral("后退 10 秒"), 22, this);
+    forward = playerButton(QStringLiteral("forward_10"), QStringLiteral("前进 10 秒"), 22, this);
+    auto *volumeIcon = new QLabel(this);
+    volumeIcon->setPixmap(Icons::pixmap(QStringLiteral("volume_up"), Qt::white, 20));
+    volumeIcon->setStyleSheet(QStringLiteral("background: transparent;"));
+    volume = slider(this);
+    volume->setObjectName(QStringLiteral("playerVolume"));
+    volume->setRange(0, 100);
+    volume->setFixedWidth(90);
+    volume->setAccessibleName(QStringLiteral("音量"));
+    buffering = new Spinner(Qt::white, 16, this);
+    speed = new QToolButton(this);
+    speed->setObjectName(QStringLiteral("playerSpeed"));
+    speed->setIcon(Icons::icon(QStringLiteral("speed"), Qt::white, 20));
+    speed->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    speed->setToolTip(QStringLiteral("倍速"));
+    speed->setAccessibleName(QStringLiteral("倍速"));
+    speed->setPopupMode(QToolButton::InstantPopup);
+    speed->setFocusPolicy(Qt::NoFocus);
+    speed->setCursor(Qt::PointingHandCursor);
+    speed->setStyleSheet(QStringLiteral(
+        "QToolButton { background: transparent; border: none; color: white; padding: 4px;"
+        " font-size: 13px; }"
+        "QToolButton::menu-indicator { image: none; width: 0; }"
+        "QToolButton:hover { background: rgba(255,255,255,30); border-radius: 6px; }"));
+    fullscreen = playerButton(QStringLiteral("fullscreen"), QStringLiteral("全屏 (F)"), 24, this);
+    buttons->addWidget(playPause);
+    buttons->addWidget(back);
+    buttons->addWidget(forward);
+    buttons->addSpacing(6);
+    buttons->addWidget(volumeIcon);
+    buttons->addWidget(volume);
+    buttons->addStretch(1);
+    buttons->addWidget(buffering);
+    buttons->addWidget(speed);
+    buttons->addWidget(fullscreen);
+    column->addLayout(buttons);
+}
+
+void VideoControls::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QLinearGradient shade(0, 0, 0, height());
+    shade.setColorAt(0, QColor(0, 0, 0, 0));
+    shade.setColorAt(1, QColor(0, 0, 0, 190));
+    painter.fillRect(rect(), shade);
+}

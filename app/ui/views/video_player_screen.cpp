@@ -1,0 +1,631 @@
+#include "ui/views/video_player_screen.h"
+
+#include "logging/fire_and_forget.h"
+#include "models/errors.h"
+#include "net/alist_api.h"
+#include "net/link_probe.h"
+#include "platform/shell_execute.h"
+#include "platform/window_fullscreen.h"
+#include "ui/theme/icons.h"
+#include "ui/views/media_start.h"
+#include "ui/views/spinner.h"
+#include "ui/views/video_controls.h"
+#include "ui/views/video_surface.h"
+#include "ui/views/video_texts.h"
+
+#include <QActionGroup>
+#include <QAudioDevice>
+#include <QAudioOutput>
+#include <QCoroSignal>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMediaDevices>
+#include <QMediaPlayer>
+#include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVideoSink>
+
+#include <algorithm>
+
+const QList<double> VideoPlayerScreen::kSpeeds {0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
+
+namespace {
+
+constexpr std::chrono::seconds kProbeLimit {10};
+
+QLabel *textLabel(const QString &text, const QString &style, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(style + QStringLiteral(" background: transparent;"));
+    return label;
+}
+
+} // namespace
+
+VideoPlayerScreen::VideoPlayerScreen(
+    QString path, QString name, qint64 size, AlistApi *api, const QovTheme &theme, QWidget *parent)
+    : QWidget(parent)
+    , m_path(std::move(path))
+    , m_name(std::move(name))
+    , m_size(size)
+    , m_api(api)
+    , m_theme(theme)
+    , m_shellOpen(&ShellExecute::open)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+
+    m_topBar = buildTopBar();
+    m_content = new QStackedWidget(this);
+    m_content->setObjectName(QStringLiteral("playerContent"));
+    // Its own rule: the application's stylesheet and palette must not lighten the video's black.
+    m_content->setStyleSheet(QStringLiteral("#playerContent { background: black; }"));
+    m_loadingView = buildLoadingView();
+    m_errorView = buildErrorView();
+    m_content->addWidget(m_loadingView);
+    m_content->addWidget(m_errorView);
+    m_content->addWidget(buildPlayerView());
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_topBar);
+    layout->addWidget(m_content, 1);
+
+    m_toast = new QLabel(this);
+    m_toast->setObjectName(QStringLiteral("playerToast"));
+    m_toast->setStyleSheet(QStringLiteral(
+        "background: rgba(30,34,44,230); color: white; padding: 8px 16px; border-radius: 8px;"
+        " font-size: 13px;"));
+    m_toast->hide();
+    m_toastTimer.setSingleShot(true);
+    connect(&m_toastTimer, &QTimer::timeout, m_toast, &QWidget::hide);
+
+    m_hideTimer.setSingleShot(true);
+    m_hideTimer.setInterval(kHideDelay);
+    connect(&m_hideTimer, &QTimer::timeout, this, [this] {
+        if (isVisible() && playing())
+            setControlsVisible(false);
+    });
+    connect(&WindowFullscreen::instance(), &WindowFullscreen::activeChanged, this,
+        &VideoPlayerScreen::sync);
+    sync();
+}
+
+VideoPlayerScreen::~VideoPlayerScreen()
+{
+    // Coroutines resumed while the members go (the probe's reply, a player's start) end on this.
+    m_closed = true;
+    m_hideTimer.stop();
+    // Players go before the surface whose sink they still feed (children go in creation order).
+    const auto players = findChildren<QMediaPlayer *>(Qt::FindDirectChildrenOnly);
+    for (QMediaPlayer *player : players)
+        delete player;
+}
+
+QWidget *VideoPlayerScreen::buildTopBar()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("playerTopBar"));
+    bar->setFixedHeight(42);
+    bar->setAutoFillBackground(true);
+    const QColor background = m_theme.dark ? m_theme.surface : QColor(0xF7, 0xF8, 0xFA);
+    bar->setStyleSheet(QStringLiteral("#playerTopBar { background: %1; }").arg(background.name()));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(14, 0, 6, 0);
+    row->setSpacing(8);
+    auto *film = new QLabel(bar);
+    film->setPixmap(Icons::pixmap(QStringLiteral("movie"), QColor(QovTheme::kDanger), 20));
+    auto *title = new QLabel(bar);
+    title->setObjectName(QStringLiteral("playerTitle"));
+    title->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: 600; font-size: 14px; background: transparent;")
+            .arg(m_theme.text.name()));
+    const QString text = m_name + VideoTexts::sizeSuffix(m_size);
+    title->setText(title->fontMetrics().elidedText(text, Qt::ElideMiddle, 900));
+    title->setToolTip(text);
+    title->setMinimumWidth(0);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *close = new QToolButton(bar);
+    close->setIcon(Icons::icon(QStringLiteral("close"), m_theme.mutedText, 20));
+    close->setToolTip(QStringLiteral("关闭"));
+    close->setAccessibleName(QStringLiteral("关闭"));
+    close->setAutoRaise(true);
+    close->setFocusPolicy(Qt::NoFocus);
+    close->setCursor(Qt::PointingHandCursor);
+    connect(close, &QToolButton::clicked, this, &VideoPlayerScreen::closeScreen);
+    row->addWidget(film);
+    row->addWidget(title, 1);
+    row->addWidget(close);
+    return bar;
+}
+
+QWidget *VideoPlayerScreen::buildLoadingView()
+{
+    auto *view = new QWidget(this);
+    auto *column = new QVBoxLayout(view);
+    column->addStretch(1);
+    column->addWidget(new Spinner(m_theme.primary, 32, view), 0, Qt::AlignHCenter);
+    column->addSpacing(12);
+    m_statusLabel = textLabel(QString(), QStringLiteral("color: #C9CED8; font-size: 13px;"), view);
+    m_statusLabel->setObjectName(QStringLiteral("playerStatus"));
+    column->addWidget(m_statusLabel, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return view;
+}
+
+QWidget *VideoPlayerScreen::buildErrorView()
+{
+    auto *view = new QWidget(this);
+    auto *column = new QVBoxLayout(view);
+    column->setContentsMargins(80, 0, 80, 0);
+    column->setSpacing(10);
+    column->addStretch(1);
+    auto *icon = new QLabel(view);
+    icon->setPixmap(Icons::pixmap(QStringLiteral("videocam_off"), QColor(QovTheme::kDanger), 48));
+    icon->setStyleSheet(QStringLiteral("background: transparent;"));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addWidget(textLabel(QStringLiteral("无法播放该视频"),
+                          QStringLiteral("color: white; font-size: 16px; font-weight: 600;"), view),
+        0, Qt::AlignHCenter);
+    m_errorLabel = textLabel(QString(), QStringLiteral("color: #A0A8B8; font-size: 13px;"), view);
+    m_errorLabel->setObjectName(QStringLiteral("playerError"));
+    m_errorLabel->setAlignment(Qt::AlignCenter);
+    m_errorLabel->setWordWrap(true);
+    column->addWidget(m_errorLabel);
+    column->addSpacing(8);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    auto *again = new QPushButton(Icons::icon(QStringLiteral("refresh"), Qt::white, 18),
+        QStringLiteral("重新获取播放地址"), view);
+    auto *system = new QPushButton(Icons::icon(QStringLiteral("open_in_new"), Qt::white, 18),
+        QStringLiteral("用系统播放器打开"), view);
+    for (QPushButton *button : {again, system}) {
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setMinimumHeight(36);
+        button->setStyleSheet(QStringLiteral(
+            "QPushButton { color: white; background: rgba(255,255,255,28); border: 1px solid"
+            " rgba(255,255,255,60); border-radius: 8px; padding: 6px 16px; font-size: 13px; }"
+            "QPushButton:hover { background: rgba(255,255,255,48); }"));
+    }
+    connect(again, &QPushButton::clicked, this, &VideoPlayerScreen::restart);
+    connect(system, &QPushButton::clicked, this, [this] { fireAndForget(openInSystemPlayer()); });
+    buttons->addStretch(1);
+    buttons->addWidget(again);
+    buttons->addWidget(system);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    column->addSpacing(6);
+    auto *hint = textLabel(
+        QStringLiteral(
+            "若为 MKV / AVI / HEVC 等格式，Windows 需安装解码器（如 K-Lite / MPC-HC）。\n"
+            "MP4(H.264) 一般可直接播放。"),
+        QStringLiteral("color: #6F7889; font-size: 12px;"), view);
+    hint->setAlignment(Qt::AlignCenter);
+    column->addWidget(hint, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return view;
+}
+
+QWidget *VideoPlayerScreen::buildPlayerView()
+{
+    m_surface = new VideoSurface(this);
+    m_surface->setObjectName(QStringLiteral("playerSurface"));
+    m_bigPlay = playerButton(QStringLiteral("play_arrow"), QStringLiteral("播放"), 40, m_surface);
+    m_bigPlay->setFixedSize(72, 72);
+    m_bigPlay->setStyleSheet(QStringLiteral(
+        "QToolButton { background: rgba(0,0,0,140); border: 2px solid rgba(255,255,255,200);"
+        " border-radius: 36px; }"
+        "QToolButton:hover { background: rgba(47,107,254,200); }"));
+    connect(m_bigPlay, &QToolButton::clicked, this, &VideoPlayerScreen::togglePlayPause);
+    m_controls = new VideoControls(m_surface);
+    m_surface->setOverlays(m_bigPlay, m_controls);
+    connect(m_surface, &VideoSurface::tapped, this, [this] {
+        setControlsVisible(!m_controlsVisible);
+        if (m_controlsVisible)
+            armHideTimer();
+    });
+    connect(m_surface, &VideoSurface::pointerMoved, this, [this] {
+        setControlsVisible(true);
+        armHideTimer();
+    });
+
+    connect(
+        m_controls->playPause, &QToolButton::clicked, this, &VideoPlayerScreen::togglePlayPause);
+    connect(m_controls->back, &QToolButton::clicked, this, [this] { seekBy(-10000); });
+    connect(m_controls->forward, &QToolButton::clicked, this, [this] { seekBy(10000); });
+    connect(m_controls->seek, &QSlider::sliderMoved, this, [this](int value) { seekTo(value); });
+    connect(m_controls->seek, &QSlider::actionTriggered, this, [this](int action) {
+        // A click on the groove moves by a page; the position follows the slider.
+        if (action != QAbstractSlider::SliderMove && action != QAbstractSlider::SliderNoAction)
+            seekTo(m_controls->seek->sliderPosition());
+    });
+    m_controls->volume->setValue(int(m_volume * 100));
+    connect(m_controls->volume, &QSlider::valueChanged, this,
+        [this](int value) { setVolume(value / 100.0); });
+    connect(
+        m_controls->fullscreen, &QToolButton::clicked, this, &VideoPlayerScreen::toggleFullscreen);
+
+    auto *menu = new QMenu(m_controls->speed);
+    auto *group = new QActionGroup(menu);
+    for (double speed : kSpeeds) {
+        QAction *action = menu->addAction(VideoTexts::speedLabel(speed));
+        action->setCheckable(true);
+        action->setData(speed);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, speed] { setSpeed(speed); });
+    }
+    menu->setStyleSheet(
+        QStringLiteral("QMenu::item:checked { background: #EAF1FF; color: #2F6BFE; }"));
+    m_controls->speed->setMenu(menu);
+    return m_surface;
+}
+
+void VideoPlayerScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
+    if (!m_started) {
+        m_started = true;
+        fireAndForget(start(false, false));
+    }
+}
+
+QCoro::Task<> VideoPlayerScreen::start(bool forceRefresh, bool keepStatus)
+{
+    const quint64 attempt = ++m_attempt;
+    m_error.reset();
+    m_ready = false;
+    if (!keepStatus)
+        m_status = QStringLiteral("正在获取播放地址…");
+    sync();
+    if (!m_api) {
+        m_error = QStringLiteral("缺少播放地址，且未提供 API 客户端");
+        sync();
+        co_return;
+    }
+
+    const QPointer<VideoPlayerScreen> self(this);
+    QString link;
+    std::optional<QString> linkFailure;
+    try {
+        link = co_await m_api->previewLink(m_path, forceRefresh);
+    } catch (const std::exception &error) {
+        linkFailure = QStringLiteral("获取播放地址失败：") + errorText(error);
+    }
+    if (!self || m_closed || attempt != m_attempt)
+        co_return;
+    if (linkFailure) {
+        m_error = linkFailure; // a link the server will not give is not retried
+        sync();
+        co_return;
+    }
+
+    m_status = QStringLiteral("正在解析视频…");
+    sync();
+    const QUrl url(link);
+    QMediaPlayer *player = createPlayer(url);
+    auto *watch = new MediaStart(player, m_startTimeout);
+    player->setSource(url);
+    if (!watch->isDone())
+        co_await qCoro(watch, &MediaStart::finished);
+    if (!self || m_closed || attempt != m_attempt) {
+        if (self && !m_closed)
+            dispose(player);
+        co_return;
+    }
+    const MediaStart::Outcome outcome = watch->outcome();
+    const QString componentText = watch->errorText();
+    if (outcome == MediaStart::Outcome::Loaded) {
+        install(player);
+        co_return;
+    }
+    dispose(player);
+    if (outcome == MediaStart::Outcome::TimedOut) {
+        fail(VideoTexts::kTimeout);
+        co_return;
+    }
+    // The component's text rarely tells a refusal from a missing file: ask the link itself.
+    const std::optional<int> status = co_await probeLinkStatus(m_probeClient, url, kProbeLimit);
+    if (!self || m_closed || attempt != m_attempt)
+        co_return;
+    fail(VideoTexts::explainError(componentText, status));
+}
+
+QMediaPlayer *VideoPlayerScreen::createPlayer(const QUrl &)
+{
+    auto *player = new QMediaPlayer(this);
+    // Without an audio device some backends crash as soon as an output is attached.
+    if (!QMediaDevices::audioOutputs().isEmpty()) {
+        auto *audio = new QAudioOutput(player);
+        audio->setVolume(float(m_volume));
+        player->setAudioOutput(audio);
+    }
+    player->setVideoOutput(m_surface->sink());
+    return player;
+}
+
+void VideoPlayerScreen::install(QMediaPlayer *player)
+{
+    if (player->audioOutput())
+        player->audioOutput()->setVolume(float(m_volume));
+    player->setPlaybackRate(m_speed);
+    if (m_player && m_player != player)
+        dispose(m_player);
+    m_player = player;
+    connect(player, &QMediaPlayer::positionChanged, this, &VideoPlayerScreen::syncControls);
+    connect(player, &QMediaPlayer::durationChanged, this, &VideoPlayerScreen::syncControls);
+    connect(player, &QMediaPlayer::playbackStateChanged, this, &VideoPlayerScreen::syncControls);
+    connect(player, &QMediaPlayer::mediaStatusChanged, this, &VideoPlayerScreen::syncControls);
+    connect(player, &QMediaPlayer::playbackRateChanged, this, &VideoPlayerScreen::syncControls);
+    m_ready = true;
+    setControlsVisible(true);
+    sync();
+    armHideTimer();
+}
+
+void VideoPlayerScreen::dispose(QMediaPlayer *player)
+{
+    if (!player)
+        return;
+    disconnect(player, nullptr, this, nullptr);
+    if (player == m_player)
+        m_player = nullptr;
+    // Often called from inside the player's own signals: it goes once they have returned.
+    player->deleteLater();
+}
+
+void VideoPlayerScreen::fail(const QString &message)
+{
+    if (m_closed)
+        return;
+    if (m_retries < kAutomaticRetries && m_api) {
+        ++m_retries;
+        m_error.reset();
+        // Stays on screen until the fresh link is there.
+        m_status
+            = QStringLiteral("播放失败，正在重试（%1/%2）…").arg(m_retries).arg(kAutomaticRetries);
+        fireAndForget(start(true, true));
+        return;
+    }
+    m_error = message;
+    sync();
+}
+
+void VideoPlayerScreen::restart()
+{
+    if (m_closed)
+        return;
+    fireAndForget(start(true, false));
+}
+
+bool VideoPlayerScreen::playing() const
+{
+    return m_player && m_player->playbackState() == QMediaPlayer::PlayingState;
+}
+
+void VideoPlayerScreen::togglePlayPause()
+{
+    if (!m_player || !m_ready)
+        return;
+    if (playing()) {
+        m_player->pause();
+        m_hideTimer.stop();
+        setControlsVisible(true);
+    } else {
+        m_player->play();
+        armHideTimer();
+    }
+}
+
+void VideoPlayerScreen::seekBy(qint64 milliseconds)
+{
+    if (m_player)
+        seekTo(m_player->position() + milliseconds);
+}
+
+void VideoPlayerScreen::seekTo(qint64 milliseconds)
+{
+    if (!m_player)
+        return;
+    const qint64 end = std::max<qint64>(1, m_player->duration());
+    m_player->setPosition(std::clamp<qint64>(milliseconds, 0, end));
+}
+
+void VideoPlayerScreen::setSpeed(double speed)
+{
+    m_speed = speed;
+    if (m_player)
+        m_player->setPlaybackRate(speed);
+    syncControls();
+}
+
+void VideoPlayerScreen::setVolume(double volume)
+{
+    m_volume = std::clamp(volume, 0.0, 1.0);
+    if (m_player && m_player->audioOutput())
+        m_player->audioOutput()->setVolume(float(m_volume));
+}
+
+void VideoPlayerScreen::toggleFullscreen()
+{
+    WindowFullscreen &fullscreen = WindowFullscreen::instance();
+    if (fullscreen.active())
+        fullscreen.exit();
+    else if (!fullscreen.enter())
+        toast(QStringLiteral("无法进入全屏（未找到窗口句柄）"), std::chrono::seconds(4));
+    sync();
+}
+
+QCoro::Task<> VideoPlayerScreen::openInSystemPlayer()
+{
+    if (!m_api) {
+        toast(QStringLiteral("没有可用的播放地址"));
+        co_return;
+    }
+    const QPointer<VideoPlayerScreen> self(this);
+    QString link;
+    std::optional<QString> failure;
+    try {
+        link = co_await m_api->previewLink(m_path, true);
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    }
+    if (!self || m_closed)
+        co_return;
+    if (failure) {
+        toast(QStringLiteral("获取播放地址失败：") + *failure);
+        co_return;
+    }
+    // Only a web address goes to the shell: anything else could start a local program.
+    const QString scheme = QUrl(link).scheme().toLower();
+    if (scheme != u"http" && scheme != u"https") {
+        toast(QStringLiteral("系统未能打开该链接"));
+        co_return;
+    }
+    try {
+        if (!m_shellOpen(link))
+            toast(QStringLiteral("系统未能打开该链接"));
+    } catch (const std::exception &error) {
+        toast(QStringLiteral("打开失败：") + errorText(error));
+    }
+}
+
+void VideoPlayerScreen::closeScreen()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_hideTimer.stop();
+    WindowFullscreen::instance().exit();
+    if (m_player) {
+        m_player->stop();
+        dispose(m_player);
+    }
+    emit closed();
+}
+
+void VideoPlayerScreen::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        if (WindowFullscreen::instance().active()) {
+            WindowFullscreen::instance().exit();
+            sync();
+        } else {
+            closeScreen();
+        }
+        return;
+    case Qt::Key_F:
+        toggleFullscreen();
+        return;
+    case Qt::Key_Space:
+        togglePlayPause();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void VideoPlayerScreen::armHideTimer()
+{
+    m_hideTimer.start();
+}
+
+void VideoPlayerScreen::setControlsVisible(bool visible)
+{
+    m_controlsVisible = visible;
+    syncControls();
+}
+
+void VideoPlayerScreen::toast(const QString &text, std::chrono::milliseconds duration)
+{
+    if (!isVisible() || m_closed)
+        return;
+    m_toast->setText(text);
+    m_toast->adjustSize();
+    m_toast->move((width() - m_toast->width()) / 2, height() - m_toast->height() - 90);
+    m_toast->show();
+    m_toast->raise();
+    m_toastTimer.start(duration);
+}
+
+void VideoPlayerScreen::sync()
+{
+    m_topBar->setVisible(!WindowFullscreen::instance().active());
+    if (m_ready) {
+        m_content->setCurrentWidget(m_surface);
+    } else if (!m_error) {
+        m_statusLabel->setText(m_status);
+        m_content->setCurrentWidget(m_loadingView);
+    } else {
+        m_errorLabel->setText(*m_error);
+        m_content->setCurrentWidget(m_errorView);
+    }
+    syncControls();
+}
+
+namespace {
+
+/// Sets a button's icon only when it changes: position updates arrive many times a second.
+void setIconOnce(QToolButton *button, const QString &name, int size)
+{
+    if (button->property("iconName").toString() == name)
+        return;
+    button->setProperty("iconName", name);
+    button->setIcon(Icons::icon(name, Qt::white, size));
+}
+
+} // namespace
+
+void VideoPlayerScreen::syncControls()
+{
+    const bool fullscreen = WindowFullscreen::instance().active();
+    setIconOnce(m_controls->fullscreen,
+        fullscreen ? QStringLiteral("fullscreen_exit") : QStringLiteral("fullscreen"), 24);
+    const QString fullscreenTip
+        = fullscreen ? QStringLiteral("退出全屏 (Esc)") : QStringLiteral("全屏 (F)");
+    m_controls->fullscreen->setToolTip(fullscreenTip);
+    m_controls->fullscreen->setAccessibleName(fullscreenTip);
+    m_controls->speed->setText(VideoTexts::speedLabel(m_speed));
+    for (QAction *action : m_controls->speed->menu()->actions())
+        action->setChecked(qFuzzyCompare(action->data().toDouble(), m_speed));
+    m_controls->volume->blockSignals(true);
+    m_controls->volume->setValue(int(std::lround(m_volume * 100)));
+    m_controls->volume->blockSignals(false);
+
+    const bool isPlaying = playing();
+    m_controls->setVisible(m_ready && m_controlsVisible);
+    m_bigPlay->setVisible(m_ready && !isPlaying);
+    const QString playTip = isPlaying ? QStringLiteral("暂停") : QStringLiteral("播放");
+    setIconOnce(m_controls->playPause,
+        isPlaying ? QStringLiteral("pause") : QStringLiteral("play_arrow"), 26);
+    m_controls->playPause->setToolTip(playTip);
+    m_controls->playPause->setAccessibleName(playTip);
+    if (!m_player)
+        return;
+    const qint64 duration = std::max<qint64>(0, m_player->duration());
+    const qint64 position
+        = std::clamp<qint64>(m_player->position(), 0, std::max<qint64>(1, duration));
+    m_controls->position->setText(VideoTexts::formatTime(position));
+    m_controls->duration->setText(VideoTexts::formatTime(duration));
+    if (!m_controls->seek->isSliderDown()) {
+        m_controls->seek->blockSignals(true);
+        m_controls->seek->setRange(0, int(std::max<qint64>(1, duration)));
+        m_controls->seek->setValue(int(position));
+        m_controls->seek->blockSignals(false);
+    }
+    const QMediaPlayer::MediaStatus status = m_player->mediaStatus();
+    m_controls->buffering->setVisible(
+        status == QMediaPlayer::BufferingMedia || status == QMediaPlayer::StalledMedia);
+}

@@ -1,0 +1,385 @@
+#include "api_fixture.h"
+
+#include "state/app_state.h"
+#include "storage/window_memory.h"
+#include "ui/pages/category_page.h"
+#include "ui/views/category_list.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QStackedWidget>
+#include <QtTest>
+
+using namespace qovtest;
+
+namespace {
+
+FileItem item(const QString &name, const QString &type)
+{
+    return FileItem(name, 0, false, {}, {}, {}, type);
+}
+
+QStringList names(const QList<FileItem> &items)
+{
+    QStringList list;
+    for (const FileItem &file : items)
+        list << file.name();
+    list.sort();
+    return list;
+}
+
+/// What the openers of a page were given.
+struct Opened
+{
+    QList<FileItem> pictures;
+    int index = -1;
+    QString video;
+    QString document;
+    QString displayName;
+    QString snack;
+
+    CategoryOpeners openers()
+    {
+        return {[this](const QList<FileItem> &list, int at) {
+                    pictures = list;
+                    index = at;
+                },
+            [this](const FileItem &file, const QString &name) {
+                video = file.name();
+                displayName = name;
+            },
+            [this](const FileItem &file, const QString &name) {
+                document = file.name();
+                displayName = name;
+            },
+            [this](const QString &text) {
+                snack = text;
+            }};
+    }
+};
+
+QCoro::Task<> loginAs(AppState &state, ServerConfig config)
+{
+    co_await state.login(config);
+}
+
+} // namespace
+
+class TstCategoryPage : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    std::shared_ptr<PreferenceStore> m_prefs;
+
+    void login(AppState &state, ApiFixture &fixture)
+    {
+        const ServerConfig config {
+            fixture.server.url(), QStringLiteral("admin"), QStringLiteral("admin123")};
+        QCoro::waitFor(loginAs(state, config));
+        QVERIFY(state.loggedIn());
+    }
+    static QListView *list(CategoryPage &page)
+    {
+        return page.findChild<QListView *>(QStringLiteral("categoryList"));
+    }
+    static QString labelText(CategoryPage &page, const char *name)
+    {
+        auto *label = page.findChild<QLabel *>(QLatin1String(name));
+        return label && label->isVisibleTo(&page) ? label->text() : QString();
+    }
+
+private slots:
+    void init()
+    {
+        qputenv("APPDATA", m_home.filePath(QStringLiteral("appdata")).toUtf8());
+        m_prefs = std::make_shared<PreferenceStore>(
+            m_home.filePath(QStringLiteral("prefs-%1.ini").arg(QTest::currentTestFunction())));
+        QCoro::waitFor(WindowMemoryStore::init(m_prefs));
+    }
+    void cleanup() { WindowMemoryStore::detach(); }
+
+    void rowText_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("displayName");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("tag");
+        QTest::newRow("under the root") << "/a.png"
+                                        << "a.png"
+                                        << "/"
+                                        << "PNG";
+        QTest::newRow("nested") << "/s/x/y.png"
+                                << "y.png"
+                                << "/s/x"
+                                << "PNG";
+        QTest::newRow("doubled slashes") << "//s//x.JPeG"
+                                         << "x.JPeG"
+                                         << "/s"
+                                         << "JPEG";
+        QTest::newRow("no slash at all") << "clip.mp4"
+                                         << "clip.mp4"
+                                         << "/"
+                                         << "MP4";
+        QTest::newRow("dot file has no tag") << "/s/.hidden"
+                                             << ".hidden"
+                                             << "/s"
+                                             << "";
+        QTest::newRow("trailing dot has no tag") << "/s/name."
+                                                 << "name."
+                                                 << "/s"
+                                                 << "";
+        QTest::newRow("only slashes") << "/"
+                                      << "/"
+                                      << "/"
+                                      << "";
+    }
+    void rowText()
+    {
+        QFETCH(QString, path);
+        const CategoryRowText text = CategoryRowText::of(path);
+        QTEST(text.displayName, "displayName");
+        QTEST(text.folder, "folder");
+        QTEST(text.tag, "tag");
+    }
+
+    void kindTest_data()
+    {
+        QTest::addColumn<CategoryKind>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("serverType");
+        QTest::addColumn<bool>("belongs");
+        QTest::newRow("picture by extension") << CategoryKind::Picture << "/p/a.heic"
+                                              << "0" << true;
+        QTest::newRow("upper-case extension") << CategoryKind::Picture << "/p/A.JPG"
+                                              << "0" << true;
+        QTest::newRow("picture by server type") << CategoryKind::Picture << "/p/logo.svg"
+                                                << "5" << true;
+        QTest::newRow("picture without extension") << CategoryKind::Picture << "/p/scan"
+                                                   << "5" << true;
+        QTest::newRow("text is no picture") << CategoryKind::Picture << "/p/a.txt"
+                                            << "4" << false;
+        QTest::newRow("video by extension") << CategoryKind::Video << "/v/a.ts"
+                                            << "0" << true;
+        QTest::newRow("video by server type") << CategoryKind::Video << "/v/a.rmvb"
+                                              << "2" << true;
+        QTest::newRow("audio is no video") << CategoryKind::Video << "/v/a.mp3"
+                                           << "3" << false;
+        QTest::newRow("document by extension") << CategoryKind::Document << "/d/a.pptx"
+                                               << "0" << true;
+        QTest::newRow("document by server type") << CategoryKind::Document << "/d/a.log"
+                                                 << "4" << true;
+        QTest::newRow("video is no document") << CategoryKind::Document << "/d/a.mp4"
+                                              << "2" << false;
+    }
+    void kindTest()
+    {
+        QFETCH(CategoryKind, kind);
+        QFETCH(QString, name);
+        QFETCH(QString, serverType);
+        QTEST(CategorySpec::of(kind).matches(item(name, serverType)), "belongs");
+    }
+
+    void formatting_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("expected");
+        using CategoryFormat::formatSize;
+        using CategoryFormat::formatTime;
+        QTest::newRow("1023 B") << formatSize(1023) << "1023 B";
+        QTest::newRow("1.0 KB") << formatSize(1024) << "1.0 KB";
+        QTest::newRow("1.5 KB") << formatSize(1536) << "1.5 KB";
+        QTest::newRow("100 KB") << formatSize(100 * 1024) << "100 KB";
+        QTest::newRow("rounds up, keeps a decimal")
+            << formatSize(qint64(99.96 * 1024)) << "100.0 KB";
+        QTest::newRow("1024 KB") << formatSize(1048575) << "1024 KB";
+        QTest::newRow("nothing beyond TB") << formatSize(qint64(1) << 50) << "1024 TB";
+        QTest::newRow("empty time") << formatTime(QString()) << "-";
+        QTest::newRow("unparsable time") << formatTime(QStringLiteral("yesterday")) << "yesterday";
+        QTest::newRow("another day")
+            << formatTime(QStringLiteral("2024-03-05T10:00:00Z")) << "2024-03-05";
+        const QString now = QDateTime::currentDateTime().toString(Qt::ISODate);
+        QTest::newRow("today") << formatTime(now) << QStringLiteral("今天 ") + now.mid(11, 5);
+    }
+    void formatting()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, expected);
+        QCOMPARE(shown, expected);
+    }
+
+    void listsEveryPictureBelowTheFolderAndPagesThroughThem()
+    {
+        ApiFixture fixture;
+        fixture.write(QStringLiteral("/files/top.png"), "p");
+        fixture.write(QStringLiteral("/files/a/b/deep.jpg"), "pp");
+        fixture.write(QStringLiteral("/files/a/logo.svg"), "<svg/>");
+        fixture.write(QStringLiteral("/files/a/clip.mp4"), "v");
+        fixture.write(QStringLiteral("/files/a/notes.txt"), "t");
+        AppState state;
+        login(state, fixture);
+        QCoro::waitFor(state.open(QStringLiteral("/files")));
+
+        Opened opened;
+        CategoryPage page(state, CategoryKind::Picture, QovTheme::light(), opened.openers());
+        page.resize(900, 600);
+        page.show();
+        QVERIFY(page.scanning());
+        QTRY_VERIFY(!page.scanning());
+        QCOMPARE(names(*page.results()),
+            (QStringList {"/files/a/b/deep.jpg", "/files/a/logo.svg", "/files/top.png"}));
+        QCOMPARE(page.imageList(), page.results());
+        QCOMPARE(labelText(page, "categoryTotal"), QStringLiteral("共 3 个图片，合计 9 B"));
+        QVERIFY(labelText(page, "categoryLimit").isEmpty());
+
+        // A tap on a row opens the viewer on that picture, with all of them to page through.
+        QListView *view = list(page);
+        QTRY_VERIFY(view->isVisible());
+        const QModelIndex second = view->model()->index(1, 0);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(second).center());
+        QCOMPARE(opened.pictures, *page.results());
+        QCOMPARE(opened.index, 1);
+        QVERIFY(opened.video.isEmpty() && opened.document.isEmpty());
+    }
+
+    void videosAndDocumentsOpenAlone_data()
+    {
+        QTest::addColumn<CategoryKind>("kind");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("video") << CategoryKind::Video << "/files/m/clip.mp4";
+        QTest::newRow("document") << CategoryKind::Document << "/files/d/readme.md";
+    }
+    void videosAndDocumentsOpenAlone()
+    {
+        QFETCH(CategoryKind, kind);
+        QFETCH(QString, path);
+        ApiFixture fixture;
+        fixture.write(path, "x");
+        fixture.write(QStringLiteral("/files/other.png"), "x");
+        AppState state;
+        login(state, fixture);
+        Opened opened;
+        CategoryPage page(state, kind, QovTheme::light(), opened.openers());
+        QTRY_VERIFY(!page.scanning());
+        QCOMPARE(page.results()->size(), 1);
+        QVERIFY(!page.imageList());
+        page.open(page.results()->first());
+        QCOMPARE(kind == CategoryKind::Video ? opened.video : opened.document, path);
+        QCOMPARE(opened.displayName, path.section(u'/', -1));
+        QVERIFY(opened.pictures.isEmpty());
+    }
+
+    void limitNotice_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<bool>("notice");
+        QTest::newRow("499") << 499 << false;
+        QTest::newRow("500") << 500 << true;
+    }
+    void limitNotice()
+    {
+        QFETCH(int, files);
+        QFETCH(bool, notice);
+        ApiFixture fixture;
+        for (int i = 0; i < files; ++i)
+            fixture.write(
+                QStringLiteral("/files/many/p%1.jpg").arg(i, 3, 10, QLatin1Char('0')), "x");
+        AppState state;
+        login(state, fixture);
+        CategoryPage page(state, CategoryKind::Picture, QovTheme::light(), {});
+        page.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!page.scanning(), 20000);
+        QCOMPARE(page.results()->size(), files);
+        QCOMPARE(labelText(page, "categoryTotal"),
+            QStringLiteral("共 %1 个图片，合计 %2 B").arg(files).arg(files));
+        QCOMPARE(!labelText(page, "categoryLimit").isEmpty(), notice);
+    }
+
+    void switchingKindsDuringAScanShowsOnlyTheNewKind()
+    {
+        ApiFixture fixture;
+        for (const char *folder : {"a", "b", "c"}) {
+            fixture.write(QStringLiteral("/files/%1/pic.png").arg(QLatin1String(folder)), "p");
+            fixture.write(QStringLiteral("/files/%1/clip.mkv").arg(QLatin1String(folder)), "v");
+        }
+        AppState state;
+        login(state, fixture);
+        // Slow listings, so that the picture scan is still walking when the kind changes.
+        fixture.server.addFault(
+            Fault::latency(150).on(QStringLiteral("POST"), QStringLiteral("^/api/fs/list$")));
+        CategoryPage page(state, CategoryKind::Picture, QovTheme::light(), {});
+        page.resize(900, 600);
+        page.show();
+        // The counts move while the walk runs.
+        const QRegularExpression moved(
+            QStringLiteral("^已读取 [1-9]\\d* 个文件夹，找到 \\d+ 个文件$"));
+        QTRY_VERIFY(moved.match(labelText(page, "scanProgress")).hasMatch());
+        QVERIFY(page.scanning());
+        page.setKind(CategoryKind::Video);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.scanning(), 10000);
+        QCOMPARE(names(*page.results()),
+            (QStringList {"/files/a/clip.mkv", "/files/b/clip.mkv", "/files/c/clip.mkv"}));
+        QVERIFY(!page.imageList());
+        // The overtaken picture scan ends later and must change nothing.
+        QTest::qWait(1500);
+        QCOMPARE(page.results()->size(), 3);
+        QCOMPARE(page.results()->first().name().endsWith(u".mkv"), true);
+        QCOMPARE(labelText(page, "categoryTotal"), QStringLiteral("共 3 个视频，合计 3 B"));
+    }
+
+    void leavingThePageDuringAScan()
+    {
+        ApiFixture fixture;
+        fixture.write(QStringLiteral("/files/a/pic.png"), "p");
+        AppState state;
+        login(state, fixture);
+        fixture.server.addFault(
+            Fault::latency(200).on(QStringLiteral("POST"), QStringLiteral("^/api/fs/list$")));
+        auto page = std::make_unique<CategoryPage>(
+            state, CategoryKind::Picture, QovTheme::light(), CategoryOpeners {});
+        QTest::qWait(50);
+        page.reset(); // the scan still runs and must not touch the page
+        QTest::qWait(800);
+        QVERIFY(state.loggedIn());
+    }
+
+    void scanReportsFoldersAndFiles()
+    {
+        ApiFixture fixture;
+        fixture.write(QStringLiteral("/files/a/one.png"), "p");
+        fixture.write(QStringLiteral("/files/a/b/two.png"), "p");
+        AppState state;
+        login(state, fixture);
+        QCoro::waitFor(state.open(QStringLiteral("/files")));
+        QList<QPair<int, int>> reports;
+        const AppState::ScanProgress progress = [&reports](int folders, int files) {
+            reports.append({folders, files});
+        };
+        const std::function<bool(const FileItem &)> all = [](const FileItem &) {
+            return true;
+        };
+        const auto found = QCoro::waitFor(state.scanByType(all, progress));
+        QCOMPARE(found.size(), 2);
+        // /files, /files/a, /files/a/b: one report after each folder.
+        QCOMPARE(reports, (QList<QPair<int, int>> {{1, 0}, {2, 1}, {3, 2}}));
+    }
+
+    void withoutASession()
+    {
+        AppState state; // nobody logged in: the scan finds nothing and opening asks for a login
+        Opened opened;
+        CategoryPage page(state, CategoryKind::Document, QovTheme::light(), opened.openers());
+        page.show();
+        QTRY_VERIFY(!page.scanning());
+        QVERIFY(page.results()->isEmpty());
+        auto *body = page.findChild<QStackedWidget *>();
+        QCOMPARE(body->currentWidget()->objectName(), QStringLiteral("emptyView"));
+        page.open(item(QStringLiteral("/a.txt"), QStringLiteral("4")));
+        QCOMPARE(opened.snack, QStringLiteral("登录状态已失效，请重新登录"));
+        QVERIFY(opened.document.isEmpty());
+    }
+};
+
+QTEST_MAIN(TstCategoryPage)
+#include "tst_category_page.moc"
