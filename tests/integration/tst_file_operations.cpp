@@ -400,9 +400,9 @@ private slots:
         QTest::addColumn<QString>("endpoint");
         QTest::addColumn<bool>("destroy");
         const QList<QPair<const char *, const char *>> operations{
-            {"folder walk", "/api/fs/list"}, {"move to recycle bin", "/api/fs/move"},
-            {"restore", "/api/fs/move"},     {"purge", "/api/fs/remove"},
-            {"empty", "/api/fs/remove"}};
+            {"folder walk", "/api/fs/list"},     {"move to recycle bin", "/api/fs/move"},
+            {"restore, checking the folder", "/api/fs/get"}, {"restore, moving back", "/api/fs/move"},
+            {"purge", "/api/fs/remove"},         {"empty", "/api/fs/remove"}};
         for (const auto &[operation, endpoint] : operations) {
             QTest::addRow("%s, logout", operation) << operation << endpoint << false;
             QTest::addRow("%s, quit", operation) << operation << endpoint << true;
@@ -416,14 +416,15 @@ private slots:
         auto s = open();
         s->fixture.write(QStringLiteral("/home/ann/dir/x.txt"), "x");
         s->fixture.write(QStringLiteral("/home/ann/dir/sub/y.txt"), "y");
-        s->fixture.write(QStringLiteral("/home/ann/gone.txt"), "g");
         s->fixture.write(QStringLiteral("/home/ann/t.txt"), "t");
-        login(*s, QStringLiteral("/"));
+        s->fixture.write(QStringLiteral("/home/ann/keep/gone.txt"), "g");
+        login(*s, QStringLiteral("/keep"));
         AppState &state = *s->state;
         select(state, {"gone.txt"});
         QCoro::waitFor(state.deleteSelected());
         TrashService *trash = state.trashService();
         const TrashEntry entry = trash->list().first();
+        QCoro::waitFor(state.open(QStringLiteral("/")));
 
         s->fixture.server.clearRequests();
         s->fixture.server.addFault(Fault::latency(800).on(QString(), u'^' + endpoint + u'$'));
@@ -435,7 +436,7 @@ private slots:
         } else if (operation == u"move to recycle bin") {
             select(state, {"t.txt"});
             waiting = failureOf(state.deleteSelected());
-        } else if (operation == u"restore") {
+        } else if (operation.startsWith(u"restore")) {
             waiting = failureOf(trash->restore(entry));
         } else if (operation == u"purge") {
             waiting = failureOf(trash->purge(entry));
