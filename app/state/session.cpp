@@ -27,8 +27,9 @@ QString failureText(const std::exception &error, const QString &prefix)
 
 QCoro::Task<> AppState::bootstrap()
 {
+    const QPointer<AppState> self(this);
     const auto saved = co_await m_configStore.load();
-    if (!saved)
+    if (!self || !saved)
         co_return;
     m_config = saved;
     const ServerConfig config = *saved;
@@ -133,8 +134,10 @@ QCoro::Task<> AppState::logout()
     m_query.clear();
     m_searchResults.clear();
     m_loading = false;
+    const QPointer<AppState> self(this);
     co_await m_configStore.clear();
-    notify();
+    if (self)
+        notify();
 }
 
 void AppState::endSession()
