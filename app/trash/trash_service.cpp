@@ -154,41 +154,46 @@ QCoro::Task<int> TrashService::moveManyToTrash(QList<FileItem> items, QString fo
         co_return 0;
     }
 
-    QList<FileItem> arrived = items;
-    bool complete = true;
+    // Indexed before the move: when its answer never comes (the session ends, the connection
+    // drops) the server may still have moved everything, and an item in the recycle bin without
+    // an entry could never be found again. An entry without its item only fails to restore.
+    QList<TrashEntry> entries;
+    for (const FileItem &item : items) {
+        entries.append(TrashEntry{RemotePaths::child(folder, item.name()), item.name(), item.size(),
+                                  item.isDir(), batch, server});
+    }
+    addEntries(*prefs, entries);
     try {
         QStringList names;
         for (const FileItem &item : items)
             names << item.name();
         co_await api->move(folder, target, names);
+        co_return int(entries.size());
     } catch (const std::exception &) {
-        complete = false;
+        // Below: find out what arrived.
     }
-    if (!complete) {
-        // The server moves one name after the other and stops at the first failure: whatever
-        // it moved before is in the batch folder now and must be indexed, or it is lost there.
-        QSet<QString> there;
-        try {
-            const FileListResult listing = co_await api->list(target);
-            for (const QJsonObject &object : listing.content)
-                there.insert(FileItem::fromJson(object).name());
-        } catch (const std::exception &) {
-            co_return 0;
-        }
-        arrived.removeIf([&there](const FileItem &item) { return !there.contains(item.name()); });
-        if (arrived.isEmpty()) {
-            const TrashEntry none{QString(), QString(), 0, false, batch, std::nullopt};
-            co_await dropBatch(api, none, false);
-            co_return 0;
-        }
+    // The server moves one name after the other and stops at the first failure: what it moved
+    // before is in the batch folder now and keeps its entry; the others lose theirs.
+    QSet<QString> there;
+    try {
+        const FileListResult listing = co_await api->list(target);
+        for (const QJsonObject &object : listing.content)
+            there.insert(FileItem::fromJson(object).name());
+    } catch (const std::exception &) {
+        co_return 0; // unknown: the entries stay
     }
-    QList<TrashEntry> entries;
-    for (const FileItem &item : arrived) {
-        entries.append(TrashEntry{RemotePaths::child(folder, item.name()), item.name(), item.size(),
-                                  item.isDir(), batch, server});
+    QList<TrashEntry> missing;
+    for (const TrashEntry &entry : entries) {
+        if (!there.contains(entry.name))
+            missing.append(entry);
     }
-    addEntries(*prefs, entries);
-    co_return int(arrived.size());
+    const bool stillUsed = removeEntries(*prefs, missing);
+    const int arrived = int(entries.size() - missing.size());
+    if (arrived == 0) {
+        const TrashEntry none{QString(), QString(), 0, false, batch, std::nullopt};
+        co_await dropBatch(api, none, stillUsed);
+    }
+    co_return arrived;
 }
 
 QCoro::Task<> TrashService::dropBatch(std::shared_ptr<AlistApi> api, TrashEntry entry, bool stillUsed)
@@ -223,7 +228,7 @@ QCoro::Task<bool> TrashService::restore(TrashEntry entry)
     } catch (const std::exception &) {
         co_return false;
     }
-    const bool stillUsed = removeEntry(*prefs, entry);
+    const bool stillUsed = removeEntries(*prefs, {entry});
     co_await dropBatch(api, entry, stillUsed);
     co_return true;
 }
@@ -241,7 +246,7 @@ QCoro::Task<bool> TrashService::purge(TrashEntry entry)
     } catch (const std::exception &) {
         co_return false;
     }
-    const bool stillUsed = removeEntry(*prefs, entry);
+    const bool stillUsed = removeEntries(*prefs, {entry});
     co_await dropBatch(api, entry, stillUsed);
     co_return true;
 }
@@ -337,20 +342,25 @@ void TrashService::addEntries(PreferenceStore &prefs, const QList<TrashEntry> &e
     });
 }
 
-bool TrashService::removeEntry(PreferenceStore &prefs, const TrashEntry &entry)
+bool TrashService::removeEntries(PreferenceStore &prefs, const QList<TrashEntry> &entries)
 {
     bool stillUsed = false;
-    changeIndex(prefs, [&entry, &stillUsed](QList<Slot> &elements) {
-        const auto found = std::find_if(elements.begin(), elements.end(), [&entry](const Slot &slot) {
-            return slot.entry && *slot.entry == entry;
-        });
-        if (found != elements.end())
-            elements.erase(found);
+    changeIndex(prefs, [&entries, &stillUsed](QList<Slot> &elements) {
+        for (const TrashEntry &entry : entries) {
+            const auto found = std::find_if(elements.begin(), elements.end(), [&entry](const Slot &slot) {
+                return slot.entry && *slot.entry == entry;
+            });
+            if (found != elements.end())
+                elements.erase(found);
+        }
+        if (entries.isEmpty())
+            return;
         // An element this version cannot read may still name the batch: keep the folder then.
-        stillUsed = std::any_of(elements.cbegin(), elements.cend(), [&entry](const Slot &slot) {
-            const qint64 batch = slot.entry ? slot.entry->deletedAt
-                                            : qint64(slot.raw.toObject().value(QStringLiteral("t")).toDouble());
-            return batch == entry.deletedAt;
+        const qint64 batch = entries.first().deletedAt;
+        stillUsed = std::any_of(elements.cbegin(), elements.cend(), [batch](const Slot &slot) {
+            const qint64 t = slot.entry ? slot.entry->deletedAt
+                                        : qint64(slot.raw.toObject().value(QStringLiteral("t")).toDouble());
+            return t == batch;
         });
     });
     return stillUsed;

@@ -59,8 +59,9 @@ public:
     static bool isHousekeeping(const QString &remotePath);
 
     QCoro::Task<> ensureRoot();
-    /// The number of items that arrived in the recycle bin and were indexed: all of them, or
-    /// after a move the server stopped half-way, those it had moved; 0 when none.
+    /// The number of items that arrived in the recycle bin: all of them, or after a move the
+    /// server stopped half-way, those it had moved; 0 when none (or when that cannot be told:
+    /// their entries then stay, so that nothing the server did move is lost).
     QCoro::Task<int> moveManyToTrash(QList<FileItem> items, QString folder);
     QCoro::Task<bool> restore(TrashEntry entry);
     QCoro::Task<bool> purge(TrashEntry entry);
@@ -95,8 +96,9 @@ private:
     /// waits in between, so no other operation's change is lost).
     static void changeIndex(PreferenceStore &prefs, const std::function<void(QList<Slot> &)> &change);
     static void addEntries(PreferenceStore &prefs, const QList<TrashEntry> &entries);
-    /// Drops the entry; true when something else in the index still uses its batch folder.
-    static bool removeEntry(PreferenceStore &prefs, const TrashEntry &entry);
+    /// Drops the entries (all of one batch); true when something else in the index still uses
+    /// their batch folder.
+    static bool removeEntries(PreferenceStore &prefs, const QList<TrashEntry> &entries);
     /// Removes the batch folder unless `stillUsed`; failures leave an empty folder behind.
     static QCoro::Task<> ensureRootOf(std::shared_ptr<AlistApi> api);
     static QCoro::Task<> dropBatch(std::shared_ptr<AlistApi> api, TrashEntry entry, bool stillUsed);

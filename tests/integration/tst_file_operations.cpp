@@ -460,6 +460,14 @@ private slots:
         s->fixture.server.clearRequests();
         QTest::qWait(1000);
         QVERIFY(s->fixture.server.requests().isEmpty());
+        if (operation == u"move to recycle bin") {
+            // The server carried out the move it had received; the index still knows the item.
+            QVERIFY(!QFile::exists(s->fixture.local(QStringLiteral("/home/ann/t.txt"))));
+            const QJsonArray index = rawIndex(*m_prefs);
+            QVERIFY(std::any_of(index.cbegin(), index.cend(), [](const QJsonValue &entry) {
+                return entry.toObject().value(QStringLiteral("p")).toString() == u"/t.txt";
+            }));
+        }
     }
 
     void refusalsBecomeTheError()
