@@ -42,8 +42,8 @@ QList<FolderGroup> byFolder(const QString &current, const QStringList &names)
     QList<FolderGroup> groups;
     for (const QString &name : names) {
         const auto [folder, plain] = splitSelected(current, name);
-        const auto group = std::find_if(groups.begin(), groups.end(),
-                                        [&folder](const FolderGroup &g) { return g.folder == folder; });
+        const auto sameFolder = [&folder](const FolderGroup &g) { return g.folder == folder; };
+        const auto group = std::find_if(groups.begin(), groups.end(), sameFolder);
         if (group != groups.end())
             group->names << plain;
         else
@@ -55,8 +55,8 @@ QList<FolderGroup> byFolder(const QString &current, const QStringList &names)
 enum class GroupCall { Move, Copy, Remove };
 
 /// One server call per folder, in order; the first refusal ends it.
-QCoro::Task<> callPerFolder(std::shared_ptr<AlistApi> api, QList<FolderGroup> groups, GroupCall call,
-                            QString targetDir)
+QCoro::Task<> callPerFolder(std::shared_ptr<AlistApi> api, QList<FolderGroup> groups,
+                            GroupCall call, QString targetDir)
 {
     for (const FolderGroup &group : groups) {
         const QString folder = group.folder;

@@ -73,6 +73,8 @@ QCoro::Task<> AppState::login(ServerConfig config)
             saveFailure = kLoginNotSaved + errorText(error);
             CrashLog::error(QStringLiteral("APP"), *saveFailure);
         }
+        if (!self)
+            co_return;
 
         const QList<StorageEntry> storages = co_await api->storages();
         if (!self)

@@ -42,9 +42,12 @@ std::optional<TrashEntry> entryFrom(const QJsonValue &value)
     if (!value.isObject())
         return std::nullopt;
     const QJsonObject object = value.toObject();
-    const QJsonValue p = object.value(QStringLiteral("p")), n = object.value(QStringLiteral("n")),
-                     s = object.value(QStringLiteral("s")), d = object.value(QStringLiteral("d")),
-                     t = object.value(QStringLiteral("t")), srv = object.value(QStringLiteral("srv"));
+    const QJsonValue p = object.value(QStringLiteral("p"));
+    const QJsonValue n = object.value(QStringLiteral("n"));
+    const QJsonValue s = object.value(QStringLiteral("s"));
+    const QJsonValue d = object.value(QStringLiteral("d"));
+    const QJsonValue t = object.value(QStringLiteral("t"));
+    const QJsonValue srv = object.value(QStringLiteral("srv"));
     if (!p.isString() || !n.isString() || !s.isDouble() || !d.isBool() || !t.isDouble())
         return std::nullopt;
     const double millis = std::trunc(t.toDouble());
@@ -196,7 +199,8 @@ QCoro::Task<int> TrashService::moveManyToTrash(QList<FileItem> items, QString fo
     co_return arrived;
 }
 
-QCoro::Task<> TrashService::dropBatch(std::shared_ptr<AlistApi> api, TrashEntry entry, bool stillUsed)
+QCoro::Task<> TrashService::dropBatch(std::shared_ptr<AlistApi> api, TrashEntry entry,
+                                      bool stillUsed)
 {
     if (stillUsed)
         co_return;
@@ -347,9 +351,10 @@ bool TrashService::removeEntries(PreferenceStore &prefs, const QList<TrashEntry>
     bool stillUsed = false;
     changeIndex(prefs, [&entries, &stillUsed](QList<Slot> &elements) {
         for (const TrashEntry &entry : entries) {
-            const auto found = std::find_if(elements.begin(), elements.end(), [&entry](const Slot &slot) {
-                return slot.entry && *slot.entry == entry;
-            });
+            const auto found = std::find_if(elements.begin(), elements.end(),
+                                            [&entry](const Slot &slot) {
+                                                return slot.entry && *slot.entry == entry;
+                                            });
             if (found != elements.end())
                 elements.erase(found);
         }
@@ -358,9 +363,9 @@ bool TrashService::removeEntries(PreferenceStore &prefs, const QList<TrashEntry>
         // An element this version cannot read may still name the batch: keep the folder then.
         const qint64 batch = entries.first().deletedAt;
         stillUsed = std::any_of(elements.cbegin(), elements.cend(), [batch](const Slot &slot) {
-            const qint64 t = slot.entry ? slot.entry->deletedAt
-                                        : qint64(slot.raw.toObject().value(QStringLiteral("t")).toDouble());
-            return t == batch;
+            if (slot.entry)
+                return slot.entry->deletedAt == batch;
+            return qint64(slot.raw.toObject().value(QStringLiteral("t")).toDouble()) == batch;
         });
     });
     return stillUsed;

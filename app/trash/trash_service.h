@@ -94,7 +94,8 @@ private:
     static void writeSlots(PreferenceStore &prefs, const QList<Slot> &elements);
     /// The one way the index changes: read it now, change it, write it back at once (nothing
     /// waits in between, so no other operation's change is lost).
-    static void changeIndex(PreferenceStore &prefs, const std::function<void(QList<Slot> &)> &change);
+    static void changeIndex(PreferenceStore &prefs,
+                            const std::function<void(QList<Slot> &)> &change);
     static void addEntries(PreferenceStore &prefs, const QList<TrashEntry> &entries);
     /// Drops the entries (all of one batch); true when something else in the index still uses
     /// their batch folder.
