@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 
 namespace {
 
@@ -24,6 +25,18 @@ std::atomic<bool> g_enabled{false};
 QString g_filePath;
 QtMessageHandler g_previousHandler = nullptr;
 
+// Held while the log is rotated, so that two threads never both rotate it.
+std::mutex g_rotateMutex;
+
+// app.log becomes app.log.1 (replacing an older one); false when that fails.
+bool rotate(const QString &file)
+{
+    const QString previous = file + QStringLiteral(".1");
+    if (QFileInfo::exists(previous) && !QFile::remove(previous))
+        return false;
+    return QFile::rename(file, previous);
+}
+
 void frameworkHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) {
@@ -31,8 +44,7 @@ void frameworkHandler(QtMsgType type, const QMessageLogContext &context, const Q
         if (context.file)
             where = QStringLiteral("%1 (%2:%3)")
                         .arg(QString::fromUtf8(context.function ? context.function : "?"),
-                             QString::fromUtf8(context.file))
-                        .arg(context.line);
+                             QString::fromUtf8(context.file), QString::number(context.line));
         CrashLog::error(CrashLog::kFrameworkTag, message, where);
     }
     if (g_previousHandler)
@@ -78,13 +90,8 @@ void CrashLog::init()
         return;
     const QString file = LocalPaths::join(dir, QStringLiteral("app.log"));
     const QFileInfo info(file);
-    if (info.exists() && info.size() > kRotateAbove) {
-        const QString previous = LocalPaths::join(dir, QStringLiteral("app.log.1"));
-        if (QFileInfo::exists(previous) && !QFile::remove(previous))
-            return;
-        if (!QFile::rename(file, previous))
-            return;
-    }
+    if (info.exists() && info.size() > kRotateAbove && !rotate(file))
+        return;
     // Probe that the file can be appended to before turning the log on.
     QFile probe(file);
     if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
@@ -128,6 +135,18 @@ void CrashLog::write(const QString &tag, const QString &message)
     QFile file(g_filePath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return;
+    if (file.size() > kRotateAbove) {
+        // A long session rotates by the rule of the start: one writer at a time decides, and it
+        // looks again, since another thread may have rotated just before.
+        file.close();
+        {
+            const std::lock_guard<std::mutex> lock(g_rotateMutex);
+            if (QFileInfo(g_filePath).size() > kRotateAbove)
+                rotate(g_filePath);
+        }
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+            return;
+    }
     file.write(line);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 
 #include <sodium.h>
 
@@ -26,26 +27,33 @@ std::optional<QByteArray> readKey()
     return key;
 }
 
-// The key is created once, readable by the user alone; an existing key is never replaced.
+// The key is created once, readable by the user alone, and written atomically: a crash while
+// writing leaves no short key behind. A valid key is never replaced; a damaged or unreadable one
+// is (what it protected could not be read anyway).
 QByteArray readOrCreateKey()
 {
     if (auto key = readKey())
         return *key;
     const QString path = keyPath();
     QDir().mkpath(LocalPaths::appConfigDir());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        if (auto key = readKey())   // another process was first
-            return *key;
-        throw QovError(QStringLiteral("无法创建密钥文件：%1").arg(file.errorString()));
-    }
     QByteArray key(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
     crypto_secretbox_keygen(reinterpret_cast<unsigned char *>(key.data()));
-    if (file.write(key) != key.size() || !file.flush()) {
-        file.remove();
-        throw QovError(QStringLiteral("无法写入密钥文件：%1").arg(file.errorString()));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw QovError(QStringLiteral("无法创建密钥文件：%1").arg(file.errorString()));
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        throw QovError(QStringLiteral("无法保护密钥文件：%1").arg(path));
     }
+    if (file.write(key) != key.size())
+        throw QovError(QStringLiteral("无法写入密钥文件：%1").arg(file.errorString()));
+    // Another process may have created a good key meanwhile: that one wins.
+    if (auto other = readKey()) {
+        file.cancelWriting();
+        return *other;
+    }
+    if (!file.commit())
+        throw QovError(QStringLiteral("无法写入密钥文件：%1").arg(file.errorString()));
     return key;
 }
 

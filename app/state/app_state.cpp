@@ -16,15 +16,11 @@ AppState::AppState(ConfigStore configStore, std::shared_ptr<PreferenceStore> pre
 
 AppState::~AppState()
 {
-    // Requests still in flight end now, while every member is still alive for their coroutines.
-    // Coroutines resumed by the disposals below find `this` going and stop; nobody is told.
+    // Requests still in flight end now, while every member is still alive for their coroutines;
+    // nobody is told.
     blockSignals(true);
     m_searchTimer.stop();
-    stopSessionServices();
-    if (m_pendingApi)
-        m_pendingApi->dispose();
-    if (m_api)
-        m_api->dispose();
+    endSession();
 }
 
 void AppState::notify()

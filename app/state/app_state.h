@@ -72,6 +72,7 @@ public:
 
     // File operations (state/file_operations.cpp)
     static const QString kNothingMovedToTrash;
+    static const QString kLoginNotSaved;
     QCoro::Task<> mkdir(QString name);
     QCoro::Task<> rename(FileItem item, QString newName);
     QCoro::Task<> moveSelected(QString targetDir);
@@ -147,6 +148,8 @@ private:
     /// The session's transfer queue and (once it exists) recycle bin start and stop here.
     void startSessionServices();
     void stopSessionServices();
+    /// Stops the clients first, then the services (logout and destruction).
+    void endSession();
 
     ConfigStore m_configStore;
     std::optional<ServerConfig> m_config;

@@ -13,7 +13,63 @@
 #include <QHash>
 #include <QPointer>
 
+#include <algorithm>
+
 const QString AppState::kNothingMovedToTrash = QStringLiteral("移到回收站失败，文件未被删除");
+
+namespace {
+
+/// Names that share a parent folder, for one server call.
+struct FolderGroup
+{
+    QString folder;
+    QStringList names;
+};
+
+/// The folder and plain name of a selected name: search results carry their full path as the
+/// name, listing entries are plain names in `current`.
+QPair<QString, QString> splitSelected(const QString &current, const QString &name)
+{
+    if (!name.startsWith(u'/'))
+        return {current, name};
+    const qsizetype slash = name.lastIndexOf(u'/');
+    return {slash == 0 ? QStringLiteral("/") : name.left(slash), name.mid(slash + 1)};
+}
+
+/// The names grouped by their parent folder, groups and names in selection order.
+QList<FolderGroup> byFolder(const QString &current, const QStringList &names)
+{
+    QList<FolderGroup> groups;
+    for (const QString &name : names) {
+        const auto [folder, plain] = splitSelected(current, name);
+        const auto sameFolder = [&folder](const FolderGroup &g) { return g.folder == folder; };
+        const auto group = std::find_if(groups.begin(), groups.end(), sameFolder);
+        if (group != groups.end())
+            group->names << plain;
+        else
+            groups.append(FolderGroup{folder, {plain}});
+    }
+    return groups;
+}
+
+enum class GroupCall { Move, Copy, Remove };
+
+/// One server call per folder, in order; the first refusal ends it.
+QCoro::Task<> callPerFolder(std::shared_ptr<AlistApi> api, QList<FolderGroup> groups,
+                            GroupCall call, QString targetDir)
+{
+    for (const FolderGroup &group : groups) {
+        const QString folder = group.folder;
+        const QStringList names = group.names;
+        switch (call) {
+        case GroupCall::Move: co_await api->move(folder, targetDir, names); break;
+        case GroupCall::Copy: co_await api->copy(folder, targetDir, names); break;
+        case GroupCall::Remove: co_await api->remove(folder, names); break;
+        }
+    }
+}
+
+} // namespace
 
 QCoro::Task<bool> AppState::serverChange(std::function<QCoro::Task<>()> change)
 {
@@ -67,12 +123,12 @@ QCoro::Task<> AppState::moveOrCopySelected(QString targetDir, bool copy)
     const std::shared_ptr<AlistApi> api = m_api;
     if (!api || m_selected.isEmpty())
         co_return;
-    const QString folder = m_currentPath;
-    const QStringList names = m_selected;
-    const std::function<QCoro::Task<>()> change = [api, folder, targetDir, names, copy]() {
-        return copy ? api->copy(folder, targetDir, names) : api->move(folder, targetDir, names);
+    const QList<FolderGroup> groups = byFolder(m_currentPath, m_selected);
+    const GroupCall call = copy ? GroupCall::Copy : GroupCall::Move;
+    const std::function<QCoro::Task<>()> change = [api, groups, call, targetDir]() {
+        return callPerFolder(api, groups, call, targetDir);
     };
-    if (co_await serverChange(change)) {
+    if (co_await serverChange(change) && m_api == api) {
         m_selected.clear();
         co_await refresh();
     }
@@ -80,28 +136,56 @@ QCoro::Task<> AppState::moveOrCopySelected(QString targetDir, bool copy)
 
 QCoro::Task<> AppState::deleteSelected()
 {
-    if (!m_api || m_selected.isEmpty())
+    const std::shared_ptr<AlistApi> api = m_api;
+    if (!api || m_selected.isEmpty())
         co_return;
     QHash<QString, FileItem> byName;
     for (const FileItem &item : displayItems())
         byName.insert(item.name(), item);
-    QList<FileItem> items;
+    // Each folder's items move into the recycle bin with their plain names, as one batch.
+    QList<QPair<QString, QList<FileItem>>> groups;
+    int total = 0;
     for (const QString &name : m_selected) {
         const auto found = byName.constFind(name);
-        if (found != byName.cend())
-            items.append(*found);
+        if (found == byName.cend())
+            continue;
+        const auto [folder, plain] = splitSelected(m_currentPath, name);
+        const FileItem item(plain, found->size(), found->isDir(), found->modified(), found->sign(),
+                            found->thumb(), found->type());
+        const auto group = std::find_if(groups.begin(), groups.end(),
+                                        [&folder](const auto &g) { return g.first == folder; });
+        if (group != groups.end())
+            group->second.append(item);
+        else
+            groups.append({folder, {item}});
+        ++total;
     }
     const QPointer<AppState> self(this);
     int moved = 0;
-    if (m_trashService && !items.isEmpty()) {
-        const QString folder = m_currentPath;
-        moved = co_await m_trashService->moveManyToTrash(items, folder);
-        if (!self)
-            co_return;
+    if (m_trashService) {
+        TrashService *trash = m_trashService.get();
+        for (const auto &group : groups) {
+            const QString folder = group.first;
+            const QList<FileItem> items = group.second;
+            moved += co_await trash->moveManyToTrash(items, folder);
+            if (!self || m_api != api)
+                co_return; // the session ended; the recycle bin recorded what arrived
+        }
     }
-    if (moved > 0) {
+    if (moved == total && moved > 0) {
         m_selected.clear();
         co_await refresh();
+        co_return;
+    }
+    if (moved > 0) {
+        // Some arrived and some did not: the listing shows which, the error how many.
+        m_selected.clear();
+        co_await refresh();
+        if (!self || m_api != api)
+            co_return;
+        m_error = QStringLiteral("%1 项已移到回收站，其余 %2 项移动失败，未被删除")
+                      .arg(QString::number(moved), QString::number(total - moved));
+        notify();
         co_return;
     }
     // The user agreed to a move that can be undone; deleting for good now would break that.
@@ -114,9 +198,12 @@ QCoro::Task<> AppState::deleteForever(QStringList names)
     const std::shared_ptr<AlistApi> api = m_api;
     if (!api || names.isEmpty())
         co_return;
-    const QString folder = m_currentPath;
-    const std::function<QCoro::Task<>()> change = [api, folder, names]() { return api->remove(folder, names); };
-    if (co_await serverChange(change)) {
+    const QList<FolderGroup> groups = byFolder(m_currentPath, names);
+    const QString noTarget;
+    const std::function<QCoro::Task<>()> change = [api, groups, noTarget]() {
+        return callPerFolder(api, groups, GroupCall::Remove, noTarget);
+    };
+    if (co_await serverChange(change) && m_api == api) {
         m_selected.clear();
         co_await refresh();
     }

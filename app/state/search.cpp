@@ -136,6 +136,8 @@ QCoro::Task<QList<FileItem>> AppState::walk(std::shared_ptr<AlistApi> api, QStri
         }
         for (const FileItem &item : entries) {
             const QString path = RemotePaths::child(folder, item.name());
+            if (TrashService::isHousekeeping(path))
+                continue; // what the user deleted is not found again by a search
             if (auto hit = match(item, path)) {
                 results.append(*hit);
                 if (results.size() >= limits.results)

@@ -2,13 +2,17 @@
 
 #include "state/app_state.h"
 
+#include "logging/crash_log.h"
 #include "models/errors.h"
+#include "utils/remote_paths.h"
 
 #include <QPointer>
 #include "storage/settings_store.h"
 #include "storage/window_memory.h"
 
 #include <algorithm>
+
+const QString AppState::kLoginNotSaved = QStringLiteral("已登录，但登录信息未能保存：");
 
 namespace {
 
@@ -23,8 +27,9 @@ QString failureText(const std::exception &error, const QString &prefix)
 
 QCoro::Task<> AppState::bootstrap()
 {
+    const QPointer<AppState> self(this);
     const auto saved = co_await m_configStore.load();
-    if (!saved)
+    if (!self || !saved)
         co_return;
     m_config = saved;
     const ServerConfig config = *saved;
@@ -52,12 +57,24 @@ QCoro::Task<> AppState::login(ServerConfig config)
             throw TransportError(QStringLiteral("已退出登录"));
         m_pendingApi.reset();
         if (m_api)
-            m_api->dispose();
+            endSession(); // a login over a running session replaces it
+        if (!self)
+            co_return;
         m_api = api;
         startSessionServices();
         m_config = config;
         m_loggedIn = true;
-        co_await m_configStore.save(config);
+        // The server accepted the login, so the session runs even when it cannot be saved; the
+        // user is told that the next start will ask again.
+        std::optional<QString> saveFailure;
+        try {
+            co_await m_configStore.save(config);
+        } catch (const std::exception &error) {
+            saveFailure = kLoginNotSaved + errorText(error);
+            CrashLog::error(QStringLiteral("APP"), *saveFailure);
+        }
+        if (!self)
+            co_return;
 
         const QList<StorageEntry> storages = co_await api->storages();
         if (!self)
@@ -90,6 +107,8 @@ QCoro::Task<> AppState::login(ServerConfig config)
             if (!self)
                 co_return;
         }
+        if (saveFailure && m_api == api && !m_error)
+            m_error = saveFailure;
     } catch (const std::exception &error) {
         if (!self)
             co_return;
@@ -107,14 +126,7 @@ QCoro::Task<> AppState::login(ServerConfig config)
 
 QCoro::Task<> AppState::logout()
 {
-    // The old session's listings are stale before their connections are torn down below.
-    ++m_listingGeneration;
-    m_listingInFlight = false;
-    stopSessionServices();
-    if (const auto pending = std::exchange(m_pendingApi, nullptr))
-        pending->dispose();
-    if (const auto api = std::exchange(m_api, nullptr))
-        api->dispose();
+    endSession();
     m_loggedIn = false;
     m_config.reset();
     m_items.clear();
@@ -122,11 +134,31 @@ QCoro::Task<> AppState::logout()
     m_section = HomeSection::Files;
     m_selected.clear();
     m_query.clear();
+    m_searchResults.clear();
     m_loading = false;
+    const QPointer<AppState> self(this);
     co_await m_configStore.clear();
-    notify();
+    if (self)
+        notify();
 }
 
+void AppState::endSession()
+{
+    // The old session's listings are stale before their connections are torn down below.
+    ++m_listingGeneration;
+    m_listingInFlight = false;
+    // First the clients: every operation still waiting on one ends now with an error, while the
+    // queue and the recycle bin it may come back to are still alive. The queue stops starting
+    // tasks before that, so a folder walk that ends here queues its files but runs none.
+    if (m_transferManager)
+        m_transferManager->dispose();
+    if (const auto pending = std::exchange(m_pendingApi, nullptr))
+        pending->dispose();
+    if (const auto api = std::exchange(m_api, nullptr))
+        api->dispose();
+    // Then the services, which nothing waits on any more.
+    stopSessionServices();
+}
 QCoro::Task<> AppState::refresh()
 {
     const std::shared_ptr<AlistApi> api = m_api;
@@ -146,8 +178,12 @@ QCoro::Task<> AppState::refresh()
         const FileListResult result = co_await api->list(path);
         QList<FileItem> items;
         items.reserve(result.content.size());
-        for (const QJsonObject &entry : result.content)
-            items.append(FileItem::fromJson(entry));
+        for (const QJsonObject &entry : result.content) {
+            FileItem item = FileItem::fromJson(entry);
+            // The recycle bin's folder is the client's own housekeeping, not the user's file.
+            if (!TrashService::isHousekeeping(RemotePaths::child(path, item.name())))
+                items.append(std::move(item));
+        }
         listed = std::move(items);
     } catch (const std::exception &error) {
         failure = failureText(error, QStringLiteral("加载失败："));

@@ -37,10 +37,10 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
     CrashLog::write(kTrace, QStringLiteral("notify 前 id=") + task->id);
     notify();
     CrashLog::write(kTrace, QStringLiteral("notify 完成 id=") + task->id);
+    // One arg() for all: a "%1" in a name must stay text, not become the next placeholder.
     CrashLog::write(tag, QStringLiteral("开始 %1  %2 B  %3")
-                             .arg(task->name)
-                             .arg(task->size)
-                             .arg(task->kind == TransferKind::Download ? QStringLiteral("<- ") + task->sourcePath
+                             .arg(task->name, QString::number(task->size),
+                                  task->kind == TransferKind::Download ? QStringLiteral("<- ") + task->sourcePath
                                                                        : QStringLiteral("-> ") + task->targetDir));
     CrashLog::write(kTrace, QStringLiteral("日志写完 id=") + task->id);
     auto clock = std::make_shared<RunClock>();
@@ -106,10 +106,8 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
     task->speed = 0;
     task->cancelToken.reset();
     QString end = QStringLiteral("结束 %1 state=%2 %3/%4 B %5s")
-                      .arg(task->name, stateName(task->state))
-                      .arg(task->transferred)
-                      .arg(task->size)
-                      .arg(QString::number(seconds, 'f', 1));
+                      .arg(task->name, stateName(task->state), QString::number(task->transferred),
+                           QString::number(task->size), QString::number(seconds, 'f', 1));
     if (task->error)
         end += QStringLiteral(" err=") + *task->error;
     if (!self)

@@ -131,6 +131,29 @@ private slots:
         QVERIFY(!QFile::exists(configStore().path()));
     }
 
+    void loginThatCannotBeSavedStillRuns()
+    {
+        ApiFixture fixture;
+        fixture.write(QStringLiteral("/home/ann/a.txt"), "a");
+        // The configuration's folder would be below a plain file: the save must fail.
+        const QString blocker = m_home.filePath(QStringLiteral("blocker-file"));
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        AppState state(ConfigStore(blocker + QStringLiteral("/.qov_client_config.json")));
+        QCoro::waitFor(loginAs(state, annConfig(fixture)));
+
+        // A whole session: queue, recycle bin, storages and the listing; the user is told.
+        QVERIFY(state.loggedIn());
+        QVERIFY(!state.loading());
+        QVERIFY(state.transferManager());
+        QVERIFY(state.trashService());
+        QCOMPARE(names(state.items()), QStringList{"a.txt"});
+        QVERIFY2(state.error().value_or(QString()).startsWith(AppState::kLoginNotSaved),
+                 qPrintable(state.error().value_or(QString())));
+        QVERIFY(state.error()->size() > AppState::kLoginNotSaved.size());
+    }
+
     void logoutEndsTheSession()
     {
         ApiFixture fixture;
@@ -413,7 +436,15 @@ private slots:
 
         // A slow listing, then logout: no error, not loading, nothing more reaches the server.
         fixture.server.addFault(Fault::latency(1500).on(QString(), QStringLiteral("^/api/fs/list$")));
+        fixture.server.clearRequests();
         auto listing = failureOf(state.open(QStringLiteral("/slow")));
+        // Sent for sure before the logout, so the server never records it after the clear below.
+        const auto listingSent = [&fixture] {
+            const QList<RecordedRequest> requests = fixture.server.requests();
+            return std::any_of(requests.cbegin(), requests.cend(),
+                               [](const RecordedRequest &r) { return r.decodedPath == u"/api/fs/list"; });
+        };
+        QTRY_VERIFY(listingSent());
         QCoro::waitFor(state.logout());
         QVERIFY(!QCoro::waitFor(std::move(listing)).error);
         QCOMPARE(state.error(), std::nullopt);

@@ -1,6 +1,7 @@
 #include "api_fixture.h"
 #include "coro_test.h"
 
+#include "logging/crash_log.h"
 #include "storage/window_memory.h"
 #include "state/app_state.h"
 
@@ -27,6 +28,23 @@ int requestsTo(const AlistTestServer &server, const QString &path)
     for (const RecordedRequest &request : server.requests())
         count += request.decodedPath == path;
     return count;
+}
+
+QStringList trashPaths(const TrashService &trash)
+{
+    QStringList paths;
+    for (const TrashEntry &entry : trash.list())
+        paths << entry.path;
+    paths.sort();
+    return paths;
+}
+
+QJsonArray rawIndex(const PreferenceStore &prefs)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(
+        prefs.text(TrashService::kIndexKey).value_or(QString()).toUtf8(), &error);
+    return error.error == QJsonParseError::NoError ? document.array() : QJsonArray{QStringLiteral("invalid")};
 }
 
 } // namespace
@@ -165,6 +183,291 @@ private slots:
         s->fixture.server.clearRequests();
         QCOMPARE(QCoro::waitFor(trash.moveManyToTrash({}, QStringLiteral("/"))), 0);
         QVERIFY(s->fixture.server.requests().isEmpty());
+    }
+
+    void namesWithPercentSurviveTheRecycleBin_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"a%1.txt", "a%2Fb.pdf", "x%3Dy", "img%5B1%5D.png", "a%20b"})
+            QTest::newRow(name) << QString::fromUtf8(name);
+    }
+    void namesWithPercentSurviveTheRecycleBin()
+    {
+        QFETCH(QString, name);
+        auto s = open();
+        s->fixture.write(QStringLiteral("/home/ann/docs/") + name, "percent");
+        s->fixture.write(QStringLiteral("/home/ann/docs/other.txt"), "o");
+        login(*s, QStringLiteral("/docs"));
+        AppState &state = *s->state;
+        // Another server's entry shares the index and must survive every write.
+        const QString foreign = QStringLiteral(
+            "[{\"p\":\"/z\",\"n\":\"z\",\"s\":1,\"d\":false,\"t\":1700000000000,\"srv\":\"http://other|bob\"}]");
+        m_prefs->setText(TrashService::kIndexKey, foreign);
+
+        select(state, {name});
+        QCoro::waitFor(state.deleteSelected());
+        QCOMPARE(names(state.items()), QStringList{"other.txt"});
+        QCOMPARE(rawIndex(*m_prefs).size(), 2);
+        TrashService &trash = *state.trashService();
+        const QList<TrashEntry> entries = trash.list();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().name, name);
+        QCOMPARE(entries.first().path, QStringLiteral("/docs/") + name);
+
+        QVERIFY(QCoro::waitFor(trash.restore(entries.first())));
+        QCOMPARE(s->fixture.read(QStringLiteral("/home/ann/docs/") + name), QByteArray("percent"));
+        QCOMPARE(trash.list().size(), 0);
+        QCOMPARE(trash.readIndex().size(), 1); // the other server's
+
+        // The transfer log names the file as it is, in its start and end lines.
+        CrashLog::init();
+        QCoro::waitFor(state.refresh());
+        const QString target = m_home.filePath(QStringLiteral("dl-%1").arg(QTest::currentDataTag()));
+        for (const FileItem &item : state.items()) {
+            if (item.name() == name)
+                state.downloadOne(item, target);
+        }
+        QTRY_COMPARE(state.transferManager()->finishedCount(), 1);
+        QFile log(CrashLog::filePath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        CrashLog::disable();
+        QVERIFY2(text.contains(QStringLiteral("[DOWN] 开始 ") + name + QStringLiteral("  7 B  <- /docs/") + name),
+                 qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("[DOWN] 结束 ") + name + QStringLiteral(" state=")));
+    }
+
+    void partialMoveIndexesWhatArrived()
+    {
+        auto s = open();
+        for (const char *name : {"a.txt", "b.txt", "c.txt"})
+            s->fixture.write(QStringLiteral("/home/ann/docs/") + QString::fromUtf8(name), "x");
+        login(*s, QStringLiteral("/docs"));
+        AppState &state = *s->state;
+        select(state, {"a.txt", "b.txt", "c.txt"});
+        // b.txt vanishes behind the listing's back: the server moves a.txt, then stops at b.txt.
+        QVERIFY(QFile::remove(s->fixture.local(QStringLiteral("/home/ann/docs/b.txt"))));
+        QCoro::waitFor(state.deleteSelected());
+
+        TrashService &trash = *state.trashService();
+        QCOMPARE(trashPaths(trash), QStringList{"/docs/a.txt"});
+        QCOMPARE(state.error(), QStringLiteral("1 项已移到回收站，其余 2 项移动失败，未被删除"));
+        QCOMPARE(names(state.items()), QStringList{"c.txt"});
+        QVERIFY(state.selected().isEmpty());
+        QVERIFY(QCoro::waitFor(trash.restore(trash.list().first())));
+        QCOMPARE(s->fixture.read(QStringLiteral("/home/ann/docs/a.txt")), QByteArray("x"));
+
+        // Nothing arrived: nothing is indexed, no empty batch folder stays behind.
+        state.clearSelection();
+        QCoro::waitFor(state.refresh());
+        select(state, {"c.txt"});
+        QVERIFY(QFile::remove(s->fixture.local(QStringLiteral("/home/ann/docs/c.txt"))));
+        QCoro::waitFor(state.deleteSelected());
+        QCOMPARE(state.error(), AppState::kNothingMovedToTrash);
+        QCOMPARE(trash.list().size(), 0);
+        QCOMPARE(QDir(s->fixture.local(QStringLiteral("/home/ann/.qov-trash"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{});
+    }
+
+    void indexChangesKeepWhatOthersWrote()
+    {
+        auto s = open();
+        for (const char *name : {"a.txt", "b.txt", "late.txt"})
+            s->fixture.write(QStringLiteral("/home/ann/") + QString::fromUtf8(name), "x");
+        login(*s, QStringLiteral("/"));
+        AppState &state = *s->state;
+        TrashService &trash = *state.trashService();
+        // An element this version cannot read, and one of another server: both stay as they are.
+        const QJsonObject unreadable{{"p", "/q"}, {"n", "q"}, {"s", "big"}, {"d", false}, {"t", 1600000000000.0}};
+        const QJsonObject foreign{{"p", "/z"}, {"n", "z"}, {"s", 1}, {"d", false}, {"t", 1700000000000.0},
+                                  {"srv", "http://other|bob"}};
+        m_prefs->setText(TrashService::kIndexKey,
+                         QString::fromUtf8(QJsonDocument(QJsonArray{unreadable, foreign}).toJson()));
+        const QList<FileItem> listed = state.items();
+        const auto item = [&listed](const QString &name) {
+            return *std::find_if(listed.cbegin(), listed.cend(), [&name](const FileItem &i) { return i.name() == name; });
+        };
+        QCOMPARE(QCoro::waitFor(trash.moveManyToTrash({item("a.txt"), item("b.txt")}, QStringLiteral("/"))), 2);
+        QCOMPARE(trash.list().size(), 2);
+
+        // Emptying: a.txt's purge is refused, and late.txt arrives while b.txt's purge waits.
+        s->fixture.server.addFault(Fault::jsonError(500, QStringLiteral("refused")).on(QString(), QStringLiteral("^/api/fs/remove$")).times(1));
+        s->fixture.server.addFault(Fault::latency(600).on(QString(), QStringLiteral("^/api/fs/remove$")));
+        auto emptying = failureOf(trash.empty());
+        QTRY_COMPARE(requestsTo(s->fixture.server, QStringLiteral("/api/fs/remove")), 2);
+        QCOMPARE(QCoro::waitFor(trash.moveManyToTrash({item("late.txt")}, QStringLiteral("/"))), 1);
+        QVERIFY(!QCoro::waitFor(std::move(emptying)).error);
+
+        QCOMPARE(trashPaths(trash), (QStringList{"/a.txt", "/late.txt"}));
+        const QJsonArray raw = rawIndex(*m_prefs);
+        QCOMPARE(raw.size(), 4);
+        QCOMPARE(raw.at(0).toObject(), unreadable);
+        QCOMPARE(raw.at(1).toObject(), foreign);
+
+        // A value that is no array at all is kept aside before the next write replaces it.
+        m_prefs->setText(TrashService::kIndexKey, QStringLiteral("not json"));
+        QCOMPARE(trash.list().size(), 0);
+        s->fixture.write(QStringLiteral("/home/ann/d.txt"), "x");
+        QCoro::waitFor(state.refresh());
+        select(state, {"d.txt"});
+        QCoro::waitFor(state.deleteSelected());
+        QCOMPARE(trashPaths(trash), QStringList{"/d.txt"});
+        QCOMPARE(m_prefs->text(TrashService::kIndexKey + QStringLiteral(".damaged")), QStringLiteral("not json"));
+    }
+
+    void housekeepingFolderStaysHidden()
+    {
+        auto s = open();
+        s->fixture.write(QStringLiteral("/home/ann/photo.jpg"), "x");
+        s->fixture.write(QStringLiteral("/home/ann/keep.jpg"), "x");
+        login(*s, QStringLiteral("/"));
+        AppState &state = *s->state;
+        select(state, {"photo.jpg"});
+        QCoro::waitFor(state.deleteSelected());
+        QVERIFY(QFileInfo(s->fixture.local(QStringLiteral("/home/ann/.qov-trash"))).isDir());
+
+        QCOMPARE(names(state.items()), QStringList{"keep.jpg"});
+        state.selectAll();
+        QCOMPARE(state.selected(), QStringList{"keep.jpg"});
+        QCOMPARE(names(QCoro::waitFor(state.searchTree(QStringLiteral("photo")))), QStringList{});
+        const auto anyFile = [](const FileItem &) { return true; };
+        QCOMPARE(names(QCoro::waitFor(state.scanByType(anyFile))), QStringList{"/keep.jpg"});
+        // Opened on purpose, it still lists.
+        QCoro::waitFor(state.open(QStringLiteral("/.qov-trash")));
+        QCOMPARE(state.items().size(), 1);
+    }
+
+    void searchResultsActInTheirOwnFolders_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        const QStringList origins{"/home/ann/docs/a.txt", "/home/ann/docs/sub/b.txt"};
+        const QStringList moved{"/home/ann/dest/a.txt", "/home/ann/dest/b.txt"};
+        QTest::newRow("recycle bin") << "trash" << QStringList{} << origins + moved;
+        QTest::newRow("move") << "move" << moved << origins;
+        QTest::newRow("copy") << "copy" << origins + moved << QStringList{};
+        QTest::newRow("delete forever") << "forever" << QStringList{} << origins + moved;
+    }
+    void searchResultsActInTheirOwnFolders()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        auto s = open();
+        s->fixture.write(QStringLiteral("/home/ann/docs/a.txt"), "a");
+        s->fixture.write(QStringLiteral("/home/ann/docs/sub/b.txt"), "b");
+        QDir().mkpath(s->fixture.local(QStringLiteral("/home/ann/dest")));
+        login(*s, QStringLiteral("/docs"));
+        AppState &state = *s->state;
+        state.setQuery(QStringLiteral(".txt"));
+        QCoro::waitFor(state.runSearch(QStringLiteral(".txt")));
+        state.selectAll();
+        QCOMPARE(state.selected(), (QStringList{"/docs/a.txt", "/docs/sub/b.txt"}));
+
+        if (operation == u"trash")
+            QCoro::waitFor(state.deleteSelected());
+        else if (operation == u"move")
+            QCoro::waitFor(state.moveSelected(QStringLiteral("/dest")));
+        else if (operation == u"copy")
+            QCoro::waitFor(state.copySelected(QStringLiteral("/dest")));
+        else
+            QCoro::waitFor(state.deleteForever(state.selected()));
+        QVERIFY2(!state.error(), qPrintable(state.error().value_or(QString())));
+        QVERIFY(state.selected().isEmpty());
+        for (const QString &path : present)
+            QVERIFY2(QFile::exists(s->fixture.local(path)), qPrintable(path));
+        for (const QString &path : absent)
+            QVERIFY2(!QFile::exists(s->fixture.local(path)), qPrintable(path));
+
+        TrashService &trash = *state.trashService();
+        if (operation != u"trash") {
+            QCOMPARE(trash.list().size(), 0);
+            return;
+        }
+        // One batch per folder, each entry restorable to where it was.
+        QCOMPARE(trashPaths(trash), (QStringList{"/docs/a.txt", "/docs/sub/b.txt"}));
+        QVERIFY(trash.list().at(0).deletedAt != trash.list().at(1).deletedAt);
+        for (const TrashEntry &entry : trash.list())
+            QVERIFY(QCoro::waitFor(trash.restore(entry)));
+        QCOMPARE(s->fixture.read(QStringLiteral("/home/ann/docs/a.txt")), QByteArray("a"));
+        QCOMPARE(s->fixture.read(QStringLiteral("/home/ann/docs/sub/b.txt")), QByteArray("b"));
+    }
+
+    void sessionEndsWhileAnOperationWaits_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<bool>("destroy");
+        const QList<QPair<const char *, const char *>> operations{
+            {"folder walk", "/api/fs/list"},     {"move to recycle bin", "/api/fs/move"},
+            {"restore, checking the folder", "/api/fs/get"}, {"restore, moving back", "/api/fs/move"},
+            {"purge", "/api/fs/remove"},         {"empty", "/api/fs/remove"}};
+        for (const auto &[operation, endpoint] : operations) {
+            QTest::addRow("%s, logout", operation) << operation << endpoint << false;
+            QTest::addRow("%s, quit", operation) << operation << endpoint << true;
+        }
+    }
+    void sessionEndsWhileAnOperationWaits()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, endpoint);
+        QFETCH(bool, destroy);
+        auto s = open();
+        s->fixture.write(QStringLiteral("/home/ann/dir/x.txt"), "x");
+        s->fixture.write(QStringLiteral("/home/ann/dir/sub/y.txt"), "y");
+        s->fixture.write(QStringLiteral("/home/ann/t.txt"), "t");
+        s->fixture.write(QStringLiteral("/home/ann/keep/gone.txt"), "g");
+        login(*s, QStringLiteral("/keep"));
+        AppState &state = *s->state;
+        select(state, {"gone.txt"});
+        QCoro::waitFor(state.deleteSelected());
+        TrashService *trash = state.trashService();
+        const TrashEntry entry = trash->list().first();
+        QCoro::waitFor(state.open(QStringLiteral("/")));
+
+        s->fixture.server.clearRequests();
+        s->fixture.server.addFault(Fault::latency(800).on(QString(), u'^' + endpoint + u'$'));
+        std::optional<QCoro::Task<Outcome>> waiting;
+        if (operation == u"folder walk") {
+            const FileItem dir = *std::find_if(state.items().cbegin(), state.items().cend(),
+                                               [](const FileItem &i) { return i.name() == u"dir"; });
+            state.downloadOne(dir, m_home.filePath(QStringLiteral("walk-%1").arg(QTest::currentDataTag())));
+        } else if (operation == u"move to recycle bin") {
+            select(state, {"t.txt"});
+            waiting = failureOf(state.deleteSelected());
+        } else if (operation.startsWith(u"restore")) {
+            waiting = failureOf(trash->restore(entry));
+        } else if (operation == u"purge") {
+            waiting = failureOf(trash->purge(entry));
+        } else {
+            waiting = failureOf(trash->empty());
+        }
+        QTRY_COMPARE(requestsTo(s->fixture.server, endpoint), 1);
+
+        if (destroy)
+            s->state.reset();
+        else
+            QCoro::waitFor(state.logout());
+        if (waiting)
+            QVERIFY(!QCoro::waitFor(std::move(*waiting)).error);
+        if (!destroy) {
+            QVERIFY(!state.loggedIn());
+            QVERIFY(!state.trashService());
+            QVERIFY(!state.error());
+        }
+        // Whatever was waiting has ended: nothing more reaches the server.
+        s->fixture.server.clearRequests();
+        QTest::qWait(1000);
+        QVERIFY(s->fixture.server.requests().isEmpty());
+        if (operation == u"move to recycle bin") {
+            // The server carried out the move it had received; the index still knows the item.
+            QVERIFY(!QFile::exists(s->fixture.local(QStringLiteral("/home/ann/t.txt"))));
+            const QJsonArray index = rawIndex(*m_prefs);
+            QVERIFY(std::any_of(index.cbegin(), index.cend(), [](const QJsonValue &entry) {
+                return entry.toObject().value(QStringLiteral("p")).toString() == u"/t.txt";
+            }));
+        }
     }
 
     void refusalsBecomeTheError()

@@ -160,6 +160,42 @@ private slots:
         QVERIFY(QCoro::waitFor(saveFails(store)));
     }
 
+    void damagedKeyIsReplacedAtTheNextSave_data()
+    {
+        QTest::addColumn<QByteArray>("damaged");
+        QTest::newRow("empty (a crash right after creating it)") << QByteArray();
+        QTest::newRow("short (a crash while writing)") << QByteArray("12345");
+        QTest::newRow("too long") << QByteArray(40, 'k');
+    }
+    void damagedKeyIsReplacedAtTheNextSave()
+    {
+        QFETCH(QByteArray, damaged);
+        const QString keyDir = qEnvironmentVariable("APPDATA") + "/qov-client";
+        const QString keyFile = keyDir + "/secret.key";
+        QVERIFY(QDir().mkpath(keyDir));
+        QFile key(keyFile);
+        QVERIFY(key.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        key.write(damaged);
+        key.close();
+
+        const ServerConfig config{"http://nas", "ann", "pw"};
+        QCoro::waitFor(ConfigStore(m_file).save(config));
+        QCOMPARE(load(), config);
+        QCOMPARE(QFileInfo(keyFile).size(), 32);
+        QVERIFY(isPrivate(keyFile));
+        // Written beside and renamed into place: nothing else is left in the folder.
+        QCOMPARE(QDir(keyDir).entryList(QDir::Files | QDir::Hidden), QStringList{"secret.key"});
+
+        // A good key stays: the next save uses it and the login still reads.
+        QFile again(keyFile);
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        const QByteArray first = again.readAll();
+        QCoro::waitFor(ConfigStore(m_file).save(config));
+        QVERIFY(again.seek(0));
+        QCOMPARE(again.readAll(), first);
+        QCOMPARE(load(), config);
+    }
+
     void defaultPathFollowsTheEnvironment()
     {
         const QByteArray home = qgetenv("HOME");

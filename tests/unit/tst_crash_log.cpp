@@ -78,6 +78,24 @@ private slots:
         QCOMPARE(lines.at(2), QStringLiteral("消息"));
     }
 
+
+    void rotatesWhileRunningAtTheSameThreshold()
+    {
+        CrashLog::init();
+        const QString log = m_logDir + "/app.log";
+        writeFile(m_logDir + "/app.log.1", 10, 'o'); // an older rotation, replaced below
+        writeFile(log, CrashLog::kRotateAbove, 'x');
+        CrashLog::write(QStringLiteral("T"), QStringLiteral("at the limit"));
+        QCOMPARE(QFileInfo(m_logDir + "/app.log.1").size(), 10);
+        QVERIFY(QFileInfo(log).size() > CrashLog::kRotateAbove);
+
+        // The first line past the limit starts a new file; the full one becomes app.log.1.
+        CrashLog::write(QStringLiteral("T"), QStringLiteral("after"));
+        QVERIFY(QFileInfo(m_logDir + "/app.log.1").size() > CrashLog::kRotateAbove);
+        const QStringList lines = readLines(log);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().endsWith(QStringLiteral("[T] after")), qPrintable(lines.first()));
+    }
     void timestampShowsMicrosecondsOnlyWhenSet()
     {
         for (int i = 0; i < 50; ++i) {
