@@ -236,6 +236,7 @@ ToolBar::ToolBar(AppState &state, HomeActions &actions, const QovTheme &theme, Q
     };
     m_listButton = viewButton(QStringLiteral("view_list"), QStringLiteral("列表视图"), ViewMode::List);
     m_gridButton = viewButton(QStringLiteral("grid_view"), QStringLiteral("网格视图"), ViewMode::Grid);
+    toggle->setFixedHeight(34);
     auto *toggleLayout = new QHBoxLayout(toggle);
     toggleLayout->setContentsMargins(3, 3, 3, 3);
     toggleLayout->setSpacing(2);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/enums.h"
+#include "ui/pages/home_actions.h"
 #include "ui/theme/qov_theme.h"
 
 #include <QPointer>
@@ -11,7 +12,6 @@
 class AppState;
 class DropZone;
 class FileBrowser;
-class HomeActions;
 class HomeShortcuts;
 class QStackedWidget;
 class SideNav;

@@ -64,6 +64,11 @@ void CategoryTabs::sync()
             connect(tab, &QPushButton::clicked, this, [this, index] {
                 fireAndForget(m_state.switchCategory(index));
             });
+            // Wide enough for the semi-bold label of the active tab.
+            QFont bold = tab->font();
+            bold.setPixelSize(13);
+            bold.setWeight(QFont::DemiBold);
+            tab->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(tab->text()) + 26);
             m_layout->insertWidget(index, tab);
             m_tabs.append(tab);
         }

@@ -181,7 +181,7 @@ FileTileDelegate::FileTileDelegate(const FileViewContext *context, QObject *pare
 
 QSize FileTileDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    return m_tileSize;
+    return m_tileSize + QSize(2 * kInset, 2 * kInset);
 }
 
 void FileTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -192,12 +192,14 @@ void FileTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const bool selected = index.data(FileListModel::SelectedRole).toBool();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    // The item is the grid cell; the card leaves half the spacing on each side.
+    const QRect tile = option.rect.adjusted(kInset, kInset, -kInset, -kInset);
+    const QRectF card = QRectF(tile).adjusted(0.5, 0.5, -0.5, -0.5);
     painter->setPen(QPen(selected ? colors.primary : colors.rule, selected ? 1.5 : 1));
     painter->setBrush(selected ? colors.tint : colors.page);
     painter->drawRoundedRect(card, 10, 10);
 
-    const QRect inner = option.rect.adjusted(10, 10, -10, -10);
+    const QRect inner = tile.adjusted(10, 10, -10, -10);
     const int textBlock = 38;
     const QRect leading(inner.left(), inner.top(), inner.width(), inner.height() - textBlock);
     const qreal ratio = painter->device()->devicePixelRatioF();

@@ -70,6 +70,8 @@ class FileTileDelegate final : public QStyledItemDelegate
     Q_OBJECT
 
 public:
+    static constexpr int kInset = 5; ///< half the spacing between two tiles
+
     FileTileDelegate(const FileViewContext *context, QObject *parent = nullptr);
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

@@ -191,12 +191,13 @@ bool FileTable::eventFilter(QObject *watched, QEvent *event)
 // Columns of at most 150, 10 apart, tiles 0.85 as wide as high.
 void FileTable::layoutGrid()
 {
-    const int available = m_grid->viewport()->width() - kGridSpacing;
-    const int columns = std::max(1, (available + kMaxTileWidth + kGridSpacing - 1) / (kMaxTileWidth + kGridSpacing));
-    const int tileWidth = std::max(60, available / columns - kGridSpacing);
+    const int width = m_grid->viewport()->width() - 1;
+    const int cell = kMaxTileWidth + kGridSpacing;
+    const int columns = std::max(1, (width + cell - 1) / cell);
+    const int tileWidth = std::max(60, width / columns - kGridSpacing);
     const QSize tile(tileWidth, int(tileWidth / kTileAspect));
     m_tiles->setTileSize(tile);
-    m_grid->setGridSize(tile + QSize(kGridSpacing, kGridSpacing));
+    m_grid->setGridSize(tile + QSize(2 * FileTileDelegate::kInset, 2 * FileTileDelegate::kInset));
     m_grid->doItemsLayout();
 }
 

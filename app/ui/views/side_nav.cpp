@@ -153,7 +153,7 @@ SideNav::SideNav(AppState &state, const ViewColors &colors, std::function<void()
     m_refresh->setIconSize(QSize(20, 20));
     m_refresh->setToolTip(QStringLiteral("刷新"));
     m_refresh->setAccessibleName(QStringLiteral("刷新"));
-    m_refresh->setProperty("role", QStringLiteral("icon"));
+    m_refresh->setProperty("role", QStringLiteral("nav"));
     m_refresh->setCursor(Qt::PointingHandCursor);
     connect(m_refresh, &QToolButton::clicked, this, [onRefresh = std::move(onRefresh)] {
         if (onRefresh)
