@@ -73,6 +73,7 @@ bool FilePointer::eventFilter(QObject *watched, QEvent *event)
         if (mouse->button() != Qt::LeftButton)
             return true;
         m_view->setFocus(Qt::MouseFocusReason);
+        m_swallowRelease = false; // a double click's release, if any, came before this press
         m_pressRow = row;
         m_pressPos = pos;
         m_held.start();
