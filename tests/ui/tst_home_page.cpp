@@ -3,6 +3,7 @@
 #include "alist_test_server.h"
 #include "test_users.h"
 
+#include "bridge/drop_coordinator.h"
 #include "state/app_state.h"
 #include "storage/settings_store.h"
 #include "storage/window_memory.h"
@@ -13,6 +14,7 @@
 #include "ui/pages/section_pages.h"
 #include "ui/views/drop_zone.h"
 #include "ui/views/file_list_model.h"
+#include "ui/views/file_pointer.h"
 #include "ui/views/file_table.h"
 #include "ui/views/file_table_header.h"
 #include "ui/views/side_nav.h"
@@ -43,8 +45,18 @@ public:
         HomeActions::onItemTap(item);
     }
     void showContextMenuAt(const FileItem &item, QPoint) override { menus.append(item.name()); }
+    void dragOutToExplorer(const FileItem &item) override
+    {
+        dragged.append(item.name());
+        if (onDrag)
+            onDrag();
+    }
+    void onDropUpload(const QStringList &paths) override { dropped += paths; }
     QStringList opened;
     QStringList menus;
+    QStringList dragged;
+    QStringList dropped;
+    std::function<void()> onDrag;
 };
 
 QStringList names(const QList<FileItem> &items)
@@ -202,6 +214,43 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, check.center());
         QVERIFY(!state->isSelected(QStringLiteral("a.txt")));
 
+        // Held for half a second, then moved: the row is dragged out, faded while it goes.
+        state->clearSelection();
+        FileListModel *model = page.browser()->table()->model();
+        int fadedRow = -1;
+        recorded->onDrag = [&] { fadedRow = model->draggingRow(); };
+        const QPoint from = rowCentre(list, 2);
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, from);
+        QTest::qWait(200);
+        QMouseEvent early(QEvent::MouseMove, from + QPoint(30, 0), list->viewport()->mapToGlobal(from + QPoint(30, 0)),
+                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &early);
+        QVERIFY(recorded->dragged.isEmpty()); // moved too soon: no drag
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, from + QPoint(30, 0));
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QVERIFY(recorded->opened.size() == 1); // nor a tap
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, from);
+        QTest::qWait(FilePointer::kHoldMs + 50);
+        QMouseEvent move(QEvent::MouseMove, from + QPoint(30, 0), list->viewport()->mapToGlobal(from + QPoint(30, 0)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &move);
+        QCOMPARE(recorded->dragged, QStringList{"b.txt"});
+        QCOMPARE(fadedRow, 2);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, from + QPoint(30, 0));
+        QCOMPARE(model->draggingRow(), -1);
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QCOMPARE(recorded->opened.size(), 1);
+
+        // The heads sort: another column ascending, the same one flips.
+        FileTableHeader *header = page.browser()->table()->header();
+        QTest::mouseClick(header, Qt::LeftButton, {}, header->headRect(SortField::Size).center());
+        QCOMPARE(state->sortField(), SortField::Size);
+        QCOMPARE(state->sortDir(), SortDir::Asc);
+        QTest::mouseClick(header, Qt::LeftButton, {}, header->headRect(SortField::Size).center());
+        QCOMPARE(state->sortDir(), SortDir::Desc);
+        QCOMPARE(names(state->displayItems()).mid(0, 2), (QStringList{"sub", "e.txt"}));
+        state->sortBy(SortField::Name);
+
         // With nothing selected a single tap opens: a folder navigates.
         state->clearSelection();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 0));
@@ -220,14 +269,18 @@ private slots:
     void searchResultOpensItsFolderAndGridKeepsTheHeader()
     {
         auto state = loggedIn();
+        state->setViewMode(ViewMode::Grid); // the list view is never laid out
         HomePage page(*state, QovTheme::light());
         page.resize(1200, 800);
         page.show();
         openAndWait(*state, QStringLiteral("/files"));
-        state->setViewMode(ViewMode::Grid);
         FileTable *table = page.browser()->table();
         QCOMPARE(table->currentView(), table->gridView());
         QVERIFY(table->header()->isVisible());
+        // The heads stand over the whole width, in their order, not squeezed to the left.
+        FileTableHeader *header = table->header();
+        QVERIFY(header->headRect(SortField::Modified).right() > header->width() * 3 / 4);
+        QVERIFY(header->headRect(SortField::Name).right() < header->headRect(SortField::Size).left() + 1);
         state->setQuery(QStringLiteral("c.txt"));
         QCoro::waitFor(state->runSearch(QStringLiteral("c.txt")));
         QCOMPARE(names(state->displayItems()), QStringList{"/files/docs/c.txt"});
@@ -238,6 +291,26 @@ private slots:
         QVERIFY(state->query().isEmpty());
         QTRY_VERIFY(!state->loading());
         state->setViewMode(ViewMode::List);
+    }
+
+    void dropsReachTheActionsAlsoInTheSettings()
+    {
+        auto state = loggedIn();
+        const QString local = m_home.filePath(QStringLiteral("dropped.txt"));
+        QFile(local).open(QIODevice::WriteOnly);
+        {
+            auto actions = std::make_unique<RecordingActions>(*state);
+            RecordingActions *recorded = actions.get();
+            HomePage page(*state, QovTheme::light(), std::move(actions));
+            page.show();
+            state->goSection(HomeSection::Settings);
+            QVERIFY(!page.dropZone()->acceptDrops());
+            DropCoordinator::instance().handle({local});
+            QCOMPARE(recorded->dropped, QStringList{local});
+            state->goSection(HomeSection::Files);
+        }
+        // The page is gone: the coordinator must not call into it any more.
+        QVERIFY(!DropCoordinator::instance().hasOnDrop());
     }
 
     void shortcuts_data()

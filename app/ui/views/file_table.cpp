@@ -166,23 +166,29 @@ void FileTable::sync()
             m_pruneTimer.start();
         }
     }
-    m_header->setRowWidth(m_list->viewport()->width());
+    updateHeaderWidth();
     m_header->update();
+}
+
+// The header's columns follow the rows of the view on screen, whose scroll bar takes its width.
+void FileTable::updateHeaderWidth()
+{
+    const auto *view = qobject_cast<const QListView *>(m_stack->currentWidget());
+    m_header->setRowWidth(view ? view->viewport()->width() : width());
 }
 
 void FileTable::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_header->setRowWidth(m_list->viewport()->width());
+    updateHeaderWidth();
 }
 
 bool FileTable::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize) {
-        if (watched == m_list->viewport())
-            m_header->setRowWidth(m_list->viewport()->width());
-        else if (watched == m_grid->viewport())
+        if (watched == m_grid->viewport())
             layoutGrid();
+        updateHeaderWidth();
         m_pruneTimer.start();
     }
     return QWidget::eventFilter(watched, event);

@@ -46,6 +46,7 @@ protected:
 private:
     QListView *makeView(bool grid);
     void layoutGrid();
+    void updateHeaderWidth();
     void keepVisibleThumbnails();
 
     AppState &m_state;
