@@ -479,6 +479,24 @@ private slots:
             QVERIFY(context.thumbnailFor(folder, QSize(40, 40), 1).isNull());
             QCOMPARE(loader.waiting() + loader.inFlight(), 0);
         }
+        // Slow thumbnails of a folder that is left: dropped, not waited for.
+        {
+            m_server.addFault(Fault::latency(3000).on(QString(), QStringLiteral("^/d/")));
+            state->setViewMode(ViewMode::List);
+            ThumbnailLoader loader(m_home.filePath(QStringLiteral("thumbs-slow")));
+            FileTable table(*state, QovTheme::light(), {}, &loader);
+            connect(state.get(), &AppState::changed, &table, &FileTable::sync);
+            table.resize(800, 250); // three rows or so on screen
+            table.show();
+            table.listView()->viewport()->repaint();
+            QTRY_VERIFY(loader.inFlight() > 0);
+            QVERIFY(loader.inFlight() + loader.waiting() < 12);
+            openAndWait(*state, QStringLiteral("/files/docs"));
+            QTRY_COMPARE_WITH_TIMEOUT(loader.inFlight() + loader.waiting(), 0, 1000);
+            m_server.clearFaults();
+            openAndWait(*state, QStringLiteral("/files/pics"));
+            state->setViewMode(ViewMode::Grid);
+        }
         // Switched off: icon tiles only, nothing asked for.
         SettingsStore::instance()->setShowThumbs(false);
         {
