@@ -17,6 +17,7 @@ public:
     /// Once; without the host's exports it logs "启动失败: …" and drops are not handled.
     void start();
     void setOnDrop(std::function<void(const QStringList &)> onDrop) { m_onDrop = std::move(onDrop); }
+    bool hasOnDrop() const { return bool(m_onDrop); }
     bool started() const { return m_started; }
 
     /// One batch: log, keep what exists, hand on.

@@ -8,6 +8,7 @@
 #include "transfers/transfer_manager.h"
 #include "trash/trash_service.h"
 #include "state/enums.h"
+#include "state/name_selection.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -59,8 +60,10 @@ public:
     QString pathAtSegment(int index) const;
     QString fullPath(const FileItem &item) const;
     void sortBy(SortField field);
-    QList<FileItem> visibleItems() const;
-    QList<FileItem> displayItems() const;
+    /// Computed once per change of the listing, the query or the sort order, then cached.
+    const QList<FileItem> &visibleItems() const;
+    const QList<FileItem> &displayItems() const;
+    bool isSelected(const QString &name) const { return m_selected.contains(name); }
     void toggleSelect(const FileItem &item);
     void selectAll();
     void clearSelection();
@@ -114,7 +117,7 @@ public:
     SortField sortField() const { return m_sortField; }
     SortDir sortDir() const { return m_sortDir; }
     /// Selected names, in the order they were selected.
-    const QStringList &selected() const { return m_selected; }
+    const QStringList &selected() const { return m_selected.names(); }
     const QStringList &history() const { return m_history; }
     int historyIndex() const { return m_historyIndex; }
     const QString &query() const { return m_query; }
@@ -168,7 +171,7 @@ private:
     QList<FileItem> m_items;
     SortField m_sortField = SortField::Name;
     SortDir m_sortDir = SortDir::Asc;
-    QStringList m_selected;
+    NameSelection m_selected;
     QStringList m_history;
     int m_historyIndex = -1;
     QString m_query;
@@ -178,5 +181,17 @@ private:
     int m_categoryIndex = 0;
     QList<StorageEntry> m_storages;
     quint64 m_listingGeneration = 0;
+    /// What visibleItems() was computed from. The lists are held (implicitly shared), so a
+    /// changed list always has other data than the one kept here.
+    struct ViewCache
+    {
+        QList<FileItem> items;
+        QString needle;
+        SortField field = SortField::Name;
+        SortDir dir = SortDir::Asc;
+        bool valid = false;
+        QList<FileItem> visible;
+    };
+    mutable ViewCache m_viewCache;
     bool m_listingInFlight = false;
 };

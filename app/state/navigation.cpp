@@ -6,6 +6,7 @@
 #include "storage/window_memory.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -110,32 +111,60 @@ void AppState::sortBy(SortField field)
     notify();
 }
 
-QList<FileItem> AppState::visibleItems() const
+const QList<FileItem> &AppState::visibleItems() const
 {
-    QList<FileItem> visible;
     const QString needle = m_query.trimmed().toLower();
+    ViewCache &cache = m_viewCache;
+    // The held copy shares the listing's data: any change to m_items detaches it from the copy.
+    if (cache.valid && cache.items.constData() == m_items.constData()
+        && cache.items.size() == m_items.size() && cache.needle == needle
+        && cache.field == m_sortField && cache.dir == m_sortDir)
+        return cache.visible;
+
+    // Sort keys are made once per item, not once per comparison.
+    struct Entry
+    {
+        const FileItem *item;
+        QString key;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(size_t(m_items.size()));
     for (const FileItem &item : m_items) {
-        if (needle.isEmpty() || item.name().toLower().contains(needle))
-            visible.append(item);
+        QString lower = item.name().toLower();
+        if (needle.isEmpty() || lower.contains(needle))
+            entries.push_back({&item, m_sortField == SortField::Name ? std::move(lower) : QString()});
     }
     const SortField field = m_sortField;
     const bool descending = m_sortDir == SortDir::Desc;
-    std::stable_sort(visible.begin(), visible.end(), [field, descending](const FileItem &a, const FileItem &b) {
+    std::stable_sort(entries.begin(), entries.end(), [field, descending](const Entry &x, const Entry &y) {
+        const FileItem &a = *x.item;
+        const FileItem &b = *y.item;
         if (field != SortField::Type && a.isDir() != b.isDir())
             return a.isDir(); // folders first, in either direction
         int order = 0;
         switch (field) {
-        case SortField::Name: order = compareText(a.name().toLower(), b.name().toLower()); break;
+        case SortField::Name: order = compareText(x.key, y.key); break;
         case SortField::Size: order = a.size() < b.size() ? -1 : (b.size() < a.size() ? 1 : 0); break;
         case SortField::Modified: order = compareText(a.modified(), b.modified()); break;
         case SortField::Type: order = compareText(a.type(), b.type()); break;
         }
         return descending ? order > 0 : order < 0;
     });
-    return visible;
+    QList<FileItem> visible;
+    visible.reserve(qsizetype(entries.size()));
+    for (const Entry &entry : entries)
+        visible.append(*entry.item);
+
+    cache.items = m_items;
+    cache.needle = needle;
+    cache.field = m_sortField;
+    cache.dir = m_sortDir;
+    cache.visible = std::move(visible);
+    cache.valid = true;
+    return cache.visible;
 }
 
-QList<FileItem> AppState::displayItems() const
+const QList<FileItem> &AppState::displayItems() const
 {
     return isSearchMode() ? m_searchResults : visibleItems();
 }
@@ -147,22 +176,24 @@ void AppState::toggleSelect(const FileItem &item)
     notify();
 }
 
+// Every shown item is selected. Counting alone would call a selection complete that still holds
+// names of another list (search results kept after the box was cleared) in place of the shown ones.
 bool AppState::allSelected() const
 {
-    const QList<FileItem> shown = displayItems();
-    return !shown.isEmpty() && m_selected.size() >= shown.size();
+    const QList<FileItem> &shown = displayItems();
+    if (shown.isEmpty() || m_selected.size() < shown.size())
+        return false;
+    return std::all_of(shown.cbegin(), shown.cend(),
+                       [this](const FileItem &item) { return m_selected.contains(item.name()); });
 }
 
 void AppState::selectAll()
 {
-    if (allSelected()) {
-        m_selected.clear();
-    } else {
-        m_selected.clear();
-        for (const FileItem &item : displayItems()) {
-            if (!m_selected.contains(item.name()))
-                m_selected.append(item.name());
-        }
+    const bool all = allSelected();
+    m_selected.clear();
+    if (!all) {
+        for (const FileItem &item : displayItems())
+            m_selected.append(item.name());
     }
     notify();
 }

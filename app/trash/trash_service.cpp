@@ -322,6 +322,14 @@ void TrashService::writeSlots(PreferenceStore &prefs, const QList<Slot> &element
     prefs.sync();
 }
 
+void TrashService::saveIndex(const QList<TrashEntry> &entries)
+{
+    QList<Slot> elements;
+    for (const TrashEntry &entry : entries)
+        elements.append(Slot{entry, QJsonValue()});
+    writeSlots(*m_prefs, elements);
+}
+
 void TrashService::changeIndex(PreferenceStore &prefs,
                                const std::function<void(QList<Slot> &)> &change)
 {

@@ -73,6 +73,8 @@ public:
 
     /// Every readable entry of the index, every server's.
     QList<TrashEntry> readIndex() const;
+    /// Replaces the whole index, every server's entries (seeding a recycle bin for a review).
+    void saveIndex(const QList<TrashEntry> &entries);
 
 private:
     /// One element of the stored array: an entry, or something this version cannot read, which

@@ -185,8 +185,8 @@ private slots:
     {
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("expected");
-        using CategoryFormat::formatSize;
-        using CategoryFormat::formatTime;
+        using Format::formatSize;
+        using Format::formatTime;
         QTest::newRow("1023 B") << formatSize(1023) << "1023 B";
         QTest::newRow("1.0 KB") << formatSize(1024) << "1.0 KB";
         QTest::newRow("1.5 KB") << formatSize(1536) << "1.5 KB";

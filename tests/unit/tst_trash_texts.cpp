@@ -1,7 +1,7 @@
 // The recycle-bin page's texts: age of an entry, symbol by extension, and the size text.
 
 #include "trash/trash_texts.h"
-#include "utils/format_size.h"
+#include "utils/format.h"
 
 #include <QTest>
 

@@ -4,7 +4,7 @@
 #include "state/app_state.h"
 #include "ui/theme/icons.h"
 #include "ui/views/category_list.h"
-#include "ui/views/spinner.h"
+#include "ui/widgets/spinner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -153,7 +153,7 @@ QWidget *CategoryPage::buildScanningView()
     auto *column = new QVBoxLayout(view);
     column->setSpacing(10);
     column->addStretch(1);
-    m_spinner = new Spinner(m_spec.color, 26, view);
+    m_spinner = new Spinner(26, m_spec.color, view);
     column->addWidget(m_spinner, 0, Qt::AlignHCenter);
     column->addSpacing(6);
     column->addWidget(
@@ -314,7 +314,7 @@ void CategoryPage::sync()
             total += file.size();
         m_total->setText(QStringLiteral("共 %1 个%2，合计 %3")
                              .arg(count)
-                             .arg(m_spec.label, CategoryFormat::formatSize(total)));
+                             .arg(m_spec.label, Format::formatSize(total)));
         m_limit->setVisible(count >= kLimitNotice);
     }
 }

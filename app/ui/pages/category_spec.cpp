@@ -29,7 +29,7 @@ CategorySpec CategorySpec::of(CategoryKind kind)
 
 bool CategorySpec::matches(const FileItem &file) const
 {
-    if (extensions.contains(CategoryFormat::extensionOf(file.name())))
+    if (extensions.contains(Format::extensionOf(file.name())))
         return true;
     switch (kind) {
     case CategoryKind::Picture:
@@ -49,48 +49,8 @@ CategoryRowText CategoryRowText::of(const QString &fullPath)
     text.displayName = parts.isEmpty() ? fullPath : parts.last();
     text.folder
         = parts.size() < 2 ? QStringLiteral("/") : u'/' + parts.mid(0, parts.size() - 1).join(u'/');
-    text.tag = CategoryFormat::extensionOf(text.displayName).toUpper();
+    text.tag = Format::extensionOf(text.displayName).toUpper();
     return text;
 }
 
-namespace CategoryFormat {
 
-QString extensionOf(const QString &name)
-{
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot <= 0 || dot == name.size() - 1)
-        return QString();
-    return name.mid(dot + 1).toLower();
-}
-
-QString formatSize(qint64 bytes)
-{
-    if (bytes < 1024)
-        return QString::number(bytes) + QStringLiteral(" B");
-    static const char *const units[] = {"KB", "MB", "GB", "TB"};
-    double value = double(bytes);
-    int divisions = 0;
-    while (value >= 1024 && divisions < 4) {
-        value /= 1024;
-        ++divisions;
-    }
-    const QString number = QString::number(value, 'f', value < 100 ? 1 : 0);
-    return number + u' ' + QLatin1String(units[divisions - 1]);
-}
-
-QString formatTime(const QString &text)
-{
-    if (text.isEmpty())
-        return QStringLiteral("-");
-    const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!time.isValid())
-        return text;
-    if (time.date() == QDate::currentDate())
-        return QStringLiteral("今天 ") + time.toString(QStringLiteral("HH:mm"));
-    return QStringLiteral("%1-%2-%3")
-        .arg(time.date().year())
-        .arg(time.date().month(), 2, 10, QChar(u'0'))
-        .arg(time.date().day(), 2, 10, QChar(u'0'));
-}
-
-} // namespace CategoryFormat

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/format.h"
+
 #include "models/file_item.h"
 #include "state/enums.h"
 
@@ -31,12 +33,4 @@ struct CategoryRowText
     static CategoryRowText of(const QString &fullPath);
 };
 
-/// The file views' formatting, kept here until the shared formatting unit of the file list lands:
-/// same names, same rules.
-namespace CategoryFormat {
 
-QString extensionOf(const QString &name);
-QString formatSize(qint64 bytes);
-QString formatTime(const QString &text);
-
-} // namespace CategoryFormat

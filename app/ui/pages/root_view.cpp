@@ -2,7 +2,8 @@
 
 #include "ui/pages/login_page.h"
 #include "ui/pages/onboarding_page.h"
-#include "ui/pages/session_page.h"
+#include "ui/pages/home_actions.h"
+#include "ui/pages/home_page.h"
 #include "state/app_state.h"
 
 #include <QStackedLayout>
@@ -85,7 +86,7 @@ void RootView::rebuild()
         return;
     m_shown = wanted;
     if (wanted == 2)
-        showPage(new SessionPage(state, m_theme));
+        showPage(new HomePage(state, m_theme));
     else
         showPage(new LoginPage(state, m_theme));
 }

@@ -7,7 +7,7 @@
 #include "ui/views/trash_row_delegate.h"
 #include "ui/widgets/busy_dot.h"
 #include "ui/widgets/page_parts.h"
-#include "utils/format_size.h"
+#include "utils/format.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

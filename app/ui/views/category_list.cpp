@@ -97,8 +97,8 @@ void CategoryRowDelegate::paint(
     QFont lineFont = option.font;
     lineFont.setPixelSize(11);
     const QFontMetrics lineMetrics(lineFont);
-    const QString facts = QStringLiteral("  ·  ") + CategoryFormat::formatSize(file.size())
-        + QStringLiteral("  ·  ") + CategoryFormat::formatTime(file.modified());
+    const QString facts = QStringLiteral("  ·  ") + Format::formatSize(file.size())
+        + QStringLiteral("  ·  ") + Format::formatTime(file.modified());
     // A long folder is cut; the size and time always stay readable.
     const int folderWidth = std::max(0, textWidth - lineMetrics.horizontalAdvance(facts));
     const QString folder = lineMetrics.elidedText(text.folder, Qt::ElideMiddle, folderWidth);

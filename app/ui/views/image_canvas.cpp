@@ -1,7 +1,7 @@
 #include "ui/views/image_canvas.h"
 
 #include "ui/theme/icons.h"
-#include "ui/widgets/arc_spinner.h"
+#include "ui/widgets/spinner.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -25,7 +25,7 @@ ImageCanvas::ImageCanvas(QWidget *parent)
 {
     setMouseTracking(false);
     setCursor(Qt::OpenHandCursor);
-    m_spinner = new ArcSpinner(32, QColor(0x2F, 0x6B, 0xFE), this);
+    m_spinner = new Spinner(32, QColor(0x2F, 0x6B, 0xFE), this);
     m_decodeTimer.setSingleShot(true);
     m_decodeTimer.setInterval(120);
     connect(&m_decodeTimer, &QTimer::timeout, this, &ImageCanvas::decodeIfNeeded);

@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
-class ArcSpinner;
+class Spinner;
 
 /// The picture area of the image viewer: the picture fitted with its proportions kept, turned
 /// and magnified about its centre by the zoom factor, inside a view that pans by dragging and
@@ -71,7 +71,7 @@ private:
 
     State m_state = State::Spinner;
     QString m_message;
-    ArcSpinner *m_spinner = nullptr;
+    Spinner *m_spinner = nullptr;
 
     QByteArray m_bytes;
     QSize m_naturalSize;

@@ -5,7 +5,7 @@
 #include "models/errors.h"
 #include "net/http_client.h"
 #include "ui/theme/icons.h"
-#include "ui/widgets/arc_spinner.h"
+#include "ui/widgets/spinner.h"
 #include "ui/widgets/elided_label.h"
 
 #include <QCoroNetworkReply>
@@ -103,7 +103,7 @@ QPushButton#retry { background: %7; color: white; border: none; border-radius: 8
     auto *loadingPage = new QWidget(m_pages);
     auto *loadingLayout = new QVBoxLayout(loadingPage);
     loadingLayout->addStretch(1);
-    loadingLayout->addWidget(new ArcSpinner(32, theme.primary, loadingPage), 0, Qt::AlignHCenter);
+    loadingLayout->addWidget(new Spinner(32, theme.primary, loadingPage), 0, Qt::AlignHCenter);
     loadingLayout->addSpacing(12);
     auto *loadingText = new QLabel(QStringLiteral("正在读取文件…"), loadingPage);
     loadingText->setProperty("role", QStringLiteral("muted"));

@@ -2,7 +2,7 @@
 
 #include "ui/theme/icons.h"
 #include "ui/views/trash_list_model.h"
-#include "utils/format_size.h"
+#include "utils/format.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>

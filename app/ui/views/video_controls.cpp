@@ -2,7 +2,7 @@
 
 #include "ui/theme/icons.h"
 #include "ui/theme/qov_theme.h"
-#include "ui/views/spinner.h"
+#include "ui/widgets/spinner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,7 +87,7 @@ VideoControls::VideoControls(QWidget *parent)
     volume->setRange(0, 100);
     volume->setFixedWidth(90);
     volume->setAccessibleName(QStringLiteral("音量"));
-    buffering = new Spinner(Qt::white, 16, this);
+    buffering = new Spinner(16, Qt::white, this);
     speed = new QToolButton(this);
     speed->setObjectName(QStringLiteral("playerSpeed"));
     speed->setIcon(Icons::icon(QStringLiteral("speed"), Qt::white, 20));

@@ -8,7 +8,7 @@
 #include "platform/window_fullscreen.h"
 #include "ui/theme/icons.h"
 #include "ui/views/media_start.h"
-#include "ui/views/spinner.h"
+#include "ui/widgets/spinner.h"
 #include "ui/views/video_controls.h"
 #include "ui/views/video_surface.h"
 #include "ui/views/video_texts.h"
@@ -153,7 +153,7 @@ QWidget *VideoPlayerScreen::buildLoadingView()
     auto *view = new QWidget(this);
     auto *column = new QVBoxLayout(view);
     column->addStretch(1);
-    column->addWidget(new Spinner(m_theme.primary, 32, view), 0, Qt::AlignHCenter);
+    column->addWidget(new Spinner(32, m_theme.primary, view), 0, Qt::AlignHCenter);
     column->addSpacing(12);
     m_statusLabel = textLabel(QString(), QStringLiteral("color: #C9CED8; font-size: 13px;"), view);
     m_statusLabel->setObjectName(QStringLiteral("playerStatus"));

@@ -4,13 +4,18 @@
 #include <QTimer>
 #include <QWidget>
 
-/// A turning arc that says "wait"; it runs only while visible.
-class ArcSpinner final : public QWidget
+/// A small turning arc for "busy"; turns only while shown.
+class Spinner final : public QWidget
 {
     Q_OBJECT
 
 public:
-    ArcSpinner(int size, const QColor &color, QWidget *parent = nullptr);
+    Spinner(int size, const QColor &color, QWidget *parent = nullptr);
+    void setColor(const QColor &color)
+    {
+        m_color = color;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

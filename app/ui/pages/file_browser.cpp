@@ -1,0 +1,45 @@
+#include "ui/pages/file_browser.h"
+
+#include "ui/pages/home_actions.h"
+#include "ui/pages/home_bars.h"
+#include "ui/views/file_table.h"
+
+#include <QVBoxLayout>
+
+FileBrowser::FileBrowser(AppState &state, HomeActions &actions, const QovTheme &theme,
+                         ThumbnailLoader *thumbnails, QWidget *parent)
+    : QWidget(parent)
+{
+    m_top = new TopBar(state, theme, this);
+    m_tools = new ToolBar(state, actions, theme, this);
+    m_path = new PathBar(state, theme, this);
+    m_error = new ErrorBar(state, this);
+    FileTableActions tableActions;
+    tableActions.onOpen = [&actions](const FileItem &item) { actions.onItemTap(item); };
+    tableActions.onContextMenu = [&actions](const FileItem &item, QPoint at) {
+        actions.showContextMenuAt(item, at);
+    };
+    tableActions.onDragOut = [&actions](const FileItem &item) { actions.dragOutToExplorer(item); };
+    m_table = new FileTable(state, theme, tableActions, thumbnails, this);
+    m_status = new StatusBar(state, theme, this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_top);
+    layout->addWidget(m_tools);
+    layout->addWidget(m_path);
+    layout->addWidget(m_error);
+    layout->addWidget(m_table, 1);
+    layout->addWidget(m_status);
+}
+
+void FileBrowser::sync()
+{
+    m_top->sync();
+    m_tools->sync();
+    m_path->sync();
+    m_error->sync();
+    m_table->sync();
+    m_status->sync();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ui/theme/qov_theme.h"
+
+#include <QWidget>
+
+class AppState;
+class ErrorBar;
+class FileTable;
+class HomeActions;
+class PathBar;
+class StatusBar;
+class ThumbnailLoader;
+class ToolBar;
+class TopBar;
+
+/// The section "文件": top bar, tool bar, path bar, error bar, the file table and the status bar.
+class FileBrowser final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    FileBrowser(AppState &state, HomeActions &actions, const QovTheme &theme,
+                ThumbnailLoader *thumbnails, QWidget *parent = nullptr);
+    void sync();
+
+    TopBar *topBar() const { return m_top; }
+    ToolBar *toolBar() const { return m_tools; }
+    PathBar *pathBar() const { return m_path; }
+    ErrorBar *errorBar() const { return m_error; }
+    FileTable *table() const { return m_table; }
+    StatusBar *statusBar() const { return m_status; }
+
+private:
+    TopBar *m_top = nullptr;
+    ToolBar *m_tools = nullptr;
+    PathBar *m_path = nullptr;
+    ErrorBar *m_error = nullptr;
+    FileTable *m_table = nullptr;
+    StatusBar *m_status = nullptr;
+};

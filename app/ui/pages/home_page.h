@@ -1,0 +1,64 @@
+#pragma once
+
+#include "state/enums.h"
+#include "ui/pages/home_actions.h"
+#include "ui/theme/qov_theme.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class AppState;
+class DropZone;
+class FileBrowser;
+class HomeShortcuts;
+class QStackedWidget;
+class SideNav;
+class ThumbnailLoader;
+
+/// The main screen after login: the navigation rail, and right of it the file browser or the
+/// page of the current section. The page lays out and shows the state; what the user's actions
+/// mean is decided by its HomeActions.
+class HomePage final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    /// Without `actions`, the built-in ones (folders and search results open, the rest wait).
+    HomePage(AppState &state, const QovTheme &theme, std::unique_ptr<HomeActions> actions = nullptr,
+             QWidget *parent = nullptr);
+    ~HomePage() override;
+
+    void sync();
+    /// A 3-second notice at the bottom of the window; nothing when the page is not shown.
+    void toast(const QString &message);
+
+    HomeActions &actions() const { return *m_actions; }
+    SideNav *sideNav() const { return m_rail; }
+    FileBrowser *browser() const { return m_browser; }
+    DropZone *dropZone() const { return m_zone; }
+    /// The page right of the rail: the browser or the current section's page.
+    QWidget *sectionPage() const;
+    HomeShortcuts *shortcuts() const { return m_shortcuts; }
+    ThumbnailLoader *thumbnails() const { return m_thumbnails; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void showSection(HomeSection section);
+
+    AppState &m_state;
+    QovTheme m_theme;
+    std::unique_ptr<HomeActions> m_actions;
+    ThumbnailLoader *m_thumbnails = nullptr;
+    DropZone *m_zone = nullptr;
+    SideNav *m_rail = nullptr;
+    QStackedWidget *m_content = nullptr;
+    FileBrowser *m_browser = nullptr;
+    QPointer<QWidget> m_sectionPage;
+    HomeSection m_shownSection = HomeSection::Files;
+    bool m_sectionTransfer = false; ///< the shown transfer/trash page had its service
+    HomeShortcuts *m_shortcuts = nullptr;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class AppState;
+class QLineEdit;
+class QWidget;
+
+/// The home page's keys, seen application-wide (also in the search box and over dialogs):
+/// Esc back to the files outside them, Alt+Left / Alt+Right through the history, Alt+R to
+/// reload, Ctrl+F into the search box. Does nothing while its page is not shown.
+class HomeShortcuts final : public QObject
+{
+    Q_OBJECT
+
+public:
+    HomeShortcuts(AppState &state, QWidget *page, QLineEdit *searchBox, QObject *parent = nullptr);
+    ~HomeShortcuts() override;
+
+    /// The filter is installed on the application; the destructor removes it.
+    void install();
+    bool installed() const { return m_installed; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    AppState &m_state;
+    QPointer<QWidget> m_page;
+    QPointer<QLineEdit> m_searchBox;
+    bool m_installed = false;
+};

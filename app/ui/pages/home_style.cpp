@@ -1,0 +1,51 @@
+#include "ui/pages/home_style.h"
+
+#include "ui/views/view_colors.h"
+
+QString homeStyleSheet(const QovTheme &theme)
+{
+    const ViewColors c = ViewColors::of(theme);
+    const QString searchFill = theme.dark ? QStringLiteral("#1C2230") : QStringLiteral("#F1F3F7");
+    const QString pill = theme.dark ? QStringLiteral("#1C2230") : QStringLiteral("#EEF1F5");
+    const QString raised = theme.dark ? QStringLiteral("#2A3242") : QStringLiteral("white");
+    const QString plainHover = theme.dark ? QStringLiteral("#222A38") : QStringLiteral("#F1F3F7");
+    const QString dangerFill = theme.dark ? QStringLiteral("#3A2024") : QStringLiteral("#FDEAEA");
+    return QStringLiteral(R"(
+QWidget#qovHome, QWidget#qovHomeRow, QStackedWidget { background: %1; }
+QLabel#qovHomeTitle { color: %2; font-size: 17px; font-weight: 700; }
+QLabel#qovStorageInfo { color: %3; font-size: 12px; }
+QLabel#qovBatchCount { color: %2; font-size: 13px; font-weight: 600; }
+QToolButton[role="nav"] { background: transparent; border: none; border-radius: 6px; padding: 5px; }
+QToolButton[role="nav"]:hover { background: %6; }
+QLineEdit#qovSearch {
+    background: %7; border: none; border-radius: 18px; padding: 0 34px 0 6px; font-size: 13px;
+    color: %2;
+}
+QLineEdit#qovSearch:focus { border: 1px solid %4; }
+QPushButton[role="tool"], QPushButton[role="toolPrimary"], QPushButton[role="toolDanger"] {
+    border: none; border-radius: 8px; padding: 7px 12px; font-size: 13px;
+}
+QPushButton[role="tool"] { background: transparent; color: %2; }
+QPushButton[role="tool"]:hover { background: %6; }
+QPushButton[role="toolPrimary"] { background: %4; color: white; font-weight: 600; }
+QPushButton[role="toolPrimary"]:hover { background: #4A7EFF; }
+QPushButton[role="toolDanger"] { background: %8; color: #E24B4A; }
+QWidget#viewToggle { background: %9; border-radius: 9px; }
+QPushButton[role="viewBtn"] { background: transparent; border: none; border-radius: 7px; padding: 5px 7px; }
+QPushButton[role="viewBtn"]:checked { background: %10; border: 1px solid %5; }
+QPushButton[role="crumb"], QPushButton[role="crumbLast"] {
+    background: transparent; border: none; padding: 2px 3px; font-size: 13px;
+}
+QPushButton[role="crumb"] { color: %3; }
+QPushButton[role="crumb"]:hover { color: %4; }
+QPushButton[role="crumbLast"] { color: %2; font-weight: 600; }
+QPushButton[role="retry"] {
+    background: transparent; border: none; color: #E24B4A; font-size: 12px; padding: 4px 8px;
+}
+QPushButton[role="retry"]:hover { background: rgba(226, 75, 74, 0.1); border-radius: 6px; }
+QListView { background: %1; border: none; }
+)")
+        .arg(c.page.name(), c.text.name(), c.muted.name(), c.primary.name(), c.rule.name(), plainHover,
+             searchFill, dangerFill, pill)
+        .arg(raised);
+}

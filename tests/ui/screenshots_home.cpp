@@ -1,0 +1,151 @@
+// Renders the home page on the demo data to PNG files for review: qov_screenshots_home <folder>.
+
+#include "alist_test_server.h"
+#include "state/app_state.h"
+#include "storage/window_memory.h"
+#include "ui/pages/file_browser.h"
+#include "ui/pages/home_bars.h"
+#include "ui/pages/home_page.h"
+#include "ui/theme/qov_theme.h"
+#include "ui/views/file_table.h"
+#include "ui/views/file_list_model.h"
+#include "ui/views/thumbnail_loader.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+class Shooter
+{
+public:
+    Shooter(const QString &folder, HomePage &page, const QString &theme)
+        : m_folder(folder)
+        , m_page(page)
+        , m_theme(theme)
+    {}
+
+    void save(const QString &name)
+    {
+        QTest::qWait(120);
+        // Thumbnails of what is on screen first.
+        ThumbnailLoader *thumbs = m_page.thumbnails();
+        (void)QTest::qWaitFor([thumbs] { return thumbs->inFlight() == 0 && thumbs->waiting() == 0; }, 8000);
+        QTest::qWait(250);
+        const QString path = QDir(m_folder).filePath(name + u'-' + m_theme + QStringLiteral(".png"));
+        m_page.grab().save(path);
+        std::printf("%s\n", qPrintable(path));
+    }
+
+private:
+    QString m_folder;
+    HomePage &m_page;
+    QString m_theme;
+};
+
+void openAndWait(AppState &state, const QString &path)
+{
+    QCoro::waitFor(state.open(path));
+    (void)QTest::qWaitFor([&state] { return !state.loading(); }, 5000);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
+    QDir().mkpath(folder);
+    QTemporaryDir home;
+    qputenv("APPDATA", home.filePath(QStringLiteral("appdata")).toUtf8());
+    qputenv("LOCALAPPDATA", home.filePath(QStringLiteral("local")).toUtf8());
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("USERPROFILE", home.path().toUtf8());
+
+    const QString demo = home.filePath(QStringLiteral("demo"));
+    qovtest::AlistTestServer::seedDemo(demo);
+    qovtest::AlistTestServer server;
+    server.addDemoUsersAndStorages(demo);
+    server.start();
+
+    for (const auto &[themeName, theme] : {std::pair{QStringLiteral("light"), QovTheme::light()},
+                                           std::pair{QStringLiteral("dark"), QovTheme::darkTheme()}}) {
+        auto prefs = std::make_shared<PreferenceStore>(home.filePath(themeName + QStringLiteral(".ini")));
+        QCoro::waitFor(WindowMemoryStore::init(prefs));
+        AppState state(ConfigStore(home.filePath(themeName + QStringLiteral(".json"))), prefs);
+        const ServerConfig login{server.url(), QStringLiteral("admin"), QStringLiteral("admin123")};
+        QCoro::waitFor(state.login(login));
+        (void)QTest::qWaitFor([&state] { return !state.loading(); }, 5000);
+
+        HomePage page(state, theme);
+        page.setPalette(theme.palette());
+        page.resize(1280, 800);
+        page.show();
+        Shooter shot(folder, page, themeName);
+
+        openAndWait(state, QStringLiteral("/相册"));
+        shot.save(QStringLiteral("home-list"));
+        state.setViewMode(ViewMode::Grid);
+        shot.save(QStringLiteral("home-grid"));
+        openAndWait(state, QStringLiteral("/相册/旅行"));
+        shot.save(QStringLiteral("home-grid-pictures"));
+        state.setViewMode(ViewMode::List);
+
+        openAndWait(state, QStringLiteral("/上课课程资源包"));
+        const QList<FileItem> shown = state.displayItems();
+        state.toggleSelect(shown.at(1));
+        state.toggleSelect(shown.at(3));
+        shot.save(QStringLiteral("home-selection"));
+        state.clearSelection();
+
+        // The walk is held back so that its progress can be seen.
+        server.addFault(qovtest::Fault::latency(1500).on(QString(), QStringLiteral("^/api/fs/list$")).times(1));
+        QLineEdit *search = page.browser()->topBar()->searchBox();
+        search->setText(QStringLiteral("讲义"));
+        state.setQuery(search->text());
+        (void)QTest::qWaitFor([&state] { return state.searching(); }, 3000);
+        shot.save(QStringLiteral("home-searching"));
+        (void)QTest::qWaitFor([&state] { return !state.searching(); }, 8000);
+        shot.save(QStringLiteral("home-search-results"));
+        state.clearSearch();
+
+        openAndWait(state, QStringLiteral("/上课课程资源包/空文件夹"));
+        shot.save(QStringLiteral("home-empty"));
+
+        server.addFault(qovtest::Fault::jsonError(403, QStringLiteral("permission denied"))
+                            .on(QString(), QStringLiteral("^/api/fs/list$")).times(1));
+        openAndWait(state, QStringLiteral("/Windows备份"));
+        shot.save(QStringLiteral("home-error"));
+
+        // Badges: entries in the recycle bin's index, downloads held in the queue.
+        openAndWait(state, QStringLiteral("/mirrors"));
+        QList<TrashEntry> trash;
+        for (int i = 0; i < (themeName == u"light" ? 3 : 120); ++i)
+            trash.append(TrashEntry{QStringLiteral("/mirrors/old %1.txt").arg(i), QStringLiteral("old %1.txt").arg(i), 10, false, 1700000000000, std::nullopt});
+        state.trashService()->saveIndex(trash);
+        QList<TransferManager::DownloadRecord> records;
+        for (const FileItem &item : state.displayItems()) {
+            if (!item.isDir())
+                records.append({item.name(), item.size()});
+        }
+        state.transferManager()->enqueueDownload(records, QStringLiteral("/mirrors"),
+                                                 home.filePath(QStringLiteral("downloads")));
+        state.transferManager()->pauseAll();
+        state.notify();
+        shot.save(QStringLiteral("home-badges"));
+        state.transferManager()->cancelAll();
+
+        state.goSection(HomeSection::Pictures);
+        shot.save(QStringLiteral("home-placeholder"));
+        state.goSection(HomeSection::Files);
+        WindowMemoryStore::detach();
+    }
+    return 0;
+}

@@ -1,0 +1,120 @@
+#include "models/file_item.h"
+#include "utils/file_icon.h"
+#include "utils/format.h"
+#include "utils/friendly_error.h"
+
+#include <QDateTime>
+#include <QtTest>
+
+class TstViewFormat : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void formatSize_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << qint64(0) << "0 B";
+        QTest::newRow("below a KB") << qint64(1023) << "1023 B";
+        QTest::newRow("one KB") << qint64(1024) << "1.0 KB";
+        QTest::newRow("one and a half") << qint64(1536) << "1.5 KB";
+        QTest::newRow("100 KB, no decimal") << qint64(100 * 1024) << "100 KB";
+        QTest::newRow("99.96 KB keeps its decimal") << qint64(102359) << "100.0 KB";
+        QTest::newRow("just below a MB") << qint64(1048575) << "1024 KB";
+        QTest::newRow("one MB") << qint64(1048576) << "1.0 MB";
+        QTest::newRow("4 GiB") << qint64(4) * 1024 * 1024 * 1024 << "4.0 GB";
+        QTest::newRow("nothing beyond TB") << (qint64(1) << 50) << "1024 TB";
+    }
+    void formatSize()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(::formatSize(bytes), text);
+    }
+
+    void formatTime_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("text");
+        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime today(now.date(), QTime(9, 5, 0));
+        const QDateTime yesterday(now.date().addDays(-1), QTime(23, 59, 0));
+        QTest::newRow("empty") << QString() << "-";
+        QTest::newRow("today") << today.toString(Qt::ISODate) << "今天 09:05";
+        QTest::newRow("yesterday") << yesterday.toString(Qt::ISODate) << yesterday.toString("yyyy-MM-dd");
+        QTest::newRow("with zone and fraction") << "2024-03-05T08:07:06.123+08:00" << "2024-03-05";
+        QTest::newRow("not a date") << "gestern" << "gestern";
+    }
+    void formatTime()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, text);
+        QCOMPARE(::formatTime(input), text);
+    }
+
+    void extensionAndIcon_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("isDir");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QRgb>("color");
+        QTest::newRow("folder with a dot") << "photos.jpg" << true << "jpg" << "folder" << QRgb(0xFF2F6BFE);
+        QTest::newRow("upper-case picture") << "IMG.JPG" << false << "jpg" << "image" << QRgb(0xFF27AE60);
+        QTest::newRow("video") << "a.b.mkv" << false << "mkv" << "videocam" << QRgb(0xFFE24B4A);
+        QTest::newRow("audio") << "song.flac" << false << "flac" << "music_note" << QRgb(0xFF9B59B6);
+        QTest::newRow("pdf") << "x.pdf" << false << "pdf" << "picture_as_pdf" << QRgb(0xFFE24B4A);
+        QTest::newRow("sheet") << "t.csv" << false << "csv" << "table_chart" << QRgb(0xFF8A94A6);
+        QTest::newRow("zip is orange") << "a.7z" << false << "7z" << "folder_zip" << QRgb(0xFFF39C12);
+        QTest::newRow("tar is grey") << "a.gz" << false << "gz" << "folder_zip" << QRgb(0xFF8A94A6);
+        QTest::newRow("text") << "notes.md" << false << "md" << "article" << QRgb(0xFF8A94A6);
+        QTest::newRow("dot file") << ".bashrc" << false << "" << "insert_drive_file" << QRgb(0xFF8A94A6);
+        QTest::newRow("trailing dot") << "name." << false << "" << "insert_drive_file" << QRgb(0xFF8A94A6);
+        QTest::newRow("no dot") << "Makefile" << false << "" << "insert_drive_file" << QRgb(0xFF8A94A6);
+        QTest::newRow("search result path") << "/a.b/readme" << false << "b/readme" << "insert_drive_file" << QRgb(0xFF8A94A6);
+    }
+    void extensionAndIcon()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, isDir);
+        QFETCH(QString, extension);
+        QFETCH(QString, icon);
+        QFETCH(QRgb, color);
+        const FileItem item(name, 1, isDir, QString(), QString(), QString(), QString());
+        QCOMPARE(extensionOf(name), extension);
+        QCOMPARE(iconFor(item), icon);
+        QCOMPARE(colorFor(item).rgba(), color);
+    }
+
+    void friendlyError_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("advice");
+        const QString offline = QStringLiteral("无法连接到服务器，请检查网络或确认 NAS 是否开机（%1）");
+        const QString short40 = QStringLiteral("SocketException: refused ").leftJustified(40, u'x');
+        const QString long41 = short40 + u'e';
+        QTest::newRow("socket, 40 kept whole") << short40 << offline.arg(short40);
+        QTest::newRow("socket, 41 cut") << long41 << offline.arg(short40 + u'…');
+        QTest::newRow("host lookup") << "Failed host lookup: nas" << offline.arg("Failed host lookup: nas");
+        QTest::newRow("qt refused") << "加载失败：Connection refused" << offline.arg("加载失败：Connection refused");
+        QTest::newRow("qt unknown host is no missing folder") << "Host nas.local not found"
+                                                              << offline.arg("Host nas.local not found");
+        QTest::newRow("token before 404") << "token 404" << "登录已失效，请退出后重新登录";
+        QTest::newRow("unauthorized") << "401 Unauthorized" << "登录已失效，请退出后重新登录";
+        QTest::newRow("permission") << "加载失败：Permission denied" << "没有访问该目录的权限，请换一个位置试试";
+        QTest::newRow("not found") << "object NOT FOUND" << "目标不存在或已被移动，请刷新后重试";
+        const QString hundred = QString(100, u'x');
+        QTest::newRow("other, 100 cut to 70") << hundred << QString(70, u'x') + u'…';
+        QTest::newRow("other, 70 kept") << QString(70, u'y') << QString(70, u'y');
+    }
+    void friendlyError()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, advice);
+        QCOMPARE(::friendlyError(text), advice);
+    }
+};
+
+QTEST_MAIN(TstViewFormat)
+#include "tst_view_format.moc"
