@@ -94,6 +94,8 @@ QCoro::Task<HttpResult> HttpClient::fetch(QByteArray verb, QNetworkRequest reque
     }
     co_await reply.get();
     throwIfNoAnswer(reply.get(), watch);
+    if (limits.maxBody > 0 && reply->bytesAvailable() > limits.maxBody)
+        throw TransportError(QStringLiteral("服务器的响应过大"));
     co_return HttpResult{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
                          reply->readAll()};
 }

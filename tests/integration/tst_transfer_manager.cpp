@@ -197,11 +197,12 @@ private slots:
         Session s;
         s.manager->setMaxConcurrent(1);
         QStringList files;
-        for (const char *name : {"first.bin", "second.bin"}) {
+        // The first more than the sockets between client and server hold, the second small.
+        for (const auto &[name, size] : {std::pair{"first.bin", 48 * 1024 * 1024}, std::pair{"second.bin", 100'000}}) {
             files << m_local.filePath(QString::fromLatin1(name));
             QFile file(files.last());
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(pattern(48 * 1024 * 1024));
+            file.write(pattern(size));
         }
         // The server reads nothing for a while, so the body is half sent when the stop comes.
         s.fixture.server.addFault(Fault::latency(3000).on(QStringLiteral("PUT"), QStringLiteral("^/api/fs/put$")));
