@@ -96,9 +96,16 @@ TransferManager::TaskPtr TransferManager::newDownload(const QString &name, const
 {
     const QString key = sourceKey(remotePath, localDir, windowsNames);
     if (const TaskPtr queued = m_bySource.value(key).lock(); queued && m_tasks.contains(queued)) {
-        if (queued->state == TransferState::Failed || queued->state == TransferState::Canceled)
-            retry(queued->id);
-        return nullptr;
+        // Done, and its file is still there: a second copy is not what a second click means.
+        // Done but the file deleted since: downloaded again.
+        const bool fetchAgain = queued->state == TransferState::Success && !queued->isFolder
+                                && !QFileInfo::exists(queued->savedPath());
+        if (!fetchAgain) {
+            if (queued->state == TransferState::Failed || queued->state == TransferState::Canceled)
+                retry(queued->id);
+            return nullptr;
+        }
+        release(queued); // its name is free again, for the new task
     }
     const std::optional<QString> safe = isFolder ? std::optional<QString>(name)
                                                  : LocalNames::sanitize(name, windowsNames);

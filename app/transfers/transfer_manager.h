@@ -62,7 +62,8 @@ public:
 
     /// One task per file, each under a local name of its own: a name taken by another task or
     /// by an existing file becomes "name (1).ext". A file already queued for that folder is not
-    /// queued again (a failed or canceled one is retried instead).
+    /// queued again: a failed or canceled task is retried instead, a finished one is left alone
+    /// while its file is still there.
     void enqueueDownload(const QList<DownloadRecord> &records, const QString &remoteDir,
                          const QString &localDir);
     QCoro::Task<> enqueueUpload(QStringList localPaths, QString remoteDir);

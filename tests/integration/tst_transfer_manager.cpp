@@ -322,6 +322,16 @@ private slots:
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), QByteArray("mine"));
         }
+
+        // Asked again once done: nothing while the file is there, a new download once it is gone.
+        const auto first = s.manager->tasks().first();
+        const QString remoteDir = first->sourcePath.section(u'/', 0, -2);
+        s.manager->enqueueDownload({{first->sourcePath.section(u'/', -1), first->size}}, remoteDir, target);
+        QCOMPARE(s.manager->tasks().size(), names.size());
+        QVERIFY(QFile::remove(first->savedPath()));
+        s.manager->enqueueDownload({{first->sourcePath.section(u'/', -1), first->size}}, remoteDir, target);
+        QCOMPARE(s.manager->tasks().size(), names.size() + 1);
+        QCOMPARE(s.manager->tasks().last()->name, first->name);
     }
 
     void folderDownloadReportsWhatItLeftOut()
