@@ -136,8 +136,8 @@ QCoro::Task<AlistApi::Reply> AlistApi::send(QByteArray verb, QString endpoint, Q
     const QByteArray payload = verb == "GET" ? QByteArray()
                                              : QJsonDocument(body).toJson(QJsonDocument::Compact);
     const ReplyLimits limits = jsonLimits;
-    const HttpResult result = co_await m_client.fetch(verb, jsonRequest(endpoint, withToken), payload,
-                                                      limits);
+    const QNetworkRequest request = jsonRequest(endpoint, withToken);
+    const HttpResult result = co_await m_client.fetch(verb, request, payload, limits);
     co_return Reply{result.status, decode(result.status, result.body)};
 }
 
@@ -214,9 +214,8 @@ QCoro::Task<FileListResult> AlistApi::list(QString path, ListMode mode)
     // them, since a server that ignores "page" repeats the first page with any total.
     // A server with a smaller cap than ours pages by its own size: the first page shows it.
     const qsizetype firstCount = all.content.size();
-    const qsizetype pageSize = total && firstCount > 0 && firstCount < kPageSize && *total > firstCount
-                                   ? firstCount
-                                   : qsizetype(kPageSize);
+    const bool smallerCap = total && firstCount > 0 && firstCount < kPageSize && *total > firstCount;
+    const qsizetype pageSize = smallerCap ? firstCount : qsizetype(kPageSize);
     bool more = firstCount >= pageSize && (!total || firstCount < *total);
     const qint64 wanted = total ? (*total + pageSize - 1) / pageSize : qint64(kMaxPages);
     const int lastPage = int(qBound(qint64(1), wanted, qint64(kMaxPages)));

@@ -503,6 +503,9 @@ QCoro::Task<bool> AlistApi::uploadFile(QString localPath, QString remoteDir, QSt
     request.setRawHeader("Authorization", m_token.value_or(QString()).toUtf8());
     request.setRawHeader("File-Path", encodeUriComponent(target).toLatin1());
     request.setRawHeader("As-Task", "false");
+    // The file keeps its time on the server, and a lost answer can be told from an older file.
+    const qint64 modifiedMs = QFileInfo(localPath).lastModified().toMSecsSinceEpoch();
+    request.setRawHeader("Last-Modified", QByteArray::number(modifiedMs));
     request.setHeader(QNetworkRequest::ContentLengthHeader, total);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     CrashLog::write(kUploadTag, QStringLiteral("5 header 设置完"));

@@ -110,15 +110,18 @@ QCoro::Task<DownloadPlan> FolderWalk::planDownload(QString remoteFolder, QString
                 ++plan.leftOut;
                 continue;
             }
-            if (item.isDir())
-                queue.enqueue({child, LocalPaths::join(next.local, *local), next.local, next.depth + 1});
+            if (item.isDir()) {
+                const QString localChild = LocalPaths::join(next.local, *local);
+                queue.enqueue({child, localChild, next.local, next.depth + 1});
+            }
             else
                 plan.files.append(PendingDownload{child, next.local, *local, item.size()});
         }
     }
     if (plan.leftOut > 0) {
-        CrashLog::write(QStringLiteral("DOWN"), QStringLiteral("文件夹 %1 超出层级或数量上限，略去 %2 项")
-                                                    .arg(remoteFolder, QString::number(plan.leftOut)));
+        CrashLog::write(QStringLiteral("DOWN"),
+                        QStringLiteral("文件夹 %1 超出层级或数量上限，略去 %2 项")
+                            .arg(remoteFolder, QString::number(plan.leftOut)));
     }
     co_return plan;
 }

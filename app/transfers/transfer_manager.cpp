@@ -90,7 +90,8 @@ void TransferManager::release(const TaskPtr &task)
     }
 }
 
-TransferManager::TaskPtr TransferManager::newDownload(const QString &name, const QString &remotePath,
+TransferManager::TaskPtr TransferManager::newDownload(const QString &name,
+                                                      const QString &remotePath,
                                                       const QString &localDir, qint64 size,
                                                       bool isFolder)
 {
@@ -187,7 +188,8 @@ QCoro::Task<int> TransferManager::walkDownload(QString remoteFolder, QString loc
             ++queued;
     }
     for (const FailedFolder &failed : plan.failed) {
-        CrashLog::write(QStringLiteral("DOWN"), QStringLiteral("无法读取文件夹 %1：%2").arg(failed.remotePath, failed.error));
+        CrashLog::write(QStringLiteral("DOWN"), QStringLiteral("无法读取文件夹 %1：%2")
+                                                    .arg(failed.remotePath, failed.error));
         newDownload(RemotePaths::lastElement(failed.remotePath), failed.remotePath,
                     failed.localParent, 0, true);
     }
@@ -275,8 +277,9 @@ void TransferManager::stopWaiting(TransferState to)
     // Before any running task is stopped: each run that ends starts the next waiting task.
     bool changedAny = false;
     for (const TaskPtr &task : std::as_const(m_tasks)) {
+        const bool paused = task->state == TransferState::Paused;
         const bool stop = task->state == TransferState::Waiting
-                          || (to == TransferState::Canceled && task->state == TransferState::Paused);
+                          || (to == TransferState::Canceled && paused);
         if (!stop)
             continue;
         task->state = to;

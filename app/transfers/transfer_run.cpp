@@ -14,6 +14,16 @@ namespace {
 
 const QString kTrace = QStringLiteral("TRACE");
 
+// The remote file is the one the last run sent: its size, and the time the upload gave it (a
+// file from before has another time; a drive that ignores the time only costs a second upload).
+bool isThisUpload(const FileItem &stored, const QString &localPath, qint64 size)
+{
+    const QDateTime remote = QDateTime::fromString(stored.modified(), Qt::ISODateWithMs);
+    const QDateTime local = QFileInfo(localPath).lastModified();
+    return !stored.isDir() && stored.size() == size && remote.isValid()
+           && remote.toMSecsSinceEpoch() == local.toMSecsSinceEpoch();
+}
+
 } // namespace
 
 struct TransferManager::RunClock
@@ -78,7 +88,7 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
             if (task->bodySent && task->attempts > 0)
                 stored = co_await api->stat(remotePath);
             task->bodySent = false;
-            if (stored && !stored->isDir() && stored->size() == task->size) {
+            if (stored && isThisUpload(*stored, localPath, task->size)) {
                 CrashLog::write(tag, QStringLiteral("已在服务器上 ") + remotePath);
                 ok = true;
             } else {
@@ -102,8 +112,9 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
             task->state = TransferState::Canceled;
         } else if (!ok) {
             task->state = TransferState::Failed;
-            task->error = task->error.value_or(task->kind == TransferKind::Upload ? QStringLiteral("上传失败")
-                                                                                  : QStringLiteral("下载失败"));
+            const QString failed = task->kind == TransferKind::Upload ? QStringLiteral("上传失败")
+                                                                      : QStringLiteral("下载失败");
+            task->error = task->error.value_or(failed);
         } else {
             task->transferred = task->size;
             task->state = TransferState::Success;

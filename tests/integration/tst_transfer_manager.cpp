@@ -10,6 +10,7 @@
 using namespace qovtest;
 
 Q_DECLARE_METATYPE(TransferState)
+Q_DECLARE_METATYPE(qovtest::Fault)
 
 namespace {
 
@@ -242,24 +243,41 @@ private slots:
         }
     }
 
+    void uploadWhoseAnswerWasLostIsCheckedBeforeSendingAgain_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<int>("puts");
+        // The file is stored, then the connection breaks inside the answer: found, not resent.
+        QTest::newRow("answer lost after the store") << Fault::cutBody(10) << 1;
+        // Refused with the whole body sent: the file there is an older one of the same size.
+        QTest::newRow("refused; an older file of that size") << Fault::jsonError(500, QStringLiteral("busy")) << 2;
+    }
     void uploadWhoseAnswerWasLostIsCheckedBeforeSendingAgain()
     {
+        QFETCH(Fault, fault);
+        QFETCH(int, puts);
         Session s;
         const QString local = m_local.filePath(QStringLiteral("answer.bin"));
         QFile file(local);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(pattern(300'000));
         file.close();
-        // The file is stored, then the connection breaks inside the answer.
-        s.fixture.server.addFault(Fault::cutBody(10).on(QStringLiteral("PUT"), QStringLiteral("^/api/fs/put$")).times(1));
+        QByteArray older = pattern(300'000);
+        std::reverse(older.begin(), older.end());
+        QFile old(s.fixture.write(QStringLiteral("/files/answer.bin"), older));
+        QVERIFY(old.open(QIODevice::ReadWrite));
+        QVERIFY(old.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+        old.close();
+        s.fixture.server.addFault(fault.on(QStringLiteral("PUT"), QStringLiteral("^/api/fs/put$")).times(1));
+
         QCoro::waitFor(s.manager->enqueueUpload({local}, QStringLiteral("/files")));
         const auto task = s.manager->tasks().first();
         QTRY_COMPARE_WITH_TIMEOUT(task->state, TransferState::Success, 10000);
         QCOMPARE(task->attempts, 1);
-        int puts = 0;
+        int sent = 0;
         for (const RecordedRequest &request : s.fixture.server.requests())
-            puts += request.method == u"PUT";
-        QCOMPARE(puts, 1); // the automatic retry asked first and found the file complete
+            sent += request.method == u"PUT";
+        QCOMPARE(sent, puts);
         QCOMPARE(sha256(s.fixture.local(QStringLiteral("/files/answer.bin"))), sha256(local));
     }
 
