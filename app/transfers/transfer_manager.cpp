@@ -65,7 +65,7 @@ void TransferManager::reserveTarget(TransferTask &task, const QString &name)
     if (!task.reservedKey.isEmpty())
         m_reserved.remove(task.reservedKey);
     for (int n = 0;; ++n) {
-        const QString candidate = n == 0 ? name : LocalNames::numbered(name, n);
+        const QString candidate = n == 0 ? name : LocalNames::numbered(name, n, windowsNames);
         const QString path = LocalPaths::join(task.targetDir, candidate);
         const QString key = LocalNames::targetKey(QDir::cleanPath(path), windowsNames);
         // Another task's target, or a file the queue did not make: never written over.
@@ -390,6 +390,9 @@ void TransferManager::remove(const QString &id)
         cancel(id);
         return;
     }
+    // Taken out unfinished, a download is given up like a canceled one.
+    if (task->isUnfinished() && task->kind == TransferKind::Download && !task->isFolder)
+        AlistApi::discardPartial(task->savedPath());
     release(task);
     m_tasks.removeOne(task);
     notify();

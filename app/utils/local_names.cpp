@@ -78,13 +78,14 @@ std::optional<QString> sanitize(const QString &name, bool windows)
     return safe;
 }
 
-QString numbered(const QString &name, int n)
+QString numbered(const QString &name, int n, bool windows)
 {
     const QString mark = QStringLiteral(" (%1)").arg(n);
     const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot <= 0)
-        return name + mark;
-    return name.left(dot) + mark + name.mid(dot);
+    const QString extension = dot <= 0 ? QString() : name.mid(dot);
+    const QString stem = dot <= 0 ? name : name.left(dot);
+    const qsizetype room = kNameLimit - kLongestSuffix - measure(mark + extension, windows);
+    return shortened(stem, room, windows) + mark + extension;
 }
 
 QString targetKey(const QString &path, bool windows)

@@ -19,8 +19,9 @@ inline constexpr int kNameLimit = 255;
 /// gets a "_" in front. Shortened, the extension kept, so that the name with ".qovpart" fits.
 std::optional<QString> sanitize(const QString &name, bool windows);
 
-/// `name (n).ext` for n ≥ 1 ("archive.tar.gz" → "archive.tar (1).gz"; ".bashrc" → ".bashrc (1)").
-QString numbered(const QString &name, int n);
+/// `name (n).ext` for n ≥ 1 ("archive.tar.gz" → "archive.tar (1).gz"; ".bashrc" → ".bashrc (1)"),
+/// the stem shortened where the mark would take the name past the limit.
+QString numbered(const QString &name, int n, bool windows);
 
 /// The key under which two local paths name the same file: on Windows compared without case
 /// and without trailing dots and spaces of each element.

@@ -71,10 +71,15 @@ private slots:
 
     void numberedAndKeys()
     {
-        QCOMPARE(LocalNames::numbered(QStringLiteral("cover.bin"), 1), QStringLiteral("cover (1).bin"));
-        QCOMPARE(LocalNames::numbered(QStringLiteral("archive.tar.gz"), 2), QStringLiteral("archive.tar (2).gz"));
-        QCOMPARE(LocalNames::numbered(QStringLiteral(".bashrc"), 1), QStringLiteral(".bashrc (1)"));
-        QCOMPARE(LocalNames::numbered(QStringLiteral("README"), 3), QStringLiteral("README (3)"));
+        QCOMPARE(LocalNames::numbered(QStringLiteral("cover.bin"), 1, false), QStringLiteral("cover (1).bin"));
+        QCOMPARE(LocalNames::numbered(QStringLiteral("archive.tar.gz"), 2, false), QStringLiteral("archive.tar (2).gz"));
+        QCOMPARE(LocalNames::numbered(QStringLiteral(".bashrc"), 1, false), QStringLiteral(".bashrc (1)"));
+        QCOMPARE(LocalNames::numbered(QStringLiteral("README"), 3, true), QStringLiteral("README (3)"));
+        // A name at the limit keeps its mark and extension; the stem gives way.
+        const QString longest = *LocalNames::sanitize(QString(300, QChar(0x6587)) + ".pdf", false);
+        const QString second = LocalNames::numbered(longest, 12, false);
+        QVERIFY(second.endsWith(QStringLiteral(" (12).pdf")));
+        QVERIFY((second + QStringLiteral(".qovpart")).toUtf8().size() <= 255);
 
         const QString a = QStringLiteral("C:\\Users\\Ann\\Downloads\\Cover.BIN");
         const QString b = QStringLiteral("c:/users/ann/downloads/cover.bin. ");
