@@ -234,9 +234,10 @@ QCoro::Task<FileListResult> AlistApi::list(QString path, ListMode mode)
             break;
         // Awaited in page order, so the entries keep the server's order; pages still in flight
         // when the listing ends are awaited too, never left running on their own.
-        QJsonObject data;
+        FileListResult part;
         try {
-            data = co_await inFlight.front().second;
+            const QJsonObject data = co_await inFlight.front().second;
+            part = FileListResult::fromJson(data);
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();
@@ -244,7 +245,6 @@ QCoro::Task<FileListResult> AlistApi::list(QString path, ListMode mode)
         inFlight.pop_front();
         if (!more || failure)
             continue;
-        const FileListResult part = FileListResult::fromJson(data);
         qsizetype added = 0;
         for (const QJsonObject &entry : part.content) {
             const QString name = entry.value(QStringLiteral("name")).toString();

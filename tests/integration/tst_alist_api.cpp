@@ -219,6 +219,13 @@ private slots:
         QCOMPARE(lists.first().concurrent, 1);
         QVERIFY2(overlap > 1 && overlap <= AlistApi::kPagesInFlight, qPrintable(QString::number(overlap)));
 
+        // One page refused: the listing fails as a whole, never short.
+        fixture.server.clearFaults();
+        fixture.server.addFault(Fault::jsonError(500, QStringLiteral("page lost"))
+                                    .on(QStringLiteral("POST"), QStringLiteral("^/api/fs/list$"))
+                                    .withBody(QStringLiteral("\"page\":3")));
+        QCOMPARE(messageOf(waitForFailure(ann->list(QStringLiteral("/many")))), QStringLiteral("page lost"));
+
         fixture.server.clearFaults();
         QCOMPARE(QCoro::waitFor(ann->list(QStringLiteral("/empty"))).content.size(), 0);
         QVERIFY(messageOf(waitForFailure(ann->list(QStringLiteral("/missing")))).endsWith(QStringLiteral("object not found")));
