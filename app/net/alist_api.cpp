@@ -7,9 +7,12 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace {
 
@@ -133,7 +136,9 @@ QCoro::Task<AlistApi::Reply> AlistApi::send(QByteArray verb, QString endpoint, Q
 {
     const QByteArray payload = verb == "GET" ? QByteArray()
                                              : QJsonDocument(body).toJson(QJsonDocument::Compact);
-    const HttpResult result = co_await m_client.fetch(verb, jsonRequest(endpoint, withToken), payload);
+    const ReplyLimits limits = jsonLimits;
+    const QNetworkRequest request = jsonRequest(endpoint, withToken);
+    const HttpResult result = co_await m_client.fetch(verb, request, payload, limits);
     co_return Reply{result.status, decode(result.status, result.body)};
 }
 
@@ -178,30 +183,104 @@ QCoro::Task<> AlistApi::loadMe()
     m_isAdmin = roleIsAdmin(data.value(QStringLiteral("role")));
 }
 
-QCoro::Task<FileListResult> AlistApi::list(QString path)
+QCoro::Task<QJsonObject> AlistApi::listPage(QString path, int page)
 {
-    FileListResult all;
-    std::optional<qint64> total;
-    for (int page = 1;; ++page) {
-        const QJsonObject body{{QStringLiteral("path"), rootRelative(path)},
-                               {QStringLiteral("password"), QString()},
-                               {QStringLiteral("page"), page},
-                               {QStringLiteral("per_page"), kPageSize},
-                               {QStringLiteral("refresh"), false}};
-        const QJsonValue value = co_await call(QStringLiteral("/api/fs/list"), body,
-                                               QStringLiteral("列目录失败"));
-        if (!value.isObject())
-            throw FormatError(QStringLiteral("list: \"data\" should be an object"));
-        const QJsonObject data = value.toObject();
-        total = wholeNumber(data, QStringLiteral("total"));
-        const FileListResult part = FileListResult::fromJson(data);
-        all.content.append(part.content);
-        // A server that ignores "page" must not keep us here: never more pages than it has.
-        const qint64 pages = total ? *total / kPageSize + 1 : 1;
-        if (!total || part.content.isEmpty() || all.content.size() >= *total || page >= pages)
+    const QJsonObject body{{QStringLiteral("path"), rootRelative(path)},
+                           {QStringLiteral("password"), QString()},
+                           {QStringLiteral("page"), page},
+                           {QStringLiteral("per_page"), kPageSize},
+                           {QStringLiteral("refresh"), false}};
+    const QJsonValue value = co_await call(QStringLiteral("/api/fs/list"), body,
+                                           QStringLiteral("列目录失败"));
+    if (!value.isObject())
+        throw FormatError(QStringLiteral("list: \"data\" should be an object"));
+    co_return value.toObject();
+}
+
+QCoro::Task<FileListResult> AlistApi::list(QString path, ListMode mode)
+{
+    const quint64 generation = mode == ListMode::Browse ? ++m_browseGeneration : 0;
+    const auto overtaken = [this, mode, generation] {
+        return mode == ListMode::Browse && generation != m_browseGeneration;
+    };
+
+    const QJsonObject first = co_await listPage(path, 1);
+    const std::optional<qint64> total = wholeNumber(first, QStringLiteral("total"));
+    FileListResult all = FileListResult::fromJson(first);
+    QSet<QString> seen;
+    for (const QJsonObject &entry : std::as_const(all.content))
+        seen.insert(entry.value(QStringLiteral("name")).toString());
+
+    // A short page is the last one; "total" only bounds the pages, it is never trusted to end
+    // them, since a server that ignores "page" repeats the first page with any total.
+    // A server with a smaller cap than ours pages by its own size: the first page shows it.
+    const qsizetype firstCount = all.content.size();
+    const bool smallerCap = total && firstCount > 0 && firstCount < kPageSize && *total > firstCount;
+    const qsizetype pageSize = smallerCap ? firstCount : qsizetype(kPageSize);
+    bool more = firstCount >= pageSize && (!total || firstCount < *total);
+    const qint64 wanted = total ? (*total + pageSize - 1) / pageSize : qint64(kMaxPages);
+    const int lastPage = int(qBound(qint64(1), wanted, qint64(kMaxPages)));
+    const int window = total ? kPagesInFlight : 1;
+    std::deque<std::pair<int, QCoro::Task<QJsonObject>>> inFlight;
+    int nextPage = 2;
+    std::exception_ptr failure;
+    while (true) {
+        while (more && !failure && !overtaken() && nextPage <= lastPage
+               && int(inFlight.size()) < window) {
+            inFlight.emplace_back(nextPage, listPage(path, nextPage));
+            ++nextPage;
+        }
+        if (inFlight.empty())
             break;
+        // Awaited in page order, so the entries keep the server's order; pages still in flight
+        // when the listing ends are awaited too, never left running on their own.
+        FileListResult part;
+        try {
+            const QJsonObject data = co_await inFlight.front().second;
+            part = FileListResult::fromJson(data);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+        inFlight.pop_front();
+        if (!more || failure)
+            continue;
+        qsizetype added = 0;
+        for (const QJsonObject &entry : part.content) {
+            const QString name = entry.value(QStringLiteral("name")).toString();
+            if (seen.contains(name))
+                continue;
+            seen.insert(name);
+            all.content.append(entry);
+            ++added;
+        }
+        if (added == 0 || part.content.size() < pageSize || (total && all.content.size() >= *total))
+            more = false;
     }
+    if (failure)
+        std::rethrow_exception(failure);
+    if (overtaken())
+        throw TransportError(QStringLiteral("列表已被新的请求取代"));
     co_return all;
+}
+
+QCoro::Task<std::optional<FileItem>> AlistApi::stat(QString path)
+{
+    const QJsonObject body{{QStringLiteral("path"), rootRelative(path)},
+                           {QStringLiteral("password"), QString()}};
+    const Reply reply = co_await send("POST", QStringLiteral("/api/fs/get"), body);
+    if (!reply.ok())
+        co_return std::nullopt;
+    const QJsonValue data = reply.envelope.value(QStringLiteral("data"));
+    if (!data.isObject())
+        co_return std::nullopt;
+    co_return FileItem::fromJson(data.toObject());
+}
+
+std::chrono::milliseconds AlistApi::uploadAnswerWait(qint64 size) const
+{
+    const qint64 scaled = uploadStoreRate > 0 ? size / uploadStoreRate * 1000 : 0;
+    return std::max(uploadAnswerMinimum, std::chrono::milliseconds(scaled));
 }
 
 QCoro::Task<QList<StorageEntry>> AlistApi::storages()

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CancelToken;
@@ -26,7 +27,15 @@ class AlistApi final
     Q_DISABLE_COPY_MOVE(AlistApi)
 
 public:
-    static constexpr int kPageSize = 100;
+    /// The largest page every server generation accepts (newer AList caps "per_page" at 500).
+    static constexpr int kPageSize = 500;
+    /// Pages of one folder fetched at the same time after the first.
+    static constexpr int kPagesInFlight = 4;
+    /// A listing never reads more pages than this, whatever "total" says.
+    static constexpr int kMaxPages = 400;
+    /// The largest JSON reply read: a server that ignores "per_page" sends a 10,000-entry
+    /// folder in one reply of about 4 MiB.
+    static constexpr qint64 kMaxJsonBody = 8 * 1024 * 1024;
     static constexpr int kLinkCacheLimit = 64;
     static constexpr qint64 kWriteChunk = 1024 * 1024;
     static const QString kStallMessage;
@@ -39,14 +48,29 @@ public:
     bool isAdmin() const { return m_isAdmin; }
     const QString &basePath() const { return m_basePath; }
 
-    /// Time limits of transfers (tests shorten them).
+    /// Time limits of transfers (tests shorten them). For uploads `stall` watches the body
+    /// going out, and `headers` is replaced by uploadAnswerWait().
     ReplyLimits transferLimits{std::chrono::seconds(20), std::chrono::seconds(60),
                                std::chrono::seconds(90)};
+    /// Limits of the JSON API calls.
+    ReplyLimits jsonLimits{std::chrono::seconds(20), std::chrono::seconds(60),
+                           std::chrono::seconds(60), kMaxJsonBody};
+    /// After the last body byte a server may copy the file to a cloud drive before it answers:
+    /// the wait grows with the size (at `uploadStoreRate` bytes a second), never below the minimum.
+    std::chrono::milliseconds uploadAnswerMinimum{std::chrono::minutes(10)};
+    qint64 uploadStoreRate = 1024 * 1024;
+    std::chrono::milliseconds uploadAnswerWait(qint64 size) const;
+
+    /// Which listings replace each other: a newer Browse listing stops an older one.
+    enum class ListMode { Walk, Browse };
 
     QCoro::Task<> login();
     QCoro::Task<> loadMe();
-    /// Every page of a folder, in the server's order.
-    QCoro::Task<FileListResult> list(QString path);
+    /// Every page of a folder, in the server's order: the first page, then the others several
+    /// at a time. A Browse listing overtaken by a newer one throws TransportError.
+    QCoro::Task<FileListResult> list(QString path, ListMode mode = ListMode::Walk);
+    /// The item at `path` as `fs/get` reports it; nullopt when the server refuses (not found).
+    QCoro::Task<std::optional<FileItem>> stat(QString path);
     QCoro::Task<QList<StorageEntry>> storages();
     QCoro::Task<QString> previewLink(QString path, bool forceRefresh = false);
     QCoro::Task<QString> rawLink(QString path);
@@ -64,8 +88,13 @@ public:
     /// Ends the session's requests: those in flight fail with a transport error.
     void dispose();
 
+    /// Downloads into `name` through `name.qovpart`, resuming the partial file only when the
+    /// identity stored beside it matches the remote file now. False for a refusal (missing
+    /// file) or a cancellation (the partial file stays); throws on broken transfers.
     QCoro::Task<bool> downloadFile(QString remotePath, QString localDir, QString name,
                                    ProgressFn onProgress, CancelToken *cancelToken);
+    /// Deletes the partial file of a download into `finalPath` and what identifies it.
+    static void discardPartial(const QString &finalPath);
     QCoro::Task<bool> uploadFile(QString localPath, QString remoteDir, QString name,
                                  ProgressFn onProgress, CancelToken *cancelToken);
     /// Creates every missing level of a folder path; never fails.
@@ -94,13 +123,16 @@ private:
     QCoro::Task<> mutate(QString endpoint, QJsonObject body, QString defaultMessage);
     QCoro::Task<QString> linkUrl(QString path, QString defaultMessage);
 
-    QCoro::Task<bool> downloadOnce(QString remotePath, QString finalPath, QString partPath,
-                                   ProgressFn onProgress, CancelToken *cancelToken,
-                                   HttpClient *client, bool mayRestart);
+    struct PartIdentity;
+    QCoro::Task<bool> downloadOnce(QString remotePath, QString finalPath,
+                                   std::shared_ptr<PartIdentity> expected, ProgressFn onProgress,
+                                   CancelToken *cancelToken, HttpClient *client, bool mayRestart);
+    QCoro::Task<QJsonObject> listPage(QString path, int page);
 
     ServerConfig m_config;
     std::optional<QString> m_token;
-    HttpClient m_client{std::chrono::milliseconds(0)};
+    HttpClient m_client{std::chrono::seconds(20)};
+    quint64 m_browseGeneration = 0;
     QHash<QString, QString> m_linkCache;
     bool m_isAdmin = false;
     QString m_basePath = QStringLiteral("/");

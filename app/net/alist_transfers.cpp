@@ -23,6 +23,7 @@
 namespace {
 
 constexpr int kMaxRedirects = 5;
+const QString kUploadStallMessage = QStringLiteral("上传停滞超过 90 秒，已中断");
 const QString kUploadTag = QStringLiteral("UPTRACE");
 
 bool sameOrigin(const QUrl &a, const QUrl &b)
@@ -102,6 +103,36 @@ std::optional<qint64> unsatisfiedSize(QNetworkReply *reply)
     return match.captured(1).toLongLong();
 }
 
+// "bytes <first>-<last>/<total>" of a 206.
+struct ContentRange
+{
+    qint64 first = -1;
+    qint64 last = -1;
+    qint64 total = -1;
+};
+
+std::optional<ContentRange> contentRange(QNetworkReply *reply)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*bytes\\s+(\\d+)-(\\d+)/(\\d+)\\s*$"));
+    const auto match = pattern.match(QString::fromLatin1(reply->rawHeader("Content-Range")));
+    if (!match.hasMatch())
+        return std::nullopt;
+    return ContentRange{match.captured(1).toLongLong(), match.captured(2).toLongLong(),
+                        match.captured(3).toLongLong()};
+}
+
+QString identityPath(const QString &finalPath)
+{
+    // As short as ".qovpart", so that a name that fits with one fits with the other.
+    return finalPath + QStringLiteral(".qovid");
+}
+
+QString partPathOf(const QString &finalPath)
+{
+    return finalPath + QStringLiteral(".qovpart");
+}
+
 /// A file that reports each chunk as Qt takes it for the request body.
 class ProgressFile final : public QFile
 {
@@ -126,6 +157,58 @@ private:
 
 } // namespace
 
+/// What a partial file is a prefix of: kept beside it, so that a later download resumes only
+/// the same version of the same remote file.
+struct AlistApi::PartIdentity
+{
+    QString source;    ///< the WebDAV address and user
+    qint64 size = -1;  ///< -1 when unknown
+    QString modified;
+    QString etag;      ///< strong validators only
+    QString lastModified;
+
+    bool sameVersion(const PartIdentity &other) const
+    {
+        return source == other.source && size == other.size && modified == other.modified;
+    }
+    QString validator() const { return etag.isEmpty() ? lastModified : etag; }
+
+    static std::optional<PartIdentity> read(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const QJsonDocument document = QJsonDocument::fromJson(file.read(64 * 1024));
+        if (!document.isObject())
+            return std::nullopt;
+        const QJsonObject o = document.object();
+        if (!o.value(QStringLiteral("size")).isDouble())
+            return std::nullopt;
+        return PartIdentity{o.value(QStringLiteral("source")).toString(),
+                            o.value(QStringLiteral("size")).toInteger(),
+                            o.value(QStringLiteral("modified")).toString(),
+                            o.value(QStringLiteral("etag")).toString(),
+                            o.value(QStringLiteral("lastModified")).toString()};
+    }
+    bool write(const QString &path) const
+    {
+        const QJsonObject o{{QStringLiteral("source"), source},
+                            {QStringLiteral("size"), size},
+                            {QStringLiteral("modified"), modified},
+                            {QStringLiteral("etag"), etag},
+                            {QStringLiteral("lastModified"), lastModified}};
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+               && file.write(QJsonDocument(o).toJson(QJsonDocument::Compact)) > 0;
+    }
+};
+
+void AlistApi::discardPartial(const QString &finalPath)
+{
+    QFile::remove(partPathOf(finalPath));
+    QFile::remove(identityPath(finalPath));
+}
+
 QString AlistApi::davUrl(const QString &path) const
 {
     // The server joins the user's base path itself: the client's own path goes on the wire.
@@ -144,26 +227,56 @@ QCoro::Task<bool> AlistApi::downloadFile(QString remotePath, QString localDir, Q
 {
     if (!RemotePaths::isOneElement(name))
         throw AlistApiException(QStringLiteral("文件名无效：%1").arg(name));
+    if (cancelToken && cancelToken->cancelled())
+        co_return false;
     if (!QDir().mkpath(localDir))
         throw AlistApiException(QStringLiteral("无法创建文件夹：%1").arg(localDir));
     const QString finalPath = LocalPaths::join(localDir, name);
-    const QString partPath = finalPath + QStringLiteral(".qovpart");
+
+    // The version listed now; a partial file of any other version is not resumed.
+    auto expected = std::make_shared<PartIdentity>();
+    expected->source = davUrl(remotePath) + u'\n' + m_config.username;
+    const std::optional<FileItem> remote = co_await stat(remotePath);
+    if (remote && remote->isDir())
+        throw AlistApiException(QStringLiteral("这是一个文件夹：%1").arg(remotePath));
+    if (remote) {
+        expected->size = remote->size();
+        expected->modified = remote->modified();
+    }
+    if (cancelToken && cancelToken->cancelled())
+        co_return false;
     TransferClient client(cancelToken, transferLimits.connect);
-    const bool done = co_await downloadOnce(remotePath, finalPath, partPath, onProgress,
+    const bool done = co_await downloadOnce(remotePath, finalPath, expected, onProgress,
                                             cancelToken, client.get(), true);
     co_return done;
 }
 
-QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath, QString partPath,
+QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath,
+                                         std::shared_ptr<PartIdentity> expected,
                                          ProgressFn onProgress, CancelToken *cancelToken,
                                          HttpClient *client, bool mayRestart)
 {
-    const QFileInfo partInfo(partPath);
-    const qint64 offset = partInfo.exists() ? partInfo.size() : 0;
+    const QString partPath = partPathOf(finalPath);
+    const QString idPath = identityPath(finalPath);
+    qint64 offset = 0;
+    QString validator;
+    if (QFileInfo::exists(partPath)) {
+        const std::optional<PartIdentity> stored = PartIdentity::read(idPath);
+        if (stored && stored->sameVersion(*expected)) {
+            offset = QFileInfo(partPath).size();
+            validator = stored->validator();
+        } else {
+            discardPartial(finalPath); // a prefix of something else
+        }
+    }
+    // The size the finished file must have: the listing's, else the one the reply states.
+    const qint64 expectedSize = expected->size;
+
     const QUrl origin(davUrl(remotePath));
     QUrl url = origin;
     auto sink = std::make_shared<DownloadSink>();
     sink->part.setFileName(partPath);
+    auto rangeRefused = std::make_shared<bool>(false);
 
     ReplyPtr reply;
     ReplyWatch *watch = nullptr;
@@ -174,8 +287,12 @@ QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath, 
         // Credentials go to the server itself only, never to a storage host it redirects to.
         if (sameOrigin(url, origin))
             request.setRawHeader("Authorization", davAuth().toUtf8());
-        if (offset > 0)
+        if (offset > 0) {
             request.setRawHeader("Range", "bytes=" + QByteArray::number(offset) + '-');
+            // A file changed since the partial one was begun comes whole (200), not as a range.
+            if (!validator.isEmpty())
+                request.setRawHeader("If-Range", validator.toLatin1());
+        }
         // Byte counts and ranges must be those of the file, not of a compressed stream.
         request.setRawHeader("Accept-Encoding", "identity");
         ReplyLimits limits = transferLimits;
@@ -185,13 +302,25 @@ QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath, 
         watch = new ReplyWatch(reply.get(), limits);
         QNetworkReply *raw = reply.get();
 
-        QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, sink, offset] {
-            if (sink->open || !sink->failure.isEmpty())
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, raw,
+                         [raw, sink, offset, expected, expectedSize, idPath, rangeRefused] {
+            if (sink->open || !sink->failure.isEmpty() || *rangeRefused)
                 return;
             const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            const bool append = status == 206 && offset > 0;
             if (status != 200 && status != 206)
                 return;
+            const bool append = status == 206;
+            if (append) {
+                // Only the bytes right after the partial file, of a file of the size listed.
+                const auto range = contentRange(raw);
+                const qint64 total = expectedSize >= 0 ? expectedSize : (range ? range->total : -1);
+                if (offset == 0 || !range || range->first != offset || range->total != total
+                    || range->last != total - 1) {
+                    *rangeRefused = true;
+                    QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
+                    return;
+                }
+            }
             const auto mode = append ? QIODevice::WriteOnly | QIODevice::Append
                                      : QIODevice::WriteOnly | QIODevice::Truncate;
             if (!sink->part.open(mode)) {
@@ -199,11 +328,24 @@ QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath, 
                 QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
                 return;
             }
+            if (!append) {
+                // A new prefix begins: say what it is a prefix of, validators included.
+                PartIdentity identity = *expected;
+                const QString etag = QString::fromLatin1(raw->rawHeader("ETag"));
+                if (etag.startsWith(u'"'))
+                    identity.etag = etag;
+                identity.lastModified = QString::fromLatin1(raw->rawHeader("Last-Modified"));
+                if (!identity.write(idPath)) {
+                    sink->failure = QStringLiteral("无法写入文件：%1").arg(idPath);
+                    QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
+                    return;
+                }
+            }
             sink->open = true;
             sink->buffer.reserve(2 * kWriteChunk);
             sink->done = append ? offset : 0;
             const qint64 length = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-            sink->total = length > 0 ? sink->done + length : 0;
+            sink->total = length > 0 ? sink->done + length : (expectedSize > 0 ? expectedSize : 0);
         });
         const std::chrono::milliseconds stallLimit = transferLimits.stall;
         QObject::connect(raw, &QNetworkReply::readyRead, raw,
@@ -252,10 +394,22 @@ QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath, 
         const QUrl target = url.resolved(QUrl(QString::fromUtf8(raw->rawHeader("Location"))));
         if (hop >= kMaxRedirects || !target.isValid() || target.isEmpty())
             co_return false;
+        // Never to a file, a data address or another scheme a server could name.
+        if (target.scheme() != u"http" && target.scheme() != u"https")
+            throw AlistApiException(QStringLiteral("服务器跳转到了不支持的地址：%1").arg(target.scheme()));
         url = target;
     }
     QNetworkReply *raw = reply.get();
 
+    if (*rangeRefused) {
+        // Whatever the reply held, it does not continue this partial file: start over once.
+        discardPartial(finalPath);
+        if (mayRestart && !(cancelToken && cancelToken->cancelled())) {
+            co_return co_await downloadOnce(remotePath, finalPath, expected, onProgress,
+                                            cancelToken, client, false);
+        }
+        throw AlistApiException(QStringLiteral("服务器返回的数据范围不符"));
+    }
     if (watch->expired() == ReplyWatch::Expired::Stall || sink->stalled) {
         sink->part.close();
         throw AlistApiException(kStallMessage);
@@ -281,16 +435,19 @@ QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath, 
     const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 416) {
         const auto stated = unsatisfiedSize(raw);
-        if (stated && *stated != offset && mayRestart) {
+        const bool whole = offset > 0 && (!stated || *stated == offset)
+                           && (expectedSize < 0 || expectedSize == offset);
+        if (!whole && mayRestart && offset > 0) {
             // The remote file changed since the partial file was begun: start over.
-            QFile::remove(partPath);
-            co_return co_await downloadOnce(remotePath, finalPath, partPath, onProgress,
+            discardPartial(finalPath);
+            co_return co_await downloadOnce(remotePath, finalPath, expected, onProgress,
                                             cancelToken, client, false);
         }
-        if (!QFileInfo::exists(partPath) || (stated && *stated != offset))
+        if (!whole)
             co_return false;
         if (!replaceFile(partPath, finalPath))
             throw AlistApiException(QStringLiteral("无法保存文件：%1").arg(finalPath));
+        QFile::remove(idPath);
         if (onProgress)
             onProgress(offset, offset);
         co_return true;
@@ -304,12 +461,18 @@ QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath, 
     }
     sink->part.close();
     const qint64 length = QFileInfo(partPath).size();
-    if (length == 0) {
-        QFile::remove(partPath);
-        co_return false;
+    const qint64 mustBe = expectedSize >= 0 ? expectedSize : sink->total;
+    if (mustBe > 0 || expectedSize == 0) {
+        if (length != mustBe) {
+            // Not the file listed (an error page, a short body): never put it in place.
+            discardPartial(finalPath);
+            throw AlistApiException(
+                QStringLiteral("下载的数据与文件大小不符（%1 / %2 字节）").arg(length).arg(mustBe));
+        }
     }
     if (!replaceFile(partPath, finalPath))
         throw AlistApiException(QStringLiteral("无法保存文件：%1").arg(finalPath));
+    QFile::remove(idPath);
     if (onProgress)
         onProgress(length, length);
     co_return true;
@@ -340,6 +503,9 @@ QCoro::Task<bool> AlistApi::uploadFile(QString localPath, QString remoteDir, QSt
     request.setRawHeader("Authorization", m_token.value_or(QString()).toUtf8());
     request.setRawHeader("File-Path", encodeUriComponent(target).toLatin1());
     request.setRawHeader("As-Task", "false");
+    // The file keeps its time on the server, and a lost answer can be told from an older file.
+    const qint64 modifiedMs = QFileInfo(localPath).lastModified().toMSecsSinceEpoch();
+    request.setRawHeader("Last-Modified", QByteArray::number(modifiedMs));
     request.setHeader(QNetworkRequest::ContentLengthHeader, total);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     CrashLog::write(kUploadTag, QStringLiteral("5 header 设置完"));
@@ -357,8 +523,8 @@ QCoro::Task<bool> AlistApi::uploadFile(QString localPath, QString remoteDir, QSt
             CrashLog::write(kUploadTag, QStringLiteral("7 写请求体完成 sent=%1").arg(*sent));
         }
     };
-    // Owned here: the reply reads from it until it finishes.
-    ProgressFile file(localPath, [sent, total, onProgress, logBodyDone](qint64 chunk) {
+    // The reply's child: Qt reads it until the reply is gone, which an abort only schedules.
+    auto *file = new ProgressFile(localPath, [sent, total, onProgress, logBodyDone](qint64 chunk) {
         *sent += chunk;
         if (onProgress)
             onProgress(*sent, total);
@@ -366,17 +532,29 @@ QCoro::Task<bool> AlistApi::uploadFile(QString localPath, QString remoteDir, QSt
             logBodyDone();
     });
     try {
-        if (!file.open(QIODevice::ReadOnly))
-            throw AlistApiException(QStringLiteral("无法读取文件：%1").arg(file.errorString()));
+        if (!file->open(QIODevice::ReadOnly)) {
+            const QString reason = file->errorString();
+            delete file;
+            throw AlistApiException(QStringLiteral("无法读取文件：%1").arg(reason));
+        }
         ReplyLimits limits = transferLimits;
         limits.connect = client->connectTimeout();
-        limits.stall = std::chrono::milliseconds(0);
-        ReplyPtr reply = client->start("PUT", request, &file);
+        limits.headers = uploadAnswerWait(total);
+        ReplyPtr reply;
+        try {
+            reply = client->start("PUT", request, file);
+        } catch (...) {
+            delete file;
+            throw;
+        }
+        file->setParent(reply.get());
         auto *watch = new ReplyWatch(reply.get(), limits, total);
         if (total == 0)
             logBodyDone();
         co_await reply.get();
 
+        if (watch->expired() == ReplyWatch::Expired::Stall && !*bodyLogged)
+            throw AlistApiException(kUploadStallMessage);
         try {
             HttpClient::throwIfNoAnswer(reply.get(), watch);
         } catch (const TransportError &) {

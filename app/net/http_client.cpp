@@ -83,8 +83,19 @@ QCoro::Task<HttpResult> HttpClient::fetch(QByteArray verb, QNetworkRequest reque
 {
     ReplyPtr reply = start(verb, request, body);
     auto *watch = new ReplyWatch(reply.get(), limits);
+    if (limits.maxBody > 0) {
+        // Qt keeps the whole body in memory: a reply that never ends must not fill it.
+        const qint64 cap = limits.maxBody;
+        QObject::connect(reply.get(), &QNetworkReply::downloadProgress, watch,
+                         [watch, cap](qint64 received, qint64 total) {
+            if (received > cap || total > cap)
+                watch->expire(ReplyWatch::Expired::TooLarge);
+        });
+    }
     co_await reply.get();
     throwIfNoAnswer(reply.get(), watch);
+    if (limits.maxBody > 0 && reply->bytesAvailable() > limits.maxBody)
+        throw TransportError(QStringLiteral("服务器的响应过大"));
     co_return HttpResult{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
                          reply->readAll()};
 }
@@ -97,6 +108,10 @@ void HttpClient::throwIfNoAnswer(QNetworkReply *reply, const ReplyWatch *watch)
             throw TransportError(QStringLiteral("连接服务器超时"));
         case ReplyWatch::Expired::Headers:
             throw TransportError(QStringLiteral("等待服务器响应超时"));
+        case ReplyWatch::Expired::Stall:
+            throw TransportError(QStringLiteral("服务器响应中断超时"));
+        case ReplyWatch::Expired::TooLarge:
+            throw TransportError(QStringLiteral("服务器的响应过大"));
         default:
             break;
         }

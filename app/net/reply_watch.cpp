@@ -17,14 +17,7 @@ ReplyWatch::ReplyWatch(QNetworkReply *reply, ReplyLimits limits, qint64 uploadSi
                 return;
             }
         }
-        // Queued: aborting emits finished(), and the awaiting coroutine may delete the reply.
-        const Expired phase = m_phase;
-        QMetaObject::invokeMethod(this, [this, phase] {
-            if (!m_reply->isRunning())
-                return; // it finished on its own in the meantime
-            m_expired = phase;
-            m_reply->abort();
-        }, Qt::QueuedConnection);
+        expire(m_phase);
     });
 
     // A pooled connection emits no socketStartedConnecting(), so the connect phase starts now.
@@ -32,26 +25,53 @@ ReplyWatch::ReplyWatch(QNetworkReply *reply, ReplyLimits limits, qint64 uploadSi
     connect(reply, &QNetworkReply::socketStartedConnecting, this,
             [this] { arm(Expired::Connect, m_limits.connect); });
     if (uploadSize > 0) {
-        // requestSent() comes with the headers, before the body: wait for the last byte.
-        connect(reply, &QNetworkReply::uploadProgress, this, [this, uploadSize](qint64 sent, qint64) {
-            if (sent >= uploadSize && m_phase == Expired::Connect)
+        // requestSent() comes with the headers, before the body: the body is watched for
+        // stalls, and the header wait starts with its last byte.
+        const auto sending = [this] {
+            m_sending = true;
+            m_lastChunk = std::chrono::steady_clock::now();
+            arm(Expired::Stall, m_limits.stall);
+        };
+        connect(reply, &QNetworkReply::uploadProgress, this,
+                [this, uploadSize, sending](qint64 sent, qint64) {
+            if (m_phase != Expired::Connect && !m_sending)
+                return;
+            if (sent >= uploadSize) {
+                m_sending = false;
                 arm(Expired::Headers, m_limits.headers);
+            } else if (m_sending) {
+                m_lastChunk = std::chrono::steady_clock::now();
+            } else {
+                sending();
+            }
         });
-        connect(reply, &QNetworkReply::requestSent, this, [this] {
+        connect(reply, &QNetworkReply::requestSent, this, [this, sending] {
             if (m_phase == Expired::Connect)
-                m_timer.stop();
+                sending();
         });
     } else {
         connect(reply, &QNetworkReply::requestSent, this,
                 [this] { arm(Expired::Headers, m_limits.headers); });
     }
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
-        if (m_phase == Expired::Stall)
+        if (m_phase == Expired::Stall && !m_sending)
             return;
+        m_sending = false;
         m_lastChunk = std::chrono::steady_clock::now();
         arm(Expired::Stall, m_limits.stall);
     });
     connect(reply, &QNetworkReply::finished, this, [this] { m_timer.stop(); });
+}
+
+void ReplyWatch::expire(Expired reason)
+{
+    // Queued: aborting emits finished(), and the awaiting coroutine may delete the reply.
+    QMetaObject::invokeMethod(this, [this, reason] {
+        if (!m_reply->isRunning())
+            return; // it finished on its own in the meantime
+        m_expired = reason;
+        m_reply->abort();
+    }, Qt::QueuedConnection);
 }
 
 void ReplyWatch::arm(Expired phase, std::chrono::milliseconds limit)

@@ -19,12 +19,13 @@ struct DeleteLater
 };
 using ReplyPtr = std::unique_ptr<QNetworkReply, DeleteLater>;
 
-/// Time limits of one request, each off when zero.
+/// Limits of one request, each off when zero.
 struct ReplyLimits
 {
     std::chrono::milliseconds connect{0}; ///< until the request has been sent
     std::chrono::milliseconds headers{0}; ///< from the request (or its body) sent to the headers
-    std::chrono::milliseconds stall{0};   ///< silence between body chunks once the headers came
+    std::chrono::milliseconds stall{0};   ///< silence between body chunks, either way
+    qint64 maxBody = 0;                   ///< the most bytes of reply body read (fetch() only)
 };
 
 /// Watches one reply's phases and aborts it when a phase overruns its limit; `expired()` tells
@@ -34,9 +35,10 @@ class ReplyWatch final : public QObject
     Q_OBJECT
 
 public:
-    enum class Expired { None, Connect, Headers, Stall };
+    enum class Expired { None, Connect, Headers, Stall, TooLarge };
 
-    /// `uploadSize` > 0 starts the header wait only once that many body bytes were sent.
+    /// `uploadSize` > 0 watches the request body for stalls and starts the header wait only
+    /// once that many body bytes were sent.
     ReplyWatch(QNetworkReply *reply, ReplyLimits limits, qint64 uploadSize = 0);
 
     Expired expired() const { return m_expired; }
@@ -44,6 +46,8 @@ public:
     void bodyProgress();
     /// The time since the previous chunk (or since the headers came).
     std::chrono::milliseconds sinceLastChunk() const;
+    /// Ends the reply (queued) and reports `reason`.
+    void expire(Expired reason);
 
 private:
     void arm(Expired phase, std::chrono::milliseconds limit);
@@ -53,5 +57,6 @@ private:
     QTimer m_timer;
     Expired m_phase = Expired::None;
     Expired m_expired = Expired::None;
+    bool m_sending = false;
     std::chrono::steady_clock::time_point m_lastChunk;
 };

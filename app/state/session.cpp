@@ -175,7 +175,7 @@ QCoro::Task<> AppState::refresh()
     std::optional<QList<FileItem>> listed;
     std::optional<QString> failure;
     try {
-        const FileListResult result = co_await api->list(path);
+        const FileListResult result = co_await api->list(path, AlistApi::ListMode::Browse);
         QList<FileItem> items;
         items.reserve(result.content.size());
         for (const QJsonObject &entry : result.content) {

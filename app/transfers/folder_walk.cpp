@@ -3,6 +3,8 @@
 #include "utils/remote_paths.h"
 
 #include "models/errors.h"
+#include "logging/crash_log.h"
+#include "utils/local_names.h"
 #include "utils/local_paths.h"
 
 #include <QDir>
@@ -31,40 +33,95 @@ QString relativeTo(const QString &root, const QString &path)
 
 } // namespace
 
-QCoro::Task<QList<PendingDownload>> FolderWalk::planDownload(QString remoteFolder, QString localParent,
-                                                             std::shared_ptr<AlistApi> api)
+const QString FolderWalk::kHousekeepingFolder = QStringLiteral("/.qov-trash");
+
+QString DownloadPlan::leftOutText() const
 {
-    const QString folderName = lastElement(remoteFolder);
-    if (folderName.isEmpty())
+    QStringList parts;
+    if (!unsafeNames.isEmpty()) {
+        parts << QStringLiteral("%1 个名称无法在本地使用，已跳过（%2）")
+                     .arg(QString::number(unsafeNames.size()),
+                          unsafeNames.mid(0, 3).join(QStringLiteral("、")));
+    }
+    if (leftOut > 0)
+        parts << QStringLiteral("超出层级或数量上限，略去 %1 项").arg(QString::number(leftOut));
+    return parts.join(QStringLiteral("；"));
+}
+
+QCoro::Task<DownloadPlan> FolderWalk::planDownload(QString remoteFolder, QString localParent,
+                                                   std::shared_ptr<AlistApi> api,
+                                                   DownloadWalkLimits limits, bool windows)
+{
+    const QString remoteName = lastElement(remoteFolder);
+    if (remoteName.isEmpty())
         throw AlistApiException(QStringLiteral("不能下载整个根目录"));
-    QList<PendingDownload> plan;
-    QQueue<QPair<QString, QString>> queue;
+    DownloadPlan plan;
+    const std::optional<QString> folderName = LocalNames::sanitize(remoteName, windows);
+    if (!folderName) {
+        CrashLog::write(QStringLiteral("DOWN"), QStringLiteral("跳过无法在本地使用的名称 ") + remoteName);
+        plan.unsafeNames << remoteName;
+        co_return plan;
+    }
+    struct Folder
+    {
+        QString remote;
+        QString local;
+        QString localParent;
+        int depth = 0;
+    };
+    QQueue<Folder> queue;
     QSet<QString> visited;
-    queue.enqueue({remoteFolder, LocalPaths::join(localParent, folderName)});
+    qint64 entries = 0;
+    queue.enqueue({remoteFolder, LocalPaths::join(localParent, *folderName), localParent, 0});
     while (!queue.isEmpty()) {
-        const QPair<QString, QString> next = queue.dequeue();
-        const QString remote = next.first;
-        const QString local = next.second;
-        if (visited.contains(remote))
+        const Folder next = queue.dequeue();
+        if (visited.contains(next.remote))
             continue;
-        visited.insert(remote);
-        QDir().mkpath(local);
+        visited.insert(next.remote);
         FileListResult listing;
         try {
+            const QString remote = next.remote;
             listing = co_await api->list(remote);
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
+            if (next.remote == remoteFolder)
+                plan.rootError = errorText(error);
+            else
+                plan.failed.append({next.remote, next.localParent, errorText(error)});
             continue;
         }
+        QDir().mkpath(next.local);
         for (const QJsonObject &entry : listing.content) {
             const FileItem item = FileItem::fromJson(entry);
-            if (!RemotePaths::isOneElement(item.name()))
+            const QString child = RemotePaths::isOneElement(item.name())
+                                      ? RemotePaths::child(next.remote, item.name())
+                                      : QString();
+            if (child == kHousekeepingFolder)
                 continue;
-            const QString child = RemotePaths::child(remote, item.name());
-            if (item.isDir())
-                queue.enqueue({child, LocalPaths::join(local, item.name())});
+            const std::optional<QString> local = child.isEmpty()
+                                                     ? std::nullopt
+                                                     : LocalNames::sanitize(item.name(), windows);
+            if (!local) {
+                CrashLog::write(QStringLiteral("DOWN"),
+                                QStringLiteral("跳过无法在本地使用的名称 ") + next.remote + u'/' + item.name());
+                plan.unsafeNames << item.name();
+                continue;
+            }
+            if (++entries > limits.entries || (item.isDir() && next.depth + 1 > limits.depth)) {
+                ++plan.leftOut;
+                continue;
+            }
+            if (item.isDir()) {
+                const QString localChild = LocalPaths::join(next.local, *local);
+                queue.enqueue({child, localChild, next.local, next.depth + 1});
+            }
             else
-                plan.append(PendingDownload{child, local, item.name(), item.size()});
+                plan.files.append(PendingDownload{child, next.local, *local, item.size()});
         }
+    }
+    if (plan.leftOut > 0) {
+        CrashLog::write(QStringLiteral("DOWN"),
+                        QStringLiteral("文件夹 %1 超出层级或数量上限，略去 %2 项")
+                            .arg(remoteFolder, QString::number(plan.leftOut)));
     }
     co_return plan;
 }
@@ -75,6 +132,8 @@ QCoro::Task<QList<PendingUpload>> FolderWalk::planUpload(QString localFolder, QS
     if (!QFileInfo(localFolder).isDir())
         co_return QList<PendingUpload>();
     const QString remoteRoot = RemotePaths::child(remoteParent, lastElement(localFolder));
+    if (remoteRoot == kHousekeepingFolder)
+        throw AlistApiException(QStringLiteral("不能上传到客户端的回收站文件夹"));
 
     // The whole listing first; a folder that cannot be read fails the walk before anything is made.
     QStringList folders;

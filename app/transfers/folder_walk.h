@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 /// One file of a remote folder tree to download.
 struct PendingDownload
@@ -15,6 +16,34 @@ struct PendingDownload
     QString localDir; ///< created by the walk already
     QString name;
     qint64 size = 0;
+};
+
+/// A folder of a download walk that could not be listed; its files are missing from the plan.
+struct FailedFolder
+{
+    QString remotePath;
+    QString localParent; ///< where its own folder goes
+    QString error;
+};
+
+/// The limits of a download walk: a server folder with links back to itself has no end.
+struct DownloadWalkLimits
+{
+    int depth = 32;
+    int entries = 200'000;
+};
+
+/// What a download walk found, and what it left out.
+struct DownloadPlan
+{
+    QList<PendingDownload> files;
+    QList<FailedFolder> failed;   ///< subfolders that could not be listed
+    std::optional<QString> rootError; ///< the folder itself could not be listed
+    QStringList unsafeNames;      ///< remote names no local name can be made from
+    qint64 leftOut = 0;           ///< entries past the depth or entry limit
+
+    /// "" when nothing was left out; else the text for the folder's task.
+    QString leftOutText() const;
 };
 
 /// One file of a local folder tree to upload.
@@ -33,9 +62,14 @@ class FolderWalk final
 public:
     FolderWalk() = delete;
 
-    /// Breadth-first by folder; a folder that cannot be listed is left out quietly.
-    static QCoro::Task<QList<PendingDownload>> planDownload(QString remoteFolder, QString localParent,
-                                                            std::shared_ptr<AlistApi> api);
+    /// The client's own folder at the user's root, never walked.
+    static const QString kHousekeepingFolder;
+
+    /// Breadth-first by folder. Local names come from LocalNames::sanitize (`windows` picks the
+    /// rules); folders that cannot be listed and everything left out are reported in the plan.
+    static QCoro::Task<DownloadPlan> planDownload(QString remoteFolder, QString localParent,
+                                                  std::shared_ptr<AlistApi> api,
+                                                  DownloadWalkLimits limits, bool windows);
     /// Fails with the error of a subfolder that cannot be read; a missing folder plans nothing.
     static QCoro::Task<QList<PendingUpload>> planUpload(QString localFolder, QString remoteParent,
                                                         std::shared_ptr<AlistApi> api);

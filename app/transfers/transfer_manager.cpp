@@ -2,12 +2,18 @@
 
 #include "transfers/transfer_manager.h"
 
+#include "logging/crash_log.h"
+#include "models/errors.h"
 #include "platform/shell_execute.h"
+#include "utils/local_names.h"
+#include "utils/local_paths.h"
 #include "transfers/folder_walk.h"
 #include "utils/remote_paths.h"
 #include "logging/fire_and_forget.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -48,13 +54,82 @@ TransferManager::TaskPtr TransferManager::newTask(TransferKind kind, const QStri
     return task;
 }
 
+QString TransferManager::sourceKey(const QString &remotePath, const QString &localDir,
+                                   bool windows)
+{
+    return remotePath + u'\n' + LocalNames::targetKey(QDir::cleanPath(localDir), windows);
+}
+
+void TransferManager::reserveTarget(TransferTask &task, const QString &name)
+{
+    if (!task.reservedKey.isEmpty())
+        m_reserved.remove(task.reservedKey);
+    for (int n = 0;; ++n) {
+        const QString candidate = n == 0 ? name : LocalNames::numbered(name, n, windowsNames);
+        const QString path = LocalPaths::join(task.targetDir, candidate);
+        const QString key = LocalNames::targetKey(QDir::cleanPath(path), windowsNames);
+        // Another task's target, or a file the queue did not make: never written over.
+        if (m_reserved.contains(key) || QFileInfo::exists(path))
+            continue;
+        task.name = candidate;
+        task.reservedKey = key;
+        m_reserved.insert(key);
+        return;
+    }
+}
+
+void TransferManager::release(const TaskPtr &task)
+{
+    if (!task->reservedKey.isEmpty())
+        m_reserved.remove(task->reservedKey);
+    task->reservedKey.clear();
+    if (task->kind == TransferKind::Download) {
+        const QString key = sourceKey(task->sourcePath, task->targetDir, windowsNames);
+        if (m_bySource.value(key).lock() == task)
+            m_bySource.remove(key);
+    }
+}
+
+TransferManager::TaskPtr TransferManager::newDownload(const QString &name,
+                                                      const QString &remotePath,
+                                                      const QString &localDir, qint64 size,
+                                                      bool isFolder)
+{
+    const QString key = sourceKey(remotePath, localDir, windowsNames);
+    if (const TaskPtr queued = m_bySource.value(key).lock(); queued && m_tasks.contains(queued)) {
+        // Done, and its file is still there: a second copy is not what a second click means.
+        // Done but the file deleted since: downloaded again.
+        const bool fetchAgain = queued->state == TransferState::Success && !queued->isFolder
+                                && !QFileInfo::exists(queued->savedPath());
+        if (!fetchAgain) {
+            if (queued->state == TransferState::Failed || queued->state == TransferState::Canceled)
+                retry(queued->id);
+            return nullptr;
+        }
+        release(queued); // its name is free again, for the new task
+    }
+    const std::optional<QString> safe = isFolder ? std::optional<QString>(name)
+                                                 : LocalNames::sanitize(name, windowsNames);
+    TaskPtr task = newTask(TransferKind::Download, safe.value_or(name), remotePath, localDir, size);
+    task->isFolder = isFolder;
+    m_bySource.insert(key, task);
+    if (!safe) {
+        CrashLog::write(QStringLiteral("DOWN"), QStringLiteral("跳过无法在本地使用的名称 ") + remotePath);
+        task->state = TransferState::Failed;
+        task->error = QStringLiteral("文件名无法在本地使用：") + name;
+        task->attempts = kMaxAutoRetries; // the same name fails again
+        task->finishedAt = QDateTime::currentDateTime();
+    } else if (!isFolder) {
+        reserveTarget(*task, *safe);
+    }
+    return task;
+}
+
 void TransferManager::enqueueDownload(const QList<DownloadRecord> &records,
                                       const QString &remoteDir, const QString &localDir)
 {
-    for (const DownloadRecord &record : records) {
-        newTask(TransferKind::Download, record.name, RemotePaths::child(remoteDir, record.name),
-                localDir, record.size);
-    }
+    for (const DownloadRecord &record : records)
+        newDownload(record.name, RemotePaths::child(remoteDir, record.name), localDir, record.size);
     notify();
     pump();
 }
@@ -62,8 +137,8 @@ void TransferManager::enqueueDownload(const QList<DownloadRecord> &records,
 void TransferManager::enqueueDownloadAndOpen(const QString &name, const QString &remoteDir,
                                              const QString &localDir, qint64 size)
 {
-    newTask(TransferKind::Download, name, RemotePaths::child(remoteDir, name), localDir, size)
-        ->openWhenDone = true;
+    if (const TaskPtr task = newDownload(name, RemotePaths::child(remoteDir, name), localDir, size))
+        task->openWhenDone = true;
     notify();
     pump();
 }
@@ -74,26 +149,77 @@ QCoro::Task<> TransferManager::enqueueUpload(QStringList localPaths, QString rem
     for (const QString &path : localPaths)
         newTask(TransferKind::Upload, path.split(separators).last(), path, remoteDir, 0);
     notify();
+    const QPointer<TransferManager> self(this);
     co_await prefetchUploadSizes();
+    if (!self)
+        co_return;
     notify();
     pump();
 }
 
 QCoro::Task<int> TransferManager::enqueueDownloadFolder(QString remoteFolder, QString localParent)
 {
+    const TaskPtr none;
+    co_return co_await walkDownload(remoteFolder, localParent, none);
+}
+
+QCoro::Task<int> TransferManager::walkDownload(QString remoteFolder, QString localParent,
+                                               TaskPtr folderTask)
+{
     const std::shared_ptr<AlistApi> api = m_api;
-    const QList<PendingDownload> plan = co_await FolderWalk::planDownload(remoteFolder, localParent, api);
-    for (const PendingDownload &file : plan)
-        newTask(TransferKind::Download, file.name, file.remotePath, file.localDir, file.size);
+    const QPointer<TransferManager> self(this);
+    const DownloadWalkLimits limits = walkLimits;
+    const bool windows = windowsNames;
+    const DownloadPlan plan = co_await FolderWalk::planDownload(remoteFolder, localParent, api,
+                                                                limits, windows);
+    if (!self || m_disposed)
+        co_return 0; // the session ended during the walk
+    const QString folderName = RemotePaths::lastElement(remoteFolder);
+    if (plan.rootError) {
+        const QString failure = QStringLiteral("无法读取文件夹“%1”：%2").arg(remoteFolder, *plan.rootError);
+        if (folderTask)
+            throw AlistApiException(failure);
+        // Retried by the queue like a transfer, and shown there when it keeps failing.
+        newDownload(folderName, remoteFolder, localParent, 0, true);
+    }
+    int queued = 0;
+    for (const PendingDownload &file : plan.files) {
+        if (newDownload(file.name, file.remotePath, file.localDir, file.size))
+            ++queued;
+    }
+    for (const FailedFolder &failed : plan.failed) {
+        CrashLog::write(QStringLiteral("DOWN"), QStringLiteral("无法读取文件夹 %1：%2")
+                                                    .arg(failed.remotePath, failed.error));
+        newDownload(RemotePaths::lastElement(failed.remotePath), failed.remotePath,
+                    failed.localParent, 0, true);
+    }
+    const QString leftOut = plan.leftOutText();
+    if (!leftOut.isEmpty()) {
+        TaskPtr report = folderTask;
+        if (!report) {
+            report = newDownload(folderName, remoteFolder, localParent, 0, true);
+            if (report) {
+                report->state = TransferState::Failed;
+                report->finishedAt = QDateTime::currentDateTime();
+            }
+        }
+        if (report) {
+            report->error = QStringLiteral("文件夹“%1”未完整下载：%2").arg(folderName, leftOut);
+            report->attempts = kMaxAutoRetries; // a new walk leaves out the same
+        }
+    }
     notify();
     pump();
-    co_return int(plan.size());
+    co_return queued;
 }
 
 QCoro::Task<int> TransferManager::enqueueUploadFolder(QString localFolder, QString remoteParent)
 {
     const std::shared_ptr<AlistApi> api = m_api;
+    const QPointer<TransferManager> self(this);
     const QList<PendingUpload> plan = co_await FolderWalk::planUpload(localFolder, remoteParent, api);
+    if (!self || m_disposed)
+        co_return 0;
     for (const PendingUpload &file : plan)
         newTask(TransferKind::Upload, file.name, file.localPath, file.remoteDir, file.size);
     notify();
@@ -146,11 +272,34 @@ void TransferManager::pause(const QString &id)
     }
 }
 
+void TransferManager::stopWaiting(TransferState to)
+{
+    // Before any running task is stopped: each run that ends starts the next waiting task.
+    bool changedAny = false;
+    for (const TaskPtr &task : std::as_const(m_tasks)) {
+        const bool paused = task->state == TransferState::Paused;
+        const bool stop = task->state == TransferState::Waiting
+                          || (to == TransferState::Canceled && paused);
+        if (!stop)
+            continue;
+        task->state = to;
+        if (to == TransferState::Canceled) {
+            task->finishedAt = QDateTime::currentDateTime();
+            if (task->kind == TransferKind::Download && !task->isFolder)
+                AlistApi::discardPartial(task->savedPath());
+        }
+        changedAny = true;
+    }
+    if (changedAny)
+        notify();
+}
+
 void TransferManager::pauseAll()
 {
+    stopWaiting(TransferState::Paused);
     const QList<TaskPtr> copy = m_tasks;
     for (const TaskPtr &task : copy) {
-        if (task->state == TransferState::Transferring || task->state == TransferState::Waiting)
+        if (task->state == TransferState::Transferring)
             pause(task->id);
     }
 }
@@ -188,6 +337,9 @@ void TransferManager::cancel(const QString &id)
     if (task->state == TransferState::Waiting || task->state == TransferState::Paused) {
         task->state = TransferState::Canceled;
         task->finishedAt = QDateTime::currentDateTime();
+        // A canceled download leaves nothing behind; a paused one keeps its partial file.
+        if (task->kind == TransferKind::Download && !task->isFolder)
+            AlistApi::discardPartial(task->savedPath());
         notify();
     } else if (task->state == TransferState::Transferring) {
         if (const auto token = task->cancelToken)
@@ -197,6 +349,7 @@ void TransferManager::cancel(const QString &id)
 
 void TransferManager::cancelAll()
 {
+    stopWaiting(TransferState::Canceled);
     const QList<TaskPtr> copy = m_tasks;
     for (const TaskPtr &task : copy)
         cancel(task->id);
@@ -237,19 +390,29 @@ void TransferManager::remove(const QString &id)
         cancel(id);
         return;
     }
+    // Taken out unfinished, a download is given up like a canceled one.
+    if (task->isUnfinished() && task->kind == TransferKind::Download && !task->isFolder)
+        AlistApi::discardPartial(task->savedPath());
+    release(task);
     m_tasks.removeOne(task);
     notify();
 }
 
 void TransferManager::clearFinished()
 {
-    m_tasks.removeIf([](const TaskPtr &task) { return task->isFinished(); });
+    m_tasks.removeIf([this](const TaskPtr &task) {
+        if (task->isFinished())
+            release(task);
+        return task->isFinished();
+    });
     notify();
 }
 
 void TransferManager::clearAll()
 {
     cancelAll();
+    for (const TaskPtr &task : std::as_const(m_tasks))
+        release(task);
     m_tasks.clear();
     notify();
 }

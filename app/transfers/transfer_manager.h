@@ -1,11 +1,15 @@
 #pragma once
 
+#include "build_config.h"
 #include "net/alist_api.h"
+#include "transfers/folder_walk.h"
 #include "transfers/transfer_task.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QTimer>
 
@@ -45,6 +49,9 @@ public:
     ~TransferManager() override;
 
     TransferTimings timings;
+    DownloadWalkLimits walkLimits;
+    /// The local name rules of Windows (tests turn them on anywhere).
+    bool windowsNames = kWindowsBuild;
     /// Opens a finished download; the system shell unless a test replaces it.
     std::function<void(const QString &)> openFile;
 
@@ -53,10 +60,16 @@ public:
     int running() const { return m_running; }
     const QList<TaskPtr> &tasks() const { return m_tasks; }
 
+    /// One task per file, each under a local name of its own: a name taken by another task or
+    /// by an existing file becomes "name (1).ext". A file already queued for that folder is not
+    /// queued again: a failed or canceled task is retried instead, a finished one is left alone
+    /// while its file is still there.
     void enqueueDownload(const QList<DownloadRecord> &records, const QString &remoteDir,
                          const QString &localDir);
     QCoro::Task<> enqueueUpload(QStringList localPaths, QString remoteDir);
-    /// Plans the folder first (its errors end this call, with nothing queued); the file count.
+    /// Walks the folder and queues its files; the number queued. Folders that cannot be listed
+    /// become folder tasks of their own (retried like transfers, then failed naming the folder);
+    /// names left out fail the folder's task with the count.
     QCoro::Task<int> enqueueDownloadFolder(QString remoteFolder, QString localParent);
     QCoro::Task<int> enqueueUploadFolder(QString localFolder, QString remoteParent);
     void enqueueDownloadAndOpen(const QString &name, const QString &remoteDir,
@@ -103,6 +116,15 @@ private:
 
     TaskPtr newTask(TransferKind kind, const QString &name, const QString &sourcePath,
                     const QString &targetDir, qint64 size);
+    TaskPtr newDownload(const QString &name, const QString &remotePath, const QString &localDir,
+                        qint64 size, bool isFolder = false);
+    /// The first free local name for `name` in `localDir`; reserves it for `task`.
+    void reserveTarget(TransferTask &task, const QString &name);
+    void release(const TaskPtr &task);
+    static QString sourceKey(const QString &remotePath, const QString &localDir, bool windows);
+    QCoro::Task<int> walkDownload(QString remoteFolder, QString localParent, TaskPtr folderTask);
+    QCoro::Task<bool> runFolder(TaskPtr task);
+    void stopWaiting(TransferState to);
     void notify();
     void scheduleNotify();
     void pump();
@@ -114,6 +136,8 @@ private:
 
     std::shared_ptr<AlistApi> m_api;
     QList<TaskPtr> m_tasks;
+    QSet<QString> m_reserved;
+    QHash<QString, std::weak_ptr<TransferTask>> m_bySource;
     QTimer m_notifyTimer;
     int m_maxConcurrent = 2;
     int m_running = 0;

@@ -14,6 +14,16 @@ namespace {
 
 const QString kTrace = QStringLiteral("TRACE");
 
+// The remote file is the one the last run sent: its size, and the time the upload gave it (a
+// file from before has another time; a drive that ignores the time only costs a second upload).
+bool isThisUpload(const FileItem &stored, const QString &localPath, qint64 size)
+{
+    const QDateTime remote = QDateTime::fromString(stored.modified(), Qt::ISODateWithMs);
+    const QDateTime local = QFileInfo(localPath).lastModified();
+    return !stored.isDir() && stored.size() == size && remote.isValid()
+           && remote.toMSecsSinceEpoch() == local.toMSecsSinceEpoch();
+}
+
 } // namespace
 
 struct TransferManager::RunClock
@@ -56,20 +66,44 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
                 task->size = info.size();
         }
         const ProgressFn onProgress = [self, task, clock](qint64 received, qint64 total) {
+            if (task->kind == TransferKind::Upload && total > 0 && received >= total)
+                task->bodySent = true;
             if (self)
                 self->tick(*task, *clock, received, total);
         };
         bool ok = false;
-        if (task->kind == TransferKind::Upload) {
+        if (task->isFolder) {
+            const QString remoteFolder = task->sourcePath;
+            const QString localParent = task->targetDir;
+            co_await walkDownload(remoteFolder, localParent, task);
+            ok = !task->error;
+        } else if (task->kind == TransferKind::Upload) {
             const QString localPath = task->sourcePath;
             const QString remoteDir = task->targetDir;
             const QString name = task->name;
-            ok = co_await api->uploadFile(localPath, remoteDir, name, onProgress, token.get());
+            const QString remotePath = task->remotePath();
+            // The last run sent the whole body and then lost the answer: the server may have
+            // stored the file meanwhile, and a second upload of a big file is not free.
+            std::optional<FileItem> stored;
+            if (task->bodySent && task->attempts > 0)
+                stored = co_await api->stat(remotePath);
+            task->bodySent = false;
+            if (stored && isThisUpload(*stored, localPath, task->size)) {
+                CrashLog::write(tag, QStringLiteral("已在服务器上 ") + remotePath);
+                ok = true;
+            } else {
+                ok = co_await api->uploadFile(localPath, remoteDir, name, onProgress, token.get());
+            }
         } else {
+            // A file that appeared under the reserved name since is not the task's to replace.
+            if (!task->ownsTarget && self && QFileInfo::exists(task->savedPath()))
+                self->reserveTarget(*task, task->name);
             const QString remotePath = task->sourcePath;
             const QString localDir = task->targetDir;
             const QString name = task->name;
             ok = co_await api->downloadFile(remotePath, localDir, name, onProgress, token.get());
+            if (ok)
+                task->ownsTarget = true;
         }
         CrashLog::write(kTrace, QStringLiteral("API 返回 id=%1 ok=%2").arg(task->id, ok ? QStringLiteral("true") : QStringLiteral("false")));
         if (task->pauseRequested) {
@@ -78,7 +112,9 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
             task->state = TransferState::Canceled;
         } else if (!ok) {
             task->state = TransferState::Failed;
-            task->error = task->kind == TransferKind::Upload ? QStringLiteral("上传失败") : QStringLiteral("下载失败");
+            const QString failed = task->kind == TransferKind::Upload ? QStringLiteral("上传失败")
+                                                                      : QStringLiteral("下载失败");
+            task->error = task->error.value_or(failed);
         } else {
             task->transferred = task->size;
             task->state = TransferState::Success;
@@ -112,6 +148,10 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
         end += QStringLiteral(" err=") + *task->error;
     if (!self)
         co_return; // the manager is gone; the task ended all the same
+    if (task->state == TransferState::Canceled && task->kind == TransferKind::Download
+        && !task->isFolder && !m_disposed) {
+        AlistApi::discardPartial(task->savedPath()); // canceled, not paused: nothing stays
+    }
     --m_running;
     CrashLog::write(tag, end);
     if (task->state == TransferState::Failed && !task->pauseRequested && task->attempts < kMaxAutoRetries)

@@ -34,6 +34,14 @@ struct TransferTask
     bool pauseRequested = false;
     int attempts = 0;
     bool openWhenDone = false;
+    /// A download of a whole folder: its run lists the folder and queues the files.
+    bool isFolder = false;
+    /// Upload: the last run sent every body byte, so the file may be on the server already.
+    bool bodySent = false;
+    /// Download: the file at savedPath() is this task's own (it may replace it).
+    bool ownsTarget = false;
+    /// Download: the local path reserved for it (compared by LocalNames::targetKey).
+    QString reservedKey;
 
     bool isUnfinished() const;
     bool isFinished() const { return !isUnfinished(); }

@@ -11,4 +11,7 @@ QString child(const QString &folder, const QString &name);
 /// "/" and no "\".
 bool isOneElement(const QString &name);
 
+/// The last element of a path ("/a/b/" → "b"; "/" → "").
+QString lastElement(const QString &path);
+
 } // namespace RemotePaths

@@ -27,6 +27,19 @@ QString messageOf(std::exception_ptr error)
     return QStringLiteral("no error");
 }
 
+// The text of a transport failure (time-outs, oversized replies).
+QString transportMessage(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const TransportError &e) {
+        return errorText(e);
+    } catch (...) {
+    }
+    return QStringLiteral("not a TransportError");
+}
+
 QJsonObject jsonBody(const RecordedRequest &request)
 {
     return QJsonDocument::fromJson(request.body).object();
@@ -176,25 +189,118 @@ private slots:
     {
         QFETCH(Profile, profile);
         ApiFixture fixture(profile);
-        for (int i = 0; i < 250; ++i)
-            fixture.write(QStringLiteral("/home/ann/many/f%1.txt").arg(i, 3, 10, QLatin1Char('0')), "x");
+        constexpr int kEntries = 2345; // five pages of 500, the last one short
+        for (int i = 0; i < kEntries; ++i)
+            fixture.write(QStringLiteral("/home/ann/many/f%1.txt").arg(i, 4, 10, QLatin1Char('0')), "x");
         QDir().mkpath(fixture.local(QStringLiteral("/home/ann/empty")));
         auto ann = fixture.loggedIn(QStringLiteral("ann"));
+        // Slow pages, so that those fetched together overlap at the server.
+        fixture.server.addFault(Fault::latency(150).on(QStringLiteral("POST"), QStringLiteral("^/api/fs/list$")));
 
         const FileListResult many = QCoro::waitFor(ann->list(QStringLiteral("/many")));
-        QCOMPARE(many.content.size(), 250);
-        QCOMPARE(many.content.first().value("name").toString(), QStringLiteral("f000.txt"));
-        QCOMPARE(many.content.last().value("name").toString(), QStringLiteral("f249.txt"));
+        QCOMPARE(many.content.size(), kEntries);
+        for (int i = 0; i < kEntries; ++i)
+            QCOMPARE(many.content[i].value("name").toString(), QStringLiteral("f%1.txt").arg(i, 4, 10, QLatin1Char('0')));
 
         // The server joins the base path itself: the client's own path goes on the wire.
         const auto lists = requestsTo(fixture.server, QStringLiteral("/api/fs/list"));
-        QCOMPARE(lists.size(), 3);
-        QCOMPARE(jsonBody(lists.first()).value("path").toString(), QStringLiteral("/many"));
-        QCOMPARE(jsonBody(lists.last()).value("page").toInt(), 3);
-        QCOMPARE(jsonBody(lists.last()).value("per_page").toInt(), 100);
+        QCOMPARE(lists.size(), 5);
+        QSet<int> pages;
+        int overlap = 0;
+        for (const RecordedRequest &request : lists) {
+            const QJsonObject body = jsonBody(request);
+            QCOMPARE(body.value("path").toString(), QStringLiteral("/many"));
+            QCOMPARE(body.value("per_page").toInt(), AlistApi::kPageSize);
+            pages.insert(body.value("page").toInt());
+            overlap = qMax(overlap, request.concurrent);
+        }
+        QCOMPARE(pages, (QSet<int>{1, 2, 3, 4, 5}));
+        QCOMPARE(jsonBody(lists.first()).value("page").toInt(), 1); // the first page alone
+        QCOMPARE(lists.first().concurrent, 1);
+        QVERIFY2(overlap > 1 && overlap <= AlistApi::kPagesInFlight, qPrintable(QString::number(overlap)));
 
+        // One page refused: the listing fails as a whole, never short.
+        fixture.server.clearFaults();
+        fixture.server.addFault(Fault::jsonError(500, QStringLiteral("page lost"))
+                                    .on(QStringLiteral("POST"), QStringLiteral("^/api/fs/list$"))
+                                    .withBody(QStringLiteral("\"page\":3")));
+        QCOMPARE(messageOf(waitForFailure(ann->list(QStringLiteral("/many")))), QStringLiteral("page lost"));
+
+        fixture.server.clearFaults();
         QCOMPARE(QCoro::waitFor(ann->list(QStringLiteral("/empty"))).content.size(), 0);
         QVERIFY(messageOf(waitForFailure(ann->list(QStringLiteral("/missing")))).endsWith(QStringLiteral("object not found")));
+    }
+
+    void listingStopsOnPagesThatAddNothing_data()
+    {
+        addProfiles();
+    }
+    void listingStopsOnPagesThatAddNothing()
+    {
+        QFETCH(Profile, profile);
+        ApiFixture fixture(profile);
+        for (int i = 0; i < 600; ++i)
+            fixture.write(QStringLiteral("/files/loop/f%1.txt").arg(i, 3, 10, QLatin1Char('0')), "x");
+        auto admin = fixture.loggedIn(QStringLiteral("admin"));
+        // A server that ignores "page" and claims a huge folder: the second page repeats the first.
+        fixture.server.addFault(Fault::repeatPage(100'000'000).on(QStringLiteral("POST"), QStringLiteral("^/api/fs/list$")));
+        fixture.server.clearRequests();
+        const FileListResult listed = QCoro::waitFor(admin->list(QStringLiteral("/files/loop")));
+        QCOMPARE(listed.content.size(), AlistApi::kPageSize);
+        // One look-ahead window at most, never the hundreds of thousands of pages "total" names.
+        QVERIFY(requestsTo(fixture.server, QStringLiteral("/api/fs/list")).size() <= 1 + AlistApi::kPagesInFlight);
+    }
+
+    void newerBrowseListingStopsTheOlder()
+    {
+        ApiFixture fixture;
+        for (int i = 0; i < 3000; ++i)
+            fixture.write(QStringLiteral("/files/big/f%1.txt").arg(i, 4, 10, QLatin1Char('0')), "x");
+        fixture.write(QStringLiteral("/files/small/one.txt"), "1");
+        auto admin = fixture.loggedIn(QStringLiteral("admin"));
+        fixture.server.addFault(Fault::latency(300).on(QStringLiteral("POST"), QStringLiteral("^/api/fs/list$")));
+        fixture.server.clearRequests();
+
+        auto older = [](AlistApi *api) -> QCoro::Task<QString> {
+            try {
+                co_await api->list(QStringLiteral("/files/big"), AlistApi::ListMode::Browse);
+                co_return QStringLiteral("finished");
+            } catch (const TransportError &) {
+                co_return QStringLiteral("overtaken");
+            }
+        };
+        QCoro::Task<QString> first = older(admin.get());
+        QTest::qWait(400); // the first page is in, the next four are on their way
+        const FileListResult small = QCoro::waitFor(admin->list(QStringLiteral("/files/small"), AlistApi::ListMode::Browse));
+        QCOMPARE(small.content.size(), 1);
+        QCOMPARE(QCoro::waitFor(first), QStringLiteral("overtaken"));
+        int bigPages = 0;
+        for (const RecordedRequest &request : requestsTo(fixture.server, QStringLiteral("/api/fs/list")))
+            bigPages += jsonBody(request).value("path").toString() == u"/files/big";
+        QVERIFY2(bigPages < 6, qPrintable(QString::number(bigPages))); // six pages in all
+
+        // A walk's listing is no browse listing: it is never stopped by one.
+        const FileListResult walked = QCoro::waitFor(admin->list(QStringLiteral("/files/big")));
+        QCOMPARE(walked.content.size(), 3000);
+    }
+
+    void jsonCallsHaveTimeLimitsAndASizeCap()
+    {
+        ApiFixture fixture;
+        fixture.write(QStringLiteral("/files/a.txt"), "a");
+        auto admin = fixture.loggedIn(QStringLiteral("admin"));
+        admin->jsonLimits.headers = std::chrono::milliseconds(300); // stands in for 60 s
+        fixture.server.addFault(Fault::latency(3000).on(QStringLiteral("POST"), QStringLiteral("^/api/fs/get$")).times(1));
+        QCOMPARE(transportMessage(waitForFailure(admin->previewLink(QStringLiteral("/files/a.txt")))),
+                 QStringLiteral("等待服务器响应超时"));
+
+        admin->jsonLimits.maxBody = 2000;
+        for (int i = 0; i < 40; ++i)
+            fixture.write(QStringLiteral("/files/many/entry-with-a-long-name-%1.txt").arg(i), "x");
+        QCOMPARE(transportMessage(waitForFailure(admin->list(QStringLiteral("/files/many")))),
+                 QStringLiteral("服务器的响应过大"));
+        admin->jsonLimits.maxBody = AlistApi::kMaxJsonBody;
+        QCOMPARE(QCoro::waitFor(admin->list(QStringLiteral("/files/many"))).content.size(), 40);
     }
 
     void storages_data()

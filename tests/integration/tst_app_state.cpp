@@ -462,8 +462,12 @@ private slots:
             QVERIFY(!QCoro::waitFor(std::move(login)).error);
         }
         QTest::qWait(1800);
-        for (const RecordedRequest &request : fixture.server.requests())
+        for (const RecordedRequest &request : fixture.server.requests()) {
+            // The first part's listing was sent before its logout; the server may log it late.
+            if (request.body.contains("\"/slow\""))
+                continue;
             QVERIFY2(request.decodedPath == u"/api/auth/login", qPrintable(request.decodedPath));
+        }
 
         // A second login while one runs is ignored.
         fixture.server.clearFaults();

@@ -9,6 +9,9 @@
 
 using namespace qovtest;
 
+Q_DECLARE_METATYPE(TransferState)
+Q_DECLARE_METATYPE(qovtest::Fault)
+
 namespace {
 
 QByteArray sha256(const QString &path)
@@ -144,6 +147,8 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(download->state, TransferState::Paused); // no automatic retry
         QCOMPARE(s.manager->running(), 0);
+        const QString part = download->savedPath() + QStringLiteral(".qovpart");
+        QVERIFY(QFileInfo(part).size() > 0); // a paused download keeps its partial file
 
         // An upload canceled while it runs ends canceled.
         const QString local = m_local.filePath(QStringLiteral("up.bin"));
@@ -166,8 +171,247 @@ private slots:
         s.manager->remove(download->id);
         QTRY_COMPARE(download->state, TransferState::Canceled);
         QVERIFY(s.manager->byId(download->id));
+        QVERIFY(!QFile::exists(part)); // a canceled one leaves nothing
+        QVERIFY(!QFile::exists(download->savedPath() + QStringLiteral(".qovid")));
         s.manager->remove(download->id);
         QVERIFY(!s.manager->byId(download->id));
+    }
+
+    void stoppingAnUploadMidBody_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<TransferState>("running");
+        QTest::addColumn<TransferState>("waiting");
+        // Waiting: the other upload is not touched and goes on.
+        QTest::newRow("pause") << "pause" << TransferState::Paused << TransferState::Waiting;
+        QTest::newRow("cancel") << "cancel" << TransferState::Canceled << TransferState::Waiting;
+        QTest::newRow("remove") << "remove" << TransferState::Canceled << TransferState::Waiting;
+        QTest::newRow("pause all") << "pauseAll" << TransferState::Paused << TransferState::Paused;
+        QTest::newRow("cancel all") << "cancelAll" << TransferState::Canceled << TransferState::Canceled;
+        QTest::newRow("clear all") << "clearAll" << TransferState::Canceled << TransferState::Canceled;
+    }
+    void stoppingAnUploadMidBody()
+    {
+        QFETCH(QString, action);
+        QFETCH(TransferState, running);
+        QFETCH(TransferState, waiting);
+        Session s;
+        s.manager->setMaxConcurrent(1);
+        QStringList files;
+        // The first more than the sockets between client and server hold, the second small.
+        for (const auto &[name, size] : {std::pair{"first.bin", 48 * 1024 * 1024}, std::pair{"second.bin", 100'000}}) {
+            files << m_local.filePath(QString::fromLatin1(name));
+            QFile file(files.last());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(pattern(size));
+        }
+        // The server reads nothing for a while, so the body is half sent when the stop comes.
+        s.fixture.server.addFault(Fault::latency(3000).on(QStringLiteral("PUT"), QStringLiteral("^/api/fs/put$")));
+        QCoro::waitFor(s.manager->enqueueUpload(files, QStringLiteral("/files")));
+        const auto first = s.manager->tasks().at(0);
+        const auto second = s.manager->tasks().at(1);
+        QTRY_VERIFY(first->transferred > 0);
+        QVERIFY(first->transferred < first->size);
+
+        if (action == u"pause")
+            s.manager->pause(first->id);
+        else if (action == u"cancel")
+            s.manager->cancel(first->id);
+        else if (action == u"remove")
+            s.manager->remove(first->id);
+        else if (action == u"pauseAll")
+            s.manager->pauseAll();
+        else if (action == u"cancelAll")
+            s.manager->cancelAll();
+        else
+            s.manager->clearAll();
+        QTRY_COMPARE(first->state, running);
+        if (waiting != TransferState::Waiting) {
+            QCOMPARE(second->state, waiting);
+            QCOMPARE(second->error, std::nullopt); // it never started, so nothing failed
+            QTest::qWait(300); // the aborted request's reply goes away meanwhile
+            int puts = 0;
+            for (const RecordedRequest &request : s.fixture.server.requests())
+                puts += request.method == u"PUT";
+            QCOMPARE(puts, 1);
+            QCOMPARE(s.manager->running(), 0);
+        } else {
+            // One task stopped: the next one takes its place and completes.
+            s.fixture.server.clearFaults();
+            QTRY_COMPARE_WITH_TIMEOUT(second->state, TransferState::Success, 20000);
+            QCOMPARE(first->state, running);
+        }
+    }
+
+    void uploadWhoseAnswerWasLostIsCheckedBeforeSendingAgain_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<int>("puts");
+        // The file is stored, then the connection breaks inside the answer: found, not resent.
+        QTest::newRow("answer lost after the store") << Fault::cutBody(10) << 1;
+        // Refused with the whole body sent: the file there is an older one of the same size.
+        QTest::newRow("refused; an older file of that size") << Fault::jsonError(500, QStringLiteral("busy")) << 2;
+    }
+    void uploadWhoseAnswerWasLostIsCheckedBeforeSendingAgain()
+    {
+        QFETCH(Fault, fault);
+        QFETCH(int, puts);
+        Session s;
+        const QString local = m_local.filePath(QStringLiteral("answer.bin"));
+        QFile file(local);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(pattern(300'000));
+        file.close();
+        QByteArray older = pattern(300'000);
+        std::reverse(older.begin(), older.end());
+        QFile old(s.fixture.write(QStringLiteral("/files/answer.bin"), older));
+        QVERIFY(old.open(QIODevice::ReadWrite));
+        QVERIFY(old.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+        old.close();
+        s.fixture.server.addFault(fault.on(QStringLiteral("PUT"), QStringLiteral("^/api/fs/put$")).times(1));
+
+        QCoro::waitFor(s.manager->enqueueUpload({local}, QStringLiteral("/files")));
+        const auto task = s.manager->tasks().first();
+        QTRY_COMPARE_WITH_TIMEOUT(task->state, TransferState::Success, 10000);
+        QCOMPARE(task->attempts, 1);
+        int sent = 0;
+        for (const RecordedRequest &request : s.fixture.server.requests())
+            sent += request.method == u"PUT";
+        QCOMPARE(sent, puts);
+        QCOMPARE(sha256(s.fixture.local(QStringLiteral("/files/answer.bin"))), sha256(local));
+    }
+
+    void localTargetsAreReserved_data()
+    {
+        QTest::addColumn<QStringList>("existing"); // local files there before
+        QTest::addColumn<QStringList>("remote");   // queued one after another
+        QTest::addColumn<bool>("windows");
+        QTest::addColumn<QStringList>("names");    // the tasks' names, in order
+        QTest::newRow("one name from two folders") << QStringList() << QStringList{"/files/A/cover.bin", "/files/B/cover.bin"}
+                                                   << false << QStringList{"cover.bin", "cover (1).bin"};
+        QTest::newRow("the same file twice") << QStringList() << QStringList{"/files/A/cover.bin", "/files/A/cover.bin"}
+                                             << false << QStringList{"cover.bin"};
+        QTest::newRow("an existing file is kept") << QStringList{"cover.bin", "cover (1).bin"}
+                                                  << QStringList{"/files/A/cover.bin"} << false
+                                                  << QStringList{"cover (2).bin"};
+        QTest::newRow("no extension") << QStringList() << QStringList{"/files/A/README", "/files/B/README"}
+                                      << false << QStringList{"README", "README (1)"};
+        QTest::newRow("windows: case and a trailing dot")
+            << QStringList() << QStringList{"/files/A/Cover.bin", "/files/B/cover.bin."} << true
+            << QStringList{"Cover.bin", "cover (1).bin"};
+        QTest::newRow("linux: case differs, two files")
+            << QStringList() << QStringList{"/files/A/Cover.bin", "/files/B/cover.bin"} << false
+            << QStringList{"Cover.bin", "cover.bin"};
+    }
+    void localTargetsAreReserved()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(QStringList, remote);
+        QFETCH(bool, windows);
+        QFETCH(QStringList, names);
+        Session s;
+        s.manager->windowsNames = windows;
+        const QString target = downloads() + u'/' + QString::fromLatin1(QTest::currentDataTag()).replace(u':', u'_');
+        QDir().mkpath(target);
+        for (const QString &name : existing) {
+            QFile file(target + u'/' + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("mine");
+        }
+        s.fixture.server.addFault(Fault::latency(200).on(QStringLiteral("GET"), QStringLiteral("^/dav/")));
+        for (const QString &path : remote) {
+            s.fixture.write(path, path.toUtf8().repeated(1000));
+            const QString name = path.section(u'/', -1);
+            s.manager->enqueueDownload({{name, qint64(path.toUtf8().size() * 1000)}}, path.section(u'/', 0, -2), target);
+        }
+        QStringList queued;
+        for (const auto &task : s.manager->tasks())
+            queued << task->name;
+        QCOMPARE(queued, names);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.manager->hasActive(), 10000);
+        QCOMPARE(s.manager->finishedCount(), int(names.size()));
+        for (const auto &task : s.manager->tasks()) {
+            QFile file(task->savedPath());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), task->sourcePath.toUtf8().repeated(1000));
+        }
+        for (const QString &name : existing) {
+            QFile file(target + u'/' + name);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("mine"));
+        }
+
+        // Asked again once done: nothing while the file is there, a new download once it is gone.
+        const auto first = s.manager->tasks().first();
+        const QString remoteDir = first->sourcePath.section(u'/', 0, -2);
+        s.manager->enqueueDownload({{first->sourcePath.section(u'/', -1), first->size}}, remoteDir, target);
+        QCOMPARE(s.manager->tasks().size(), names.size());
+        QVERIFY(QFile::remove(first->savedPath()));
+        s.manager->enqueueDownload({{first->sourcePath.section(u'/', -1), first->size}}, remoteDir, target);
+        QCOMPARE(s.manager->tasks().size(), names.size() + 1);
+        QCOMPARE(s.manager->tasks().last()->name, first->name);
+    }
+
+    void folderDownloadReportsWhatItLeftOut()
+    {
+        Session s;
+        s.manager->windowsNames = true;
+        s.manager->walkLimits.depth = 2;
+        const QString base = QStringLiteral("/files/tree");
+        s.fixture.write(base + "/top.txt", "top");
+        s.fixture.write(base + "/a:b.txt", "colon");
+        s.fixture.write(base + "/CON.txt", "device");
+        s.fixture.write(base + QStringLiteral("/bad\x01name.txt"), "control");
+        s.fixture.write(base + "/...", "dots only");
+        s.fixture.write(base + "/broken/inner.txt", "inner");
+        s.fixture.write(base + "/l1/l2/l3/deep.txt", "deep");
+        const QString root = downloads() + QStringLiteral("/tree");
+        QDir().mkpath(root);
+        {
+            QFile mine(root + "/top.txt");
+            QVERIFY(mine.open(QIODevice::WriteOnly));
+            mine.write("mine");
+        }
+        s.fixture.server.addFault(Fault::jsonError(500, QStringLiteral("storage offline"))
+                                      .on(QStringLiteral("POST"), QStringLiteral("^/api/fs/list$"))
+                                      .withBody(QStringLiteral("/files/tree/broken")));
+
+        const int queued = QCoro::waitFor(s.manager->enqueueDownloadFolder(base, downloads()));
+        QCOMPARE(queued, 4);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.manager->hasActive(), 10000);
+        QCOMPARE(QFile(root + "/top.txt").size(), 4); // the user's own file stays
+        QCOMPARE(QFile(root + "/top (1).txt").size(), 3);
+        QCOMPARE(QFile(root + "/a_b.txt").size(), 5);
+        QCOMPARE(QFile(root + "/_CON.txt").size(), 6);
+        QCOMPARE(QFile(root + "/bad_name.txt").size(), 7);
+        QVERIFY(QFileInfo(root + "/l1/l2").isDir());
+        QVERIFY(!QFileInfo::exists(root + "/l1/l2/l3"));
+
+        TransferManager::TaskPtr broken;
+        TransferManager::TaskPtr report;
+        for (const auto &task : s.manager->tasks()) {
+            if (task->isFolder && task->sourcePath == base + "/broken")
+                broken = task;
+            if (task->isFolder && task->sourcePath == base)
+                report = task;
+        }
+        QVERIFY(broken && report);
+        QTRY_COMPARE(broken->attempts, TransferManager::kMaxAutoRetries); // retried like a transfer
+        QTRY_COMPARE(broken->state, TransferState::Failed);
+        QCOMPARE(*broken->error, QStringLiteral("无法读取文件夹“/files/tree/broken”：storage offline"));
+        QCOMPARE(report->state, TransferState::Failed);
+        QCOMPARE(*report->error, QStringLiteral("文件夹“tree”未完整下载：1 个名称无法在本地使用，已跳过（...）；"
+                                                "超出层级或数量上限，略去 1 项"));
+
+        // Once the folder can be read, a retry by hand fetches what it holds, and only that.
+        s.fixture.server.clearFaults();
+        s.manager->retry(broken->id);
+        QTRY_COMPARE_WITH_TIMEOUT(broken->state, TransferState::Success, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.manager->hasActive(), 10000);
+        QCOMPARE(QFile(root + "/broken/inner.txt").size(), 5);
+        const int before = int(s.manager->tasks().size());
+        QCOMPARE(QCoro::waitFor(s.manager->enqueueDownloadFolder(base, downloads())), 0);
+        QCOMPARE(int(s.manager->tasks().size()), before); // nothing queued twice
     }
 
     void clearAllWhileRunningKeepsTheLimit()

@@ -78,57 +78,112 @@ private slots:
         QDir(m_downloads).removeRecursively();
     }
 
-    void downloadResumes_data()
+    void freshDownloadReplacesThePrimitivesTarget()
     {
-        QTest::addColumn<qint64>("partialSize");
-        QTest::addColumn<bool>("partialIsPrefix");
-        QTest::addColumn<Fault>("fault");
-        QTest::addColumn<QString>("firstRange");
-        QTest::addColumn<qint64>("lastTotal");
-        QTest::newRow("fresh") << qint64(0) << true << Fault() << "" << kFileSize;
-        QTest::newRow("resume by 206") << qint64(3'000'000) << true << Fault() << "bytes=3000000-" << kFileSize;
-        QTest::newRow("range ignored, 200 from the start")
-            << qint64(3'000'000) << true << Fault::ignoreRange() << "bytes=3000000-" << kFileSize;
-        QTest::newRow("partial already whole: 416")
-            << kFileSize << true << Fault() << "bytes=5000000-" << kFileSize;
-        QTest::newRow("remote file shrank: 416 with its size, start over")
-            << qint64(6'000'000) << false << Fault() << "bytes=6000000-" << kFileSize;
-        QTest::newRow("416 stating another size, start over")
-            << kFileSize << true << Fault::wrongRangeSize(4'000'000) << "bytes=5000000-" << kFileSize;
-    }
-    void downloadResumes()
-    {
-        QFETCH(qint64, partialSize);
-        QFETCH(bool, partialIsPrefix);
-        QFETCH(Fault, fault);
-        QFETCH(QString, firstRange);
-        QFETCH(qint64, lastTotal);
-
         ApiFixture fixture;
         const QByteArray source = pattern(kFileSize);
         fixture.write(QStringLiteral("/files/big.bin"), source);
-        if (fault.kind != Fault::Kind::Status)
-            fixture.server.addFault(fault.on(QStringLiteral("GET"), QStringLiteral("^/dav/")).times(1));
         const QString finalPath = m_downloads + QStringLiteral("/big.bin");
-        if (partialSize > 0)
-            writeLocal(finalPath + ".qovpart", partialIsPrefix ? source.left(partialSize) : QByteArray(partialSize, 'z'));
-        writeLocal(finalPath, "an older file of that name");
-
+        writeLocal(finalPath, "an older file of that name"); // the queue picks free names
         auto admin = fixture.loggedIn(QStringLiteral("admin"));
         Progress progress;
         CancelToken token;
         QVERIFY(QCoro::waitFor(admin->downloadFile(QStringLiteral("/files/big.bin"), m_downloads,
                                                    QStringLiteral("big.bin"), progress.fn(), &token)));
-
         QVERIFY(readLocal(finalPath) == source);
-        QVERIFY(!QFile::exists(finalPath + ".qovpart"));
+        QCOMPARE(QDir(m_downloads).entryList(QDir::Files), QStringList{"big.bin"});
         QCOMPARE(progress.calls.last(), qMakePair(kFileSize, kFileSize));
         for (const auto &call : progress.calls)
-            QCOMPARE(call.second, lastTotal);
-
+            QCOMPARE(call.second, kFileSize);
         const auto requests = davRequests(fixture.server);
-        QCOMPARE(QString::fromLatin1(requests.first().header("Range")), firstRange);
+        QVERIFY(!requests.first().hasHeader("Range"));
         QVERIFY(requests.first().header("Authorization").startsWith("Basic "));
+    }
+
+    void resumesOnlyTheSameVersion_data()
+    {
+        QTest::addColumn<Fault>("fault");     // on the resuming request
+        QTest::addColumn<bool>("wholePartial");
+        QTest::addColumn<bool>("remoteReplaced");
+        QTest::addColumn<bool>("resumes");    // the first request asks for the rest
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("206 continues the partial file") << Fault() << false << false << true << true;
+        QTest::newRow("range ignored: 200 from the start")
+            << Fault::ignoreRange() << false << false << true << true;
+        QTest::newRow("partial already whole: 416") << Fault() << true << false << true << true;
+        QTest::newRow("416 naming another size: start over")
+            << Fault::wrongRangeSize(4'000'000) << true << false << true << true;
+        QTest::newRow("206 from another offset: start over")
+            << Fault::shiftRange(0) << false << false << true << true;
+        QTest::newRow("an error page as 200: refused, partial dropped")
+            << Fault::htmlError(200) << false << false << true << false;
+        QTest::newRow("remote file replaced, same name and size: not resumed")
+            << Fault() << false << true << false << true;
+    }
+    void resumesOnlyTheSameVersion()
+    {
+        QFETCH(Fault, fault);
+        QFETCH(bool, wholePartial);
+        QFETCH(bool, remoteReplaced);
+        QFETCH(bool, resumes);
+        QFETCH(bool, succeeds);
+
+        ApiFixture fixture;
+        QByteArray source = pattern(kFileSize);
+        const QString remoteFile = fixture.write(QStringLiteral("/files/big.bin"), source);
+        auto admin = fixture.loggedIn(QStringLiteral("admin"));
+        const QString finalPath = m_downloads + QStringLiteral("/big.bin");
+        const QString partPath = finalPath + QStringLiteral(".qovpart");
+
+        // A real partial file: a download whose connection breaks.
+        fixture.server.addFault(Fault::cutBody(3'000'000).on(QStringLiteral("GET"), QStringLiteral("^/dav/")).times(1));
+        QVERIFY(failsWith<TransportError>(waitForFailure(admin->downloadFile(
+            QStringLiteral("/files/big.bin"), m_downloads, QStringLiteral("big.bin"), {}, nullptr))));
+        QByteArray prefix = readLocal(partPath);
+        QVERIFY(prefix.size() > 0 && source.startsWith(prefix));
+        if (wholePartial) {
+            QFile part(partPath);
+            QVERIFY(part.open(QIODevice::Append));
+            part.write(source.mid(prefix.size()));
+            part.close();
+            prefix = source;
+        }
+        if (remoteReplaced) {
+            std::reverse(source.begin(), source.end());
+            fixture.write(QStringLiteral("/files/big.bin"), source);
+            QFile remote(remoteFile);
+            QVERIFY(remote.open(QIODevice::ReadWrite));
+            QVERIFY(remote.setFileTime(QDateTime::currentDateTime().addSecs(3600),
+                                       QFileDevice::FileModificationTime));
+        }
+        if (fault.kind != Fault::Kind::Status)
+            fixture.server.addFault(fault.on(QStringLiteral("GET"), QStringLiteral("^/dav/")).times(1));
+        fixture.server.clearRequests();
+
+        Progress progress;
+        CancelToken token;
+        const auto download = [&] {
+            return admin->downloadFile(QStringLiteral("/files/big.bin"), m_downloads,
+                                       QStringLiteral("big.bin"), progress.fn(), &token);
+        };
+        if (succeeds) {
+            QVERIFY(QCoro::waitFor(download()));
+            QVERIFY(readLocal(finalPath) == source);
+            QCOMPARE(progress.calls.last(), qMakePair(kFileSize, kFileSize));
+        } else {
+            QVERIFY(failsWith<AlistApiException>(waitForFailure(download())));
+            QVERIFY(!QFile::exists(finalPath));
+        }
+        QVERIFY(!QFile::exists(partPath));
+        QCOMPARE(QDir(m_downloads).entryList(QDir::Files), succeeds ? QStringList{"big.bin"} : QStringList());
+
+        const RecordedRequest first = davRequests(fixture.server).first();
+        if (resumes) {
+            QCOMPARE(QString::fromLatin1(first.header("Range")), QStringLiteral("bytes=%1-").arg(prefix.size()));
+            QVERIFY(first.header("If-Range").startsWith('"')); // the ETag of the first download
+        } else {
+            QVERIFY(!first.hasHeader("Range"));
+        }
     }
 
     void zeroByteAndRefusedDownloads()
@@ -137,14 +192,17 @@ private slots:
         fixture.write(QStringLiteral("/files/empty.txt"), QByteArray());
         auto admin = fixture.loggedIn(QStringLiteral("admin"));
         CancelToken token;
-        QVERIFY(!QCoro::waitFor(admin->downloadFile(QStringLiteral("/files/empty.txt"), m_downloads,
-                                                    QStringLiteral("empty.txt"), {}, &token)));
+        // An empty remote file is an empty local file.
+        QVERIFY(QCoro::waitFor(admin->downloadFile(QStringLiteral("/files/empty.txt"), m_downloads,
+                                                   QStringLiteral("empty.txt"), {}, &token)));
         QVERIFY(!QFile::exists(m_downloads + "/empty.txt.qovpart"));
-        QVERIFY(!QFile::exists(m_downloads + "/empty.txt"));
+        QVERIFY(QFileInfo(m_downloads + "/empty.txt").isFile());
+        QCOMPARE(QFileInfo(m_downloads + "/empty.txt").size(), 0);
 
         QVERIFY(!QCoro::waitFor(admin->downloadFile(QStringLiteral("/files/missing.txt"), m_downloads,
                                                     QStringLiteral("missing.txt"), {}, &token)));
         QVERIFY(!QFile::exists(m_downloads + "/missing.txt.qovpart"));
+        QVERIFY(!QFile::exists(m_downloads + "/missing.txt"));
     }
 
     void badNamesAreRefusedBeforeAnyRequest_data()
@@ -254,8 +312,13 @@ private slots:
         ApiFixture fixture(Profile::Classic, cloud);
         const QByteArray source = pattern(kFileSize);
         fixture.write(QStringLiteral("/files/big.bin"), source);
-        writeLocal(m_downloads + "/big.bin.qovpart", source.left(1'000'000));
         auto admin = fixture.loggedIn(QStringLiteral("admin"));
+        fixture.server.addFault(Fault::cutBody(2'500'000).onListener(QStringLiteral("redirect")).times(1));
+        QVERIFY(waitForFailure(admin->downloadFile(QStringLiteral("/files/big.bin"), m_downloads,
+                                                   QStringLiteral("big.bin"), {}, nullptr)));
+        const qint64 prefix = QFileInfo(m_downloads + "/big.bin.qovpart").size();
+        QVERIFY(prefix > 0);
+        fixture.server.clearRequests();
 
         QVERIFY(QCoro::waitFor(admin->downloadFile(QStringLiteral("/files/big.bin"), m_downloads,
                                                    QStringLiteral("big.bin"), {}, nullptr)));
@@ -266,9 +329,45 @@ private slots:
                 continue;
             sawStorageHost = true;
             QVERIFY(!request.hasHeader("Authorization"));
-            QCOMPARE(request.header("Range"), QByteArray("bytes=1000000-"));
+            QCOMPARE(request.header("Range"), "bytes=" + QByteArray::number(prefix) + '-');
         }
         QVERIFY(sawStorageHost);
+    }
+
+    void redirectsOnlyToWebAddresses_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::newRow("a local file") << "file:///etc/passwd";
+        QTest::newRow("ftp") << "ftp://127.0.0.1/big.bin";
+        QTest::newRow("data") << "data:text/plain,hello";
+    }
+    void redirectsOnlyToWebAddresses()
+    {
+        QFETCH(QString, location);
+        ApiFixture fixture;
+        fixture.write(QStringLiteral("/files/a.txt"), "a");
+        auto admin = fixture.loggedIn(QStringLiteral("admin"));
+        fixture.server.addFault(Fault::redirect(location).on(QStringLiteral("GET"), QStringLiteral("^/dav/")).times(1));
+        QVERIFY(failsWith<AlistApiException>(waitForFailure(admin->downloadFile(
+            QStringLiteral("/files/a.txt"), m_downloads, QStringLiteral("a.txt"), {}, nullptr))));
+        QVERIFY(!QFile::exists(m_downloads + "/a.txt"));
+        QVERIFY(!QFile::exists(m_downloads + "/a.txt.qovpart"));
+    }
+
+    void uploadStallEndsTheRequest()
+    {
+        ApiFixture fixture;
+        auto admin = fixture.loggedIn(QStringLiteral("admin"));
+        admin->transferLimits.stall = std::chrono::milliseconds(500); // stands in for 90 s
+        const QString localPath = m_local.filePath(QStringLiteral("stall.bin"));
+        writeLocal(localPath, pattern(64 * 1024 * 1024));
+        // The server takes the request but reads nothing for a while: the body stops moving.
+        fixture.server.addFault(Fault::latency(10000).on(QStringLiteral("PUT"), QStringLiteral("^/api/fs/put$")).times(1));
+        Progress progress;
+        QVERIFY(failsWith<AlistApiException>(
+            waitForFailure(admin->uploadFile(localPath, QStringLiteral("/files"), QStringLiteral("stall.bin"), progress.fn(), nullptr)),
+            QStringLiteral("上传停滞超过 90 秒，已中断")));
+        QVERIFY(!progress.calls.isEmpty() && progress.calls.last().first < 64 * 1024 * 1024);
     }
 
     void uploadsStreamTheFile_data()

@@ -23,6 +23,18 @@ bool isPseudoHeader(const std::string &name)
         || name == "LOCAL_PORT";
 }
 
+// Counts a request as handled while it lives.
+struct Handling
+{
+    explicit Handling(std::atomic<int> &counter)
+        : count(counter)
+    {
+        ++count;
+    }
+    ~Handling() { --count; }
+    std::atomic<int> &count;
+};
+
 void answerFault(Exchange &ex, const Fault &fault)
 {
     switch (fault.kind) {
@@ -31,6 +43,10 @@ void answerFault(Exchange &ex, const Fault &fault)
         break;
     case Fault::Kind::HtmlError:
         ex.replyBody(fault.httpStatus, detail::proxyErrorPage(fault.httpStatus), "text/html");
+        break;
+    case Fault::Kind::Redirect:
+        ex.setHeader("Location", fault.location.toUtf8());
+        ex.replyEmpty(fault.httpStatus);
         break;
     default:
         ex.replyEmpty(fault.httpStatus);
@@ -72,6 +88,7 @@ struct AlistTestServer::Private
         }
         record.body = QByteArray::fromStdString(req.body);
         record.bodySize = qint64(req.body.size());
+        record.concurrent = ex.core.handling.load();
         ex.logTicket = core.log.add(std::move(record));
 
         // Qt always asks for compression, and httplib would compress text bodies and hold
@@ -81,7 +98,8 @@ struct AlistTestServer::Private
         mutableRequest.headers.erase("Accept-Encoding");
         mutableRequest.ranges.clear();
 
-        ex.faults = core.faults.plan(ex.listener, ex.method(), ex.path());
+        ex.faults = core.faults.plan(
+            ex.listener, ex.method(), ex.path(), QByteArray::fromStdString(req.body));
         if (ex.faults.latencyMs > 0)
             core.stopping.sleep(ex.faults.latencyMs);
         if (ex.faults.answer) {
@@ -95,6 +113,7 @@ struct AlistTestServer::Private
     {
         return [this, listener, handler](const httplib::Request &req, httplib::Response &res) {
             Exchange ex(core, req, res, listener);
+            const Handling counted(core.handling);
             if (begin(ex))
                 handler(ex);
             detail::applyBodyFaults(ex);
@@ -106,6 +125,7 @@ struct AlistTestServer::Private
         return [this, listener, handler](const httplib::Request &req, httplib::Response &res,
                    const httplib::ContentReader &reader) {
             Exchange ex(core, req, res, listener);
+            const Handling counted(core.handling);
             ex.reader = &reader;
             if (begin(ex))
                 handler(ex);

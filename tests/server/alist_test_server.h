@@ -59,6 +59,7 @@ struct RecordedRequest
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body; ///< the first 64 KiB
     qint64 bodySize = 0;
+    int concurrent = 1; ///< requests being handled when it arrived, itself included
 
     /// The first header of that name, case-insensitively; empty when absent.
     QByteArray header(const QByteArray &name) const;
@@ -79,14 +80,19 @@ struct Fault
         CutBody, ///< send afterBytes of the body, then close the connection
         Stall, ///< send afterBytes of the body, pause stallMs, then go on
         IgnoreRange, ///< answer a ranged file request 200 with the whole file
-        WrongRangeSize ///< answer a ranged file request 416 with "Content-Range: bytes
-                       ///< */reportedSize"
+        WrongRangeSize, ///< answer a ranged file request 416 with "Content-Range: bytes
+                        ///< */reportedSize"
+        ShiftRange, ///< answer a ranged file request 206 from byte rangeStart instead
+        RepeatPage, ///< answer every /api/fs/list page with the first one and "total"
+                    ///< reportedSize, like a server that ignores "page"
+        Redirect ///< answer 302 with "Location: location"
     };
 
     Kind kind = Kind::Status;
     QString method; ///< "" for any; compared case-insensitively
     QRegularExpression path; ///< searched in the decoded path; an empty pattern matches all
     QString listener; ///< "" for both, else "main" or "redirect"
+    QString bodyText; ///< "" for any, else text the request body must contain
     int remaining = -1; ///< requests it still hits; -1 for no limit
     double chance = 1.0; ///< probability per matching request
     quint32 seed = 1; ///< seeds the draws of chance, so runs repeat
@@ -98,6 +104,8 @@ struct Fault
     qint64 afterBytes = 0;
     int stallMs = 0;
     qint64 reportedSize = 0;
+    qint64 rangeStart = 0;
+    QString location;
 
     static Fault status(int httpStatus);
     static Fault jsonError(int code, const QString &message);
@@ -107,9 +115,14 @@ struct Fault
     static Fault stall(qint64 afterBytes, int ms);
     static Fault ignoreRange();
     static Fault wrongRangeSize(qint64 reportedSize);
+    static Fault shiftRange(qint64 start);
+    static Fault repeatPage(qint64 reportedTotal);
+    static Fault redirect(const QString &location);
 
     Fault &on(const QString &method, const QString &pathPattern);
     Fault &onListener(const QString &listener);
+    /// Only requests whose body contains `text` (a JSON request's path, say).
+    Fault &withBody(const QString &text);
     Fault &times(int count);
     Fault &probability(double chance, quint32 seed);
 };

@@ -37,6 +37,23 @@ public:
         backups();
         mirrors();
         home();
+        bigFolder();
+    }
+
+    /// A folder of 10,000 entries for the big-folder paths of the client: text files with a
+    /// picture (and so a thumbnail) every 200 entries. Added to older seeds as well.
+    void bigFolder()
+    {
+        const QString folder = QStringLiteral("相册/一万个文件");
+        if (QFileInfo::exists(path(folder)))
+            return;
+        for (int i = 1; i <= 10000; ++i) {
+            const QString stem = folder + QStringLiteral("/条目_%1").arg(i, 5, 10, QLatin1Char('0'));
+            if (i % 200 == 1)
+                picture(stem + QStringLiteral(".jpg"), 160, 120, "JPEG");
+            else
+                write(stem + QStringLiteral(".txt"), QByteArray::number(i) + '\n');
+        }
     }
 
 private:
@@ -264,8 +281,10 @@ void AlistTestServer::seedDemo(const QString &rootDir)
 {
     QDir().mkpath(rootDir);
     QFile marker(QDir(rootDir).filePath(QLatin1String(kMarker)));
-    if (marker.exists())
+    if (marker.exists()) {
+        Seeder(QDir(rootDir).absolutePath()).bigFolder(); // seeds made before it had one
         return;
+    }
     Seeder(QDir(rootDir).absolutePath()).run();
     if (marker.open(QIODevice::WriteOnly))
         marker.write(

@@ -69,6 +69,28 @@ Fault Fault::wrongRangeSize(qint64 reportedSize)
     return fault;
 }
 
+Fault Fault::shiftRange(qint64 start)
+{
+    Fault fault = make(Kind::ShiftRange);
+    fault.rangeStart = start;
+    return fault;
+}
+
+Fault Fault::repeatPage(qint64 reportedTotal)
+{
+    Fault fault = make(Kind::RepeatPage);
+    fault.reportedSize = reportedTotal;
+    return fault;
+}
+
+Fault Fault::redirect(const QString &location)
+{
+    Fault fault = make(Kind::Redirect);
+    fault.httpStatus = 302;
+    fault.location = location;
+    return fault;
+}
+
 Fault &Fault::on(const QString &method, const QString &pathPattern)
 {
     this->method = method;
@@ -79,6 +101,12 @@ Fault &Fault::on(const QString &method, const QString &pathPattern)
 Fault &Fault::onListener(const QString &listenerName)
 {
     listener = listenerName;
+    return *this;
+}
+
+Fault &Fault::withBody(const QString &text)
+{
+    bodyText = text;
     return *this;
 }
 
@@ -109,7 +137,8 @@ void FaultList::clear()
     m_faults.clear();
 }
 
-FaultPlan FaultList::plan(const QString &listener, const QString &method, const QString &path)
+FaultPlan FaultList::plan(
+    const QString &listener, const QString &method, const QString &path, const QByteArray &body)
 {
     std::lock_guard lock(m_mutex);
     FaultPlan plan;
@@ -123,6 +152,8 @@ FaultPlan FaultList::plan(const QString &listener, const QString &method, const 
             continue;
         if (!fault.path.pattern().isEmpty() && !fault.path.match(path).hasMatch())
             continue;
+        if (!fault.bodyText.isEmpty() && !body.contains(fault.bodyText.toUtf8()))
+            continue;
         if (fault.chance < 1.0
             && std::uniform_real_distribution<double>(0.0, 1.0)(armed.random) >= fault.chance) {
             continue;
@@ -133,6 +164,7 @@ FaultPlan FaultList::plan(const QString &listener, const QString &method, const 
         case Fault::Kind::Status:
         case Fault::Kind::JsonError:
         case Fault::Kind::HtmlError:
+        case Fault::Kind::Redirect:
             if (!plan.answer)
                 plan.answer = fault;
             break;
@@ -151,6 +183,12 @@ FaultPlan FaultList::plan(const QString &listener, const QString &method, const 
             break;
         case Fault::Kind::WrongRangeSize:
             plan.wrongRangeSize = fault.reportedSize;
+            break;
+        case Fault::Kind::ShiftRange:
+            plan.rangeStart = fault.rangeStart;
+            break;
+        case Fault::Kind::RepeatPage:
+            plan.repeatPageTotal = fault.reportedSize;
             break;
         }
     }

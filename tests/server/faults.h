@@ -20,6 +20,8 @@ struct FaultPlan
     int stallMs = 0;
     bool ignoreRange = false;
     std::optional<qint64> wrongRangeSize;
+    std::optional<qint64> rangeStart;
+    std::optional<qint64> repeatPageTotal;
 
     bool touchesBody() const { return cutAfter >= 0 || stallAfter >= 0; }
 };
@@ -30,7 +32,8 @@ public:
     void add(const Fault &fault);
     void clear();
     /// Draws the faults for one request; counted faults are used up here.
-    FaultPlan plan(const QString &listener, const QString &method, const QString &path);
+    FaultPlan plan(const QString &listener, const QString &method, const QString &path,
+        const QByteArray &body);
 
 private:
     struct Armed

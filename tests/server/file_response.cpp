@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <memory>
 #include <variant>
 
@@ -227,6 +228,11 @@ void serveContent(Exchange &ex, const Content &content, bool keepValidatorsOn416
         const auto &ranges = std::get<QList<ByteRange>>(parsed);
         if (ranges.size() == 1) {
             selected = ranges.first();
+            if (ex.faults.rangeStart) {
+                // A broken cache or proxy: a true Content-Range, but not the range asked for.
+                selected.start = std::clamp<qint64>(*ex.faults.rangeStart, 0, content.size - 1);
+                selected.length = content.size - selected.start;
+            }
             status = 206;
             ex.setHeader("Content-Range",
                 "bytes " + QByteArray::number(selected.start) + '-'

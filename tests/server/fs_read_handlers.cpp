@@ -61,8 +61,12 @@ void handleFsList(Exchange &ex)
         return;
     }
     const QList<Obj> &objs = *listed.value;
-    const qint64 total = objs.size();
-    const qint64 page = std::max<qint64>(1, bound->integer("page"));
+    qint64 total = objs.size();
+    qint64 page = std::max<qint64>(1, bound->integer("page"));
+    if (ex.faults.repeatPageTotal) {
+        page = 1;
+        total = *ex.faults.repeatPageTotal;
+    }
     qint64 perPage = bound->integer("per_page");
     QList<Obj> shown;
     if (ex.core.isAlistNew()) {

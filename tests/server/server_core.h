@@ -49,6 +49,7 @@ public:
     StorageMap storages;
     FaultList faults;
     RequestLog log;
+    std::atomic<int> handling {0}; ///< requests inside a handler right now
     Thumbnailer thumbnails;
     StopSignal stopping;
     std::atomic<quint16> mainPort = 0;

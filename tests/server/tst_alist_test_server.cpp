@@ -1633,6 +1633,17 @@ void TstAlistTestServer::demoSeed()
     QCOMPARE(iso["size"].toInteger(), 4LL * 1024 * 1024 * 1024);
     const QJsonValue pictures = data("/api/fs/list", {{"path", "/相册/旅行"}}, admin);
     QVERIFY(!pictures["content"][0]["thumb"].toString().isEmpty());
+    // The big folder: 10,000 entries, a picture with a thumbnail every 200.
+    const QJsonValue big = data("/api/fs/list", {{"path", "/相册/一万个文件"}, {"per_page", 500}, {"page", 20}}, admin);
+    QCOMPARE(big["total"].toInt(), 10000);
+    int thumbs = 0;
+    for (const QJsonValue item : big["content"].toArray())
+        thumbs += !item["thumb"].toString().isEmpty();
+    QCOMPARE(big["content"].toArray().size(), 500);
+    QCOMPARE(thumbs, 2);
+    QDir(root.filePath("相册/一万个文件")).removeRecursively(); // older seeds get it too
+    AlistTestServer::seedDemo(root.path());
+    QCOMPARE(QDir(root.filePath("相册/一万个文件")).entryList(QDir::Files).size(), 10000);
     const QImage large(root.filePath("相册/旅行/雪山全景.jpg"));
     QCOMPARE(large.size(), QSize(4000, 3000));
     if (QStandardPaths::findExecutable("ffmpeg").isEmpty())
