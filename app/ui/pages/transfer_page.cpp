@@ -58,19 +58,8 @@ TransferPage::TransferPage(AppState &state, TransferManager *manager, SettingsSt
     , m_settings(settings)
     , m_theme(theme)
 {
-    setObjectName(QStringLiteral("qovPage"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(PageParts::styleSheet(theme));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *surface = new QWidget(this);
-    surface->setObjectName(QStringLiteral("qovSurface"));
-    surface->setAttribute(Qt::WA_StyledBackground);
-    layout->addWidget(surface);
-    auto *column = new QVBoxLayout(surface);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = PageParts::setUpPage(this, theme);
+    QWidget *surface = column->parentWidget();
 
     buildHeader(surface);
     buildStats(surface);
@@ -271,31 +260,8 @@ void TransferPage::chooseConcurrency(int count)
 
 void TransferPage::run(const QString &taskId, TransferAction action)
 {
-    if (!m_manager)
-        return;
-    switch (action) {
-    case TransferAction::Pause:
-        m_manager->pause(taskId);
-        break;
-    case TransferAction::Resume:
-        m_manager->resume(taskId);
-        break;
-    case TransferAction::Retry:
-        m_manager->retry(taskId);
-        break;
-    case TransferAction::Cancel:
-        m_manager->cancel(taskId);
-        break;
-    case TransferAction::Remove:
-        m_manager->remove(taskId);
-        break;
-    case TransferAction::Reveal:
-        if (const auto task = m_manager->byId(taskId); task && revealFile)
-            revealFile(task->savedPath());
-        break;
-    case TransferAction::InCloud:
-        break;
-    }
+    if (m_manager)
+        runTransferAction(*m_manager, taskId, action, revealFile);
 }
 
 void TransferPage::sync()

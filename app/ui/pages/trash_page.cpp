@@ -34,19 +34,8 @@ TrashPage::TrashPage(AppState &state, TrashService *service, const QovTheme &the
     , m_theme(theme)
     , m_onChanged(std::move(onChanged))
 {
-    setObjectName(QStringLiteral("qovPage"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(PageParts::styleSheet(theme));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *surface = new QWidget(this);
-    surface->setObjectName(QStringLiteral("qovSurface"));
-    surface->setAttribute(Qt::WA_StyledBackground);
-    layout->addWidget(surface);
-    auto *column = new QVBoxLayout(surface);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = PageParts::setUpPage(this, theme);
+    QWidget *surface = column->parentWidget();
 
     QToolButton *close = nullptr;
     QWidget *bar = PageParts::header(QStringLiteral("回收站"), theme, &close, surface);

@@ -7,6 +7,7 @@
 #include "ui/views/image_canvas.h"
 #include "ui/views/thumb_strip.h"
 #include "ui/widgets/elided_label.h"
+#include "utils/format.h"
 
 #include <QCoroNetworkReply>
 #include <QHBoxLayout>
@@ -21,23 +22,6 @@
 #include <cmath>
 
 namespace {
-
-// Byte counts as the file views write them (1.5 KB, 100 KB, 1.0 MB); kept here until the views'
-// shared helper exists.
-QString sizeText(qint64 bytes)
-{
-    if (bytes < 1024)
-        return QStringLiteral("%1 B").arg(bytes);
-    static const char *const units[] = {"KB", "MB", "GB", "TB"};
-    double value = double(bytes);
-    int divisions = 0;
-    while (value >= 1024 && divisions < 4) {
-        value /= 1024;
-        ++divisions;
-    }
-    const int decimals = value < 100 ? 1 : 0;
-    return QStringLiteral("%1 %2").arg(value, 0, 'f', decimals).arg(QLatin1String(units[divisions - 1]));
-}
 
 /// The counter over the picture: white text on a dark translucent pill.
 class CounterPill final : public QLabel
@@ -515,7 +499,7 @@ void ImageViewer::syncChrome()
     if (!m_items.isEmpty()) {
         const FileItem &item = m_items.at(m_index);
         m_name->setFullText(item.displayName());
-        m_size->setText(sizeText(item.size()));
+        m_size->setText(formatSize(item.size()));
     }
     m_zoomLabel->setText(zoomText());
     m_counter->setText(counterText());

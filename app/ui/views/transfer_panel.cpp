@@ -205,23 +205,6 @@ bool TransferPanel::eventFilter(QObject *watched, QEvent *event)
 
 void TransferPanel::run(const QString &taskId, TransferAction action)
 {
-    if (!m_manager)
-        return;
-    switch (action) {
-    case TransferAction::Pause:
-        m_manager->pause(taskId);
-        break;
-    case TransferAction::Resume:
-        m_manager->resume(taskId);
-        break;
-    case TransferAction::Cancel:
-        m_manager->cancel(taskId);
-        break;
-    case TransferAction::Reveal:
-        if (const auto task = m_manager->byId(taskId); task && revealFile)
-            revealFile(task->savedPath());
-        break;
-    default:
-        break;
-    }
+    if (m_manager)
+        runTransferAction(*m_manager, taskId, action, revealFile);
 }

@@ -424,3 +424,31 @@ bool TransferRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
+
+void runTransferAction(TransferManager &manager, const QString &taskId, TransferAction action,
+                       const std::function<void(const QString &)> &revealFile)
+{
+    switch (action) {
+    case TransferAction::Pause:
+        manager.pause(taskId);
+        break;
+    case TransferAction::Resume:
+        manager.resume(taskId);
+        break;
+    case TransferAction::Retry:
+        manager.retry(taskId);
+        break;
+    case TransferAction::Cancel:
+        manager.cancel(taskId);
+        break;
+    case TransferAction::Remove:
+        manager.remove(taskId);
+        break;
+    case TransferAction::Reveal:
+        if (const auto task = manager.byId(taskId); task && revealFile)
+            revealFile(task->savedPath());
+        break;
+    case TransferAction::InCloud:
+        break;
+    }
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "transfers/transfer_manager.h"
 #include "transfers/transfer_task.h"
 #include "ui/theme/qov_theme.h"
 
@@ -7,6 +8,8 @@
 #include <QPersistentModelIndex>
 #include <QPixmap>
 #include <QStyledItemDelegate>
+
+#include <functional>
 
 /// What a row's button does.
 enum class TransferAction { Pause, Resume, Retry, Reveal, InCloud, Cancel, Remove };
@@ -17,6 +20,9 @@ QColor transferStateColour(TransferState state);
 QList<TransferAction> transferActions(const TransferTask &task, bool panel);
 /// "暂停", "继续", … : the button's tooltip, also its accessible name.
 QString transferActionText(TransferAction action);
+/// Carries out a row button's action on the queue; "in the cloud" is the caller's to handle.
+void runTransferAction(TransferManager &manager, const QString &taskId, TransferAction action,
+                       const std::function<void(const QString &)> &revealFile);
 
 /// Paints one task per row, for the transfer page (badge, two text lines, bar, bytes and status,
 /// error box, buttons) or the compact panel; the buttons are painted too and report clicks

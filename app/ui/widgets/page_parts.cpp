@@ -1,5 +1,7 @@
 #include "ui/widgets/page_parts.h"
 
+#include <QVBoxLayout>
+
 #include "ui/theme/icons.h"
 
 #include <QFrame>
@@ -115,6 +117,24 @@ QListView, QTreeView { background: %1; border: none; outline: none; }
 )")
         .arg(theme.surface.name(), theme.border.name(), chipIdle, theme.text.name(), theme.primary.name(),
              disabled, tint);
+}
+
+QVBoxLayout *setUpPage(QWidget *page, const QovTheme &theme)
+{
+    page->setObjectName(QStringLiteral("qovPage"));
+    page->setAttribute(Qt::WA_StyledBackground);
+    page->setStyleSheet(styleSheet(theme));
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *surface = new QWidget(page);
+    surface->setObjectName(QStringLiteral("qovSurface"));
+    surface->setAttribute(Qt::WA_StyledBackground);
+    layout->addWidget(surface);
+    auto *column = new QVBoxLayout(surface);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
 }
 
 } // namespace PageParts

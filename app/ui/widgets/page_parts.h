@@ -9,6 +9,7 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 /// Small pieces the management pages share: their header, icon buttons, dividers and the
@@ -28,6 +29,9 @@ QLabel *label(const QString &text, int pixelSize, QWidget *parent, const QString
               int weight = 400);
 /// A modal question with "取消" and a red `confirmText` button; true only for the latter.
 bool confirmDanger(QWidget *parent, const QString &title, const QString &text, const QString &confirmText);
+/// Styles `page` as a management page and fills it with its surface; returns the surface's
+/// column (its parent widget is the surface).
+QVBoxLayout *setUpPage(QWidget *page, const QovTheme &theme);
 /// The extra rules of the management pages, on top of the application's stylesheet.
 QString styleSheet(const QovTheme &theme);
 
