@@ -51,7 +51,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
+    const QString folder
+        = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(folder);
     QTemporaryDir home;
     qputenv("APPDATA", home.filePath(QStringLiteral("appdata")).toUtf8());
@@ -70,11 +71,12 @@ int main(int argc, char **argv)
     QCoro::waitFor(SettingsStore::create(prefs));
     SettingsStore::instance()->setDownloadDir(home.filePath(QStringLiteral("downloads")));
 
-    for (const auto &[themeName, theme] : {std::pair{QStringLiteral("light"), QovTheme::light()},
-                                           std::pair{QStringLiteral("dark"), QovTheme::darkTheme()}}) {
+    for (const auto &[themeName, theme] : {std::pair {QStringLiteral("light"), QovTheme::light()},
+             std::pair {QStringLiteral("dark"), QovTheme::darkTheme()}}) {
         QCoro::waitFor(WindowMemoryStore::init(prefs));
         AppState state(ConfigStore(home.filePath(themeName + QStringLiteral(".json"))), prefs);
-        const ServerConfig login{server.url(), QStringLiteral("admin"), QStringLiteral("admin123")};
+        const ServerConfig login {
+            server.url(), QStringLiteral("admin"), QStringLiteral("admin123")};
         QCoro::waitFor(state.login(login));
         (void)QTest::qWaitFor([&state] { return !state.loading(); }, 5000);
 
@@ -91,7 +93,9 @@ int main(int argc, char **argv)
         layout->addWidget(pagePointer);
         shell.resize(1280, 800);
         shell.show();
-        const auto shot = [&](const QString &name) { save(shell, folder, name, themeName); };
+        const auto shot = [&](const QString &name) {
+            save(shell, folder, name, themeName);
+        };
 
         // Some downloads finished, the rest held: the panel lists both kinds.
         openAndWait(state, QStringLiteral("/mirrors"));
@@ -107,12 +111,13 @@ int main(int argc, char **argv)
         // The recycle bin holds a few entries of this server.
         QList<TrashEntry> trash;
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        trash.append(TrashEntry{QStringLiteral("/mirrors/旧镜像.iso"), QStringLiteral("旧镜像.iso"), 734003200, false,
-                                now - 3 * 3600 * 1000, std::nullopt});
-        trash.append(TrashEntry{QStringLiteral("/相册/2019"), QStringLiteral("2019"), 0, true,
-                                now - 4 * 24 * 3600 * 1000LL, std::nullopt});
-        trash.append(TrashEntry{QStringLiteral("/上课课程资源包/讲义.pdf"), QStringLiteral("讲义.pdf"), 2300000, false,
-                                now - 45 * 24 * 3600 * 1000LL, std::nullopt});
+        trash.append(TrashEntry {QStringLiteral("/mirrors/旧镜像.iso"),
+            QStringLiteral("旧镜像.iso"), 734003200, false, now - 3 * 3600 * 1000, std::nullopt});
+        trash.append(TrashEntry {QStringLiteral("/相册/2019"), QStringLiteral("2019"), 0, true,
+            now - 4 * 24 * 3600 * 1000LL, std::nullopt});
+        trash.append(
+            TrashEntry {QStringLiteral("/上课课程资源包/讲义.pdf"), QStringLiteral("讲义.pdf"),
+                2300000, false, now - 45 * 24 * 3600 * 1000LL, std::nullopt});
         state.trashService()->saveIndex(trash);
         state.notify();
         shot(QStringLiteral("sections-panel"));
@@ -127,9 +132,9 @@ int main(int argc, char **argv)
         // The type pages scan from the root of the storages.
         openAndWait(state, QStringLiteral("/"));
         for (const auto &[section, name] :
-             {std::pair{HomeSection::Pictures, QStringLiteral("sections-pictures")},
-              std::pair{HomeSection::Videos, QStringLiteral("sections-videos")},
-              std::pair{HomeSection::Docs, QStringLiteral("sections-docs")}}) {
+            {std::pair {HomeSection::Pictures, QStringLiteral("sections-pictures")},
+                std::pair {HomeSection::Videos, QStringLiteral("sections-videos")},
+                std::pair {HomeSection::Docs, QStringLiteral("sections-docs")}}) {
             state.goSection(section);
             auto *category = qobject_cast<CategoryPage *>(page.sectionPage());
             (void)QTest::qWaitFor([category] { return category && !category->scanning(); }, 20000);

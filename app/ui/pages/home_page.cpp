@@ -156,8 +156,8 @@ void HomePage::syncTransferPanel()
     if (!manager)
         return;
     AppState *state = &m_state;
-    m_panel = new TransferPanel(manager, m_theme, [state] { state->goSection(HomeSection::Transfer); },
-                                m_browser->table());
+    const auto openAll = [state] { state->goSection(HomeSection::Transfer); };
+    m_panel = new TransferPanel(manager, m_theme, openAll, m_browser->table());
 }
 
 void HomePage::endSessionViews()

@@ -19,8 +19,8 @@ QovApp::QovApp(QSize initialSize, std::shared_ptr<PreferenceStore> prefs, const 
     setStyleSheet(m_theme.styleSheet());
     m_root = new RootView(m_prefs, m_theme, [this]() -> AppState & { return appState(); }, this);
     // Queued: the choice comes from inside the page that is about to be built again.
-    connect(m_root, &RootView::themeModeChanged, this,
-            [this](const QString &mode) { applyTheme(QovTheme::forMode(mode)); }, Qt::QueuedConnection);
+    const auto apply = [this](const QString &mode) { applyTheme(QovTheme::forMode(mode)); };
+    connect(m_root, &RootView::themeModeChanged, this, apply, Qt::QueuedConnection);
     connect(&WindowFullscreen::instance(), &WindowFullscreen::activeChanged, this,
             [this] { layoutRoot(); });
 }

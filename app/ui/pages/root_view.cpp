@@ -102,7 +102,7 @@ void RootView::rebuild()
         auto *home = new HomePage(state, m_theme);
         connect(home, &HomePage::themeModeChanged, this, &RootView::themeModeChanged);
         showPage(home);
-    }
-    else
+    } else {
         showPage(new LoginPage(state, m_theme));
+    }
 }

@@ -17,16 +17,15 @@
 
 #include <memory>
 
-
-SectionPlaceholder::SectionPlaceholder(const QString &text, bool relogin, const QovTheme &theme,
-                                       QWidget *parent)
+SectionPlaceholder::SectionPlaceholder(
+    const QString &text, bool relogin, const QovTheme &theme, QWidget *parent)
     : QWidget(parent)
     , m_text(text)
 {
     setObjectName(QStringLiteral("qovSectionPlaceholder"));
     auto *icon = new QLabel(this);
-    icon->setPixmap(Icons::pixmap(QStringLiteral("info"), theme.dark ? QColor(0x4A, 0x53, 0x66)
-                                                                      : QColor(0xC5, 0xCB, 0xD6), 40));
+    icon->setPixmap(Icons::pixmap(QStringLiteral("info"),
+        theme.dark ? QColor(0x4A, 0x53, 0x66) : QColor(0xC5, 0xCB, 0xD6), 40));
     icon->setAlignment(Qt::AlignCenter);
     auto *label = new QLabel(text, this);
     label->setAlignment(Qt::AlignCenter);
@@ -49,10 +48,14 @@ SectionPlaceholder::SectionPlaceholder(const QString &text, bool relogin, const 
 std::optional<CategoryKind> categoryKindOf(HomeSection section)
 {
     switch (section) {
-    case HomeSection::Pictures: return CategoryKind::Picture;
-    case HomeSection::Videos: return CategoryKind::Video;
-    case HomeSection::Docs: return CategoryKind::Document;
-    default: return std::nullopt;
+    case HomeSection::Pictures:
+        return CategoryKind::Picture;
+    case HomeSection::Videos:
+        return CategoryKind::Video;
+    case HomeSection::Docs:
+        return CategoryKind::Document;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -70,18 +73,17 @@ void showSnack(QWidget *page, const QString &text, const QColor &colour, int dur
     FeedbackOverlay::snackBar(page, text, options);
 }
 
-template<typename Page>
-Page *withSnacks(Page *page)
+template<typename Page> Page *withSnacks(Page *page)
 {
     QObject::connect(page, &Page::showSnack, page,
-                     [page](const QString &text, const QColor &colour, int durationMs) {
-                         showSnack(page, text, colour, durationMs);
-                     });
+        [page](const QString &text, const QColor &colour, int durationMs) {
+            showSnack(page, text, colour, durationMs);
+        });
     return page;
 }
 
 CategoryPage *categoryPage(HomeSection section, AppState &state, const QovTheme &theme,
-                           QWidget *parent, HomeActions *actions)
+    QWidget *parent, HomeActions *actions)
 {
     // The openers exist before the page they report from.
     auto self = std::make_shared<QPointer<QWidget>>();
@@ -90,7 +92,9 @@ CategoryPage *categoryPage(HomeSection section, AppState &state, const QovTheme 
         openers.pictures = [actions](const QList<FileItem> &pictures, int index) {
             actions->openPictures(pictures, index);
         };
-        openers.video = [actions](const FileItem &file, const QString &) { actions->openVideo(file); };
+        openers.video = [actions](const FileItem &file, const QString &) {
+            actions->openVideo(file);
+        };
         openers.document = [actions](const FileItem &file, const QString &) {
             actions->openDocument(file);
         };
@@ -99,27 +103,30 @@ CategoryPage *categoryPage(HomeSection section, AppState &state, const QovTheme 
         if (*self)
             showSnack(*self, text, QColor(), kCategorySnackMs);
     };
-    auto *page = new CategoryPage(state, *categoryKindOf(section), theme, std::move(openers), parent);
+    auto *page
+        = new CategoryPage(state, *categoryKindOf(section), theme, std::move(openers), parent);
     *self = page;
     return page;
 }
 
 } // namespace
 
-QWidget *createSectionPage(HomeSection section, AppState &state, const QovTheme &theme, QWidget *parent,
-                           HomeActions *actions)
+QWidget *createSectionPage(HomeSection section, AppState &state, const QovTheme &theme,
+    QWidget *parent, HomeActions *actions)
 {
     switch (section) {
     case HomeSection::Transfer: {
         if (!state.transferManager())
             return new SectionPlaceholder(QStringLiteral("传输模块尚未就绪"), true, theme, parent);
-        return new TransferPage(state, state.transferManager(), SettingsStore::instance(), theme, parent);
+        return new TransferPage(
+            state, state.transferManager(), SettingsStore::instance(), theme, parent);
     }
     case HomeSection::Trash: {
         if (!state.trashService())
             return new SectionPlaceholder(QStringLiteral("回收站尚未就绪"), true, theme, parent);
-        return withSnacks(new TrashPage(state, state.trashService(), theme,
-                                        [&state] { fireAndForget(state.refresh()); }, parent));
+        return withSnacks(new TrashPage(
+            state, state.trashService(), theme, [&state] { fireAndForget(state.refresh()); },
+            parent));
     }
     case HomeSection::Settings: {
         SettingsStore *settings = SettingsStore::instance();
@@ -131,7 +138,8 @@ QWidget *createSectionPage(HomeSection section, AppState &state, const QovTheme 
     case HomeSection::Videos:
     case HomeSection::Docs:
         return categoryPage(section, state, theme, parent, actions);
-    case HomeSection::Files: break;
+    case HomeSection::Files:
+        break;
     }
     return nullptr;
 }
