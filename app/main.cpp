@@ -39,7 +39,7 @@ int startApplication(QWidget *hostWindow)
     const QSize initialSize = WindowMemory::windowSize().value_or(kDefaultWindowSize);
     hostWindow->resize(initialSize);
 
-    // The theme is read once, at start-up: a change on the settings page shows at the next start.
+    // The stored theme at start-up; a choice on the settings page restyles the shell at once.
     const QovTheme theme = QovTheme::forMode(SettingsStore::instance()->themeMode());
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     hostWindow->setPalette(theme.palette());

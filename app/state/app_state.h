@@ -131,6 +131,9 @@ public:
 
 signals:
     void changed();
+    /// The session's client, queue and recycle bin are about to go (logout, a new login, the
+    /// state's end): whoever borrows them lets go now, while they still exist.
+    void sessionEnding();
 
 private:
     struct WalkLimits

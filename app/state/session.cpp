@@ -144,6 +144,8 @@ QCoro::Task<> AppState::logout()
 
 void AppState::endSession()
 {
+    if (m_api || m_pendingApi || m_transferManager || m_trashService)
+        emit sessionEnding();
     // The old session's listings are stale before their connections are torn down below.
     ++m_listingGeneration;
     m_listingInFlight = false;

@@ -401,7 +401,7 @@ private slots:
         // Sections replace what is right of the rail; the rail stays.
         QTest::mouseClick(rail->button(HomeSection::Pictures), Qt::LeftButton);
         QCOMPARE(state->section(), HomeSection::Pictures);
-        QVERIFY(qobject_cast<SectionPlaceholder *>(page.sectionPage()));
+        QVERIFY(page.sectionPage() != page.browser());
         QVERIFY(rail->button(HomeSection::Pictures)->active());
         QVERIFY(page.dropZone()->acceptDrops());
         state->goSection(HomeSection::Settings);

@@ -36,6 +36,12 @@ void HomeActions::newFolder() {}
 
 void HomeActions::confirmDelete() {}
 
+void HomeActions::openPictures(const QList<FileItem> &, int) {}
+
+void HomeActions::openVideo(const FileItem &) {}
+
+void HomeActions::openDocument(const FileItem &) {}
+
 void HomeActions::onDropUpload(const QStringList &paths)
 {
     if (!paths.isEmpty())

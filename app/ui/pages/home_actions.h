@@ -37,6 +37,14 @@ public:
     /// Files dropped on the window: uploaded into the current folder.
     virtual void onDropUpload(const QStringList &paths);
 
+    // The type pages hand a chosen file here; `name` of each item is its full remote path.
+    /// The picture viewer over every picture found, starting at `index`.
+    virtual void openPictures(const QList<FileItem> &items, int index);
+    /// The video player in the full preview dialog.
+    virtual void openVideo(const FileItem &item);
+    /// The text preview in the full preview dialog.
+    virtual void openDocument(const FileItem &item);
+
 protected:
     AppState &m_state;
     QPointer<QWidget> m_page;

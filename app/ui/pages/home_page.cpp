@@ -8,10 +8,16 @@
 #include "ui/pages/home_bars.h"
 #include "ui/pages/home_shortcuts.h"
 #include "ui/pages/home_style.h"
+#include "ui/dialogs/full_preview_dialog.h"
+#include "ui/pages/category_page.h"
 #include "ui/pages/section_pages.h"
+#include "ui/pages/settings_page.h"
 #include "ui/views/drop_zone.h"
 #include "ui/views/side_nav.h"
+#include "ui/views/file_table.h"
 #include "ui/views/thumbnail_loader.h"
+#include "ui/views/transfer_panel.h"
+#include "ui/views/video_player_screen.h"
 #include "ui/widgets/feedback_overlay.h"
 
 #include <QHBoxLayout>
@@ -21,13 +27,15 @@
 
 namespace {
 
-bool hasService(const AppState &state, HomeSection section)
+/// The session object a section's page borrows; a page made without it must be made again once
+/// it exists, and one made with it must go when it is replaced.
+const QObject *serviceOf(const AppState &state, HomeSection section)
 {
     if (section == HomeSection::Transfer)
         return state.transferManager();
     if (section == HomeSection::Trash)
         return state.trashService();
-    return true;
+    return nullptr;
 }
 
 } // namespace
@@ -65,6 +73,7 @@ HomePage::HomePage(AppState &state, const QovTheme &theme, std::unique_ptr<HomeA
 
     m_shortcuts = new HomeShortcuts(state, this, m_browser->topBar()->searchBox(), this);
     connect(&m_state, &AppState::changed, this, &HomePage::sync);
+    connect(&m_state, &AppState::sessionEnding, this, &HomePage::endSessionViews);
     sync();
 }
 
@@ -88,6 +97,11 @@ QWidget *HomePage::sectionPage() const
     return m_content->currentWidget();
 }
 
+TransferPanel *HomePage::transferPanel() const
+{
+    return m_panel;
+}
+
 void HomePage::toast(const QString &message)
 {
     FeedbackOverlay::toast(this, message);
@@ -95,22 +109,73 @@ void HomePage::toast(const QString &message)
 
 void HomePage::showSection(HomeSection section)
 {
-    const bool service = hasService(m_state, section);
-    if (section == m_shownSection && service == m_sectionTransfer)
+    const QObject *service = serviceOf(m_state, section);
+    if (section == m_shownSection && service == m_sectionService)
         return;
+    const HomeSection previous = m_shownSection;
     m_shownSection = section;
-    m_sectionTransfer = service;
-    if (m_sectionPage) {
-        m_content->removeWidget(m_sectionPage);
-        m_sectionPage->deleteLater();
+    m_sectionService = service;
+    // Between the type sections the page stays and scans for its new kind.
+    const auto kind = categoryKindOf(section);
+    if (kind && categoryKindOf(previous)) {
+        if (auto *page = qobject_cast<CategoryPage *>(m_sectionPage.data())) {
+            page->setKind(*kind);
+            return;
+        }
     }
+    dropSectionPage();
     if (section == HomeSection::Files) {
         m_content->setCurrentWidget(m_browser);
         return;
     }
-    m_sectionPage = createSectionPage(section, m_state, m_theme, m_content);
+    m_sectionPage = createSectionPage(section, m_state, m_theme, m_content, m_actions.get());
+    if (auto *settings = qobject_cast<SettingsPage *>(m_sectionPage.data()))
+        connect(settings, &SettingsPage::themeModeChanged, this, &HomePage::themeModeChanged);
     m_content->addWidget(m_sectionPage);
     m_content->setCurrentWidget(m_sectionPage);
+}
+
+void HomePage::dropSectionPage()
+{
+    if (!m_sectionPage)
+        return;
+    m_content->setCurrentWidget(m_browser);
+    m_content->removeWidget(m_sectionPage);
+    // It may be the sender of what brought us here (a close button, the logout tile).
+    m_sectionPage->hide();
+    m_sectionPage->deleteLater();
+    m_sectionPage = nullptr;
+}
+
+void HomePage::syncTransferPanel()
+{
+    TransferManager *manager = m_state.transferManager();
+    if (m_panel && m_panel->manager() == manager)
+        return;
+    delete m_panel;
+    if (!manager)
+        return;
+    AppState *state = &m_state;
+    const auto openAll = [state] { state->goSection(HomeSection::Transfer); };
+    m_panel = new TransferPanel(manager, m_theme, openAll, m_browser->table());
+}
+
+void HomePage::endSessionViews()
+{
+    // The session's client, queue and recycle bin go right after this: nothing shown may keep
+    // them. Previews close (the page goes with the session); a player drops its client first,
+    // so a restart it was about to make cannot reach a client that is gone.
+    const QWidget *window = this->window();
+    for (VideoPlayerScreen *player : window->findChildren<VideoPlayerScreen *>())
+        player->releaseApi();
+    for (FullPreviewDialog *dialog : window->findChildren<FullPreviewDialog *>())
+        dialog->reject();
+    if (m_sectionPage && serviceOf(m_state, m_shownSection)) {
+        dropSectionPage();
+        m_sectionService = nullptr;
+        m_shownSection = HomeSection::Files;
+    }
+    delete m_panel;
 }
 
 void HomePage::sync()
@@ -124,6 +189,7 @@ void HomePage::sync()
         DropCoordinator::instance().setOnDrop([handler](const QStringList &paths) { handler->onDropUpload(paths); });
     }
     showSection(section);
+    syncTransferPanel();
     m_rail->sync();
     if (section == HomeSection::Files && isVisible())
         m_browser->sync();

@@ -16,6 +16,7 @@ class HomeShortcuts;
 class QStackedWidget;
 class SideNav;
 class ThumbnailLoader;
+class TransferPanel;
 
 /// The main screen after login: the navigation rail, and right of it the file browser or the
 /// page of the current section. The page lays out and shows the state; what the user's actions
@@ -42,12 +43,22 @@ public:
     QWidget *sectionPage() const;
     HomeShortcuts *shortcuts() const { return m_shortcuts; }
     ThumbnailLoader *thumbnails() const { return m_thumbnails; }
+    /// The card over the file list's bottom-right corner; none without a transfer queue.
+    TransferPanel *transferPanel() const;
+
+signals:
+    /// The settings page stored another theme mode ("system", "light", "dark").
+    void themeModeChanged(const QString &mode);
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void showSection(HomeSection section);
+    void dropSectionPage();
+    void syncTransferPanel();
+    /// Lets go of everything that borrows the ending session.
+    void endSessionViews();
 
     AppState &m_state;
     QovTheme m_theme;
@@ -59,6 +70,7 @@ private:
     FileBrowser *m_browser = nullptr;
     QPointer<QWidget> m_sectionPage;
     HomeSection m_shownSection = HomeSection::Files;
-    bool m_sectionTransfer = false; ///< the shown transfer/trash page had its service
+    const QObject *m_sectionService = nullptr; ///< what the shown transfer/trash page borrows
+    QPointer<TransferPanel> m_panel;
     HomeShortcuts *m_shortcuts = nullptr;
 };

@@ -59,6 +59,10 @@ bool HomeShortcuts::eventFilter(QObject *watched, QEvent *event)
     case Qt::Key_Escape:
         if (modifiers != Qt::NoModifier || m_state.section() == HomeSection::Files)
             return false;
+        // A dialog over the page (a preview opened from a type page) closes on Esc itself;
+        // switching the section behind it would leave it open.
+        if (QApplication::activeModalWidget())
+            return false;
         return consume([this] { m_state.goSection(HomeSection::Files); });
     case Qt::Key_Left:
         if (!alt)

@@ -18,6 +18,9 @@ QovApp::QovApp(QSize initialSize, std::shared_ptr<PreferenceStore> prefs, const 
     setPalette(m_theme.palette());
     setStyleSheet(m_theme.styleSheet());
     m_root = new RootView(m_prefs, m_theme, [this]() -> AppState & { return appState(); }, this);
+    // Queued: the choice comes from inside the page that is about to be built again.
+    const auto apply = [this](const QString &mode) { applyTheme(QovTheme::forMode(mode)); };
+    connect(m_root, &RootView::themeModeChanged, this, apply, Qt::QueuedConnection);
     connect(&WindowFullscreen::instance(), &WindowFullscreen::activeChanged, this,
             [this] { layoutRoot(); });
 }
@@ -27,6 +30,17 @@ QovApp::~QovApp()
     // The screens go first: they hold references to the state.
     delete m_root;
     m_root = nullptr;
+}
+
+void QovApp::applyTheme(const QovTheme &theme)
+{
+    m_theme = theme;
+    // The host window shows through around the centred box.
+    if (QWidget *host = parentWidget())
+        host->setPalette(theme.palette());
+    setPalette(theme.palette());
+    setStyleSheet(theme.styleSheet());
+    m_root->setTheme(theme);
 }
 
 AppState &QovApp::appState()

@@ -24,6 +24,8 @@ public:
     AppState &appState();
     RootView *root() const { return m_root; }
     const QovTheme &theme() const { return m_theme; }
+    /// Restyles the whole shell: palette, stylesheet and the shown screen, built again.
+    void applyTheme(const QovTheme &theme);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -62,6 +62,19 @@ void RootView::showPage(QWidget *page)
     page->setFocus();
 }
 
+void RootView::setTheme(const QovTheme &theme)
+{
+    m_theme = theme;
+    // Called from the event loop, never from inside the page: it can go at once, so the new
+    // one takes over the process-wide hooks (the drop handler) without the old one undoing it.
+    if (m_page) {
+        m_stack->removeWidget(m_page);
+        delete m_page.data();
+    }
+    m_shown = -1;
+    rebuild();
+}
+
 void RootView::rebuild()
 {
     if (!m_ready)
@@ -85,8 +98,11 @@ void RootView::rebuild()
     if (wanted == m_shown)
         return;
     m_shown = wanted;
-    if (wanted == 2)
-        showPage(new HomePage(state, m_theme));
-    else
+    if (wanted == 2) {
+        auto *home = new HomePage(state, m_theme);
+        connect(home, &HomePage::themeModeChanged, this, &RootView::themeModeChanged);
+        showPage(home);
+    } else {
         showPage(new LoginPage(state, m_theme));
+    }
 }

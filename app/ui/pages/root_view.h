@@ -26,6 +26,13 @@ public:
     /// Reads "onboarding.done" once, then shows what follows from it.
     void checkOnboarding();
     QWidget *currentPage() const;
+    const QovTheme &theme() const { return m_theme; }
+    /// Builds the shown screen again in `theme`; what it shows lives in the state and stays.
+    void setTheme(const QovTheme &theme);
+
+signals:
+    /// The user chose another theme mode on the settings page.
+    void themeModeChanged(const QString &mode);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -4,6 +4,7 @@
 #include "ui/theme/qov_theme.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -61,7 +62,7 @@ private:
     void finishAction();
 
     AppState &m_state;
-    TrashService *m_service;
+    QPointer<TrashService> m_service; ///< gone with the session
     QovTheme m_theme;
     std::function<void()> m_onChanged;
     bool m_busy = false;

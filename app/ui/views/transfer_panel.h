@@ -34,6 +34,7 @@ public:
 
     std::function<void(const QString &)> revealFile = &RevealFile::reveal;
 
+    TransferManager *manager() const { return m_manager; }
     bool expanded() const { return m_expanded; }
     void setExpanded(bool expanded);
     void toggleExpanded() { setExpanded(!m_expanded); }

@@ -402,6 +402,17 @@ void VideoPlayerScreen::fail(const QString &message)
     sync();
 }
 
+void VideoPlayerScreen::releaseApi()
+{
+    m_api = nullptr;
+    ++m_attempt; // a start waiting for its link or its player ends without touching the screen
+    m_retries = kAutomaticRetries;
+    dispose(m_player);
+    m_ready = false;
+    m_error = QStringLiteral("登录状态已失效，请重新登录");
+    sync();
+}
+
 void VideoPlayerScreen::restart()
 {
     if (m_closed)

@@ -66,6 +66,8 @@ public:
     /// "重新获取播放地址": a new start with a fresh link; the automatic retries stay used up.
     void restart();
     QCoro::Task<> openInSystemPlayer();
+    /// The session ends: the client goes away, so playback stops and nothing asks it again.
+    void releaseApi();
     /// Leaves fullscreen, stops the player and tells the owner to close the screen.
     void closeScreen();
 

@@ -1,0 +1,151 @@
+// Renders the home page with each section of its rail, and the transfer panel over the files,
+// on the demo data to PNG files for review: qov_screenshots_sections <folder>.
+
+#include "alist_test_server.h"
+#include "state/app_state.h"
+#include "storage/settings_store.h"
+#include "storage/window_memory.h"
+#include "ui/pages/category_page.h"
+#include "ui/pages/home_page.h"
+#include "ui/theme/qov_theme.h"
+#include "ui/views/transfer_panel.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace {
+
+void save(QWidget &window, const QString &folder, const QString &name, const QString &theme)
+{
+    QTest::qWait(300);
+    const QString path = QDir(folder).filePath(name + u'-' + theme + QStringLiteral(".png"));
+    window.grab().save(path);
+    std::printf("%s\n", qPrintable(path));
+}
+
+void openAndWait(AppState &state, const QString &path)
+{
+    QCoro::waitFor(state.open(path));
+    (void)QTest::qWaitFor([&state] { return !state.loading(); }, 5000);
+}
+
+QList<TransferManager::DownloadRecord> filesShown(const AppState &state)
+{
+    QList<TransferManager::DownloadRecord> records;
+    for (const FileItem &item : state.displayItems()) {
+        if (!item.isDir())
+            records.append({item.name(), item.size()});
+    }
+    return records;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString folder
+        = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
+    QDir().mkpath(folder);
+    QTemporaryDir home;
+    qputenv("APPDATA", home.filePath(QStringLiteral("appdata")).toUtf8());
+    qputenv("LOCALAPPDATA", home.filePath(QStringLiteral("local")).toUtf8());
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("USERPROFILE", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+
+    const QString demo = home.filePath(QStringLiteral("demo"));
+    qovtest::AlistTestServer::seedDemo(demo);
+    qovtest::AlistTestServer server;
+    server.addDemoUsersAndStorages(demo);
+    server.start();
+
+    auto prefs = std::make_shared<PreferenceStore>(home.filePath(QStringLiteral("prefs.ini")));
+    QCoro::waitFor(SettingsStore::create(prefs));
+    SettingsStore::instance()->setDownloadDir(home.filePath(QStringLiteral("downloads")));
+
+    for (const auto &[themeName, theme] : {std::pair {QStringLiteral("light"), QovTheme::light()},
+             std::pair {QStringLiteral("dark"), QovTheme::darkTheme()}}) {
+        QCoro::waitFor(WindowMemoryStore::init(prefs));
+        AppState state(ConfigStore(home.filePath(themeName + QStringLiteral(".json"))), prefs);
+        const ServerConfig login {
+            server.url(), QStringLiteral("admin"), QStringLiteral("admin123")};
+        QCoro::waitFor(state.login(login));
+        (void)QTest::qWaitFor([&state] { return !state.loading(); }, 5000);
+
+        // Styled as the shell styles it: the application's stylesheet around the page.
+        QWidget shell;
+        shell.setObjectName(QStringLiteral("qovRoot"));
+        shell.setAttribute(Qt::WA_StyledBackground);
+        shell.setPalette(theme.palette());
+        shell.setStyleSheet(theme.styleSheet());
+        auto *layout = new QVBoxLayout(&shell);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *pagePointer = new HomePage(state, theme, nullptr, &shell);
+        HomePage &page = *pagePointer;
+        layout->addWidget(pagePointer);
+        shell.resize(1280, 800);
+        shell.show();
+        const auto shot = [&](const QString &name) {
+            save(shell, folder, name, themeName);
+        };
+
+        // Some downloads finished, the rest held: the panel lists both kinds.
+        openAndWait(state, QStringLiteral("/mirrors"));
+        TransferManager *queue = state.transferManager();
+        const QString target = home.filePath(QStringLiteral("downloads/") + themeName);
+        const QList<TransferManager::DownloadRecord> records = filesShown(state);
+        queue->enqueueDownload(records.mid(0, 2), QStringLiteral("/mirrors"), target);
+        (void)QTest::qWaitFor([queue] { return queue->active().isEmpty(); }, 10000);
+        queue->setMaxConcurrent(0);
+        queue->enqueueDownload(records.mid(2), QStringLiteral("/mirrors"), target);
+        queue->pauseAll();
+        queue->setMaxConcurrent(2);
+        // The recycle bin holds a few entries of this server.
+        QList<TrashEntry> trash;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        trash.append(TrashEntry {QStringLiteral("/mirrors/旧镜像.iso"),
+            QStringLiteral("旧镜像.iso"), 734003200, false, now - 3 * 3600 * 1000, std::nullopt});
+        trash.append(TrashEntry {QStringLiteral("/相册/2019"), QStringLiteral("2019"), 0, true,
+            now - 4 * 24 * 3600 * 1000LL, std::nullopt});
+        trash.append(
+            TrashEntry {QStringLiteral("/上课课程资源包/讲义.pdf"), QStringLiteral("讲义.pdf"),
+                2300000, false, now - 45 * 24 * 3600 * 1000LL, std::nullopt});
+        state.trashService()->saveIndex(trash);
+        state.notify();
+        shot(QStringLiteral("sections-panel"));
+
+        state.goSection(HomeSection::Transfer);
+        shot(QStringLiteral("sections-transfer"));
+        state.goSection(HomeSection::Trash);
+        shot(QStringLiteral("sections-trash"));
+        state.goSection(HomeSection::Settings);
+        shot(QStringLiteral("sections-settings"));
+
+        // The type pages scan from the root of the storages.
+        openAndWait(state, QStringLiteral("/"));
+        for (const auto &[section, name] :
+            {std::pair {HomeSection::Pictures, QStringLiteral("sections-pictures")},
+                std::pair {HomeSection::Videos, QStringLiteral("sections-videos")},
+                std::pair {HomeSection::Docs, QStringLiteral("sections-docs")}}) {
+            state.goSection(section);
+            auto *category = qobject_cast<CategoryPage *>(page.sectionPage());
+            (void)QTest::qWaitFor([category] { return category && !category->scanning(); }, 20000);
+            shot(name);
+        }
+        // Nothing left to run: the panel folds to its header.
+        state.goSection(HomeSection::Files);
+        openAndWait(state, QStringLiteral("/mirrors"));
+        queue->cancelAll();
+        shot(QStringLiteral("sections-panel-done"));
+        WindowMemoryStore::detach();
+    }
+    return 0;
+}
