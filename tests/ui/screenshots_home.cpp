@@ -143,7 +143,7 @@ int main(int argc, char **argv)
         state.transferManager()->cancelAll();
 
         state.goSection(HomeSection::Pictures);
-        shot.save(QStringLiteral("home-placeholder"));
+        shot.save(QStringLiteral("home-pictures"));
         state.goSection(HomeSection::Files);
         WindowMemoryStore::detach();
     }
