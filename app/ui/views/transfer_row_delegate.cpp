@@ -25,9 +25,15 @@ const TransferTask *taskOf(const QModelIndex &index)
     return model ? model->taskAt(index.row()) : nullptr;
 }
 
+// A finished empty file has nothing to count; its row reads full rather than 0 %.
+double shownProgress(const TransferTask &task)
+{
+    return task.state == TransferState::Success ? 1.0 : task.progress();
+}
+
 QString percentText(const TransferTask &task)
 {
-    return QString::number(qRound(task.progress() * 100)) + u'%';
+    return QString::number(qRound(shownProgress(task) * 100)) + u'%';
 }
 
 QString iconName(TransferAction action)
@@ -258,7 +264,7 @@ void TransferRowDelegate::paintPageRow(QPainter *painter, const QRect &rect, con
     painter->drawText(QRect(left + 18, rect.top() + 31, width - 18, 18), Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(small).elidedText(where, Qt::ElideMiddle, width - 18));
 
-    paintBar(painter, QRectF(left, rect.top() + 55, width, 5), task.progress(), colour);
+    paintBar(painter, QRectF(left, rect.top() + 55, width, 5), shownProgress(task), colour);
 
     // Third line: bytes (and when a success ended), status on the right.
     QString bytes = formatBytes(task.transferred) + QStringLiteral(" / ") + formatBytes(task.size);
@@ -334,7 +340,7 @@ void TransferRowDelegate::paintPanelRow(QPainter *painter, const QRect &rect, co
     painter->drawText(QRect(left, rect.top() + 8, nameWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(nameFont).elidedText(task.name, Qt::ElideRight, nameWidth));
 
-    paintBar(painter, QRectF(left, rect.top() + 31, width, 3), task.progress(), colour);
+    paintBar(painter, QRectF(left, rect.top() + 31, width, 3), shownProgress(task), colour);
 
     const QFont small = pixelFont(base, 11);
     painter->setFont(small);
