@@ -2,6 +2,7 @@
 
 #include "build_config.h"
 #include "net/alist_api.h"
+#include "net/network_session.h"
 #include "transfers/folder_walk.h"
 #include "transfers/transfer_task.h"
 
@@ -135,6 +136,8 @@ private:
     QList<TaskPtr> where(Pred pred) const;
 
     std::shared_ptr<AlistApi> m_api;
+    /// The runs' connections, kept from one run to the next.
+    NetworkSession m_network;
     QList<TaskPtr> m_tasks;
     QSet<QString> m_reserved;
     QHash<QString, std::weak_ptr<TransferTask>> m_bySource;

@@ -42,7 +42,7 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
     task->state = TransferState::Transferring;
     task->error.reset();
     task->pauseRequested = false;
-    const auto token = std::make_shared<CancelToken>();
+    const auto token = std::make_shared<CancelToken>(m_network.acquire());
     task->cancelToken = token;
     CrashLog::write(kTrace, QStringLiteral("notify 前 id=") + task->id);
     notify();
