@@ -44,6 +44,7 @@ public:
     {
         QString name;
         qint64 size = 0;
+        QString modified; ///< as listed; "" when unknown
     };
 
     explicit TransferManager(std::shared_ptr<AlistApi> api, QObject *parent = nullptr);
@@ -122,6 +123,7 @@ private:
     /// The first free local name for `name` in `localDir`; reserves it for `task`.
     void reserveTarget(TransferTask &task, const QString &name);
     void release(const TaskPtr &task);
+    static void noteListing(TransferTask &task, qint64 size, const QString &modified);
     static QString sourceKey(const QString &remotePath, const QString &localDir, bool windows);
     QCoro::Task<int> walkDownload(QString remoteFolder, QString localParent, TaskPtr folderTask);
     QCoro::Task<bool> runFolder(TaskPtr task);
