@@ -42,6 +42,10 @@ public:
 
     struct DownloadRecord
     {
+        DownloadRecord(QString name, qint64 size, QString modified = {})
+            : name(std::move(name)), size(size), modified(std::move(modified))
+        {}
+
         QString name;
         qint64 size = 0;
         QString modified; ///< as listed; "" when unknown
