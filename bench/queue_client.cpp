@@ -59,7 +59,7 @@ QCoro::Task<int> downloadAll(QStringList args)
         for (const QJsonObject &entry : listing.content) {
             const FileItem item = FileItem::fromJson(entry);
             if (!item.isDir())
-                records.append({item.name(), item.size()});
+                records.append({item.name(), item.size(), item.modified()});
         }
         TransferManager manager(api);
         manager.setMaxConcurrent(args.value(7, QStringLiteral("6")).toInt());

@@ -90,9 +90,12 @@ public:
 
     /// Downloads into `name` through `name.qovpart`, resuming the partial file only when the
     /// identity stored beside it matches the remote file now. False for a refusal (missing
-    /// file) or a cancellation (the partial file stays); throws on broken transfers.
+    /// file) or a cancellation (the partial file stays); throws on broken transfers. `listed`
+    /// (size and time from a listing) spares the look at the remote file when there is no
+    /// partial file to resume; a reply of another size then takes that look and starts over.
     QCoro::Task<bool> downloadFile(QString remotePath, QString localDir, QString name,
-                                   ProgressFn onProgress, CancelToken *cancelToken);
+                                   ProgressFn onProgress, CancelToken *cancelToken,
+                                   std::optional<FileItem> listed = std::nullopt);
     /// Deletes the partial file of a download into `finalPath` and what identifies it.
     static void discardPartial(const QString &finalPath);
     QCoro::Task<bool> uploadFile(QString localPath, QString remoteDir, QString name,

@@ -166,6 +166,7 @@ struct AlistApi::PartIdentity
     QString modified;
     QString etag;      ///< strong validators only
     QString lastModified;
+    bool fromListing = false; ///< size and time as listed earlier, not looked up for this run
 
     bool sameVersion(const PartIdentity &other) const
     {
@@ -223,7 +224,8 @@ QString AlistApi::davAuth() const
 }
 
 QCoro::Task<bool> AlistApi::downloadFile(QString remotePath, QString localDir, QString name,
-                                         ProgressFn onProgress, CancelToken *cancelToken)
+                                         ProgressFn onProgress, CancelToken *cancelToken,
+                                         std::optional<FileItem> listed)
 {
     if (!RemotePaths::isOneElement(name))
         throw AlistApiException(QStringLiteral("文件名无效：%1").arg(name));
@@ -236,7 +238,15 @@ QCoro::Task<bool> AlistApi::downloadFile(QString remotePath, QString localDir, Q
     // The version listed now; a partial file of any other version is not resumed.
     auto expected = std::make_shared<PartIdentity>();
     expected->source = davUrl(remotePath) + u'\n' + m_config.username;
-    const std::optional<FileItem> remote = co_await stat(remotePath);
+    // A partial file is resumed only after a look at the remote file now; a fresh download may
+    // start from the listing, since its reply is checked against it.
+    std::optional<FileItem> remote;
+    if (listed && !listed->isDir() && !QFileInfo::exists(partPathOf(finalPath))) {
+        remote = listed;
+        expected->fromListing = true;
+    } else {
+        remote = co_await stat(remotePath);
+    }
     if (remote && remote->isDir())
         throw AlistApiException(QStringLiteral("这是一个文件夹：%1").arg(remotePath));
     if (remote) {
@@ -277,6 +287,7 @@ QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath,
     auto sink = std::make_shared<DownloadSink>();
     sink->part.setFileName(partPath);
     auto rangeRefused = std::make_shared<bool>(false);
+    auto listingStale = std::make_shared<bool>(false);
 
     ReplyPtr reply;
     ReplyWatch *watch = nullptr;
@@ -303,13 +314,21 @@ QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath,
         QNetworkReply *raw = reply.get();
 
         QObject::connect(raw, &QNetworkReply::metaDataChanged, raw,
-                         [raw, sink, offset, expected, expectedSize, idPath, rangeRefused] {
-            if (sink->open || !sink->failure.isEmpty() || *rangeRefused)
+                         [raw, sink, offset, expected, expectedSize, idPath, rangeRefused,
+                          listingStale] {
+            if (sink->open || !sink->failure.isEmpty() || *rangeRefused || *listingStale)
                 return;
             const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             if (status != 200 && status != 206)
                 return;
             const bool append = status == 206;
+            const QVariant stated = raw->header(QNetworkRequest::ContentLengthHeader);
+            if (expected->fromListing && stated.isValid() && stated.toLongLong() != expectedSize) {
+                // The file changed since it was listed: look at it now and start over.
+                *listingStale = true;
+                QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
+                return;
+            }
             if (append) {
                 // Only the bytes right after the partial file, of a file of the size listed.
                 const auto range = contentRange(raw);
@@ -401,6 +420,21 @@ QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath,
     }
     QNetworkReply *raw = reply.get();
 
+    if (*listingStale) {
+        if (!mayRestart || (cancelToken && cancelToken->cancelled()))
+            co_return false;
+        auto current = std::make_shared<PartIdentity>();
+        current->source = expected->source;
+        const std::optional<FileItem> remote = co_await stat(remotePath);
+        if (remote && remote->isDir())
+            throw AlistApiException(QStringLiteral("这是一个文件夹：%1").arg(remotePath));
+        if (remote) {
+            current->size = remote->size();
+            current->modified = remote->modified();
+        }
+        co_return co_await downloadOnce(remotePath, finalPath, current, onProgress, cancelToken,
+                                         client, false);
+    }
     if (*rangeRefused) {
         // Whatever the reply held, it does not continue this partial file: start over once.
         discardPartial(finalPath);

@@ -4,6 +4,10 @@ CancelToken::CancelToken()
     : m_client(std::make_unique<HttpClient>(kConnectTimeout))
 {}
 
+CancelToken::CancelToken(std::shared_ptr<QNetworkAccessManager> shared)
+    : m_client(std::make_unique<HttpClient>(std::move(shared), kConnectTimeout))
+{}
+
 void CancelToken::cancel()
 {
     if (m_cancelled)

@@ -12,7 +12,10 @@ class CancelToken final
 public:
     static constexpr std::chrono::seconds kConnectTimeout{20};
 
+    /// A client with a manager of its own.
     CancelToken();
+    /// A client on a manager shared with other runs; cancelling ends only this run's requests.
+    explicit CancelToken(std::shared_ptr<QNetworkAccessManager> shared);
 
     HttpClient &client() const { return *m_client; }
     bool cancelled() const { return m_cancelled; }

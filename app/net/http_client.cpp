@@ -6,19 +6,27 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
+#include <utility>
+
 HttpClient::HttpClient(std::chrono::milliseconds connectTimeout, QObject *parent)
     : QObject(parent)
-    , m_manager(new QNetworkAccessManager)
+    // Deleted later: a coroutine may be resuming inside one of the manager's replies right now.
+    , m_manager(new QNetworkAccessManager, DeleteLater())
     , m_connectTimeout(connectTimeout)
+{}
+
+HttpClient::HttpClient(std::shared_ptr<QNetworkAccessManager> shared,
+                       std::chrono::milliseconds connectTimeout, QObject *parent)
+    : QObject(parent)
+    , m_manager(std::move(shared))
+    , m_connectTimeout(connectTimeout)
+    , m_shared(true)
 {}
 
 HttpClient::~HttpClient()
 {
     // Replies destroyed with their manager would never finish: end them properly first.
     close(true);
-    // A coroutine may be resuming inside one of the manager's replies right now.
-    if (m_manager)
-        m_manager->deleteLater();
 }
 
 void HttpClient::close(bool force)
@@ -30,16 +38,20 @@ void HttpClient::close(bool force)
     m_closed = true;
     if (force && m_manager) {
         // Aborting emits finished() synchronously and resumed coroutines may delete replies.
-        QList<QPointer<QNetworkReply>> inFlight;
-        for (QNetworkReply *reply : m_manager->findChildren<QNetworkReply *>())
-            inFlight.append(reply);
+        // An aborted reply closes its own connection; the others' stay open for reuse.
+        QList<QPointer<QNetworkReply>> inFlight = std::exchange(m_started, {});
+        if (!m_shared) {
+            for (QNetworkReply *reply : m_manager->findChildren<QNetworkReply *>())
+                inFlight.append(reply);
+        }
         for (const QPointer<QNetworkReply> &reply : inFlight) {
             if (reply && reply->isRunning())
                 reply->abort();
         }
         if (!alive)
             return;
-        m_manager->clearConnectionCache();
+        if (!m_shared)
+            m_manager->clearConnectionCache();
     }
     if (wasOpen)
         emit closed();
@@ -52,12 +64,12 @@ ReplyPtr HttpClient::start(const QByteArray &verb, const QNetworkRequest &reques
         throw TransportError(QStringLiteral("连接已关闭"));
     // The standard operations: a custom verb makes Qt hold the whole reply body in memory.
     if (verb == "GET")
-        return ReplyPtr(m_manager->get(request));
+        return track(m_manager->get(request));
     if (verb == "POST")
-        return ReplyPtr(m_manager->post(request, body));
+        return track(m_manager->post(request, body));
     if (verb == "PUT")
-        return ReplyPtr(m_manager->put(request, body));
-    return ReplyPtr(m_manager->sendCustomRequest(request, verb, body));
+        return track(m_manager->put(request, body));
+    return track(m_manager->sendCustomRequest(request, verb, body));
 }
 
 ReplyPtr HttpClient::start(const QByteArray &verb, const QNetworkRequest &request, QIODevice *body)
@@ -65,10 +77,20 @@ ReplyPtr HttpClient::start(const QByteArray &verb, const QNetworkRequest &reques
     if (m_closed || !m_manager)
         throw TransportError(QStringLiteral("连接已关闭"));
     if (verb == "PUT")
-        return ReplyPtr(m_manager->put(request, body));
+        return track(m_manager->put(request, body));
     if (verb == "POST")
-        return ReplyPtr(m_manager->post(request, body));
-    return ReplyPtr(m_manager->sendCustomRequest(request, verb, body));
+        return track(m_manager->post(request, body));
+    return track(m_manager->sendCustomRequest(request, verb, body));
+}
+
+ReplyPtr HttpClient::track(QNetworkReply *reply)
+{
+    // Ended and deleted replies drop out here, so a long-lived client keeps a short list.
+    m_started.removeIf([](const QPointer<QNetworkReply> &started) {
+        return !started || started->isFinished();
+    });
+    m_started.append(reply);
+    return ReplyPtr(reply);
 }
 
 QCoro::Task<HttpResult> HttpClient::fetch(QByteArray verb, QNetworkRequest request,

@@ -8,9 +8,11 @@
 #include <QObject>
 #include <QPointer>
 
-#include <chrono>
-
+#include <QList>
 #include <QNetworkAccessManager>
+
+#include <chrono>
+#include <memory>
 
 /// A reply as it arrived: its HTTP status and whole body.
 struct HttpResult
@@ -19,7 +21,10 @@ struct HttpResult
     QByteArray body;
 };
 
-/// One network manager with a connection time-out and a forced close that aborts every request.
+/// Requests through one network manager, with a connection time-out and a forced close that
+/// aborts every request this client started. The manager is the client's own, or one it shares
+/// with other clients so that they reuse each other's kept connections; a shared manager lives
+/// on after the client, and its other clients' requests are never touched.
 class HttpClient final : public QObject
 {
     Q_OBJECT
@@ -28,9 +33,13 @@ class HttpClient final : public QObject
 public:
     explicit HttpClient(std::chrono::milliseconds connectTimeout = std::chrono::seconds(20),
                         QObject *parent = nullptr);
+    HttpClient(std::shared_ptr<QNetworkAccessManager> shared,
+               std::chrono::milliseconds connectTimeout, QObject *parent = nullptr);
     ~HttpClient() override;
 
-    QNetworkAccessManager *manager() const { return m_manager; }
+    /// Requests made on it directly are this client's only when the manager is its own.
+    QNetworkAccessManager *manager() const { return m_manager.get(); }
+    bool isShared() const { return m_shared; }
     std::chrono::milliseconds connectTimeout() const { return m_connectTimeout; }
     bool isClosed() const { return m_closed; }
 
@@ -55,7 +64,12 @@ signals:
     void closed();
 
 private:
-    QPointer<QNetworkAccessManager> m_manager;
+    ReplyPtr track(QNetworkReply *reply);
+
+    std::shared_ptr<QNetworkAccessManager> m_manager;
+    /// The requests started here that may still run: a forced close aborts exactly these.
+    QList<QPointer<QNetworkReply>> m_started;
     std::chrono::milliseconds m_connectTimeout;
+    bool m_shared = false;
     bool m_closed = false;
 };

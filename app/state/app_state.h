@@ -33,6 +33,8 @@ public:
     static constexpr int kSearchLimit = 300;
     static constexpr int kScanDepth = 5;
     static constexpr int kScanLimit = 500;
+    /// Folder listings a search or scan fetches ahead of the one it reads.
+    static constexpr int kWalkListingsInFlight = 4;
     static constexpr std::chrono::milliseconds kSearchDebounce{600};
     static const QStringList kQuickFolders;
 
@@ -98,6 +100,8 @@ public:
     using ScanProgress = std::function<void(int foldersRead, int filesFound)>;
     QCoro::Task<QList<FileItem>> scanByType(std::function<bool(const FileItem &)> test,
                                             ScanProgress progress = {});
+    /// 1 lists one folder at a time (the benchmark's and the tests' reference walk).
+    void setWalkListingsInFlight(int count) { m_walkListingsInFlight = qMax(1, count); }
     QStringList categories() const;
     QCoro::Task<> switchCategory(int index);
 
@@ -140,11 +144,14 @@ private:
     {
         int depth;
         int results;
+        int inFlight;
     };
     using WalkMatch = std::function<std::optional<FileItem>(const FileItem &item, const QString &path)>;
+    /// False once the walk's results are of no use any more (a newer search began).
+    using WalkWanted = std::function<bool()>;
 
     QCoro::Task<QList<FileItem>> walk(std::shared_ptr<AlistApi> api, QString start, WalkLimits limits,
-                                      WalkMatch match, ScanProgress progress);
+                                      WalkMatch match, ScanProgress progress, WalkWanted wanted);
     void pushHistory(const QString &path);
     QCoro::Task<> moveOrCopySelected(QString targetDir, bool copy);
     /// Runs a server change; a refusal becomes `error`, other failures reach the caller.
@@ -181,6 +188,8 @@ private:
     int m_searchRuns = 0;
     QList<FileItem> m_searchResults;
     QTimer m_searchTimer;
+    quint64 m_searchGeneration = 0;
+    int m_walkListingsInFlight = kWalkListingsInFlight;
     int m_categoryIndex = 0;
     QList<StorageEntry> m_storages;
     quint64 m_listingGeneration = 0;

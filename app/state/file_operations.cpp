@@ -228,7 +228,7 @@ void AppState::downloadSelected(const QString &localDir)
         if (item.isDir())
             folders << RemotePaths::child(m_currentPath, item.name());
         else
-            files.append({item.name(), item.size()});
+            files.append({item.name(), item.size(), item.modified()});
     }
     if (!files.isEmpty())
         m_transferManager->enqueueDownload(files, m_currentPath, localDir);
@@ -251,7 +251,8 @@ void AppState::downloadOne(const FileItem &item, const QString &localDir)
         };
         fireAndForget(enqueue(m_transferManager.get(), fullPath(item), localDir));
     } else {
-        m_transferManager->enqueueDownload({{item.name(), item.size()}}, m_currentPath, localDir);
+        m_transferManager->enqueueDownload({{item.name(), item.size(), item.modified()}},
+                                           m_currentPath, localDir);
     }
 }
 

@@ -8,9 +8,9 @@
 #include "logging/fire_and_forget.h"
 
 #include <QPointer>
-#include <QQueue>
 
 #include <algorithm>
+#include <deque>
 
 namespace {
 
@@ -24,6 +24,7 @@ FileItem withPath(const FileItem &item, const QString &path, bool isDir)
 void AppState::setQuery(const QString &text)
 {
     m_query = text;
+    ++m_searchGeneration; // the search for the previous text is of no use any more
     m_searchTimer.stop();
     m_searchTimer.disconnect(this);
     if (!text.trimmed().isEmpty()) {
@@ -40,6 +41,7 @@ void AppState::setQuery(const QString &text)
 void AppState::clearSearch()
 {
     m_searchTimer.stop();
+    ++m_searchGeneration;
     m_query.clear();
     m_searchResults.clear();
     m_searchRuns = 0;
@@ -59,8 +61,11 @@ QCoro::Task<> AppState::runSearch(QString text)
     notify();
     const QPointer<AppState> self(this);
     QList<FileItem> found;
+    quint64 generation = 0;
     try {
-        found = co_await searchTree(text);
+        QCoro::Task<QList<FileItem>> search = searchTree(text);
+        generation = m_searchGeneration; // counted up by the search as it began
+        found = co_await search;
     } catch (const std::exception &) {
         found.clear();
     }
@@ -68,8 +73,9 @@ QCoro::Task<> AppState::runSearch(QString text)
         co_return;
     if (m_searchRuns > 0)
         --m_searchRuns;
-    // Results for a text that is no longer in the box are of no use to anyone.
-    if (text == m_query)
+    // Results for a text that is no longer in the box, or of a walk that a newer search cut
+    // short, are of no use to anyone.
+    if (text == m_query && generation == m_searchGeneration)
         m_searchResults = found;
     notify();
 }
@@ -79,7 +85,7 @@ QCoro::Task<QList<FileItem>> AppState::searchTree(QString text)
     const QString needle = text.trimmed().toLower();
     if (!m_api || needle.isEmpty())
         co_return QList<FileItem>();
-    const WalkLimits limits{kSearchDepth, kSearchLimit};
+    const WalkLimits limits{kSearchDepth, kSearchLimit, m_walkListingsInFlight};
     const WalkMatch match = [needle](const FileItem &item, const QString &path) -> std::optional<FileItem> {
         if (!item.name().toLower().contains(needle))
             return std::nullopt;
@@ -88,7 +94,13 @@ QCoro::Task<QList<FileItem>> AppState::searchTree(QString text)
     const std::shared_ptr<AlistApi> api = m_api;
     const QString start = m_currentPath;
     const ScanProgress noProgress;
-    co_return co_await walk(api, start, limits, match, noProgress);
+    // A newer search overtakes this one: it stops asking for listings.
+    const quint64 generation = ++m_searchGeneration;
+    const QPointer<AppState> self(this);
+    const WalkWanted wanted = [self, generation] {
+        return self && self->m_searchGeneration == generation;
+    };
+    co_return co_await walk(api, start, limits, match, noProgress, wanted);
 }
 
 QCoro::Task<QList<FileItem>> AppState::scanByType(std::function<bool(const FileItem &)> test,
@@ -96,7 +108,7 @@ QCoro::Task<QList<FileItem>> AppState::scanByType(std::function<bool(const FileI
 {
     if (!m_api)
         co_return QList<FileItem>();
-    const WalkLimits limits{kScanDepth, kScanLimit};
+    const WalkLimits limits{kScanDepth, kScanLimit, m_walkListingsInFlight};
     const WalkMatch match = [test](const FileItem &item, const QString &path) -> std::optional<FileItem> {
         if (item.isDir() || !test(item))
             return std::nullopt;
@@ -104,22 +116,41 @@ QCoro::Task<QList<FileItem>> AppState::scanByType(std::function<bool(const FileI
     };
     const std::shared_ptr<AlistApi> api = m_api;
     const QString start = m_currentPath;
-    QList<FileItem> found = co_await walk(api, start, limits, match, progress);
+    const WalkWanted always;
+    QList<FileItem> found = co_await walk(api, start, limits, match, progress, always);
     std::reverse(found.begin(), found.end()); // the last file found comes first
     co_return found;
 }
 
 QCoro::Task<QList<FileItem>> AppState::walk(std::shared_ptr<AlistApi> api, QString start,
                                             WalkLimits limits, WalkMatch match,
-                                            ScanProgress progress)
+                                            ScanProgress progress, WalkWanted wanted)
 {
+    // Breadth first, folder by folder in the order they were found. The listings of the folders
+    // next in line are fetched ahead, but each folder's entries are taken in that same order, so
+    // the results, their order and the limits are those of a walk that lists one at a time.
     int foldersRead = 0;
     QList<FileItem> results;
-    QQueue<QPair<QString, int>> queue;
+    QList<QPair<QString, int>> queue;
+    qsizetype head = 0;
+    qsizetype nextToFetch = 0;
     QSet<QString> visited;
-    queue.enqueue({start, 0});
-    while (!queue.isEmpty() && results.size() < limits.results) {
-        const QPair<QString, int> next = queue.dequeue();
+    QSet<QString> fetched;
+    std::deque<std::pair<QString, QCoro::Task<FileListResult>>> inFlight;
+    const auto stillWanted = [&] {
+        return results.size() < limits.results && (!wanted || wanted());
+    };
+    queue.append({start, 0});
+    while (head < queue.size() && stillWanted()) {
+        // A folder already fetched or walked is skipped when its turn comes: no listing for it.
+        while (nextToFetch < queue.size() && int(inFlight.size()) < limits.inFlight) {
+            const QString &folder = queue.at(nextToFetch++).first;
+            if (visited.contains(folder) || fetched.contains(folder))
+                continue;
+            fetched.insert(folder);
+            inFlight.emplace_back(folder, api->list(folder));
+        }
+        const QPair<QString, int> next = queue.at(head++);
         const QString folder = next.first;
         const int depth = next.second;
         if (visited.contains(folder))
@@ -127,8 +158,14 @@ QCoro::Task<QList<FileItem>> AppState::walk(std::shared_ptr<AlistApi> api, QStri
         visited.insert(folder);
         QList<FileItem> entries;
         try {
-            // One folder at a time, every page of it.
-            const FileListResult listing = co_await api->list(folder);
+            FileListResult listing;
+            if (!inFlight.empty() && inFlight.front().first == folder) {
+                auto task = std::move(inFlight.front().second);
+                inFlight.pop_front();
+                listing = co_await task;
+            } else {
+                listing = co_await api->list(folder);
+            }
             for (const QJsonObject &entry : listing.content)
                 entries.append(FileItem::fromJson(entry));
         } catch (const std::exception &) {
@@ -144,10 +181,17 @@ QCoro::Task<QList<FileItem>> AppState::walk(std::shared_ptr<AlistApi> api, QStri
                     break;
             }
             if (item.isDir() && depth < limits.depth && !visited.contains(path))
-                queue.enqueue({path, depth + 1});
+                queue.append({path, depth + 1});
         }
         if (progress)
             progress(++foldersRead, int(results.size()));
+    }
+    // Listings fetched ahead for nothing are still awaited: none runs on after the walk.
+    for (auto &pending : inFlight) {
+        try {
+            co_await pending.second;
+        } catch (const std::exception &) {
+        }
     }
     co_return results;
 }

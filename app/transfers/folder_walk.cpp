@@ -115,7 +115,7 @@ QCoro::Task<DownloadPlan> FolderWalk::planDownload(QString remoteFolder, QString
                 queue.enqueue({child, localChild, next.local, next.depth + 1});
             }
             else
-                plan.files.append(PendingDownload{child, next.local, *local, item.size()});
+                plan.files.append(PendingDownload{child, next.local, *local, item.size(), item.modified()});
         }
     }
     if (plan.leftOut > 0) {

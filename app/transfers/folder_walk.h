@@ -16,6 +16,7 @@ struct PendingDownload
     QString localDir; ///< created by the walk already
     QString name;
     qint64 size = 0;
+    QString modified; ///< as listed
 };
 
 /// A folder of a download walk that could not be listed; its files are missing from the plan.

@@ -125,11 +125,23 @@ TransferManager::TaskPtr TransferManager::newDownload(const QString &name,
     return task;
 }
 
+void TransferManager::noteListing(TransferTask &task, qint64 size, const QString &modified)
+{
+    if (modified.isEmpty())
+        return;
+    task.listedSize = size;
+    task.listedModified = modified;
+}
+
 void TransferManager::enqueueDownload(const QList<DownloadRecord> &records,
                                       const QString &remoteDir, const QString &localDir)
 {
-    for (const DownloadRecord &record : records)
-        newDownload(record.name, RemotePaths::child(remoteDir, record.name), localDir, record.size);
+    for (const DownloadRecord &record : records) {
+        const TaskPtr task = newDownload(record.name, RemotePaths::child(remoteDir, record.name),
+                                         localDir, record.size);
+        if (task)
+            noteListing(*task, record.size, record.modified);
+    }
     notify();
     pump();
 }
@@ -184,8 +196,10 @@ QCoro::Task<int> TransferManager::walkDownload(QString remoteFolder, QString loc
     }
     int queued = 0;
     for (const PendingDownload &file : plan.files) {
-        if (newDownload(file.name, file.remotePath, file.localDir, file.size))
+        if (const TaskPtr task = newDownload(file.name, file.remotePath, file.localDir, file.size)) {
+            noteListing(*task, file.size, file.modified);
             ++queued;
+        }
     }
     for (const FailedFolder &failed : plan.failed) {
         CrashLog::write(QStringLiteral("DOWN"), QStringLiteral("无法读取文件夹 %1：%2")

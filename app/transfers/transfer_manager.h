@@ -2,6 +2,7 @@
 
 #include "build_config.h"
 #include "net/alist_api.h"
+#include "net/network_session.h"
 #include "transfers/folder_walk.h"
 #include "transfers/transfer_task.h"
 
@@ -41,8 +42,13 @@ public:
 
     struct DownloadRecord
     {
+        DownloadRecord(QString name, qint64 size, QString modified = {})
+            : name(std::move(name)), size(size), modified(std::move(modified))
+        {}
+
         QString name;
         qint64 size = 0;
+        QString modified; ///< as listed; "" when unknown
     };
 
     explicit TransferManager(std::shared_ptr<AlistApi> api, QObject *parent = nullptr);
@@ -121,6 +127,7 @@ private:
     /// The first free local name for `name` in `localDir`; reserves it for `task`.
     void reserveTarget(TransferTask &task, const QString &name);
     void release(const TaskPtr &task);
+    static void noteListing(TransferTask &task, qint64 size, const QString &modified);
     static QString sourceKey(const QString &remotePath, const QString &localDir, bool windows);
     QCoro::Task<int> walkDownload(QString remoteFolder, QString localParent, TaskPtr folderTask);
     QCoro::Task<bool> runFolder(TaskPtr task);
@@ -135,6 +142,8 @@ private:
     QList<TaskPtr> where(Pred pred) const;
 
     std::shared_ptr<AlistApi> m_api;
+    /// The runs' connections, kept from one run to the next.
+    NetworkSession m_network;
     QList<TaskPtr> m_tasks;
     QSet<QString> m_reserved;
     QHash<QString, std::weak_ptr<TransferTask>> m_bySource;

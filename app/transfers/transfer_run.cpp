@@ -42,7 +42,7 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
     task->state = TransferState::Transferring;
     task->error.reset();
     task->pauseRequested = false;
-    const auto token = std::make_shared<CancelToken>();
+    const auto token = std::make_shared<CancelToken>(m_network.acquire());
     task->cancelToken = token;
     CrashLog::write(kTrace, QStringLiteral("notify 前 id=") + task->id);
     notify();
@@ -101,7 +101,13 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
             const QString remotePath = task->sourcePath;
             const QString localDir = task->targetDir;
             const QString name = task->name;
-            ok = co_await api->downloadFile(remotePath, localDir, name, onProgress, token.get());
+            std::optional<FileItem> listed;
+            if (!task->listedModified.isEmpty()) {
+                listed = FileItem(remotePath, task->listedSize, false, task->listedModified, {},
+                                  {}, {});
+            }
+            ok = co_await api->downloadFile(remotePath, localDir, name, onProgress, token.get(),
+                                            listed);
             if (ok)
                 task->ownsTarget = true;
         }

@@ -42,6 +42,10 @@ struct TransferTask
     bool ownsTarget = false;
     /// Download: the local path reserved for it (compared by LocalNames::targetKey).
     QString reservedKey;
+    /// Download: the remote file's size and time as listed when it was queued ("" when the
+    /// lister did not say); a run without a partial file starts from them, not from a new look.
+    qint64 listedSize = -1;
+    QString listedModified;
 
     bool isUnfinished() const;
     bool isFinished() const { return !isUnfinished(); }

@@ -360,6 +360,56 @@ private slots:
         QCOMPARE(scan.first().name(), QStringLiteral("/many/p499.jpg"));
     }
 
+    void parallelWalksAgreeWithTheSequentialWalk()
+    {
+        ApiFixture fixture;
+        // Every folder and file matches "p": the result limit is hit two levels down, while
+        // listings fetched ahead are still in flight.
+        for (int i = 0; i < 12; ++i) {
+            const QString top = QStringLiteral("/home/ann/t/pa%1").arg(i, 2, 10, QLatin1Char('0'));
+            for (int j = 0; j < 5; ++j)
+                fixture.write(top + QStringLiteral("/p%1.jpg").arg(j), "x");
+            for (int k = 0; k < 4; ++k) {
+                for (int j = 0; j < 5; ++j)
+                    fixture.write(top + QStringLiteral("/pb%1/p%2.jpg").arg(k).arg(j), "x");
+            }
+        }
+        AppState state(configStore());
+        QCoro::waitFor(loginAs(state, annConfig(fixture)));
+        QCoro::waitFor(state.open(QStringLiteral("/t")));
+        const auto any = [](const FileItem &) { return true; };
+        const auto listings = [&fixture] {
+            int count = 0;
+            for (const RecordedRequest &request : fixture.server.requests())
+                count += request.decodedPath == u"/api/fs/list";
+            return count;
+        };
+
+        QList<QList<FileItem>> searches, scans;
+        QList<QList<QPair<int, int>>> progress;
+        QList<int> searchListings;
+        for (const int inFlight : {1, 4}) {
+            state.setWalkListingsInFlight(inFlight);
+            fixture.server.clearRequests();
+            searches.append(QCoro::waitFor(state.searchTree(QStringLiteral("P"))));
+            searchListings.append(listings());
+            QList<QPair<int, int>> steps;
+            const AppState::ScanProgress note = [&steps](int folders, int files) {
+                steps.append({folders, files});
+            };
+            scans.append(QCoro::waitFor(state.scanByType(any, note)));
+            progress.append(steps);
+        }
+        QCOMPARE(searches.first().size(), AppState::kSearchLimit);
+        QCOMPARE(names(searches.last()), names(searches.first()));
+        QCOMPARE(scans.first().size(), 12 * 5 + 48 * 5);
+        QCOMPARE(names(scans.last()), names(scans.first()));
+        QCOMPARE(progress.last(), progress.first());
+        // Ahead of the folder being read, never more than the listings allowed in flight.
+        QVERIFY(searchListings.last() >= searchListings.first());
+        QVERIFY(searchListings.last() < searchListings.first() + AppState::kWalkListingsInFlight);
+    }
+
     void categoriesAndTabs()
     {
         ApiFixture fixture;

@@ -478,9 +478,13 @@ private slots:
         QDir().mkpath(s.fixture.local(QStringLiteral("/files/tree/sub2/deeper")));
         s.fixture.write(QStringLiteral("/files/tree/..\\escape.txt"), "hostile"); // a backslash in a name
 
+        s.fixture.server.clearRequests();
         const int planned = QCoro::waitFor(s.manager->enqueueDownloadFolder(QStringLiteral("/files/tree"), downloads()));
         QCOMPARE(planned, 2); // the name with a backslash is not used
         QTRY_VERIFY_WITH_TIMEOUT(!s.manager->hasActive(), 10000);
+        // The walk's listings said what each file is: no run had to look again.
+        for (const RecordedRequest &request : s.fixture.server.requests())
+            QVERIFY2(request.decodedPath != u"/api/fs/get", request.body.constData());
         const QString root = downloads() + QStringLiteral("/tree");
         QCOMPARE(QFile(root + "/top.txt").size(), 3);
         QCOMPARE(QFile(root + "/sub1/a.txt").size(), 1);

@@ -186,6 +186,52 @@ private slots:
         }
     }
 
+    void aListingSparesTheLookOnlyWithoutAPartialFile_data()
+    {
+        QTest::addColumn<qint64>("listedSize");
+        QTest::addColumn<bool>("partial");
+        QTest::addColumn<int>("looks"); // fs/get requests
+        QTest::addColumn<int>("gets");  // WebDAV GETs
+        QTest::newRow("listing current: straight to the file") << kFileSize << false << 0 << 1;
+        QTest::newRow("file changed since listed: looks, starts over")
+            << kFileSize - 1 << false << 1 << 2;
+        QTest::newRow("partial file: looks before resuming") << kFileSize << true << 1 << 1;
+    }
+    void aListingSparesTheLookOnlyWithoutAPartialFile()
+    {
+        QFETCH(qint64, listedSize);
+        QFETCH(bool, partial);
+        QFETCH(int, looks);
+        QFETCH(int, gets);
+        ApiFixture fixture;
+        const QByteArray source = pattern(kFileSize);
+        fixture.write(QStringLiteral("/files/big.bin"), source);
+        auto admin = fixture.loggedIn(QStringLiteral("admin"));
+        const auto now = QCoro::waitFor(admin->stat(QStringLiteral("/files/big.bin")));
+        QVERIFY(now);
+        if (partial) {
+            fixture.server.addFault(Fault::cutBody(3'000'000).on(QStringLiteral("GET"), QStringLiteral("^/dav/")).times(1));
+            QVERIFY(failsWith<TransportError>(waitForFailure(admin->downloadFile(
+                QStringLiteral("/files/big.bin"), m_downloads, QStringLiteral("big.bin"), {}, nullptr))));
+        }
+        fixture.server.clearRequests();
+
+        const std::optional<FileItem> listed = FileItem(QStringLiteral("big.bin"), listedSize, false,
+                                                        now->modified(), {}, {}, {});
+        CancelToken token;
+        QVERIFY(QCoro::waitFor(admin->downloadFile(QStringLiteral("/files/big.bin"), m_downloads,
+                                                   QStringLiteral("big.bin"), {}, &token, listed)));
+        QVERIFY(readLocal(m_downloads + "/big.bin") == source);
+        QCOMPARE(QDir(m_downloads).entryList(QDir::Files), QStringList{"big.bin"});
+        int seenLooks = 0;
+        for (const RecordedRequest &request : fixture.server.requests())
+            seenLooks += request.decodedPath == u"/api/fs/get";
+        QCOMPARE(seenLooks, looks);
+        QCOMPARE(davRequests(fixture.server).size(), gets);
+        if (partial)
+            QVERIFY(davRequests(fixture.server).first().hasHeader("Range"));
+    }
+
     void zeroByteAndRefusedDownloads()
     {
         ApiFixture fixture;
