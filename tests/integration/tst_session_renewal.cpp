@@ -165,12 +165,12 @@ private slots:
         else if (operation == u"remove")
             failure = waitForFailure(api->remove(QStringLiteral("/files"), QStringList{"a.txt"}));
         else if (operation == u"share")
-            QVERIFY(QCoro::waitFor(api->shareLink(QStringLiteral("/files/a.txt"))).contains("a.txt"));
+            failure = waitForFailure(api->shareLink(QStringLiteral("/files/a.txt")));
         else if (operation == u"preview")
-            QVERIFY(!QCoro::waitFor(api->previewLink(QStringLiteral("/files/a.txt"))).isEmpty());
+            failure = waitForFailure(api->previewLink(QStringLiteral("/files/a.txt")));
         else
-            QVERIFY(QCoro::waitFor(api->uploadFile(upload, QStringLiteral("/files"),
-                                                   QStringLiteral("up.bin"), {}, nullptr)));
+            failure = waitForFailure(api->uploadFile(upload, QStringLiteral("/files"),
+                                                     QStringLiteral("up.bin"), {}, nullptr));
         QVERIFY2(!failure, qPrintable(failure ? messageOf(failure) : QString()));
 
         const auto log = fixture.server.requests();
@@ -259,7 +259,7 @@ private slots:
         {
             QFile file(local);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(pattern(6'000'000));
+            file.write(pattern(12'000'000)); // more than the sockets hold
         }
         const QString before = api->token().value_or(QString());
         // The server holds the upload long enough for the restart to hit it mid-way.
@@ -274,11 +274,14 @@ private slots:
 
         QTRY_COMPARE_WITH_TIMEOUT(task->state, TransferState::Success, 20000);
         QCOMPARE(fileHash(fixture.local(QStringLiteral("/files/big.bin"))), fileHash(local));
-        // The cut connection may cost one retry; the refused token costs none.
+        // The cut connection may cost one retry; the refused token costs none: the refused
+        // upload itself is sent again right after the renewal.
         QVERIFY2(task->attempts <= 1, qPrintable(QString::number(task->attempts)));
-        const auto log = fixture.server.requests();
-        QCOMPARE(count(log, QStringLiteral("/api/auth/login")), 2); // the first login and the renewal
-        QVERIFY(log.last().header("Authorization") != before.toUtf8());
+        const QStringList log = paths(fixture.server.requests());
+        QCOMPARE(log.count(QStringLiteral("/api/auth/login")), 2); // the first login and the renewal
+        const qsizetype renewal = log.lastIndexOf(QStringLiteral("/api/auth/login"));
+        QCOMPARE(log.mid(renewal - 1), (QStringList{"/api/fs/put", "/api/auth/login", "/api/fs/put"}));
+        QVERIFY(fixture.server.requests().last().header("Authorization") != before.toUtf8());
         QVERIFY(!api->sessionLost());
     }
 
