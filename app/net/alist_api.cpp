@@ -74,6 +74,15 @@ bool roleIsAdmin(const QJsonValue &role)
 
 const QString kAuthTag = QStringLiteral("AUTH");
 
+QString tokenOf(const QJsonObject &loginEnvelope)
+{
+    const QJsonObject data = objectOrEmpty(loginEnvelope.value(QStringLiteral("data")), "login");
+    const QJsonValue token = data.value(QStringLiteral("token"));
+    if (!token.isString())
+        throw FormatError(QStringLiteral("login: \"token\" should be a string"));
+    return token.toString();
+}
+
 QString messageOf(const QJsonObject &envelope)
 {
     return envelope.value(QStringLiteral("message")).toString();
@@ -158,6 +167,8 @@ QCoro::Task<AlistApi::Reply> AlistApi::send(QByteArray verb, QString endpoint, Q
     Reply reply = co_await sendOnce(verb, endpoint, body, withToken);
     if (!withToken || !m_renewable || !SessionRenewal::isTokenRefusal(reply.envelope))
         co_return reply;
+    if (m_renewal.lost())
+        throw AlistApiException(SessionRenewal::kExpiredMessage);
     CrashLog::write(kAuthTag, QStringLiteral("%1 拒绝了令牌：%2").arg(endpoint, messageOf(reply.envelope)));
     co_await renewToken(used);
     reply = co_await sendOnce(verb, endpoint, body, withToken);
@@ -189,11 +200,7 @@ QCoro::Task<> AlistApi::renewToken(std::optional<QString> refused)
     try {
         const Reply reply = co_await loginRequest();
         if (reply.ok()) {
-            const QJsonObject data = objectOrEmpty(reply.envelope.value(QStringLiteral("data")), "login");
-            const QJsonValue token = data.value(QStringLiteral("token"));
-            if (!token.isString())
-                throw FormatError(QStringLiteral("login: \"token\" should be a string"));
-            m_token = token.toString();
+            m_token = tokenOf(reply.envelope);
             CrashLog::write(kAuthTag, QStringLiteral("已重新登录"));
         } else if (SessionRenewal::refusesCredentials(reply.envelope)) {
             refusal = QStringLiteral("重新登录被拒绝：%1").arg(messageOf(reply.envelope));
@@ -247,11 +254,7 @@ QCoro::Task<> AlistApi::login()
     const Reply reply = co_await loginRequest();
     if (!reply.ok())
         throwRefusal(reply.envelope, QStringLiteral("登录失败（HTTP %1）").arg(reply.status));
-    const QJsonObject data = objectOrEmpty(reply.envelope.value(QStringLiteral("data")), "login");
-    const QJsonValue token = data.value(QStringLiteral("token"));
-    if (!token.isString())
-        throw FormatError(QStringLiteral("login: \"token\" should be a string"));
-    m_token = token.toString();
+    m_token = tokenOf(reply.envelope);
     co_await loadMe();
     m_renewable = true;
 }
