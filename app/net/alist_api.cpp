@@ -163,14 +163,14 @@ QCoro::Task<AlistApi::Reply> AlistApi::sendOnce(QByteArray verb, QString endpoin
 QCoro::Task<AlistApi::Reply> AlistApi::send(QByteArray verb, QString endpoint, QJsonObject body,
                                            bool withToken)
 {
-    const std::optional<QString> used = withToken ? m_token : std::nullopt;
+    const quint64 generation = m_tokenGeneration;
     Reply reply = co_await sendOnce(verb, endpoint, body, withToken);
     if (!withToken || !m_renewable || !SessionRenewal::isTokenRefusal(reply.envelope))
         co_return reply;
     if (m_renewal.lost())
         throw AlistApiException(SessionRenewal::kExpiredMessage);
     CrashLog::write(kAuthTag, QStringLiteral("%1 拒绝了令牌：%2").arg(endpoint, messageOf(reply.envelope)));
-    co_await renewToken(used);
+    co_await renewToken(generation);
     reply = co_await sendOnce(verb, endpoint, body, withToken);
     if (SessionRenewal::isTokenRefusal(reply.envelope))
         loseSession(QStringLiteral("%1 再次拒绝了新令牌：%2").arg(endpoint, messageOf(reply.envelope)));
@@ -184,11 +184,11 @@ QCoro::Task<AlistApi::Reply> AlistApi::loginRequest()
     co_return co_await sendOnce("POST", QStringLiteral("/api/auth/login"), body, false);
 }
 
-QCoro::Task<> AlistApi::renewToken(std::optional<QString> refused)
+QCoro::Task<> AlistApi::renewToken(quint64 refusedGeneration)
 {
     if (m_renewal.lost())
         throw AlistApiException(SessionRenewal::kExpiredMessage);
-    if (m_token != refused)
+    if (m_tokenGeneration != refusedGeneration)
         co_return; // renewed since that request went out
     if (m_renewal.running()) {
         co_await m_renewal.wait();
@@ -201,6 +201,7 @@ QCoro::Task<> AlistApi::renewToken(std::optional<QString> refused)
         const Reply reply = co_await loginRequest();
         if (reply.ok()) {
             m_token = tokenOf(reply.envelope);
+            ++m_tokenGeneration;
             CrashLog::write(kAuthTag, QStringLiteral("已重新登录"));
         } else if (SessionRenewal::refusesCredentials(reply.envelope)) {
             refusal = QStringLiteral("重新登录被拒绝：%1").arg(messageOf(reply.envelope));
@@ -516,7 +517,7 @@ QCoro::Task<bool> AlistApi::uploadFile(QString localPath, QString remoteDir, QSt
     // A refused token is renewed and the same upload sent again from its first byte; the
     // transfer sees one slower run, not a failure.
     for (bool repeated = false;; repeated = true) {
-        const std::optional<QString> used = m_token;
+        const quint64 generation = m_tokenGeneration;
         QString refusal;
         try {
             co_return co_await uploadOnce(localPath, remoteDir, name, onProgress, cancelToken);
@@ -528,7 +529,7 @@ QCoro::Task<bool> AlistApi::uploadFile(QString localPath, QString remoteDir, QSt
         if (repeated)
             loseSession(QStringLiteral("上传再次拒绝了新令牌：%1").arg(refusal));
         CrashLog::write(kAuthTag, QStringLiteral("/api/fs/put 拒绝了令牌：%1").arg(refusal));
-        co_await renewToken(used);
+        co_await renewToken(generation);
     }
 }
 

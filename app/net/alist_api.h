@@ -130,9 +130,10 @@ private:
     QCoro::Task<Reply> sendOnce(QByteArray verb, QString endpoint, QJsonObject body,
                                 bool withToken);
     QCoro::Task<Reply> loginRequest();
-    /// Returns once a token newer than `refused` is in place, logging in again unless another
-    /// request did or does; throws the expiry when the server refuses the login.
-    QCoro::Task<> renewToken(std::optional<QString> refused);
+    /// Returns once a token newer than the one of `refusedGeneration` is in place, logging in
+    /// again unless another request did or does; throws the expiry when the server refuses the
+    /// login.
+    QCoro::Task<> renewToken(quint64 refusedGeneration);
     /// Ends this session for good (once) and tells the owner; then throws the expiry.
     [[noreturn]] void loseSession(const QString &why);
     QCoro::Task<bool> uploadOnce(QString localPath, QString remoteDir, QString name,
@@ -151,6 +152,9 @@ private:
     std::optional<QString> m_token;
     /// Set once the login has completed: from then on a refused token is renewed.
     bool m_renewable = false;
+    /// Counts renewals. A renewed token may be the very text refused (the server signs the same
+    /// claims within one second), so requests tell tokens apart by this, not by their text.
+    quint64 m_tokenGeneration = 0;
     SessionRenewal m_renewal;
     std::function<void()> m_onSessionLost;
     HttpClient m_client{std::chrono::seconds(20)};

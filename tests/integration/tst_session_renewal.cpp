@@ -117,6 +117,9 @@ private slots:
         ApiFixture fixture;
         fixture.write(QStringLiteral("/files/a.txt"), "a");
         auto api = fixture.loggedIn(QStringLiteral("admin"));
+        // Tokens are signed claims in whole seconds: a second later the renewed token differs
+        // from the forgotten one, so every request sent with the old one is refused.
+        QTest::qWait(1100);
         QVERIFY(fixture.server.restart()); // every token is forgotten
         fixture.server.clearRequests();
 
