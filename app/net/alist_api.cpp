@@ -2,9 +2,11 @@
 
 #include "utils/remote_paths.h"
 
+#include "logging/crash_log.h"
 #include "models/errors.h"
 #include "models/json_read.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
@@ -70,6 +72,22 @@ bool roleIsAdmin(const QJsonValue &role)
     return false;
 }
 
+const QString kAuthTag = QStringLiteral("AUTH");
+
+QString tokenOf(const QJsonObject &loginEnvelope)
+{
+    const QJsonObject data = objectOrEmpty(loginEnvelope.value(QStringLiteral("data")), "login");
+    const QJsonValue token = data.value(QStringLiteral("token"));
+    if (!token.isString())
+        throw FormatError(QStringLiteral("login: \"token\" should be a string"));
+    return token.toString();
+}
+
+QString messageOf(const QJsonObject &envelope)
+{
+    return envelope.value(QStringLiteral("message")).toString();
+}
+
 // Real servers join the user's base path to the paths they receive: send the client's own.
 QString rootRelative(const QString &path)
 {
@@ -131,8 +149,8 @@ QNetworkRequest AlistApi::jsonRequest(const QString &endpoint, bool withToken) c
     return request;
 }
 
-QCoro::Task<AlistApi::Reply> AlistApi::send(QByteArray verb, QString endpoint, QJsonObject body,
-                                           bool withToken)
+QCoro::Task<AlistApi::Reply> AlistApi::sendOnce(QByteArray verb, QString endpoint,
+                                               QJsonObject body, bool withToken)
 {
     const QByteArray payload = verb == "GET" ? QByteArray()
                                              : QJsonDocument(body).toJson(QJsonDocument::Compact);
@@ -140,6 +158,83 @@ QCoro::Task<AlistApi::Reply> AlistApi::send(QByteArray verb, QString endpoint, Q
     const QNetworkRequest request = jsonRequest(endpoint, withToken);
     const HttpResult result = co_await m_client.fetch(verb, request, payload, limits);
     co_return Reply{result.status, decode(result.status, result.body)};
+}
+
+QCoro::Task<AlistApi::Reply> AlistApi::send(QByteArray verb, QString endpoint, QJsonObject body,
+                                           bool withToken)
+{
+    const quint64 generation = m_tokenGeneration;
+    Reply reply = co_await sendOnce(verb, endpoint, body, withToken);
+    if (!withToken || !m_renewable || !SessionRenewal::isTokenRefusal(reply.envelope))
+        co_return reply;
+    if (m_renewal.lost())
+        throw AlistApiException(SessionRenewal::kExpiredMessage);
+    CrashLog::write(kAuthTag, QStringLiteral("%1 拒绝了令牌：%2").arg(endpoint, messageOf(reply.envelope)));
+    co_await renewToken(generation);
+    reply = co_await sendOnce(verb, endpoint, body, withToken);
+    if (SessionRenewal::isTokenRefusal(reply.envelope))
+        loseSession(QStringLiteral("%1 再次拒绝了新令牌：%2").arg(endpoint, messageOf(reply.envelope)));
+    co_return reply;
+}
+
+QCoro::Task<AlistApi::Reply> AlistApi::loginRequest()
+{
+    const QJsonObject body{{QStringLiteral("username"), m_config.username},
+                           {QStringLiteral("password"), m_config.password}};
+    co_return co_await sendOnce("POST", QStringLiteral("/api/auth/login"), body, false);
+}
+
+QCoro::Task<> AlistApi::renewToken(quint64 refusedGeneration)
+{
+    if (m_renewal.lost())
+        throw AlistApiException(SessionRenewal::kExpiredMessage);
+    if (m_tokenGeneration != refusedGeneration)
+        co_return; // renewed since that request went out
+    if (m_renewal.running()) {
+        co_await m_renewal.wait();
+        co_return;
+    }
+    m_renewal.begin();
+    std::exception_ptr failure;
+    std::optional<QString> refusal;
+    try {
+        const Reply reply = co_await loginRequest();
+        if (reply.ok()) {
+            m_token = tokenOf(reply.envelope);
+            ++m_tokenGeneration;
+            CrashLog::write(kAuthTag, QStringLiteral("已重新登录"));
+        } else if (SessionRenewal::refusesCredentials(reply.envelope)) {
+            refusal = QStringLiteral("重新登录被拒绝：%1").arg(messageOf(reply.envelope));
+        } else {
+            // The server cannot sign in just now (starting, lock-out): this request fails, the
+            // next refused one tries again.
+            throwRefusal(reply.envelope, QStringLiteral("登录失败（HTTP %1）").arg(reply.status));
+        }
+    } catch (const std::exception &error) {
+        CrashLog::write(kAuthTag, QStringLiteral("重新登录失败：%1").arg(errorText(error)));
+        failure = std::current_exception();
+    }
+    if (refusal)
+        failure = std::make_exception_ptr(AlistApiException(SessionRenewal::kExpiredMessage));
+    m_renewal.finish(failure);
+    if (refusal)
+        loseSession(*refusal);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void AlistApi::loseSession(const QString &why)
+{
+    if (m_renewal.markLost()) {
+        CrashLog::write(kAuthTag, why + QStringLiteral("；会话结束"));
+        // Nothing of the session's credentials outlives it.
+        m_token.reset();
+        m_config.password.clear();
+        if (m_onSessionLost)
+            QMetaObject::invokeMethod(QCoreApplication::instance(), m_onSessionLost,
+                                      Qt::QueuedConnection);
+    }
+    throw AlistApiException(SessionRenewal::kExpiredMessage);
 }
 
 QCoro::Task<QJsonValue> AlistApi::call(QString endpoint, QJsonObject body, QString defaultMessage)
@@ -157,17 +252,12 @@ QCoro::Task<> AlistApi::mutate(QString endpoint, QJsonObject body, QString defau
 
 QCoro::Task<> AlistApi::login()
 {
-    const QJsonObject body{{QStringLiteral("username"), m_config.username},
-                           {QStringLiteral("password"), m_config.password}};
-    const Reply reply = co_await send("POST", QStringLiteral("/api/auth/login"), body, false);
+    const Reply reply = co_await loginRequest();
     if (!reply.ok())
         throwRefusal(reply.envelope, QStringLiteral("登录失败（HTTP %1）").arg(reply.status));
-    const QJsonObject data = objectOrEmpty(reply.envelope.value(QStringLiteral("data")), "login");
-    const QJsonValue token = data.value(QStringLiteral("token"));
-    if (!token.isString())
-        throw FormatError(QStringLiteral("login: \"token\" should be a string"));
-    m_token = token.toString();
+    m_token = tokenOf(reply.envelope);
     co_await loadMe();
+    m_renewable = true;
 }
 
 QCoro::Task<> AlistApi::loadMe()
@@ -418,6 +508,28 @@ QCoro::Task<bool> AlistApi::exists(QString path)
         co_return reply.ok();
     } catch (const std::exception &) {
         co_return false;
+    }
+}
+
+QCoro::Task<bool> AlistApi::uploadFile(QString localPath, QString remoteDir, QString name,
+                                       ProgressFn onProgress, CancelToken *cancelToken)
+{
+    // A refused token is renewed and the same upload sent again from its first byte; the
+    // transfer sees one slower run, not a failure.
+    for (bool repeated = false;; repeated = true) {
+        const quint64 generation = m_tokenGeneration;
+        QString refusal;
+        try {
+            co_return co_await uploadOnce(localPath, remoteDir, name, onProgress, cancelToken);
+        } catch (const TokenRefused &error) {
+            refusal = error.text();
+        }
+        if (!m_renewable)
+            co_return false;
+        if (repeated)
+            loseSession(QStringLiteral("上传再次拒绝了新令牌：%1").arg(refusal));
+        CrashLog::write(kAuthTag, QStringLiteral("/api/fs/put 拒绝了令牌：%1").arg(refusal));
+        co_await renewToken(generation);
     }
 }
 

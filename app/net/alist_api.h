@@ -5,6 +5,7 @@
 #include "models/server_config.h"
 #include "models/storage_entry.h"
 #include "net/http_client.h"
+#include "net/session_renewal.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -83,6 +84,12 @@ public:
     QCoro::Task<bool> exists(QString path);
     std::optional<QString> thumbUrl(const FileItem &item) const;
 
+    /// Called once, from the event loop, when the server no longer accepts this session: it
+    /// refused the renewed login, or a request renewed for already. Every request refused
+    /// since fails with SessionRenewal::kExpiredMessage.
+    void setSessionLostHandler(std::function<void()> handler) { m_onSessionLost = std::move(handler); }
+    bool sessionLost() const { return m_renewal.lost(); }
+
     /// The server-absolute form of a client path (the user's base path in front).
     QString abs(const QString &path) const;
     /// Ends the session's requests: those in flight fail with a transport error.
@@ -120,8 +127,20 @@ private:
     };
 
     QNetworkRequest jsonRequest(const QString &endpoint, bool withToken) const;
+    /// One request; one the server refused for its token is sent again after a renewal.
     QCoro::Task<Reply> send(QByteArray verb, QString endpoint, QJsonObject body,
                             bool withToken = true);
+    QCoro::Task<Reply> sendOnce(QByteArray verb, QString endpoint, QJsonObject body,
+                                bool withToken);
+    QCoro::Task<Reply> loginRequest();
+    /// Returns once a token newer than the one of `refusedGeneration` is in place, logging in
+    /// again unless another request did or does; throws the expiry when the server refuses the
+    /// login.
+    QCoro::Task<> renewToken(quint64 refusedGeneration);
+    /// Ends this session for good (once) and tells the owner; then throws the expiry.
+    [[noreturn]] void loseSession(const QString &why);
+    QCoro::Task<bool> uploadOnce(QString localPath, QString remoteDir, QString name,
+                                 ProgressFn onProgress, CancelToken *cancelToken);
     QCoro::Task<QJsonValue> call(QString endpoint, QJsonObject body, QString defaultMessage);
     QCoro::Task<> mutate(QString endpoint, QJsonObject body, QString defaultMessage);
     QCoro::Task<QString> linkUrl(QString path, QString defaultMessage);
@@ -134,6 +153,13 @@ private:
 
     ServerConfig m_config;
     std::optional<QString> m_token;
+    /// Set once the login has completed: from then on a refused token is renewed.
+    bool m_renewable = false;
+    /// Counts renewals. A renewed token may be the very text refused (the server signs the same
+    /// claims within one second), so requests tell tokens apart by this, not by their text.
+    quint64 m_tokenGeneration = 0;
+    SessionRenewal m_renewal;
+    std::function<void()> m_onSessionLost;
     HttpClient m_client{std::chrono::seconds(20)};
     quint64 m_browseGeneration = 0;
     QHash<QString, QString> m_linkCache;

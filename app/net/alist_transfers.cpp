@@ -512,7 +512,7 @@ QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath,
     co_return true;
 }
 
-QCoro::Task<bool> AlistApi::uploadFile(QString localPath, QString remoteDir, QString name,
+QCoro::Task<bool> AlistApi::uploadOnce(QString localPath, QString remoteDir, QString name,
                                        ProgressFn onProgress, CancelToken *cancelToken)
 {
     CrashLog::write(kUploadTag, QStringLiteral("1 开始 localPath=") + localPath);
@@ -605,6 +605,8 @@ QCoro::Task<bool> AlistApi::uploadFile(QString localPath, QString remoteDir, QSt
         const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
         if (!document.isObject())
             throw FormatError(QStringLiteral("upload: the reply should be a JSON object"));
+        if (SessionRenewal::isTokenRefusal(document.object()))
+            throw TokenRefused(document.object().value(QStringLiteral("message")).toString());
         const QJsonValue code = document.object().value(QStringLiteral("code"));
         CrashLog::write(kUploadTag, QStringLiteral("9 解析完成 code=%1")
                                         .arg(code.isDouble() ? QString::number(code.toInteger())

@@ -48,6 +48,10 @@ public:
     /// Ignored while a login is running; failures land in error().
     QCoro::Task<> login(ServerConfig config);
     QCoro::Task<> logout();
+    /// The server no longer accepts the session `api` belongs to: it ends like a logout, but
+    /// the server address and user name stay (saved and shown for the next login), partial
+    /// downloads stay, and the login screen says why.
+    QCoro::Task<> expireSession(const AlistApi *api);
     /// Reloads the current folder; a listing overtaken by a newer one is dropped.
     QCoro::Task<> refresh();
     void setConcurrent(int count);
@@ -78,6 +82,7 @@ public:
     // File operations (state/file_operations.cpp)
     static const QString kNothingMovedToTrash;
     static const QString kLoginNotSaved;
+    static const QString kSessionExpired;
     QCoro::Task<> mkdir(QString name);
     QCoro::Task<> rename(FileItem item, QString newName);
     QCoro::Task<> moveSelected(QString targetDir);
@@ -108,6 +113,9 @@ public:
     // Fields
     const ConfigStore &configStore() const { return m_configStore; }
     const std::optional<ServerConfig> &config() const { return m_config; }
+    /// Server address and user name (no password) of a login the server stopped accepting,
+    /// for the login screen to offer again; none otherwise.
+    const std::optional<ServerConfig> &expiredLogin() const { return m_expiredLogin; }
     AlistApi *api() const { return m_api.get(); }
     TransferManager *transferManager() const { return m_transferManager.get(); }
     TrashService *trashService() const { return m_trashService.get(); }
@@ -160,12 +168,14 @@ private:
     void followCategory(const QString &path);
     /// The session's transfer queue and (once it exists) recycle bin start and stop here.
     void startSessionServices();
-    void stopSessionServices();
-    /// Stops the clients first, then the services (logout and destruction).
-    void endSession();
+    /// `discardPartials`: waiting and paused downloads are canceled, their partial files go.
+    void stopSessionServices(bool discardPartials = true);
+    /// Stops the clients first, then the services (logout, expiry and destruction).
+    void endSession(bool discardPartials = true);
 
     ConfigStore m_configStore;
     std::optional<ServerConfig> m_config;
+    std::optional<ServerConfig> m_expiredLogin;
     std::shared_ptr<AlistApi> m_api;
     std::shared_ptr<AlistApi> m_pendingApi; ///< the client of a login still in progress
     std::unique_ptr<TransferManager> m_transferManager;

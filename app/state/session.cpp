@@ -3,6 +3,7 @@
 #include "state/app_state.h"
 
 #include "logging/crash_log.h"
+#include "logging/fire_and_forget.h"
 #include "models/errors.h"
 #include "utils/remote_paths.h"
 
@@ -13,6 +14,7 @@
 #include <algorithm>
 
 const QString AppState::kLoginNotSaved = QStringLiteral("已登录，但登录信息未能保存：");
+const QString AppState::kSessionExpired = SessionRenewal::kExpiredMessage;
 
 namespace {
 
@@ -31,6 +33,12 @@ QCoro::Task<> AppState::bootstrap()
     const auto saved = co_await m_configStore.load();
     if (!self || !saved)
         co_return;
+    if (saved->password.isEmpty() && !saved->baseUrl.isEmpty()) {
+        // Kept from a session the server ended: the user types the password again.
+        m_expiredLogin = saved;
+        notify();
+        co_return;
+    }
     m_config = saved;
     const ServerConfig config = *saved;
     co_await login(config);
@@ -61,8 +69,16 @@ QCoro::Task<> AppState::login(ServerConfig config)
         if (!self)
             co_return;
         m_api = api;
+        {
+            const AlistApi *raw = api.get();
+            api->setSessionLostHandler([self, raw] {
+                if (self)
+                    fireAndForget(self->expireSession(raw));
+            });
+        }
         startSessionServices();
         m_config = config;
+        m_expiredLogin.reset();
         m_loggedIn = true;
         // The server accepted the login, so the session runs even when it cannot be saved; the
         // user is told that the next start will ask again.
@@ -129,6 +145,7 @@ QCoro::Task<> AppState::logout()
     endSession();
     m_loggedIn = false;
     m_config.reset();
+    m_expiredLogin.reset();
     m_items.clear();
     m_currentPath = QStringLiteral("/");
     m_section = HomeSection::Files;
@@ -142,7 +159,41 @@ QCoro::Task<> AppState::logout()
         notify();
 }
 
-void AppState::endSession()
+QCoro::Task<> AppState::expireSession(const AlistApi *api)
+{
+    if (!m_api || m_api.get() != api)
+        co_return; // that session has ended already
+    ServerConfig kept = m_api->config();
+    kept.password.clear();
+    CrashLog::write(QStringLiteral("AUTH"), QStringLiteral("登录已失效，回到登录页"));
+    endSession(false);
+    m_loggedIn = false;
+    m_config.reset();
+    m_expiredLogin = kept;
+    m_items.clear();
+    m_currentPath = QStringLiteral("/");
+    m_section = HomeSection::Files;
+    m_selected.clear();
+    m_query.clear();
+    m_searchResults.clear();
+    m_loading = false;
+    m_error = kSessionExpired;
+    const QPointer<AppState> self(this);
+    bool saved = false;
+    try {
+        co_await m_configStore.save(kept);
+        saved = true;
+    } catch (const std::exception &error) {
+        CrashLog::error(QStringLiteral("APP"), errorText(error));
+    }
+    // The saved password is no good any more either way: it must not sign in again.
+    if (!saved && self)
+        co_await m_configStore.clear();
+    if (self)
+        notify();
+}
+
+void AppState::endSession(bool discardPartials)
 {
     if (m_api || m_pendingApi || m_transferManager || m_trashService)
         emit sessionEnding();
@@ -159,7 +210,7 @@ void AppState::endSession()
     if (const auto api = std::exchange(m_api, nullptr))
         api->dispose();
     // Then the services, which nothing waits on any more.
-    stopSessionServices();
+    stopSessionServices(discardPartials);
 }
 QCoro::Task<> AppState::refresh()
 {
@@ -221,10 +272,11 @@ void AppState::startSessionServices()
     m_trashService = std::make_unique<TrashService>(m_api, prefs);
 }
 
-void AppState::stopSessionServices()
+void AppState::stopSessionServices(bool discardPartials)
 {
     if (m_transferManager) {
-        m_transferManager->cancelAll();
+        if (discardPartials)
+            m_transferManager->cancelAll();
         m_transferManager->dispose();
         m_transferManager.reset();
     }

@@ -315,6 +315,11 @@ QString AlistTestServer::issueToken(const QString &userName)
     return user ? d->core.users.issueToken(*user) : QString();
 }
 
+void AlistTestServer::setTokenLifetime(std::chrono::seconds lifetime)
+{
+    d->core.users.setTokenLifetime(lifetime.count());
+}
+
 void AlistTestServer::addFault(const Fault &fault)
 {
     d->core.faults.add(fault);

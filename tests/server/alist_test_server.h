@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -159,6 +160,9 @@ public:
     QString siteToken() const; ///< the admin API token, also the sign key
     QString sign(const QString &absPath) const; ///< "<base64url HMAC>:0" as in raw_url
     QString issueToken(const QString &userName); ///< a valid token without a login request
+    /// Lifetime of the tokens issued from now on; 48 hours (the real default) unless set.
+    /// An expired token is refused with "token is expired" until a restart forgets it.
+    void setTokenLifetime(std::chrono::seconds lifetime);
 
     void addFault(const Fault &fault);
     void clearFaults();

@@ -91,7 +91,10 @@ int main(int argc, char **argv)
         QStringLiteral("thumbs"), QStringLiteral("Thumbnails on for all storages."));
     const QCommandLineOption redirectDav(QStringLiteral("redirect-dav"),
         QStringLiteral("Storages answer WebDAV GETs with a 302 to a second port."));
-    parser.addOptions({root, storage, port, profile, user, demo, thumbs, redirectDav});
+    const QCommandLineOption tokenTtl(QStringLiteral("token-ttl"),
+        QStringLiteral("Lifetime of login tokens in seconds (default 172800, 48 hours)."),
+        QStringLiteral("SECONDS"), QStringLiteral("172800"));
+    parser.addOptions({root, storage, port, profile, user, demo, thumbs, redirectDav, tokenTtl});
     parser.process(app);
 
     const auto chosenProfile = parseProfile(parser.value(profile));
@@ -101,6 +104,10 @@ int main(int argc, char **argv)
     const uint portNumber = parser.value(port).toUInt(&portOk);
     if (!portOk || portNumber > 65535)
         return fail(QStringLiteral("bad port %1").arg(parser.value(port)));
+    bool ttlOk = false;
+    const qint64 ttlSeconds = parser.value(tokenTtl).toLongLong(&ttlOk);
+    if (!ttlOk || ttlSeconds < 1)
+        return fail(QStringLiteral("bad --token-ttl %1").arg(parser.value(tokenTtl)));
     if (parser.isSet(demo) && !parser.isSet(root))
         return fail(QStringLiteral("--demo needs --root DIR"));
 
@@ -109,7 +116,8 @@ int main(int argc, char **argv)
     options.redirectDav = parser.isSet(redirectDav);
 
     qovtest::AlistTestServer server(*chosenProfile);
-    server.setRequestLogLimit(200); // nobody reads it here; keep a long run's memory flat
+    server.setRequestLogLimit(200);
+    server.setTokenLifetime(std::chrono::seconds(ttlSeconds)); // nobody reads it here; keep a long run's memory flat
     if (parser.isSet(root)) {
         const QString rootDir = QDir(parser.value(root)).absolutePath();
         if (parser.isSet(demo)) {

@@ -254,6 +254,7 @@ private slots:
     }
     void lockOutAfterFiveFailures();
     void restartForgetsTokensAndLockOuts();
+    void expiredAndOutdatedTokensAreRefused();
     void authorizationHeader_data();
     void authorizationHeader();
     void meRole_data();
@@ -443,6 +444,29 @@ void TstAlistTestServer::restartForgetsTokensAndLockOuts()
     QCOMPARE(
         peer.api("/api/auth/login", {{"username", "ann"}, {"password", "annpw"}}, {}).code(), 200);
     QCOMPARE(peer.names("/", peer.server.issueToken("ann")), QStringList {"notes.txt"});
+}
+
+void TstAlistTestServer::expiredAndOutdatedTokensAreRefused()
+{
+    Peer peer(Profile::Classic);
+    const auto me = [&](const QString &token) {
+        return peer.send("GET", "/api/me", {{"Authorization", token.toStdString()}});
+    };
+    peer.server.setTokenLifetime(std::chrono::seconds(1));
+    const QString shortLived = peer.server.issueToken("ann");
+    peer.server.setTokenLifetime(std::chrono::hours(48));
+    QCOMPARE(me(shortLived).code(), 200);
+    QTest::qWait(2100); // expiry is checked in whole seconds
+    QCOMPARE(me(shortLived).message(), "token is expired");
+    QCOMPARE(me(peer.annToken).code(), 200);
+
+    // Saving the same password keeps the tokens; a new one ends them, even within the second.
+    peer.server.addUser(user("ann", "annpw", "/home/ann"));
+    QCOMPARE(me(peer.annToken).code(), 200);
+    peer.server.addUser(user("ann", "newpw", "/home/ann"));
+    const Reply outdated = me(peer.annToken);
+    QCOMPARE(outdated.code(), 401);
+    QCOMPARE(outdated.message(), "Password has been changed, login please");
 }
 
 void TstAlistTestServer::authorizationHeader_data()

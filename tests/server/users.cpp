@@ -11,7 +11,6 @@ namespace qovtest::detail {
 
 namespace {
 
-constexpr qint64 kTokenLifetimeSeconds = 48 * 3600;
 constexpr int kMaxFailures = 5;
 constexpr auto kLockDuration = std::chrono::minutes(5);
 
@@ -78,6 +77,11 @@ void UserStore::add(const UserSpec &wanted)
     for (User &existing : m_users) {
         if (existing.name == wanted.name) {
             user.id = existing.id;
+            // A new password makes every older token fail, even within the same second.
+            if (existing.password != user.password)
+                user.passwordSetAt = std::max(user.passwordSetAt, existing.passwordSetAt + 1);
+            else
+                user.passwordSetAt = existing.passwordSetAt;
             existing = user;
             return;
         }
@@ -109,8 +113,13 @@ std::optional<User> UserStore::firstAdmin() const
 QString UserStore::issueToken(const User &user)
 {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
+    qint64 lifetime = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        lifetime = m_tokenLifetime;
+    }
     const QJsonObject claims {{"username", user.name}, {"pwd_ts", user.passwordSetAt},
-        {"exp", now + kTokenLifetimeSeconds}, {"nbf", now}, {"iat", now}};
+        {"exp", now + lifetime}, {"nbf", now}, {"iat", now}};
     const QByteArray signingInput = base64Url(R"({"alg":"HS256","typ":"JWT"})") + '.'
         + base64Url(QJsonDocument(claims).toJson(QJsonDocument::Compact));
     const QByteArray mac
@@ -119,6 +128,12 @@ QString UserStore::issueToken(const User &user)
     std::lock_guard lock(m_mutex);
     m_tokens.insert(token);
     return token;
+}
+
+void UserStore::setTokenLifetime(qint64 seconds)
+{
+    std::lock_guard lock(m_mutex);
+    m_tokenLifetime = seconds;
 }
 
 void UserStore::revokeToken(const QString &token)

@@ -59,6 +59,8 @@ public:
 
     /// A JWT-shaped token (HS256 over username, pwd_ts, exp, nbf, iat), added to the whitelist.
     QString issueToken(const User &user);
+    /// Lifetime of tokens issued from now on (48 hours unless set).
+    void setTokenLifetime(qint64 seconds);
     void revokeToken(const QString &token);
     /// The API's auth middleware: site token, guest, whitelist, expiry, user, disabled flag.
     AuthResult authenticate(const QByteArray &authorization, const QString &siteToken) const;
@@ -83,6 +85,7 @@ private:
     mutable std::mutex m_mutex;
     QList<User> m_users;
     QSet<QString> m_tokens;
+    qint64 m_tokenLifetime = 48 * 3600;
     QHash<QString, Failures> m_failures;
 };
 

@@ -159,6 +159,13 @@ LoginPage::LoginPage(AppState &state, const QovTheme &theme, QWidget *parent)
 
 void LoginPage::sync()
 {
+    // A login the server stopped accepting comes back with its address and user name, unless
+    // the user has typed something else already.
+    if (const auto &expired = m_state.expiredLogin();
+        expired && !m_server->isModified() && !m_user->isModified()) {
+        m_server->setText(expired->baseUrl);
+        m_user->setText(expired->username);
+    }
     const QString error = m_state.error().value_or(QString());
     m_error->setText(error);
     m_error->setVisible(!error.isEmpty());
