@@ -278,7 +278,7 @@ QCoro::Task<QJsonObject> AlistApi::listPage(QString path, int page)
     const QJsonObject body{{QStringLiteral("path"), rootRelative(path)},
                            {QStringLiteral("password"), QString()},
                            {QStringLiteral("page"), page},
-                           {QStringLiteral("per_page"), kPageSize},
+                           {QStringLiteral("per_page"), listPageSize},
                            {QStringLiteral("refresh"), false}};
     const QJsonValue value = co_await call(QStringLiteral("/api/fs/list"), body,
                                            QStringLiteral("列目录失败"));
@@ -305,8 +305,8 @@ QCoro::Task<FileListResult> AlistApi::list(QString path, ListMode mode)
     // them, since a server that ignores "page" repeats the first page with any total.
     // A server with a smaller cap than ours pages by its own size: the first page shows it.
     const qsizetype firstCount = all.content.size();
-    const bool smallerCap = total && firstCount > 0 && firstCount < kPageSize && *total > firstCount;
-    const qsizetype pageSize = smallerCap ? firstCount : qsizetype(kPageSize);
+    const bool smallerCap = total && firstCount > 0 && firstCount < listPageSize && *total > firstCount;
+    const qsizetype pageSize = smallerCap ? firstCount : qsizetype(listPageSize);
     bool more = firstCount >= pageSize && (!total || firstCount < *total);
     const qint64 wanted = total ? (*total + pageSize - 1) / pageSize : qint64(kMaxPages);
     const int lastPage = int(qBound(qint64(1), wanted, qint64(kMaxPages)));

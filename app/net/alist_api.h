@@ -28,8 +28,11 @@ class AlistApi final
     Q_DISABLE_COPY_MOVE(AlistApi)
 
 public:
-    /// The largest page every server generation accepts (newer AList caps "per_page" at 500).
-    static constexpr int kPageSize = 500;
+    /// Entries asked for per listing page. Servers without a cap answer a folder of up to this
+    /// many in one reply (each page request costs them a full read of the folder, so fewer is
+    /// faster); newer AList caps "per_page" at 500, which the first page reveals, and the rest
+    /// is then read at the server's size. 5,000 entries stay well inside `kMaxJsonBody`.
+    static constexpr int kPageSize = 5000;
     /// Pages of one folder fetched at the same time after the first.
     static constexpr int kPagesInFlight = 4;
     /// A listing never reads more pages than this, whatever "total" says.
@@ -60,6 +63,8 @@ public:
     /// the wait grows with the size (at `uploadStoreRate` bytes a second), never below the minimum.
     std::chrono::milliseconds uploadAnswerMinimum{std::chrono::minutes(10)};
     qint64 uploadStoreRate = 1024 * 1024;
+    /// "per_page" of listings (tests page small folders with a smaller one).
+    int listPageSize = kPageSize;
     std::chrono::milliseconds uploadAnswerWait(qint64 size) const;
 
     /// Which listings replace each other: a newer Browse listing stops an older one.

@@ -14,6 +14,9 @@ Q_DECLARE_METATYPE(qovtest::Fault)
 
 namespace {
 
+// Pages the size the capped servers use, so that a few thousand files span several pages.
+constexpr int kSmallPage = 500;
+
 QString messageOf(std::exception_ptr error)
 {
     try {
@@ -194,6 +197,7 @@ private slots:
             fixture.write(QStringLiteral("/home/ann/many/f%1.txt").arg(i, 4, 10, QLatin1Char('0')), "x");
         QDir().mkpath(fixture.local(QStringLiteral("/home/ann/empty")));
         auto ann = fixture.loggedIn(QStringLiteral("ann"));
+        ann->listPageSize = kSmallPage;
         // Slow pages, so that those fetched together overlap at the server.
         fixture.server.addFault(Fault::latency(150).on(QStringLiteral("POST"), QStringLiteral("^/api/fs/list$")));
 
@@ -210,7 +214,7 @@ private slots:
         for (const RecordedRequest &request : lists) {
             const QJsonObject body = jsonBody(request);
             QCOMPARE(body.value("path").toString(), QStringLiteral("/many"));
-            QCOMPARE(body.value("per_page").toInt(), AlistApi::kPageSize);
+            QCOMPARE(body.value("per_page").toInt(), kSmallPage);
             pages.insert(body.value("page").toInt());
             overlap = qMax(overlap, request.concurrent);
         }
@@ -231,6 +235,31 @@ private slots:
         QVERIFY(messageOf(waitForFailure(ann->list(QStringLiteral("/missing")))).endsWith(QStringLiteral("object not found")));
     }
 
+    void bigPagesWhereTheServerAllowsThem_data()
+    {
+        QTest::addColumn<Profile>("profile");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("classic: one reply") << Profile::Classic << 1;
+        QTest::newRow("alist-new: capped at 500, the rest at that size") << Profile::AlistNew << 3;
+        QTest::newRow("openlist: one reply") << Profile::OpenList << 1;
+    }
+    void bigPagesWhereTheServerAllowsThem()
+    {
+        QFETCH(Profile, profile);
+        QFETCH(int, requests);
+        ApiFixture fixture(profile);
+        constexpr int kEntries = 1200;
+        for (int i = 0; i < kEntries; ++i)
+            fixture.write(QStringLiteral("/home/ann/many/f%1.txt").arg(i, 4, 10, QLatin1Char('0')), "x");
+        auto ann = fixture.loggedIn(QStringLiteral("ann"));
+        fixture.server.clearRequests();
+        const FileListResult many = QCoro::waitFor(ann->list(QStringLiteral("/many")));
+        QCOMPARE(many.content.size(), kEntries);
+        for (int i = 0; i < kEntries; ++i)
+            QCOMPARE(many.content[i].value("name").toString(), QStringLiteral("f%1.txt").arg(i, 4, 10, QLatin1Char('0')));
+        QCOMPARE(requestsTo(fixture.server, QStringLiteral("/api/fs/list")).size(), requests);
+    }
+
     void listingStopsOnPagesThatAddNothing_data()
     {
         addProfiles();
@@ -242,11 +271,12 @@ private slots:
         for (int i = 0; i < 600; ++i)
             fixture.write(QStringLiteral("/files/loop/f%1.txt").arg(i, 3, 10, QLatin1Char('0')), "x");
         auto admin = fixture.loggedIn(QStringLiteral("admin"));
+        admin->listPageSize = kSmallPage;
         // A server that ignores "page" and claims a huge folder: the second page repeats the first.
         fixture.server.addFault(Fault::repeatPage(100'000'000).on(QStringLiteral("POST"), QStringLiteral("^/api/fs/list$")));
         fixture.server.clearRequests();
         const FileListResult listed = QCoro::waitFor(admin->list(QStringLiteral("/files/loop")));
-        QCOMPARE(listed.content.size(), AlistApi::kPageSize);
+        QCOMPARE(listed.content.size(), kSmallPage);
         // One look-ahead window at most, never the hundreds of thousands of pages "total" names.
         QVERIFY(requestsTo(fixture.server, QStringLiteral("/api/fs/list")).size() <= 1 + AlistApi::kPagesInFlight);
     }
@@ -258,6 +288,7 @@ private slots:
             fixture.write(QStringLiteral("/files/big/f%1.txt").arg(i, 4, 10, QLatin1Char('0')), "x");
         fixture.write(QStringLiteral("/files/small/one.txt"), "1");
         auto admin = fixture.loggedIn(QStringLiteral("admin"));
+        admin->listPageSize = kSmallPage;
         fixture.server.addFault(Fault::latency(300).on(QStringLiteral("POST"), QStringLiteral("^/api/fs/list$")));
         fixture.server.clearRequests();
 
