@@ -67,7 +67,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
+    const QString folder
+        = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(folder);
     QTemporaryDir home;
     qputenv("APPDATA", home.filePath(QStringLiteral("appdata")).toUtf8());
@@ -81,15 +82,17 @@ int main(int argc, char **argv)
     server.addDemoUsersAndStorages(demo);
     server.start();
 
-    for (const auto &[themeName, theme] : {std::pair{QStringLiteral("light"), QovTheme::light()},
-                                           std::pair{QStringLiteral("dark"), QovTheme::darkTheme()}}) {
+    for (const auto &[themeName, theme] : {std::pair {QStringLiteral("light"), QovTheme::light()},
+             std::pair {QStringLiteral("dark"), QovTheme::darkTheme()}}) {
         const auto file = [&folder, &themeName](const QString &name) {
             return QDir(folder).filePath(name + u'-' + themeName + QStringLiteral(".png"));
         };
-        auto prefs = std::make_shared<PreferenceStore>(home.filePath(themeName + QStringLiteral(".ini")));
+        auto prefs
+            = std::make_shared<PreferenceStore>(home.filePath(themeName + QStringLiteral(".ini")));
         QCoro::waitFor(WindowMemoryStore::init(prefs));
         AppState state(ConfigStore(home.filePath(themeName + QStringLiteral(".json"))), prefs);
-        const ServerConfig login{server.url(), QStringLiteral("admin"), QStringLiteral("admin123")};
+        const ServerConfig login {
+            server.url(), QStringLiteral("admin"), QStringLiteral("admin123")};
         QCoro::waitFor(state.login(login));
         (void)QTest::qWaitFor([&state] { return !state.loading(); }, 5000);
 
@@ -124,20 +127,28 @@ int main(int argc, char **argv)
 
         // The picture viewer from the list, and the text preview.
         actions.onItemTap(itemNamed(state, QStringLiteral("海边.png")));
-        (void)QTest::qWaitFor([] {
-            auto *viewer = shownPreview() ? qobject_cast<ImageViewer *>(shownPreview()->content()) : nullptr;
-            return viewer && viewer->requestsInFlight() == 0 && viewer->error() == std::nullopt;
-        }, 8000);
+        (void)QTest::qWaitFor(
+            [] {
+                auto *viewer = shownPreview()
+                    ? qobject_cast<ImageViewer *>(shownPreview()->content())
+                    : nullptr;
+                return viewer && viewer->requestsInFlight() == 0 && viewer->error() == std::nullopt;
+            },
+            8000);
         QTest::qWait(800);
         save(file(QStringLiteral("actions-image-viewer")), page, shownPreview());
         shownPreview()->close();
 
         openAndWait(state, QStringLiteral("/上课课程资源包"));
         actions.onItemTap(itemNamed(state, QStringLiteral("README.md")));
-        (void)QTest::qWaitFor([] {
-            auto *preview = shownPreview() ? qobject_cast<TextPreview *>(shownPreview()->content()) : nullptr;
-            return preview && !preview->loading();
-        }, 8000);
+        (void)QTest::qWaitFor(
+            [] {
+                auto *preview = shownPreview()
+                    ? qobject_cast<TextPreview *>(shownPreview()->content())
+                    : nullptr;
+                return preview && !preview->loading();
+            },
+            8000);
         QTest::qWait(200);
         save(file(QStringLiteral("actions-text-preview")), page, shownPreview());
         shownPreview()->close();

@@ -7,9 +7,11 @@
 
 HomeActions::HomeActions(AppState &state)
     : m_state(state)
-    , m_pickers{[] { return NativePicker::pickFiles(); },
-                [](const QString &title) { return NativePicker::pickDirectory(title); }}
-{}
+    , m_pickers {[] { return NativePicker::pickFiles(); },
+          [](const QString &title) {
+              return NativePicker::pickDirectory(title);
+          }}
+{ }
 
 HomeActions::~HomeActions() = default;
 

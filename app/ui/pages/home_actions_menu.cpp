@@ -87,7 +87,9 @@ void HomeActions::newFolder()
 void HomeActions::share(const FileItem &item)
 {
     AppState *state = &m_state;
-    std::function<QCoro::Task<QString>()> fetch = [state, item] { return linkOf(state, item); };
+    std::function<QCoro::Task<QString>()> fetch = [state, item] {
+        return linkOf(state, item);
+    };
     NoticeFn notice = [page = m_page](const QString &text, int milliseconds) {
         if (!page)
             return;
@@ -123,8 +125,8 @@ void HomeActions::pickTarget(bool copy)
 {
     if (!m_page)
         return;
-    const std::optional<QString> target = pickTransferTarget(m_page, m_theme, copy,
-                                                             m_state.categories());
+    const std::optional<QString> target
+        = pickTransferTarget(m_page, m_theme, copy, m_state.categories());
     if (!target)
         return;
     if (copy)
@@ -158,8 +160,8 @@ void HomeActions::confirmDeleteForever(const FileItem &clicked)
 {
     if (!m_page)
         return;
-    const QStringList names = m_state.selected().isEmpty() ? QStringList{clicked.name()}
-                                                           : m_state.selected();
+    const QStringList names
+        = m_state.selected().isEmpty() ? QStringList {clicked.name()} : m_state.selected();
     // Asked whatever the settings say: nothing brings these items back.
     if (!::confirmDeleteForever(m_page, m_theme, int(names.size())))
         return;

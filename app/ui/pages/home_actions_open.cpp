@@ -30,8 +30,8 @@ QCoro::Task<QString> previewAddress(QPointer<AppState> state, QString path)
 void HomeActions::onItemTap(const FileItem &item)
 {
     if (m_state.isSearchMode() || item.isDir()) {
-        const OpenDecision decision = decideOpen(item, m_state.isSearchMode(),
-                                                 m_state.fullPath(item), {});
+        const OpenDecision decision
+            = decideOpen(item, m_state.isSearchMode(), m_state.fullPath(item), {});
         fireAndForget(m_state.open(decision.folder));
         return;
     }
@@ -40,14 +40,24 @@ void HomeActions::onItemTap(const FileItem &item)
 
 void HomeActions::openFile(const FileItem &item)
 {
-    const OpenDecision decision = decideOpen(item, false, m_state.fullPath(item),
-                                             m_state.displayItems());
+    const OpenDecision decision
+        = decideOpen(item, false, m_state.fullPath(item), m_state.displayItems());
     switch (decision.action) {
-    case OpenDecision::Action::OpenFolder: fireAndForget(m_state.open(decision.folder)); return;
-    case OpenDecision::Action::ShowImages: openPictures(decision.images, decision.imageIndex); return;
-    case OpenDecision::Action::PlayMedia: openVideo(item); return;
-    case OpenDecision::Action::PreviewText: openDocument(item); return;
-    case OpenDecision::Action::ShowUnsupported: showUnsupported(item); return;
+    case OpenDecision::Action::OpenFolder:
+        fireAndForget(m_state.open(decision.folder));
+        return;
+    case OpenDecision::Action::ShowImages:
+        openPictures(decision.images, decision.imageIndex);
+        return;
+    case OpenDecision::Action::PlayMedia:
+        openVideo(item);
+        return;
+    case OpenDecision::Action::PreviewText:
+        openDocument(item);
+        return;
+    case OpenDecision::Action::ShowUnsupported:
+        showUnsupported(item);
+        return;
     }
 }
 
@@ -70,8 +80,8 @@ void HomeActions::openPictures(const QList<FileItem> &items, int index)
 
 void HomeActions::openVideo(const FileItem &item)
 {
-    auto *player = new VideoPlayerScreen(m_state.fullPath(item), item.displayName(), item.size(),
-                                         m_state.api(), m_theme);
+    auto *player = new VideoPlayerScreen(
+        m_state.fullPath(item), item.displayName(), item.size(), m_state.api(), m_theme);
     showPreview(player);
 }
 
@@ -79,7 +89,9 @@ void HomeActions::openDocument(const FileItem &item)
 {
     const QPointer<AppState> state(&m_state);
     const QString path = m_state.fullPath(item);
-    TextPreview::Resolver resolve = [state, path] { return previewAddress(state, path); };
+    TextPreview::Resolver resolve = [state, path] {
+        return previewAddress(state, path);
+    };
     showPreview(new TextPreview(item.displayName(), resolve, m_theme));
 }
 
@@ -87,8 +99,8 @@ void HomeActions::showUnsupported(const FileItem &item)
 {
     if (!m_page)
         return;
-    if (offerDownloadOfUnsupported(m_page, m_theme, item.displayName(), item.typeName(),
-                                   Format::formatSize(item.size())))
+    if (offerDownloadOfUnsupported(
+            m_page, m_theme, item.displayName(), item.typeName(), Format::formatSize(item.size())))
         download(item);
 }
 

@@ -93,7 +93,7 @@ QCoro::Task<> handOver(QPointer<QWidget> page, QString localPath)
     if (!page || !page->isVisible())
         co_return;
     try {
-        const QStringList paths{localPath};
+        const QStringList paths {localPath};
         const int result = co_await NativeDrop::instance().dragOut(paths);
         if (result < 0)
             tell(page, QStringLiteral("拖出失败，请重试"));
@@ -110,8 +110,8 @@ QCoro::Task<> runDragOut(DragOutJob job)
     std::optional<QString> fileTask;
     QString localFolder;
     if (job.item.isDir()) {
-        const std::optional<QString> name = LocalNames::sanitize(job.item.displayName(),
-                                                                 job.manager->windowsNames);
+        const std::optional<QString> name
+            = LocalNames::sanitize(job.item.displayName(), job.manager->windowsNames);
         localFolder = LocalPaths::join(job.saveDir, name.value_or(job.item.displayName()));
         try {
             const QString remote = job.remotePath;
@@ -155,9 +155,14 @@ QCoro::Task<> runDragOut(DragOutJob job)
             watched = tasksOf(*job.manager, job.remotePath);
         }
         switch (stateOf(watched)) {
-        case Wait::Running: continue;
-        case Wait::Gone: tell(job.page, QStringLiteral("下载超时，已取消拖出")); co_return;
-        case Wait::Failed: tell(job.page, QStringLiteral("下载失败，已取消拖出")); co_return;
+        case Wait::Running:
+            continue;
+        case Wait::Gone:
+            tell(job.page, QStringLiteral("下载超时，已取消拖出"));
+            co_return;
+        case Wait::Failed:
+            tell(job.page, QStringLiteral("下载失败，已取消拖出"));
+            co_return;
         case Wait::Done: {
             // Named: g++ 12 frees a conditional expression's result twice as a coroutine argument.
             const QPointer<QWidget> page = job.page;
@@ -176,7 +181,8 @@ QCoro::Task<> uploadDrop(QPointer<AppState> state, QStringList paths)
     try {
         co_await state->uploadFiles(paths);
     } catch (const std::exception &error) {
-        CrashLog::write(QStringLiteral("DROP"), QStringLiteral("上传入队异常: ") + errorText(error));
+        CrashLog::write(
+            QStringLiteral("DROP"), QStringLiteral("上传入队异常: ") + errorText(error));
     }
 }
 
@@ -222,7 +228,8 @@ std::optional<QString> HomeActions::pickSaveDir()
         if (const std::optional<QString> picked = m_pickers.directory(QStringLiteral("选择文件夹")))
             return picked;
     } catch (const std::exception &error) {
-        CrashLog::write(QStringLiteral("PICK"), QStringLiteral("选择文件夹失败: ") + errorText(error));
+        CrashLog::write(
+            QStringLiteral("PICK"), QStringLiteral("选择文件夹失败: ") + errorText(error));
     }
     if (!pageShown())
         return std::nullopt;
@@ -238,7 +245,8 @@ void HomeActions::pickAndUpload()
 
 void HomeActions::pickFolderAndUpload()
 {
-    if (const std::optional<QString> folder = m_pickers.directory(QStringLiteral("选择要上传的文件夹")))
+    if (const std::optional<QString> folder
+        = m_pickers.directory(QStringLiteral("选择要上传的文件夹")))
         fireAndForget(m_state.uploadFiles({*folder}));
 }
 
@@ -263,6 +271,6 @@ void HomeActions::dragOutToExplorer(const FileItem &item)
     }
     const QString dir = saveDir();
     toast(QStringLiteral("正在下载「%1」到 %2，完成后可拖出…").arg(item.displayName(), dir));
-    DragOutJob job{manager, m_page, item, m_state.fullPath(item), dir};
+    DragOutJob job {manager, m_page, item, m_state.fullPath(item), dir};
     fireAndForget(runDragOut(job));
 }
