@@ -87,9 +87,11 @@ public:
     QCoro::Task<> rename(FileItem item, QString newName);
     QCoro::Task<> moveSelected(QString targetDir);
     QCoro::Task<> copySelected(QString targetDir);
-    QCoro::Task<> deleteSelected();
+    /// The number of items that reached the recycle bin.
+    QCoro::Task<int> deleteSelected();
     QCoro::Task<> deleteForever(QStringList names);
     QCoro::Task<QString> shareLink(FileItem item);
+    /// The selected items of the listing, or in search mode the selected results.
     void downloadSelected(const QString &localDir);
     void downloadOne(const FileItem &item, const QString &localDir);
     QCoro::Task<> uploadFiles(QStringList paths);

@@ -134,11 +134,11 @@ QCoro::Task<> AppState::moveOrCopySelected(QString targetDir, bool copy)
     }
 }
 
-QCoro::Task<> AppState::deleteSelected()
+QCoro::Task<int> AppState::deleteSelected()
 {
     const std::shared_ptr<AlistApi> api = m_api;
     if (!api || m_selected.isEmpty())
-        co_return;
+        co_return 0;
     QHash<QString, FileItem> byName;
     for (const FileItem &item : displayItems())
         byName.insert(item.name(), item);
@@ -169,28 +169,29 @@ QCoro::Task<> AppState::deleteSelected()
             const QList<FileItem> items = group.second;
             moved += co_await trash->moveManyToTrash(items, folder);
             if (!self || m_api != api)
-                co_return; // the session ended; the recycle bin recorded what arrived
+                co_return moved; // the session ended; the recycle bin recorded what arrived
         }
     }
     if (moved == total && moved > 0) {
         m_selected.clear();
         co_await refresh();
-        co_return;
+        co_return moved;
     }
     if (moved > 0) {
         // Some arrived and some did not: the listing shows which, the error how many.
         m_selected.clear();
         co_await refresh();
         if (!self || m_api != api)
-            co_return;
+            co_return moved;
         m_error = QStringLiteral("%1 项已移到回收站，其余 %2 项移动失败，未被删除")
                       .arg(QString::number(moved), QString::number(total - moved));
         notify();
-        co_return;
+        co_return moved;
     }
     // The user agreed to a move that can be undone; deleting for good now would break that.
     m_error = kNothingMovedToTrash;
     notify();
+    co_return 0;
 }
 
 QCoro::Task<> AppState::deleteForever(QStringList names)
@@ -218,27 +219,53 @@ QCoro::Task<QString> AppState::shareLink(FileItem item)
     co_return co_await api->shareLink(path);
 }
 
+namespace {
+
+QCoro::Task<> enqueueFolder(TransferManager *manager, QString path, QString dir)
+{
+    co_await manager->enqueueDownloadFolder(path, dir);
+}
+
+} // namespace
+
 void AppState::downloadSelected(const QString &localDir)
 {
     if (!m_transferManager)
         return;
-    QList<TransferManager::DownloadRecord> files;
+    QList<FileItem> chosen;
+    if (isSearchMode()) {
+        // Results are not part of the listing: their names are full paths.
+        for (const FileItem &result : m_searchResults) {
+            if (m_selected.contains(result.name()))
+                chosen.append(result);
+        }
+    } else {
+        chosen = selectedItems();
+    }
+    // Files go to the queue one batch per remote folder, folders are walked one by one.
+    QList<std::pair<QString, QList<TransferManager::DownloadRecord>>> files;
     QStringList folders;
-    for (const FileItem &item : selectedItems()) {
-        if (item.isDir())
-            folders << RemotePaths::child(m_currentPath, item.name());
+    for (const FileItem &item : chosen) {
+        if (item.isDir()) {
+            folders << fullPath(item);
+            continue;
+        }
+        const QString remote = fullPath(item);
+        const qsizetype slash = remote.lastIndexOf(u'/');
+        const QString dir = slash <= 0 ? QStringLiteral("/") : remote.left(slash);
+        const auto group = std::find_if(files.begin(), files.end(),
+                                        [&dir](const auto &g) { return g.first == dir; });
+        const TransferManager::DownloadRecord record(remote.mid(slash + 1), item.size(), item.modified());
+        if (group != files.end())
+            group->second.append(record);
         else
-            files.append({item.name(), item.size(), item.modified()});
+            files.append({dir, {record}});
     }
-    if (!files.isEmpty())
-        m_transferManager->enqueueDownload(files, m_currentPath, localDir);
-    for (const QString &folder : folders) {
-        // Walked one by one without waiting; a walk's failure goes to the log's "ASYNC" hook.
-        auto enqueue = [](TransferManager *manager, QString path, QString dir) -> QCoro::Task<> {
-            co_await manager->enqueueDownloadFolder(path, dir);
-        };
-        fireAndForget(enqueue(m_transferManager.get(), folder, localDir));
-    }
+    for (const auto &[dir, records] : files)
+        m_transferManager->enqueueDownload(records, dir, localDir);
+    // Walked without waiting; a walk's failure goes to the log's "ASYNC" hook.
+    for (const QString &folder : folders)
+        fireAndForget(enqueueFolder(m_transferManager.get(), folder, localDir));
 }
 
 void AppState::downloadOne(const FileItem &item, const QString &localDir)
@@ -246,14 +273,15 @@ void AppState::downloadOne(const FileItem &item, const QString &localDir)
     if (!m_transferManager)
         return;
     if (item.isDir()) {
-        auto enqueue = [](TransferManager *manager, QString path, QString dir) -> QCoro::Task<> {
-            co_await manager->enqueueDownloadFolder(path, dir);
-        };
-        fireAndForget(enqueue(m_transferManager.get(), fullPath(item), localDir));
-    } else {
-        m_transferManager->enqueueDownload({{item.name(), item.size(), item.modified()}},
-                                           m_currentPath, localDir);
+        fireAndForget(enqueueFolder(m_transferManager.get(), fullPath(item), localDir));
+        return;
     }
+    // A search result names its own folder; a listed file lies in the current one.
+    const QString remote = fullPath(item);
+    const qsizetype slash = remote.lastIndexOf(u'/');
+    const QString dir = slash <= 0 ? QStringLiteral("/") : remote.left(slash);
+    m_transferManager->enqueueDownload({{remote.mid(slash + 1), item.size(), item.modified()}}, dir,
+                                       localDir);
 }
 
 QCoro::Task<> AppState::uploadFiles(QStringList paths)

@@ -97,6 +97,10 @@ QString AppState::pathAtSegment(int index) const
 
 QString AppState::fullPath(const FileItem &item) const
 {
+    // Search and scan results carry their whole path as the name; joining it to the current
+    // folder would point somewhere else (a listed name never starts with "/").
+    if (item.name().startsWith(u'/'))
+        return item.name();
     return m_currentPath == u"/" ? u'/' + item.name() : m_currentPath + u'/' + item.name();
 }
 

@@ -34,7 +34,7 @@ OpenDecision decideOpen(const FileItem &item, bool searchMode, const QString &fu
         if (decision.imageIndex < 0)
             decision.imageIndex = 0;
     } else if (isVideoFile(name) || isAudioFile(name)) {
-        decision.action = OpenDecision::Action::DownloadAndOpen;
+        decision.action = OpenDecision::Action::PlayMedia;
     } else if (isTextFile(name)) {
         decision.action = OpenDecision::Action::PreviewText;
     }

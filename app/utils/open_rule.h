@@ -11,7 +11,7 @@ struct OpenDecision
     enum class Action {
         OpenFolder,      ///< show `folder`
         ShowImages,      ///< the image viewer over `images`, starting at `imageIndex`
-        DownloadAndOpen, ///< video or audio: download, then the system's program
+        PlayMedia,       ///< video or audio: the player
         PreviewText,     ///< the text preview
         ShowUnsupported  ///< the dialog with the type and size
     };

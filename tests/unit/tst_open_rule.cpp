@@ -99,9 +99,9 @@ private slots:
         QTest::newRow("search result at the root") << file("/top.txt") << true
                                                    << int(A::OpenFolder) << "/";
         QTest::newRow("image") << file("a.PNG") << false << int(A::ShowImages) << "";
-        QTest::newRow("ts opens as a video") << file("clip.ts") << false << int(A::DownloadAndOpen)
+        QTest::newRow("ts opens as a video") << file("clip.ts") << false << int(A::PlayMedia)
                                              << "";
-        QTest::newRow("audio") << file("song.mp3") << false << int(A::DownloadAndOpen) << "";
+        QTest::newRow("audio") << file("song.mp3") << false << int(A::PlayMedia) << "";
         QTest::newRow("text") << file("notes.md") << false << int(A::PreviewText) << "";
         QTest::newRow("no extension is text") << file("LICENSE") << false << int(A::PreviewText)
                                               << "";

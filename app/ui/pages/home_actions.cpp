@@ -1,49 +1,41 @@
 #include "ui/pages/home_actions.h"
 
-#include "logging/fire_and_forget.h"
-#include "state/app_state.h"
+#include "platform/native_picker.h"
+#include "ui/widgets/feedback_overlay.h"
+
+#include <QNetworkAccessManager>
 
 HomeActions::HomeActions(AppState &state)
     : m_state(state)
-{}
+    , m_pickers {[] { return NativePicker::pickFiles(); },
+          [](const QString &title) {
+              return NativePicker::pickDirectory(title);
+          }}
+{ }
 
 HomeActions::~HomeActions() = default;
 
-void HomeActions::onItemTap(const FileItem &item)
+bool HomeActions::pageShown() const
 {
-    if (m_state.isSearchMode()) {
-        fireAndForget(m_state.open(item.parentPath()));
-        return;
-    }
-    if (item.isDir()) {
-        fireAndForget(m_state.open(m_state.fullPath(item)));
-        return;
-    }
-    openFile(item);
+    return m_page && m_page->isVisible();
 }
 
-void HomeActions::openFile(const FileItem &) {}
-
-void HomeActions::showContextMenuAt(const FileItem &, QPoint) {}
-
-void HomeActions::dragOutToExplorer(const FileItem &) {}
-
-void HomeActions::pickAndUpload() {}
-
-void HomeActions::pickFolderAndUpload() {}
-
-void HomeActions::newFolder() {}
-
-void HomeActions::confirmDelete() {}
-
-void HomeActions::openPictures(const QList<FileItem> &, int) {}
-
-void HomeActions::openVideo(const FileItem &) {}
-
-void HomeActions::openDocument(const FileItem &) {}
-
-void HomeActions::onDropUpload(const QStringList &paths)
+void HomeActions::toast(const QString &text) const
 {
-    if (!paths.isEmpty())
-        fireAndForget(m_state.uploadFiles(paths));
+    if (m_page)
+        FeedbackOverlay::toast(m_page, text);
+}
+
+void HomeActions::snack(const QString &text, int milliseconds) const
+{
+    if (!m_page)
+        return;
+    FeedbackOverlay::SnackOptions options;
+    options.durationMs = milliseconds;
+    FeedbackOverlay::snackBar(m_page, text, options);
+}
+
+QWidget *HomeActions::window() const
+{
+    return m_page ? m_page->window() : nullptr;
 }

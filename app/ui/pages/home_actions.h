@@ -1,51 +1,111 @@
 #pragma once
 
 #include "models/file_item.h"
+#include "ui/theme/qov_theme.h"
 
 #include <QPoint>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
-class AppState;
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
 
-/// What the home page does when the user acts on items: opening, the context menu, uploads,
-/// new folders, deleting, dragging out and drops. The page only calls these; the layout never
-/// decides what an action means. Opening folders and search results works here already; the
-/// rest are stand-ins that a fuller implementation overrides.
+class AppState;
+class QNetworkAccessManager;
+
+/// What the home page does when the user acts on items: opening, previews, the context menu and
+/// its dialogs, uploads, downloads, dragging out and drops. The page only calls these; the layout
+/// never decides what an action means. The methods live in one file per concern
+/// (home_actions_open, home_actions_menu, home_actions_transfers).
 class HomeActions
 {
     Q_DISABLE_COPY_MOVE(HomeActions)
 
 public:
+    static constexpr std::chrono::milliseconds kDragOutPoll {400};
+    static constexpr std::chrono::minutes kDragOutDeadline {30};
+
+    /// The system's pickers; tests put their own answers here.
+    struct Pickers
+    {
+        std::function<QStringList()> files;
+        std::function<std::optional<QString>(const QString &title)> directory;
+    };
+
     explicit HomeActions(AppState &state);
     virtual ~HomeActions();
 
-    /// The page that hosts dialogs and notices; set by the home page.
+    /// The page that hosts dialogs and notices, and its look; set by the home page.
     void setPage(QWidget *page) { m_page = page; }
     QWidget *page() const { return m_page; }
+    void setTheme(const QovTheme &theme) { m_theme = theme; }
+    const QovTheme &theme() const { return m_theme; }
+    void setPickers(Pickers pickers) { m_pickers = std::move(pickers); }
 
+    // Opening (home_actions_open.cpp)
     /// A search result opens the folder that holds it, a folder opens, a file goes to openFile.
     virtual void onItemTap(const FileItem &item);
+    /// Pictures in the viewer over the folder's pictures, video and audio in the player, text in
+    /// the text preview, anything else in the dialog with its type and size.
     virtual void openFile(const FileItem &item);
+    // The type pages hand their files here too; `name` of each is its full remote path.
+    /// The image viewer paging through `items` (at least one), starting at `index`.
+    virtual void openPictures(const QList<FileItem> &items, int index);
+    virtual void openVideo(const FileItem &item);
+    /// A document in the text preview.
+    virtual void openDocument(const FileItem &item);
+
+    // The context menu and its dialogs (home_actions_menu.cpp)
+    /// The item's menu at the pointer; the selection stays as it is.
     virtual void showContextMenuAt(const FileItem &item, QPoint globalPos);
+    /// The chosen menu entry's action for `item` ("download", "share", … "delete_forever").
+    void handleMenu(const QString &value, const FileItem &item);
+    virtual void newFolder();
+    /// Moves the selection to the recycle bin (the batch bar's "删除").
+    virtual void confirmDelete();
+
+    // Transfers (home_actions_transfers.cpp)
     virtual void dragOutToExplorer(const FileItem &item);
     virtual void pickAndUpload();
     virtual void pickFolderAndUpload();
-    virtual void newFolder();
-    virtual void confirmDelete();
     /// Files dropped on the window: uploaded into the current folder.
     virtual void onDropUpload(const QStringList &paths);
-
-    // The type pages hand a chosen file here; `name` of each item is its full remote path.
-    /// The picture viewer over every picture found, starting at `index`.
-    virtual void openPictures(const QList<FileItem> &items, int index);
-    /// The video player in the full preview dialog.
-    virtual void openVideo(const FileItem &item);
-    /// The text preview in the full preview dialog.
-    virtual void openDocument(const FileItem &item);
+    /// "2 个文件、1 个文件夹": files first, then folders, each part only when there are some.
+    static QString dropSummary(const QStringList &paths);
+    /// The settings' download folder when it exists, else the system's default.
+    static QString saveDir();
 
 protected:
+    /// True while the page can show dialogs and notices.
+    bool pageShown() const;
+    void toast(const QString &text) const;
+    void snack(const QString &text, int milliseconds) const;
+    /// The window that previews cover.
+    QWidget *window() const;
+
+    void showUnsupported(const FileItem &item);
+    /// `content` in the full-size preview dialog until it closes.
+    void showPreview(QWidget *content);
+
+    void share(const FileItem &item);
+    void rename(const FileItem &item);
+    void showProps(const FileItem &item);
+    void pickTarget(bool copy);
+    /// Moves the targets to the recycle bin: the selection, else `clicked` alone.
+    void confirmDeleteOf(const std::optional<FileItem> &clicked);
+    void confirmDeleteForever(const FileItem &clicked);
+
+    /// Download of the targets (the selection, else `item`) into a folder the user picks.
+    void download(const FileItem &item);
+    /// The system folder picker, then the "保存到" dialog; none means no download.
+    std::optional<QString> pickSaveDir();
+
     AppState &m_state;
     QPointer<QWidget> m_page;
+    QovTheme m_theme = QovTheme::light();
+    Pickers m_pickers;
+    std::unique_ptr<QNetworkAccessManager> m_network;
 };

@@ -51,6 +51,7 @@ HomePage::HomePage(AppState &state, const QovTheme &theme, std::unique_ptr<HomeA
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(homeStyleSheet(theme));
     m_actions->setPage(this);
+    m_actions->setTheme(theme);
     m_thumbnails = new ThumbnailLoader(QString(), this);
 
     auto *row = new QWidget;

@@ -26,7 +26,7 @@ class HomePage final : public QWidget
     Q_OBJECT
 
 public:
-    /// Without `actions`, the built-in ones (folders and search results open, the rest wait).
+    /// Without `actions`, the built-in ones.
     HomePage(AppState &state, const QovTheme &theme, std::unique_ptr<HomeActions> actions = nullptr,
              QWidget *parent = nullptr);
     ~HomePage() override;

@@ -1,0 +1,169 @@
+// The context menu of an item and the questions its entries ask.
+
+#include "ui/pages/home_actions.h"
+
+#include "logging/fire_and_forget.h"
+#include "state/app_state.h"
+#include "storage/settings_store.h"
+#include "ui/dialogs/confirm_dialog.h"
+#include "ui/dialogs/file_info_dialogs.h"
+#include "ui/dialogs/target_dialog.h"
+#include "ui/dialogs/text_prompt_dialog.h"
+#include "ui/widgets/feedback_overlay.h"
+#include "ui/widgets/item_context_menu.h"
+#include "ui/widgets/share_link.h"
+#include "utils/format.h"
+
+#include <QTimer>
+
+namespace {
+
+QCoro::Task<QString> linkOf(AppState *state, FileItem item)
+{
+    co_return co_await state->shareLink(item);
+}
+
+/// The tip counts what really reached the recycle bin once the move has ended; when nothing
+/// did, the error bar alone tells.
+QCoro::Task<> moveToTrashAndTell(QPointer<AppState> state, QPointer<QWidget> page)
+{
+    const int moved = co_await state->deleteSelected();
+    if (moved <= 0 || !state || !page || !page->isVisible())
+        co_return;
+    FeedbackOverlay::SnackOptions options;
+    options.durationMs = 5000;
+    options.actionLabel = QStringLiteral("去回收站");
+    options.action = [state] {
+        if (state)
+            state->goSection(HomeSection::Trash);
+    };
+    FeedbackOverlay::snackBar(page, QStringLiteral("已将 %1 个项目移到回收站").arg(moved), options);
+}
+
+} // namespace
+
+void HomeActions::showContextMenuAt(const FileItem &item, QPoint globalPos)
+{
+    if (!m_page)
+        return;
+    // The chosen entry acts once the menu has closed, so its dialogs do not open inside it.
+    QPointer<QWidget> page = m_page;
+    auto *menu = new ItemContextMenu(
+        item.isDir(), int(m_state.selected().size()), m_theme,
+        [this, page, item](const QString &value) {
+            QTimer::singleShot(0, page, [this, value, item] { handleMenu(value, item); });
+        },
+        m_page);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+}
+
+void HomeActions::handleMenu(const QString &value, const FileItem &item)
+{
+    if (value == u"download")
+        download(item);
+    else if (value == u"share")
+        share(item);
+    else if (value == u"move" || value == u"copy")
+        pickTarget(value == u"copy");
+    else if (value == u"rename")
+        rename(item);
+    else if (value == u"props")
+        showProps(item);
+    else if (value == u"delete")
+        confirmDeleteOf(item);
+    else if (value == u"delete_forever")
+        confirmDeleteForever(item);
+}
+
+void HomeActions::newFolder()
+{
+    if (!m_page)
+        return;
+    if (const std::optional<QString> name = askNewFolderName(m_page, m_theme))
+        fireAndForget(m_state.mkdir(*name));
+}
+
+void HomeActions::share(const FileItem &item)
+{
+    AppState *state = &m_state;
+    std::function<QCoro::Task<QString>()> fetch = [state, item] {
+        return linkOf(state, item);
+    };
+    NoticeFn notice = [page = m_page](const QString &text, int milliseconds) {
+        if (!page)
+            return;
+        FeedbackOverlay::SnackOptions options;
+        options.durationMs = milliseconds;
+        FeedbackOverlay::snackBar(page, text, options);
+    };
+    fireAndForget(copyShareLink(fetch, m_page, notice));
+}
+
+void HomeActions::rename(const FileItem &item)
+{
+    if (!m_page)
+        return;
+    // A search result's name is its whole path; the user edits the file's own name.
+    if (const std::optional<QString> name = askNewName(m_page, m_theme, item.displayName()))
+        fireAndForget(m_state.rename(item, *name));
+}
+
+void HomeActions::showProps(const FileItem &item)
+{
+    if (!m_page)
+        return;
+    PropertiesDialog::Values values;
+    values.typeName = item.typeName();
+    values.size = item.isDir() ? QStringLiteral("—") : Format::formatSize(item.size());
+    values.modified = Format::formatTime(item.modified());
+    values.path = m_state.fullPath(item);
+    showProperties(m_page, m_theme, item.displayName(), values);
+}
+
+void HomeActions::pickTarget(bool copy)
+{
+    if (!m_page)
+        return;
+    const std::optional<QString> target
+        = pickTransferTarget(m_page, m_theme, copy, m_state.categories());
+    if (!target)
+        return;
+    if (copy)
+        fireAndForget(m_state.copySelected(*target));
+    else
+        fireAndForget(m_state.moveSelected(*target));
+}
+
+void HomeActions::confirmDelete()
+{
+    confirmDeleteOf(std::nullopt);
+}
+
+void HomeActions::confirmDeleteOf(const std::optional<FileItem> &clicked)
+{
+    const int selected = int(m_state.selected().size());
+    const int count = selected > 0 ? selected : (clicked ? 1 : 0);
+    if (count == 0 || !m_page)
+        return;
+    // The setting "删除前确认" may skip the question: the move can be undone from the recycle bin.
+    const SettingsStore *settings = SettingsStore::instance();
+    const bool ask = !settings || settings->confirmDelete();
+    if (ask && !confirmMoveToTrash(m_page, m_theme, count))
+        return;
+    if (m_state.selected().isEmpty() && clicked)
+        m_state.toggleSelect(*clicked);
+    fireAndForget(moveToTrashAndTell(&m_state, m_page));
+}
+
+void HomeActions::confirmDeleteForever(const FileItem &clicked)
+{
+    if (!m_page)
+        return;
+    const QStringList names
+        = m_state.selected().isEmpty() ? QStringList {clicked.name()} : m_state.selected();
+    // Asked whatever the settings say: nothing brings these items back.
+    if (!::confirmDeleteForever(m_page, m_theme, int(names.size())))
+        return;
+    fireAndForget(m_state.deleteForever(names));
+}

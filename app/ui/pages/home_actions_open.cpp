@@ -1,0 +1,115 @@
+// Opening an item: folders and search results navigate, files open in their preview.
+
+#include "ui/pages/home_actions.h"
+
+#include "logging/fire_and_forget.h"
+#include "platform/window_fullscreen.h"
+#include "state/app_state.h"
+#include "ui/dialogs/file_info_dialogs.h"
+#include "ui/dialogs/full_preview_dialog.h"
+#include "ui/views/image_viewer.h"
+#include "ui/views/text_preview.h"
+#include "ui/views/video_player_screen.h"
+#include "utils/format.h"
+#include "utils/open_rule.h"
+
+#include <QNetworkAccessManager>
+
+namespace {
+
+/// The address a preview loads `path` from; empty when nobody is logged in.
+QCoro::Task<QString> previewAddress(QPointer<AppState> state, QString path)
+{
+    if (!state || !state->api())
+        co_return QString();
+    co_return co_await state->api()->previewLink(path);
+}
+
+} // namespace
+
+void HomeActions::onItemTap(const FileItem &item)
+{
+    if (m_state.isSearchMode() || item.isDir()) {
+        const OpenDecision decision
+            = decideOpen(item, m_state.isSearchMode(), m_state.fullPath(item), {});
+        fireAndForget(m_state.open(decision.folder));
+        return;
+    }
+    openFile(item);
+}
+
+void HomeActions::openFile(const FileItem &item)
+{
+    const OpenDecision decision
+        = decideOpen(item, false, m_state.fullPath(item), m_state.displayItems());
+    switch (decision.action) {
+    case OpenDecision::Action::OpenFolder:
+        fireAndForget(m_state.open(decision.folder));
+        return;
+    case OpenDecision::Action::ShowImages:
+        openPictures(decision.images, decision.imageIndex);
+        return;
+    case OpenDecision::Action::PlayMedia:
+        openVideo(item);
+        return;
+    case OpenDecision::Action::PreviewText:
+        openDocument(item);
+        return;
+    case OpenDecision::Action::ShowUnsupported:
+        showUnsupported(item);
+        return;
+    }
+}
+
+void HomeActions::openPictures(const QList<FileItem> &items, int index)
+{
+    if (items.isEmpty())
+        return;
+    if (!m_network)
+        m_network = std::make_unique<QNetworkAccessManager>();
+    const QPointer<AppState> state(&m_state);
+    ImageViewer::ResolveUrl resolve = [state](FileItem picture) {
+        return previewAddress(state, state ? state->fullPath(picture) : QString());
+    };
+    ImageViewer::ThumbUrl thumb = [state](const FileItem &picture) -> std::optional<QString> {
+        return state ? state->thumbUrl(picture) : std::nullopt;
+    };
+    const int start = std::clamp(index, 0, int(items.size()) - 1);
+    showPreview(new ImageViewer(items, start, resolve, thumb, m_network.get(), m_theme));
+}
+
+void HomeActions::openVideo(const FileItem &item)
+{
+    auto *player = new VideoPlayerScreen(
+        m_state.fullPath(item), item.displayName(), item.size(), m_state.api(), m_theme);
+    showPreview(player);
+}
+
+void HomeActions::openDocument(const FileItem &item)
+{
+    const QPointer<AppState> state(&m_state);
+    const QString path = m_state.fullPath(item);
+    TextPreview::Resolver resolve = [state, path] {
+        return previewAddress(state, path);
+    };
+    showPreview(new TextPreview(item.displayName(), resolve, m_theme));
+}
+
+void HomeActions::showUnsupported(const FileItem &item)
+{
+    if (!m_page)
+        return;
+    if (offerDownloadOfUnsupported(
+            m_page, m_theme, item.displayName(), item.typeName(), Format::formatSize(item.size())))
+        download(item);
+}
+
+void HomeActions::showPreview(QWidget *content)
+{
+    // Not waited for: the page goes on (transfers, notices) while a preview is open.
+    auto *dialog = new FullPreviewDialog(content, m_theme, window(), WindowFullscreen::instance());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (auto *player = qobject_cast<VideoPlayerScreen *>(content))
+        QObject::connect(player, &VideoPlayerScreen::closed, dialog, &QDialog::accept);
+    dialog->open();
+}

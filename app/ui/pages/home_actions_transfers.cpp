@@ -1,0 +1,276 @@
+// Downloads into a folder the user picks, uploads from the pickers and drops, and dragging an
+// item out of the window once it has been downloaded.
+
+#include "ui/pages/home_actions.h"
+
+#include "bridge/native_drop.h"
+#include "logging/crash_log.h"
+#include "logging/fire_and_forget.h"
+#include "models/errors.h"
+#include "state/app_state.h"
+#include "storage/settings_store.h"
+#include "ui/dialogs/text_prompt_dialog.h"
+#include "ui/widgets/feedback_overlay.h"
+#include "utils/local_names.h"
+#include "utils/local_paths.h"
+#include "utils/remote_paths.h"
+#include "utils/save_dir.h"
+
+#include <QCoroTimer>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+
+namespace {
+
+/// One drag-out: what to download, where to, and whom to tell.
+struct DragOutJob
+{
+    QPointer<TransferManager> manager;
+    QPointer<QWidget> page;
+    FileItem item;
+    QString remotePath;
+    QString saveDir;
+};
+
+void tell(const QPointer<QWidget> &page, const QString &text)
+{
+    if (page)
+        FeedbackOverlay::toast(page, text);
+}
+
+bool under(const QString &path, const QString &folder)
+{
+    return path == folder || path.startsWith(folder + u'/');
+}
+
+/// The downloads of a folder's files (and of its subfolders that still have to be listed).
+QList<TransferManager::TaskPtr> tasksOf(const TransferManager &manager, const QString &folder)
+{
+    QList<TransferManager::TaskPtr> found;
+    for (const TransferManager::TaskPtr &task : manager.tasks()) {
+        if (task->kind == TransferKind::Download && under(task->sourcePath, folder))
+            found.append(task);
+    }
+    return found;
+}
+
+/// Queues the file; the id of the task that brings it, or none. A file queued before for the
+/// same folder is not queued again, so its task is the one to watch.
+std::optional<QString> queueFile(TransferManager &manager, const DragOutJob &job)
+{
+    const qsizetype before = manager.tasks().size();
+    const qsizetype slash = job.remotePath.lastIndexOf(u'/');
+    const QString remoteDir = slash <= 0 ? QStringLiteral("/") : job.remotePath.left(slash);
+    manager.enqueueDownload({{job.item.displayName(), job.item.size()}}, remoteDir, job.saveDir);
+    if (manager.tasks().size() > before)
+        return manager.tasks().last()->id;
+    const QString saveKey = LocalNames::targetKey(job.saveDir, manager.windowsNames);
+    for (auto task = manager.tasks().crbegin(); task != manager.tasks().crend(); ++task) {
+        if ((*task)->kind == TransferKind::Download && (*task)->sourcePath == job.remotePath
+            && LocalNames::targetKey((*task)->targetDir, manager.windowsNames) == saveKey)
+            return (*task)->id;
+    }
+    return std::nullopt;
+}
+
+enum class Wait { Done, Failed, Running, Gone };
+
+Wait stateOf(const QList<TransferManager::TaskPtr> &tasks)
+{
+    if (tasks.isEmpty())
+        return Wait::Gone;
+    bool running = false;
+    for (const TransferManager::TaskPtr &task : tasks) {
+        if (task->state == TransferState::Failed || task->state == TransferState::Canceled)
+            return Wait::Failed;
+        running |= task->isUnfinished();
+    }
+    return running ? Wait::Running : Wait::Done;
+}
+
+QCoro::Task<> handOver(QPointer<QWidget> page, QString localPath)
+{
+    if (!page || !page->isVisible())
+        co_return;
+    try {
+        const QStringList paths {localPath};
+        const int result = co_await NativeDrop::instance().dragOut(paths);
+        if (result < 0)
+            tell(page, QStringLiteral("拖出失败，请重试"));
+    } catch (const std::exception &error) {
+        tell(page, QStringLiteral("拖出失败：") + errorText(error));
+    }
+}
+
+/// Waits for the download, then hands the local file or folder to the system's drag. A folder is
+/// ready when every task of it has succeeded; one failure or cancellation ends the wait.
+QCoro::Task<> runDragOut(DragOutJob job)
+{
+    const QDeadlineTimer deadline(HomeActions::kDragOutDeadline);
+    std::optional<QString> fileTask;
+    QString localFolder;
+    if (job.item.isDir()) {
+        const std::optional<QString> name
+            = LocalNames::sanitize(job.item.displayName(), job.manager->windowsNames);
+        localFolder = LocalPaths::join(job.saveDir, name.value_or(job.item.displayName()));
+        try {
+            const QString remote = job.remotePath;
+            const QString saveDir = job.saveDir;
+            co_await job.manager->enqueueDownloadFolder(remote, saveDir);
+        } catch (const std::exception &error) {
+            tell(job.page, QStringLiteral("拖出失败：") + errorText(error));
+            co_return;
+        }
+        if (!job.manager)
+            co_return;
+        if (tasksOf(*job.manager, job.remotePath).isEmpty()) {
+            // An empty folder: the walk made it, there is nothing to wait for.
+            const QPointer<QWidget> page = job.page;
+            if (QFileInfo(localFolder).isDir())
+                co_await handOver(page, localFolder);
+            else
+                tell(job.page, QStringLiteral("拖出失败：未能创建下载任务"));
+            co_return;
+        }
+    } else {
+        fileTask = queueFile(*job.manager, job);
+        if (!fileTask) {
+            tell(job.page, QStringLiteral("拖出失败：未能创建下载任务"));
+            co_return;
+        }
+    }
+    while (true) {
+        if (deadline.hasExpired()) {
+            tell(job.page, QStringLiteral("下载超时，已取消拖出"));
+            co_return;
+        }
+        co_await QCoro::sleepFor(HomeActions::kDragOutPoll);
+        if (!job.manager)
+            co_return; // the session ended
+        QList<TransferManager::TaskPtr> watched;
+        if (fileTask) {
+            if (const TransferManager::TaskPtr task = job.manager->byId(*fileTask))
+                watched.append(task);
+        } else {
+            watched = tasksOf(*job.manager, job.remotePath);
+        }
+        switch (stateOf(watched)) {
+        case Wait::Running:
+            continue;
+        case Wait::Gone:
+            tell(job.page, QStringLiteral("下载超时，已取消拖出"));
+            co_return;
+        case Wait::Failed:
+            tell(job.page, QStringLiteral("下载失败，已取消拖出"));
+            co_return;
+        case Wait::Done: {
+            // Named: g++ 12 frees a conditional expression's result twice as a coroutine argument.
+            const QPointer<QWidget> page = job.page;
+            QString ready = localFolder;
+            if (fileTask)
+                ready = watched.first()->savedPath();
+            co_await handOver(page, ready);
+            co_return;
+        }
+        }
+    }
+}
+
+QCoro::Task<> uploadDrop(QPointer<AppState> state, QStringList paths)
+{
+    try {
+        co_await state->uploadFiles(paths);
+    } catch (const std::exception &error) {
+        CrashLog::write(
+            QStringLiteral("DROP"), QStringLiteral("上传入队异常: ") + errorText(error));
+    }
+}
+
+} // namespace
+
+QString HomeActions::saveDir()
+{
+    const SettingsStore *settings = SettingsStore::instance();
+    return defaultSaveDir(settings ? settings->downloadDir() : QString());
+}
+
+QString HomeActions::dropSummary(const QStringList &paths)
+{
+    int folders = 0;
+    for (const QString &path : paths)
+        folders += QFileInfo(path).isDir() ? 1 : 0;
+    const int files = int(paths.size()) - folders;
+    QStringList parts;
+    if (files > 0)
+        parts << QStringLiteral("%1 个文件").arg(files);
+    if (folders > 0)
+        parts << QStringLiteral("%1 个文件夹").arg(folders);
+    return parts.join(QStringLiteral("、"));
+}
+
+void HomeActions::download(const FileItem &item)
+{
+    if (!m_state.transferManager())
+        return;
+    const bool selection = !m_state.selected().isEmpty();
+    const std::optional<QString> folder = pickSaveDir();
+    if (!folder)
+        return;
+    if (selection)
+        m_state.downloadSelected(*folder);
+    else
+        m_state.downloadOne(item, *folder);
+}
+
+std::optional<QString> HomeActions::pickSaveDir()
+{
+    try {
+        if (const std::optional<QString> picked = m_pickers.directory(QStringLiteral("选择文件夹")))
+            return picked;
+    } catch (const std::exception &error) {
+        CrashLog::write(
+            QStringLiteral("PICK"), QStringLiteral("选择文件夹失败: ") + errorText(error));
+    }
+    if (!pageShown())
+        return std::nullopt;
+    return askSaveDir(m_page, m_theme, saveDir());
+}
+
+void HomeActions::pickAndUpload()
+{
+    const QStringList paths = m_pickers.files();
+    if (!paths.isEmpty())
+        fireAndForget(m_state.uploadFiles(paths));
+}
+
+void HomeActions::pickFolderAndUpload()
+{
+    if (const std::optional<QString> folder
+        = m_pickers.directory(QStringLiteral("选择要上传的文件夹")))
+        fireAndForget(m_state.uploadFiles({*folder}));
+}
+
+void HomeActions::onDropUpload(const QStringList &paths)
+{
+    if (!pageShown())
+        return;
+    if (paths.isEmpty()) {
+        toast(QStringLiteral("没有可上传的文件（可能是不支持的快捷方式）"));
+        return;
+    }
+    toast(QStringLiteral("正在上传 %1 到 %2…").arg(dropSummary(paths), m_state.currentPath()));
+    fireAndForget(uploadDrop(&m_state, paths));
+}
+
+void HomeActions::dragOutToExplorer(const FileItem &item)
+{
+    TransferManager *manager = m_state.transferManager();
+    if (!manager) {
+        toast(QStringLiteral("传输模块尚未就绪"));
+        return;
+    }
+    const QString dir = saveDir();
+    toast(QStringLiteral("正在下载「%1」到 %2，完成后可拖出…").arg(item.displayName(), dir));
+    DragOutJob job {manager, m_page, item, m_state.fullPath(item), dir};
+    fireAndForget(runDragOut(job));
+}

@@ -1,0 +1,158 @@
+// Renders the home page's actions on the demo data to PNG files for review:
+// qov_screenshots_actions <folder>. Menus and dialogs are windows of their own offscreen, so
+// each picture is the page with them painted where they stand.
+
+#include "alist_test_server.h"
+#include "state/app_state.h"
+#include "storage/window_memory.h"
+#include "ui/dialogs/full_preview_dialog.h"
+#include "ui/dialogs/qov_dialog.h"
+#include "ui/pages/home_page.h"
+#include "ui/theme/qov_theme.h"
+#include "ui/views/image_viewer.h"
+#include "ui/views/text_preview.h"
+#include "ui/widgets/item_context_menu.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QDir>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void openAndWait(AppState &state, const QString &path)
+{
+    QCoro::waitFor(state.open(path));
+    (void)QTest::qWaitFor([&state] { return !state.loading(); }, 5000);
+}
+
+FileItem itemNamed(const AppState &state, const QString &name)
+{
+    for (const FileItem &item : state.displayItems()) {
+        if (item.name() == name)
+            return item;
+    }
+    return state.displayItems().value(0);
+}
+
+/// The page with `over` (a menu or dialog window) painted at its place on the screen.
+void save(const QString &path, QWidget &page, QWidget *over)
+{
+    QImage image = page.grab().toImage();
+    if (over) {
+        QPainter painter(&image);
+        painter.drawPixmap(page.mapFromGlobal(over->mapToGlobal(QPoint(0, 0))), over->grab());
+    }
+    image.save(path);
+    std::printf("%s\n", qPrintable(path));
+}
+
+FullPreviewDialog *shownPreview()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<FullPreviewDialog *>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString folder
+        = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
+    QDir().mkpath(folder);
+    QTemporaryDir home;
+    qputenv("APPDATA", home.filePath(QStringLiteral("appdata")).toUtf8());
+    qputenv("LOCALAPPDATA", home.filePath(QStringLiteral("local")).toUtf8());
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("USERPROFILE", home.path().toUtf8());
+
+    const QString demo = home.filePath(QStringLiteral("demo"));
+    qovtest::AlistTestServer::seedDemo(demo);
+    qovtest::AlistTestServer server;
+    server.addDemoUsersAndStorages(demo);
+    server.start();
+
+    for (const auto &[themeName, theme] : {std::pair {QStringLiteral("light"), QovTheme::light()},
+             std::pair {QStringLiteral("dark"), QovTheme::darkTheme()}}) {
+        const auto file = [&folder, &themeName](const QString &name) {
+            return QDir(folder).filePath(name + u'-' + themeName + QStringLiteral(".png"));
+        };
+        auto prefs
+            = std::make_shared<PreferenceStore>(home.filePath(themeName + QStringLiteral(".ini")));
+        QCoro::waitFor(WindowMemoryStore::init(prefs));
+        AppState state(ConfigStore(home.filePath(themeName + QStringLiteral(".json"))), prefs);
+        const ServerConfig login {
+            server.url(), QStringLiteral("admin"), QStringLiteral("admin123")};
+        QCoro::waitFor(state.login(login));
+        (void)QTest::qWaitFor([&state] { return !state.loading(); }, 5000);
+
+        HomePage page(state, theme);
+        page.setPalette(theme.palette());
+        page.resize(1280, 800);
+        page.show();
+        HomeActions &actions = page.actions();
+
+        // The context menu over the list, opened at the pointer on the second row.
+        openAndWait(state, QStringLiteral("/相册/旅行"));
+        QTest::qWait(300);
+        state.toggleSelect(state.displayItems().at(0));
+        state.toggleSelect(state.displayItems().at(2));
+        actions.showContextMenuAt(state.displayItems().at(1), page.mapToGlobal(QPoint(420, 250)));
+        QTest::qWait(200);
+        auto *menu = page.findChild<ItemContextMenu *>();
+        save(file(QStringLiteral("actions-menu")), page, menu);
+        if (menu)
+            menu->close();
+        state.clearSelection();
+        QTest::qWait(100);
+
+        // A question over the page: the rename dialog, shot while it waits for an answer.
+        QTimer::singleShot(300, &page, [&] {
+            auto *dialog = qobject_cast<QovDialog *>(QApplication::activeModalWidget());
+            save(file(QStringLiteral("actions-dialog-rename")), page, dialog);
+            if (dialog)
+                dialog->reject();
+        });
+        actions.handleMenu(QStringLiteral("rename"), state.displayItems().at(1));
+
+        // The picture viewer from the list, and the text preview.
+        actions.onItemTap(itemNamed(state, QStringLiteral("海边.png")));
+        (void)QTest::qWaitFor(
+            [] {
+                auto *viewer = shownPreview()
+                    ? qobject_cast<ImageViewer *>(shownPreview()->content())
+                    : nullptr;
+                return viewer && viewer->requestsInFlight() == 0 && viewer->error() == std::nullopt;
+            },
+            8000);
+        QTest::qWait(800);
+        save(file(QStringLiteral("actions-image-viewer")), page, shownPreview());
+        shownPreview()->close();
+
+        openAndWait(state, QStringLiteral("/上课课程资源包"));
+        actions.onItemTap(itemNamed(state, QStringLiteral("README.md")));
+        (void)QTest::qWaitFor(
+            [] {
+                auto *preview = shownPreview()
+                    ? qobject_cast<TextPreview *>(shownPreview()->content())
+                    : nullptr;
+                return preview && !preview->loading();
+            },
+            8000);
+        QTest::qWait(200);
+        save(file(QStringLiteral("actions-text-preview")), page, shownPreview());
+        shownPreview()->close();
+        QTest::qWait(50);
+    }
+    return 0;
+}
