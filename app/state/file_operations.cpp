@@ -255,7 +255,8 @@ void AppState::downloadSelected(const QString &localDir)
         const QString dir = slash <= 0 ? QStringLiteral("/") : remote.left(slash);
         const auto group = std::find_if(files.begin(), files.end(),
                                         [&dir](const auto &g) { return g.first == dir; });
-        const TransferManager::DownloadRecord record(remote.mid(slash + 1), item.size(), item.modified());
+        const TransferManager::DownloadRecord record(remote.mid(slash + 1), item.size(),
+                                                     item.modified());
         if (group != files.end())
             group->second.append(record);
         else
