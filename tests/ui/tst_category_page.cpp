@@ -178,7 +178,7 @@ private slots:
         QFETCH(CategoryKind, kind);
         QFETCH(QString, name);
         QFETCH(QString, serverType);
-        QTEST(CategorySpec::of(kind).matches(item(name, serverType)), "belongs");
+        QTEST(CategoryProfile::of(kind).matches(item(name, serverType)), "belongs");
     }
 
     void formatting_data()

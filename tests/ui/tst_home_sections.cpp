@@ -187,7 +187,7 @@ private slots:
         QCOMPARE(rail->button(HomeSection::Trash)->badge(), 1);
         if (const auto kind = categoryKindOf(section)) {
             auto *category = qobject_cast<CategoryPage *>(home.sectionPage());
-            QCOMPARE(category->spec().kind, *kind);
+            QCOMPARE(category->profile().kind, *kind);
             QTRY_VERIFY(!category->scanning());
             QVERIFY(category->results().has_value());
             QVERIFY(!category->results()->isEmpty());
@@ -229,7 +229,7 @@ private slots:
         const quint64 generation = page->generation();
         state->goSection(HomeSection::Videos);
         QCOMPARE(home.sectionPage(), page);
-        QCOMPARE(page->spec().kind, CategoryKind::Video);
+        QCOMPARE(page->profile().kind, CategoryKind::Video);
         QVERIFY(page->generation() > generation);
         QTRY_VERIFY(!page->scanning());
         QCOMPARE(page->results()->size(), 1);

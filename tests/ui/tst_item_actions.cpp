@@ -179,10 +179,10 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, stillOpen);
         QFETCH(QString, answer);
-        const TextPromptDialog::Spec spec = kind == 0 ? TextPromptDialog::newFolder()
+        const TextPromptDialog::Prompt prompt = kind == 0 ? TextPromptDialog::newFolder()
                                             : kind == 1 ? TextPromptDialog::rename(QStringLiteral("a.txt"))
                                                         : TextPromptDialog::saveTo(QStringLiteral("/home/me/Downloads"));
-        TextPromptDialog dialog(spec, QovTheme::light());
+        TextPromptDialog dialog(prompt, QovTheme::light());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QCOMPARE(QApplication::focusWidget(), dialog.field());

@@ -6,45 +6,45 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TextPromptDialog::Spec TextPromptDialog::newFolder()
+TextPromptDialog::Prompt TextPromptDialog::newFolder()
 {
-    Spec spec;
-    spec.title = QStringLiteral("新建文件夹");
-    spec.confirmText = QStringLiteral("创建");
-    return spec;
+    Prompt prompt;
+    prompt.title = QStringLiteral("新建文件夹");
+    prompt.confirmText = QStringLiteral("创建");
+    return prompt;
 }
 
-TextPromptDialog::Spec TextPromptDialog::rename(const QString &currentName)
+TextPromptDialog::Prompt TextPromptDialog::rename(const QString &currentName)
 {
-    Spec spec;
-    spec.title = QStringLiteral("重命名");
-    spec.prefill = currentName;
-    spec.confirmText = QStringLiteral("确定");
-    spec.unchanged = currentName;
-    return spec;
+    Prompt prompt;
+    prompt.title = QStringLiteral("重命名");
+    prompt.prefill = currentName;
+    prompt.confirmText = QStringLiteral("确定");
+    prompt.unchanged = currentName;
+    return prompt;
 }
 
-TextPromptDialog::Spec TextPromptDialog::saveTo(const QString &defaultDir)
+TextPromptDialog::Prompt TextPromptDialog::saveTo(const QString &defaultDir)
 {
-    Spec spec;
-    spec.title = QStringLiteral("保存到");
-    spec.label = QStringLiteral("本地文件夹路径");
-    spec.hint = QStringLiteral("C:\\Users\\你的用户名\\Downloads");
-    spec.prefill = defaultDir;
-    spec.confirmText = QStringLiteral("确定");
-    spec.stayOpenWhenEmpty = true;
-    return spec;
+    Prompt prompt;
+    prompt.title = QStringLiteral("保存到");
+    prompt.label = QStringLiteral("本地文件夹路径");
+    prompt.hint = QStringLiteral("C:\\Users\\你的用户名\\Downloads");
+    prompt.prefill = defaultDir;
+    prompt.confirmText = QStringLiteral("确定");
+    prompt.stayOpenWhenEmpty = true;
+    return prompt;
 }
 
-TextPromptDialog::TextPromptDialog(const Spec &spec, const QovTheme &theme, QWidget *parent)
-    : QovDialog(spec.title, theme, parent)
-    , m_spec(spec)
+TextPromptDialog::TextPromptDialog(const Prompt &prompt, const QovTheme &theme, QWidget *parent)
+    : QovDialog(prompt.title, theme, parent)
+    , m_profile(prompt)
 {
     setMinimumWidth(420);
-    m_field = new QLineEdit(spec.prefill, this);
-    m_field->setPlaceholderText(spec.hint);
-    if (!spec.label.isEmpty()) {
-        auto *label = new QLabel(spec.label, this);
+    m_field = new QLineEdit(prompt.prefill, this);
+    m_field->setPlaceholderText(prompt.hint);
+    if (!prompt.label.isEmpty()) {
+        auto *label = new QLabel(prompt.label, this);
         label->setProperty("role", QStringLiteral("fieldLabel"));
         label->setBuddy(m_field);
         body()->addWidget(label);
@@ -56,7 +56,7 @@ TextPromptDialog::TextPromptDialog(const Spec &spec, const QovTheme &theme, QWid
 
     connect(addButton(QStringLiteral("取消"), ButtonKind::Plain), &QPushButton::clicked, this,
             &QDialog::reject);
-    connect(addButton(spec.confirmText, ButtonKind::Primary), &QPushButton::clicked, this,
+    connect(addButton(prompt.confirmText, ButtonKind::Primary), &QPushButton::clicked, this,
             &TextPromptDialog::confirm);
 }
 
@@ -64,7 +64,7 @@ void TextPromptDialog::confirm()
 {
     const QString text = m_field->text().trimmed();
     if (text.isEmpty()) {
-        if (m_spec.stayOpenWhenEmpty) {
+        if (m_profile.stayOpenWhenEmpty) {
             m_field->setFocus();
             return;
         }
@@ -72,7 +72,7 @@ void TextPromptDialog::confirm()
         reject();
         return;
     }
-    if (m_spec.unchanged && text == *m_spec.unchanged) {
+    if (m_profile.unchanged && text == *m_profile.unchanged) {
         m_answer.reset();
         reject();
         return;
@@ -83,11 +83,11 @@ void TextPromptDialog::confirm()
 
 namespace {
 
-std::optional<QString> ask(const TextPromptDialog::Spec &spec, QWidget *parent,
+std::optional<QString> ask(const TextPromptDialog::Prompt &prompt, QWidget *parent,
                            const QovTheme &theme)
 {
     // The parent may go away while the question is open, taking the dialog with it.
-    const QPointer<TextPromptDialog> dialog(new TextPromptDialog(spec, theme, parent));
+    const QPointer<TextPromptDialog> dialog(new TextPromptDialog(prompt, theme, parent));
     dialog->exec();
     if (!dialog)
         return std::nullopt;

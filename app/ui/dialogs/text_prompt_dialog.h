@@ -12,7 +12,7 @@ class TextPromptDialog final : public QovDialog
     Q_OBJECT
 
 public:
-    struct Spec
+    struct Prompt
     {
         QString title;
         QString label; ///< above the field; none when empty
@@ -25,11 +25,11 @@ public:
         std::optional<QString> unchanged;
     };
 
-    static Spec newFolder();
-    static Spec rename(const QString &currentName);
-    static Spec saveTo(const QString &defaultDir);
+    static Prompt newFolder();
+    static Prompt rename(const QString &currentName);
+    static Prompt saveTo(const QString &defaultDir);
 
-    TextPromptDialog(const Spec &spec, const QovTheme &theme, QWidget *parent = nullptr);
+    TextPromptDialog(const Prompt &prompt, const QovTheme &theme, QWidget *parent = nullptr);
 
     QLineEdit *field() const { return m_field; }
     /// The trimmed text once confirmed with something to do; none after cancelling, dismissing,
@@ -39,7 +39,7 @@ public:
 private:
     void confirm();
 
-    Spec m_spec;
+    Prompt m_profile;
     QLineEdit *m_field = nullptr;
     std::optional<QString> m_answer;
 };

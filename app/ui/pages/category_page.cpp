@@ -65,7 +65,7 @@ CategoryPage::CategoryPage(AppState &state, CategoryKind kind, const QovTheme &t
     CategoryOpeners openers, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
-    , m_spec(CategorySpec::of(kind))
+    , m_profile(CategoryProfile::of(kind))
     , m_theme(theme)
     , m_openers(std::move(openers))
 {
@@ -77,7 +77,7 @@ CategoryPage::CategoryPage(AppState &state, CategoryKind kind, const QovTheme &t
     m_scanningView = buildScanningView();
     m_emptyView = buildEmptyView();
     m_model = new CategoryListModel(this);
-    m_delegate = new CategoryRowDelegate(m_spec, m_theme, this);
+    m_delegate = new CategoryRowDelegate(m_profile, m_theme, this);
     m_list = new QListView(this);
     m_list->setObjectName(QStringLiteral("categoryList"));
     m_list->setModel(m_model);
@@ -153,7 +153,7 @@ QWidget *CategoryPage::buildScanningView()
     auto *column = new QVBoxLayout(view);
     column->setSpacing(10);
     column->addStretch(1);
-    m_spinner = new Spinner(26, m_spec.color, view);
+    m_spinner = new Spinner(26, m_profile.color, view);
     column->addWidget(m_spinner, 0, Qt::AlignHCenter);
     column->addSpacing(6);
     column->addWidget(
@@ -220,11 +220,11 @@ QWidget *CategoryPage::buildStatusBar()
 
 void CategoryPage::setKind(CategoryKind kind)
 {
-    if (kind == m_spec.kind)
+    if (kind == m_profile.kind)
         return;
-    m_spec = CategorySpec::of(kind);
-    m_delegate->setSpec(m_spec);
-    m_spinner->setColor(m_spec.color);
+    m_profile = CategoryProfile::of(kind);
+    m_delegate->setProfile(m_profile);
+    m_spinner->setColor(m_profile.color);
     rescan();
 }
 
@@ -247,9 +247,9 @@ QCoro::Task<> CategoryPage::scan()
     sync();
 
     const QPointer<CategoryPage> self(this);
-    const CategorySpec spec = m_spec;
-    const std::function<bool(const FileItem &)> test = [spec](const FileItem &file) {
-        return spec.matches(file);
+    const CategoryProfile profile = m_profile;
+    const std::function<bool(const FileItem &)> test = [profile](const FileItem &file) {
+        return profile.matches(file);
     };
     const AppState::ScanProgress progress = [self, generation](int foldersRead, int filesFound) {
         if (self && self->m_generation == generation)
@@ -259,7 +259,7 @@ QCoro::Task<> CategoryPage::scan()
     if (!self || m_generation != generation)
         co_return; // overtaken by a newer scan, or the page is gone
     m_results = found;
-    if (m_spec.kind == CategoryKind::Picture)
+    if (m_profile.kind == CategoryKind::Picture)
         m_imageList = found;
     m_scanning = false;
     m_progressTimer.stop();
@@ -285,15 +285,15 @@ void CategoryPage::showProgress()
 
 void CategoryPage::sync()
 {
-    m_icon->setPixmap(Icons::pixmap(m_spec.icon, m_spec.color, 20));
-    m_title->setText(m_spec.label);
+    m_icon->setPixmap(Icons::pixmap(m_profile.icon, m_profile.color, 20));
+    m_title->setText(m_profile.label);
     const bool listed = m_results.has_value() && !m_scanning;
     const qsizetype count = listed ? m_results->size() : 0;
     m_count->setVisible(listed);
     m_count->setText(QString::number(count) + QStringLiteral(" 个"));
     m_refresh->setVisible(m_scanning || m_results.has_value());
-    m_emptyIcon->setPixmap(emptyBadge(m_spec.icon, m_theme));
-    m_emptyTitle->setText(QStringLiteral("当前存储里没有") + m_spec.label);
+    m_emptyIcon->setPixmap(emptyBadge(m_profile.icon, m_theme));
+    m_emptyTitle->setText(QStringLiteral("当前存储里没有") + m_profile.label);
 
     if (m_scanning) {
         m_body->setCurrentWidget(m_scanningView);
@@ -302,7 +302,7 @@ void CategoryPage::sync()
         m_body->setCurrentWidget(m_emptyView);
         m_model->setFiles({});
     } else {
-        m_delegate->setSpec(m_spec);
+        m_delegate->setProfile(m_profile);
         m_model->setFiles(*m_results);
         m_body->setCurrentWidget(m_list);
     }
@@ -314,7 +314,7 @@ void CategoryPage::sync()
             total += file.size();
         m_total->setText(QStringLiteral("共 %1 个%2，合计 %3")
                              .arg(count)
-                             .arg(m_spec.label, Format::formatSize(total)));
+                             .arg(m_profile.label, Format::formatSize(total)));
         m_limit->setVisible(count >= kLimitNotice);
     }
 }
@@ -327,7 +327,7 @@ void CategoryPage::open(const FileItem &file)
         return;
     }
     const QString displayName = CategoryRowText::of(file.name()).displayName;
-    switch (m_spec.kind) {
+    switch (m_profile.kind) {
     case CategoryKind::Document:
         if (m_openers.document)
             m_openers.document(file, displayName);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/file_item.h"
-#include "ui/pages/category_spec.h"
+#include "ui/pages/category_profile.h"
 #include "ui/theme/qov_theme.h"
 
 #include <QCoroTask>
@@ -45,7 +45,7 @@ public:
         QWidget *parent = nullptr);
     ~CategoryPage() override;
 
-    const CategorySpec &spec() const { return m_spec; }
+    const CategoryProfile &profile() const { return m_profile; }
     /// Another kind in the same place: the running scan is dropped and a new one starts.
     void setKind(CategoryKind kind);
     /// Starts a scan without waiting for it.
@@ -69,7 +69,7 @@ private:
     void showProgress();
 
     AppState &m_state;
-    CategorySpec m_spec;
+    CategoryProfile m_profile;
     QovTheme m_theme;
     CategoryOpeners m_openers;
 

@@ -37,9 +37,9 @@ QVariant CategoryListModel::data(const QModelIndex &index, int role) const
     }
 }
 
-CategoryRowDelegate::CategoryRowDelegate(CategorySpec spec, QovTheme theme, QObject *parent)
+CategoryRowDelegate::CategoryRowDelegate(CategoryProfile profile, QovTheme theme, QObject *parent)
     : QStyledItemDelegate(parent)
-    , m_spec(std::move(spec))
+    , m_profile(std::move(profile))
     , m_theme(std::move(theme))
 { }
 
@@ -58,13 +58,13 @@ void CategoryRowDelegate::paint(
 
     const int left = row.left() + 20;
     const QRect tile(left, row.center().y() - 17, 34, 34);
-    QColor tint = m_spec.color;
+    QColor tint = m_profile.color;
     tint.setAlphaF(0.10);
     QPainterPath tilePath;
     tilePath.addRoundedRect(tile, 8, 8);
     painter->fillPath(tilePath, tint);
     const QPixmap icon
-        = Icons::pixmap(m_spec.icon, m_spec.color, 17, painter->device()->devicePixelRatioF());
+        = Icons::pixmap(m_profile.icon, m_profile.color, 17, painter->device()->devicePixelRatioF());
     painter->drawPixmap(QRect(tile.center().x() - 8, tile.center().y() - 8, 17, 17), icon);
 
     // The tag first: the text column takes what is left of the row.
@@ -75,7 +75,7 @@ void CategoryRowDelegate::paint(
     const int tagWidth = text.tag.isEmpty() ? 0 : tagMetrics.horizontalAdvance(text.tag);
     const int right = row.right() - 20;
     if (!text.tag.isEmpty()) {
-        QColor tagColor = m_spec.color;
+        QColor tagColor = m_profile.color;
         tagColor.setAlphaF(0.85);
         painter->setFont(tagFont);
         painter->setPen(tagColor);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/file_item.h"
-#include "ui/pages/category_spec.h"
+#include "ui/pages/category_profile.h"
 #include "ui/theme/qov_theme.h"
 
 #include <QAbstractListModel>
@@ -36,14 +36,14 @@ class CategoryRowDelegate final : public QStyledItemDelegate
 public:
     static constexpr int kRowHeight = 60;
 
-    CategoryRowDelegate(CategorySpec spec, QovTheme theme, QObject *parent = nullptr);
-    void setSpec(const CategorySpec &spec) { m_spec = spec; }
+    CategoryRowDelegate(CategoryProfile profile, QovTheme theme, QObject *parent = nullptr);
+    void setProfile(const CategoryProfile &profile) { m_profile = profile; }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
         const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
-    CategorySpec m_spec;
+    CategoryProfile m_profile;
     QovTheme m_theme;
 };

@@ -1,9 +1,9 @@
-#include "ui/pages/category_spec.h"
+#include "ui/pages/category_profile.h"
 
 #include <QDate>
 #include <QDateTime>
 
-CategorySpec CategorySpec::of(CategoryKind kind)
+CategoryProfile CategoryProfile::of(CategoryKind kind)
 {
     switch (kind) {
     case CategoryKind::Picture:
@@ -27,7 +27,7 @@ CategorySpec CategorySpec::of(CategoryKind kind)
             QStringLiteral("csv"), QStringLiteral("rtf"), QStringLiteral("odt")}};
 }
 
-bool CategorySpec::matches(const FileItem &file) const
+bool CategoryProfile::matches(const FileItem &file) const
 {
     if (extensions.contains(Format::extensionOf(file.name())))
         return true;

@@ -10,7 +10,7 @@
 #include <QStringList>
 
 /// What a type page shows and collects for its kind.
-struct CategorySpec
+struct CategoryProfile
 {
     CategoryKind kind = CategoryKind::Picture;
     QString label;
@@ -18,7 +18,7 @@ struct CategorySpec
     QColor color;
     QStringList extensions;
 
-    static CategorySpec of(CategoryKind kind);
+    static CategoryProfile of(CategoryKind kind);
     /// By extension first; a file whose extension says nothing counts when the server's type does.
     bool matches(const FileItem &file) const;
 };
