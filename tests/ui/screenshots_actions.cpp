@@ -12,6 +12,7 @@
 #include "ui/views/image_viewer.h"
 #include "ui/views/text_preview.h"
 #include "ui/widgets/item_context_menu.h"
+#include "screen_fixture.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -24,12 +25,6 @@
 #include <cstdio>
 
 namespace {
-
-void openAndWait(AppState &state, const QString &path)
-{
-    QCoro::waitFor(state.open(path));
-    (void)QTest::qWaitFor([&state] { return !state.loading(); }, 5000);
-}
 
 FileItem itemNamed(const AppState &state, const QString &name)
 {
@@ -67,20 +62,10 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString folder
-        = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
-    QDir().mkpath(folder);
+    const QString folder = qovtest::screenshotFolder(argc, argv);
     QTemporaryDir home;
-    qputenv("APPDATA", home.filePath(QStringLiteral("appdata")).toUtf8());
-    qputenv("LOCALAPPDATA", home.filePath(QStringLiteral("local")).toUtf8());
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("USERPROFILE", home.path().toUtf8());
-
-    const QString demo = home.filePath(QStringLiteral("demo"));
-    qovtest::AlistTestServer::seedDemo(demo);
     qovtest::AlistTestServer server;
-    server.addDemoUsersAndStorages(demo);
-    server.start();
+    qovtest::serveDemo(home, server);
 
     for (const auto &[themeName, theme] : {std::pair {QStringLiteral("light"), QovTheme::light()},
              std::pair {QStringLiteral("dark"), QovTheme::darkTheme()}}) {
@@ -103,7 +88,7 @@ int main(int argc, char **argv)
         HomeActions &actions = page.actions();
 
         // The context menu over the list, opened at the pointer on the second row.
-        openAndWait(state, QStringLiteral("/相册/旅行"));
+        qovtest::openAndWait(state, QStringLiteral("/相册/旅行"));
         QTest::qWait(300);
         state.toggleSelect(state.displayItems().at(0));
         state.toggleSelect(state.displayItems().at(2));
@@ -139,7 +124,7 @@ int main(int argc, char **argv)
         save(file(QStringLiteral("actions-image-viewer")), page, shownPreview());
         shownPreview()->close();
 
-        openAndWait(state, QStringLiteral("/上课课程资源包"));
+        qovtest::openAndWait(state, QStringLiteral("/上课课程资源包"));
         actions.onItemTap(itemNamed(state, QStringLiteral("README.md")));
         (void)QTest::qWaitFor(
             [] {

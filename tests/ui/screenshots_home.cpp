@@ -10,6 +10,7 @@
 #include "ui/views/file_table.h"
 #include "ui/views/file_list_model.h"
 #include "ui/views/thumbnail_loader.h"
+#include "screen_fixture.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -49,31 +50,16 @@ private:
     QString m_theme;
 };
 
-void openAndWait(AppState &state, const QString &path)
-{
-    QCoro::waitFor(state.open(path));
-    (void)QTest::qWaitFor([&state] { return !state.loading(); }, 5000);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
-    QDir().mkpath(folder);
+    const QString folder = qovtest::screenshotFolder(argc, argv);
     QTemporaryDir home;
-    qputenv("APPDATA", home.filePath(QStringLiteral("appdata")).toUtf8());
-    qputenv("LOCALAPPDATA", home.filePath(QStringLiteral("local")).toUtf8());
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("USERPROFILE", home.path().toUtf8());
-
-    const QString demo = home.filePath(QStringLiteral("demo"));
-    qovtest::AlistTestServer::seedDemo(demo);
     qovtest::AlistTestServer server;
-    server.addDemoUsersAndStorages(demo);
-    server.start();
+    qovtest::serveDemo(home, server);
 
     for (const auto &[themeName, theme] : {std::pair{QStringLiteral("light"), QovTheme::light()},
                                            std::pair{QStringLiteral("dark"), QovTheme::darkTheme()}}) {
@@ -90,15 +76,15 @@ int main(int argc, char **argv)
         page.show();
         Shooter shot(folder, page, themeName);
 
-        openAndWait(state, QStringLiteral("/相册"));
+        qovtest::openAndWait(state, QStringLiteral("/相册"));
         shot.save(QStringLiteral("home-list"));
         state.setViewMode(ViewMode::Grid);
         shot.save(QStringLiteral("home-grid"));
-        openAndWait(state, QStringLiteral("/相册/旅行"));
+        qovtest::openAndWait(state, QStringLiteral("/相册/旅行"));
         shot.save(QStringLiteral("home-grid-pictures"));
         state.setViewMode(ViewMode::List);
 
-        openAndWait(state, QStringLiteral("/上课课程资源包"));
+        qovtest::openAndWait(state, QStringLiteral("/上课课程资源包"));
         const QList<FileItem> shown = state.displayItems();
         state.toggleSelect(shown.at(1));
         state.toggleSelect(shown.at(3));
@@ -116,16 +102,16 @@ int main(int argc, char **argv)
         shot.save(QStringLiteral("home-search-results"));
         state.clearSearch();
 
-        openAndWait(state, QStringLiteral("/上课课程资源包/空文件夹"));
+        qovtest::openAndWait(state, QStringLiteral("/上课课程资源包/空文件夹"));
         shot.save(QStringLiteral("home-empty"));
 
         server.addFault(qovtest::Fault::jsonError(403, QStringLiteral("permission denied"))
                             .on(QString(), QStringLiteral("^/api/fs/list$")).times(1));
-        openAndWait(state, QStringLiteral("/Windows备份"));
+        qovtest::openAndWait(state, QStringLiteral("/Windows备份"));
         shot.save(QStringLiteral("home-error"));
 
         // Badges: entries in the recycle bin's index, downloads held in the queue.
-        openAndWait(state, QStringLiteral("/mirrors"));
+        qovtest::openAndWait(state, QStringLiteral("/mirrors"));
         QList<TrashEntry> trash;
         for (int i = 0; i < (themeName == u"light" ? 3 : 120); ++i)
             trash.append(TrashEntry{QStringLiteral("/mirrors/old %1.txt").arg(i), QStringLiteral("old %1.txt").arg(i), 10, false, 1700000000000, std::nullopt});

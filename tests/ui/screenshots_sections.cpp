@@ -9,6 +9,7 @@
 #include "ui/pages/home_page.h"
 #include "ui/theme/qov_theme.h"
 #include "ui/views/transfer_panel.h"
+#include "screen_fixture.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -29,12 +30,6 @@ void save(QWidget &window, const QString &folder, const QString &name, const QSt
     std::printf("%s\n", qPrintable(path));
 }
 
-void openAndWait(AppState &state, const QString &path)
-{
-    QCoro::waitFor(state.open(path));
-    (void)QTest::qWaitFor([&state] { return !state.loading(); }, 5000);
-}
-
 QList<TransferManager::DownloadRecord> filesShown(const AppState &state)
 {
     QList<TransferManager::DownloadRecord> records;
@@ -51,21 +46,11 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString folder
-        = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
-    QDir().mkpath(folder);
+    const QString folder = qovtest::screenshotFolder(argc, argv);
     QTemporaryDir home;
-    qputenv("APPDATA", home.filePath(QStringLiteral("appdata")).toUtf8());
-    qputenv("LOCALAPPDATA", home.filePath(QStringLiteral("local")).toUtf8());
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("USERPROFILE", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-
-    const QString demo = home.filePath(QStringLiteral("demo"));
-    qovtest::AlistTestServer::seedDemo(demo);
     qovtest::AlistTestServer server;
-    server.addDemoUsersAndStorages(demo);
-    server.start();
+    qovtest::serveDemo(home, server);
 
     auto prefs = std::make_shared<PreferenceStore>(home.filePath(QStringLiteral("prefs.ini")));
     QCoro::waitFor(SettingsStore::create(prefs));
@@ -98,7 +83,7 @@ int main(int argc, char **argv)
         };
 
         // Some downloads finished, the rest held: the panel lists both kinds.
-        openAndWait(state, QStringLiteral("/mirrors"));
+        qovtest::openAndWait(state, QStringLiteral("/mirrors"));
         TransferManager *queue = state.transferManager();
         const QString target = home.filePath(QStringLiteral("downloads/") + themeName);
         const QList<TransferManager::DownloadRecord> records = filesShown(state);
@@ -130,7 +115,7 @@ int main(int argc, char **argv)
         shot(QStringLiteral("sections-settings"));
 
         // The type pages scan from the root of the storages.
-        openAndWait(state, QStringLiteral("/"));
+        qovtest::openAndWait(state, QStringLiteral("/"));
         for (const auto &[section, name] :
             {std::pair {HomeSection::Pictures, QStringLiteral("sections-pictures")},
                 std::pair {HomeSection::Videos, QStringLiteral("sections-videos")},
@@ -142,7 +127,7 @@ int main(int argc, char **argv)
         }
         // Nothing left to run: the panel folds to its header.
         state.goSection(HomeSection::Files);
-        openAndWait(state, QStringLiteral("/mirrors"));
+        qovtest::openAndWait(state, QStringLiteral("/mirrors"));
         queue->cancelAll();
         shot(QStringLiteral("sections-panel-done"));
         WindowMemoryStore::detach();

@@ -21,6 +21,7 @@
 #include "ui/widgets/feedback_overlay.h"
 #include "ui/widgets/item_context_menu.h"
 #include "utils/local_paths.h"
+#include "screen_fixture.h"
 
 #include <QClipboard>
 #include <QCoroTask>
@@ -140,18 +141,11 @@ private:
     }
     void write(const QString &relative, const QByteArray &content)
     {
-        const QString path = local(relative);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
+        QVERIFY(qovtest::writeFile(local(relative), content));
     }
     void picture(const QString &relative, QColor color)
     {
-        QImage image(64, 48, QImage::Format_RGB32);
-        image.fill(color);
-        QDir().mkpath(QFileInfo(local(relative)).path());
-        QVERIFY(image.save(local(relative), "PNG"));
+        QVERIFY(qovtest::writePicture(local(relative), color, QSize(64, 48)));
     }
     /// A folder of its own for the test that runs now, with these text files in it.
     QString folderOf(const QStringList &files)

@@ -20,6 +20,7 @@
 #include "ui/views/side_nav.h"
 #include "ui/views/thumbnail_loader.h"
 #include "ui/widgets/feedback_overlay.h"
+#include "screen_fixture.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -80,19 +81,11 @@ private:
 
     void write(const QString &relative, const QByteArray &content)
     {
-        const QString path = m_home.filePath(QStringLiteral("files/") + relative);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
+        QVERIFY(qovtest::writeFile(m_home.filePath(QStringLiteral("files/") + relative), content));
     }
     void picture(const QString &relative, QColor color)
     {
-        QImage image(320, 200, QImage::Format_RGB32);
-        image.fill(color);
-        const QString path = m_home.filePath(QStringLiteral("files/") + relative);
-        QDir().mkpath(QFileInfo(path).path());
-        QVERIFY(image.save(path, "PNG"));
+        QVERIFY(qovtest::writePicture(m_home.filePath(QStringLiteral("files/") + relative), color));
     }
     std::unique_ptr<AppState> loggedIn()
     {
@@ -104,8 +97,7 @@ private:
     }
     static void openAndWait(AppState &state, const QString &path)
     {
-        QCoro::waitFor(state.open(path));
-        QTRY_VERIFY(!state.loading());
+        QVERIFY(qovtest::openAndWait(state, path));
     }
     static QPoint rowCentre(QListView *view, int row)
     {

@@ -32,6 +32,7 @@
 #include "ui/views/video_player_screen.h"
 #include "ui/widgets/feedback_overlay.h"
 #include "ui/widgets/toggle_switch.h"
+#include "screen_fixture.h"
 
 #include <QCoroTask>
 #include <QImage>
@@ -82,19 +83,11 @@ private:
 
     void write(const QString &relative, const QByteArray &content)
     {
-        const QString path = m_home.filePath(QStringLiteral("files/") + relative);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
+        QVERIFY(qovtest::writeFile(m_home.filePath(QStringLiteral("files/") + relative), content));
     }
     void picture(const QString &relative, QColor color)
     {
-        QImage image(320, 200, QImage::Format_RGB32);
-        image.fill(color);
-        const QString path = m_home.filePath(QStringLiteral("files/") + relative);
-        QDir().mkpath(QFileInfo(path).path());
-        QVERIFY(image.save(path, "PNG"));
+        QVERIFY(qovtest::writePicture(m_home.filePath(QStringLiteral("files/") + relative), color));
     }
     ServerConfig adminConfig() const
     {
@@ -111,8 +104,7 @@ private:
     }
     static void openAndWait(AppState &state, const QString &path)
     {
-        QCoro::waitFor(state.open(path));
-        QTRY_VERIFY(!state.loading());
+        QVERIFY(qovtest::openAndWait(state, path));
     }
     /// A paused download, so the queue has a task without any transfer running.
     void queuePausedDownload(AppState &state)
