@@ -7,10 +7,12 @@
 
 #include "models/errors.h"
 #include "net/cancel_token.h"
+#include "net/file_put.h"
 #include "logging/crash_log.h"
 #include "utils/local_paths.h"
 #include "utils/uri_component.h"
 
+#include <QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -155,6 +157,67 @@ private:
     std::function<void(qint64)> m_onChunk;
 };
 
+
+/// Past this size an upload's body goes out on a connection of its own in large writes; below
+/// it, a kept connection of the manager saves more than the body's hand-offs cost.
+constexpr qint64 kDirectPutFrom = 1024 * 1024;
+
+/// The PUT through Qt's network manager, on the client's kept connections. `file` becomes the
+/// reply's.
+QCoro::Task<HttpResult> putThroughManager(HttpClient *client, QUrl url, FilePut::Headers headers,
+                                          QIODevice *file, qint64 total, ReplyLimits limits,
+                                          std::shared_ptr<bool> bodyRead)
+{
+    QNetworkRequest request(url);
+    for (const auto &[name, value] : std::as_const(headers))
+        request.setRawHeader(name, value);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, total);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    ReplyPtr reply;
+    try {
+        reply = client->start("PUT", request, file);
+    } catch (...) {
+        delete file;
+        throw;
+    }
+    file->setParent(reply.get());
+    auto *watch = new ReplyWatch(reply.get(), limits, total);
+    co_await reply.get();
+    if (watch->expired() == ReplyWatch::Expired::Stall && !*bodyRead)
+        throw AlistApiException(kUploadStallMessage);
+    try {
+        HttpClient::throwIfNoAnswer(reply.get(), watch);
+    } catch (const TransportError &) {
+        if (!*bodyRead)
+            CrashLog::write(kUploadTag, QStringLiteral("7 写请求体异常: TransportError"));
+        throw;
+    }
+    co_return HttpResult{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                         reply->readAll()};
+}
+
+/// The PUT on a connection of its own (FilePut). `file` becomes the request's.
+QCoro::Task<HttpResult> putDirect(HttpClient *client, QUrl url, FilePut::Headers headers,
+                                  QIODevice *file, qint64 total, ReplyLimits limits)
+{
+    FilePutPtr put;
+    try {
+        put = client->startFilePut(url, std::move(headers), file, total, limits);
+    } catch (...) {
+        delete file;
+        throw;
+    }
+    file->setParent(put.get());
+    co_await qCoro(put.get(), &FilePut::finished);
+    if (put->answered())
+        co_return HttpResult{put->status(), put->body()};
+    const bool bodyOut = put->bodyBytesSent() >= total;
+    if (put->expired() == ReplyWatch::Expired::Stall && !bodyOut)
+        throw AlistApiException(kUploadStallMessage);
+    if (!bodyOut)
+        CrashLog::write(kUploadTag, QStringLiteral("7 写请求体异常: TransportError"));
+    throw TransportError(put->errorString());
+}
 } // namespace
 
 /// What a partial file is a prefix of: kept beside it, so that a later download resumes only
@@ -531,17 +594,17 @@ QCoro::Task<bool> AlistApi::uploadOnce(QString localPath, QString remoteDir, QSt
     };
 
     CrashLog::write(kUploadTag, QStringLiteral("3 即将 putUrl"));
-    QNetworkRequest request(QUrl(m_config.baseUrl + QStringLiteral("/api/fs/put")));
+    const QUrl url(m_config.baseUrl + QStringLiteral("/api/fs/put"));
     CrashLog::write(kUploadTag, QStringLiteral("4 putUrl 成功"));
-    request.setRawHeader("Content-Type", "application/octet-stream");
-    request.setRawHeader("Authorization", m_token.value_or(QString()).toUtf8());
-    request.setRawHeader("File-Path", encodeUriComponent(target).toLatin1());
-    request.setRawHeader("As-Task", "false");
     // The file keeps its time on the server, and a lost answer can be told from an older file.
     const qint64 modifiedMs = QFileInfo(localPath).lastModified().toMSecsSinceEpoch();
-    request.setRawHeader("Last-Modified", QByteArray::number(modifiedMs));
-    request.setHeader(QNetworkRequest::ContentLengthHeader, total);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    const FilePut::Headers headers{
+        {"Content-Type", "application/octet-stream"},
+        {"Authorization", m_token.value_or(QString()).toUtf8()},
+        {"File-Path", encodeUriComponent(target).toLatin1()},
+        {"As-Task", "false"},
+        {"Last-Modified", QByteArray::number(modifiedMs)},
+    };
     CrashLog::write(kUploadTag, QStringLiteral("5 header 设置完"));
     CrashLog::write(kUploadTag, QStringLiteral("6 即将写请求体"));
 
@@ -557,7 +620,7 @@ QCoro::Task<bool> AlistApi::uploadOnce(QString localPath, QString remoteDir, QSt
             CrashLog::write(kUploadTag, QStringLiteral("7 写请求体完成 sent=%1").arg(*sent));
         }
     };
-    // The reply's child: Qt reads it until the reply is gone, which an abort only schedules.
+    // Owned by the request: Qt reads it until the reply is gone, which an abort only schedules.
     auto *file = new ProgressFile(localPath, [sent, total, onProgress, logBodyDone](qint64 chunk) {
         *sent += chunk;
         if (onProgress)
@@ -574,35 +637,20 @@ QCoro::Task<bool> AlistApi::uploadOnce(QString localPath, QString remoteDir, QSt
         ReplyLimits limits = transferLimits;
         limits.connect = client->connectTimeout();
         limits.headers = uploadAnswerWait(total);
-        ReplyPtr reply;
-        try {
-            reply = client->start("PUT", request, file);
-        } catch (...) {
-            delete file;
-            throw;
-        }
-        file->setParent(reply.get());
-        auto *watch = new ReplyWatch(reply.get(), limits, total);
         if (total == 0)
             logBodyDone();
-        co_await reply.get();
-
-        if (watch->expired() == ReplyWatch::Expired::Stall && !*bodyLogged)
-            throw AlistApiException(kUploadStallMessage);
-        try {
-            HttpClient::throwIfNoAnswer(reply.get(), watch);
-        } catch (const TransportError &) {
-            if (!*bodyLogged)
-                CrashLog::write(kUploadTag, QStringLiteral("7 写请求体异常: TransportError"));
-            throw;
-        }
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        CrashLog::write(kUploadTag, QStringLiteral("8 收到响应 %1").arg(status));
-        if (status != 200 && status != 201) {
+        HttpResult answer;
+        if (total >= kDirectPutFrom)
+            answer = co_await putDirect(client.get(), url, headers, file, total, limits);
+        else
+            answer = co_await putThroughManager(client.get(), url, headers, file, total, limits,
+                                                bodyLogged);
+        CrashLog::write(kUploadTag, QStringLiteral("8 收到响应 %1").arg(answer.status));
+        if (answer.status != 200 && answer.status != 201) {
             finish();
             co_return false;
         }
-        const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+        const QJsonDocument document = QJsonDocument::fromJson(answer.body);
         if (!document.isObject())
             throw FormatError(QStringLiteral("upload: the reply should be a JSON object"));
         if (SessionRenewal::isTokenRefusal(document.object()))

@@ -40,6 +40,7 @@ void HttpClient::close(bool force)
         // Aborting emits finished() synchronously and resumed coroutines may delete replies.
         // An aborted reply closes its own connection; the others' stay open for reuse.
         QList<QPointer<QNetworkReply>> inFlight = std::exchange(m_started, {});
+        const QList<QPointer<FilePut>> puts = std::exchange(m_puts, {});
         if (!m_shared) {
             for (QNetworkReply *reply : m_manager->findChildren<QNetworkReply *>())
                 inFlight.append(reply);
@@ -47,6 +48,10 @@ void HttpClient::close(bool force)
         for (const QPointer<QNetworkReply> &reply : inFlight) {
             if (reply && reply->isRunning())
                 reply->abort();
+        }
+        for (const QPointer<FilePut> &put : puts) {
+            if (put)
+                put->abort();
         }
         if (!alive)
             return;
@@ -81,6 +86,18 @@ ReplyPtr HttpClient::start(const QByteArray &verb, const QNetworkRequest &reques
     if (verb == "POST")
         return track(m_manager->post(request, body));
     return track(m_manager->sendCustomRequest(request, verb, body));
+}
+
+FilePutPtr HttpClient::startFilePut(const QUrl &url, FilePut::Headers headers, QIODevice *body,
+                                    qint64 size, ReplyLimits limits)
+{
+    if (m_closed)
+        throw TransportError(QStringLiteral("连接已关闭"));
+    m_puts.removeIf([](const QPointer<FilePut> &put) { return !put || put->isFinished(); });
+    FilePutPtr put(new FilePut(url, std::move(headers), body, size, limits));
+    m_puts.append(put.get());
+    put->start();
+    return put;
 }
 
 ReplyPtr HttpClient::track(QNetworkReply *reply)

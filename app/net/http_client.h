@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/file_put.h"
 #include "net/reply_watch.h"
 
 #include <QCoroNetworkReply>
@@ -50,6 +51,10 @@ public:
     /// the reply when it is a device.
     ReplyPtr start(const QByteArray &verb, const QNetworkRequest &request, const QByteArray &body);
     ReplyPtr start(const QByteArray &verb, const QNetworkRequest &request, QIODevice *body);
+    /// Starts a PUT of `size` bytes from `body` on a connection of its own (see FilePut), which
+    /// a forced close ends like the other requests; throws TransportError when closed.
+    FilePutPtr startFilePut(const QUrl &url, FilePut::Headers headers, QIODevice *body,
+                            qint64 size, ReplyLimits limits);
 
     /// Sends a request and reads the whole reply. A reply without an HTTP status (no connection,
     /// a forced close, a time-out) throws TransportError; any HTTP status is a result.
@@ -69,6 +74,7 @@ private:
     std::shared_ptr<QNetworkAccessManager> m_manager;
     /// The requests started here that may still run: a forced close aborts exactly these.
     QList<QPointer<QNetworkReply>> m_started;
+    QList<QPointer<FilePut>> m_puts;
     std::chrono::milliseconds m_connectTimeout;
     bool m_shared = false;
     bool m_closed = false;

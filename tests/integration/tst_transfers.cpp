@@ -423,11 +423,14 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("filePath");
         QTest::addColumn<QString>("serverFile");
-        QTest::newRow("space") << "admin" << "/files" << "a b.txt" << "%2Ffiles%2Fa%20b.txt" << "/files/a b.txt";
-        QTest::newRow("into the root, Chinese")
-            << "ann" << "/" << "照片.jpg" << "%2F%E7%85%A7%E7%89%87.jpg" << "/home/ann/照片.jpg";
+        // Small bodies go through the kept connections, large ones on a connection of their own.
+        QTest::addColumn<int>("size");
+        QTest::newRow("space") << "admin" << "/files" << "a b.txt" << "%2Ffiles%2Fa%20b.txt"
+                               << "/files/a b.txt" << 64 * 1024 + 17;
+        QTest::newRow("into the root, Chinese") << "ann" << "/" << "照片.jpg" << "%2F%E7%85%A7%E7%89%87.jpg"
+                                                << "/home/ann/照片.jpg" << 3 * 1024 * 1024 + 17;
         QTest::newRow("plus and percent") << "ann" << "/docs" << "x+y%.txt" << "%2Fdocs%2Fx%2By%25.txt"
-                                          << "/home/ann/docs/x+y%.txt";
+                                          << "/home/ann/docs/x+y%.txt" << 3 * 1024 * 1024 + 17;
     }
     void uploadsStreamTheFile()
     {
@@ -436,11 +439,12 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, filePath);
         QFETCH(QString, serverFile);
+        QFETCH(int, size);
         qputenv("APPDATA", m_local.filePath(QStringLiteral("appdata-%1").arg(QTest::currentDataTag())).toUtf8());
         CrashLog::init();
 
         ApiFixture fixture;
-        const QByteArray content = pattern(3 * 1024 * 1024 + 17);
+        const QByteArray content = pattern(size);
         const QString localPath = m_local.filePath(QStringLiteral("upload.bin"));
         writeLocal(localPath, content);
         auto api = fixture.loggedIn(user);
@@ -458,6 +462,7 @@ private slots:
         QCOMPARE(put.header("Content-Length"), QByteArray::number(content.size()));
         QCOMPARE(put.header("As-Task"), QByteArray("false"));
         QCOMPARE(QString::fromUtf8(put.header("Authorization")), *api->token());
+        QVERIFY(!put.header("Last-Modified").isEmpty());
 
         const QString log = QString::fromUtf8(readLocal(CrashLog::filePath()));
         QStringList steps;
@@ -472,6 +477,41 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("[UPTRACE] 9 解析完成 code=200")));
         QVERIFY(log.trimmed().endsWith(QStringLiteral("[UPTRACE] 10 结束")));
         CrashLog::disable();
+    }
+
+    void uploadAnswersInEveryForm_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<int>("outcome"); // 1 uploaded, 0 refused, -1 failed with an exception
+        for (const int size : {64 * 1024, 5 * 1024 * 1024}) {
+            const QByteArray kind = size > 1024 * 1024 ? "large" : "small";
+            QTest::newRow(kind + ", chunked") << size << Fault::chunked() << 1;
+            QTest::newRow(kind + ", html page") << size << Fault::htmlError(502) << 0;
+            QTest::newRow(kind + ", refused") << size << Fault::jsonError(403, "permission denied") << 0;
+            QTest::newRow(kind + ", answer cut short") << size << Fault::cutBody(10) << -1;
+        }
+    }
+    void uploadAnswersInEveryForm()
+    {
+        QFETCH(int, size);
+        QFETCH(Fault, fault);
+        QFETCH(int, outcome);
+        ApiFixture fixture;
+        auto admin = fixture.loggedIn(QStringLiteral("admin"));
+        const QString localPath = m_local.filePath(QStringLiteral("answers.bin"));
+        const QByteArray content = pattern(size);
+        writeLocal(localPath, content);
+        fixture.server.addFault(fault.on(QStringLiteral("PUT"), QStringLiteral("^/api/fs/put$")).times(1));
+        CancelToken token;
+        auto upload = admin->uploadFile(localPath, QStringLiteral("/files"), QStringLiteral("a.bin"), {}, &token);
+        if (outcome < 0) {
+            QVERIFY(failsWith<std::exception>(waitForFailure(std::move(upload))));
+        } else {
+            QCOMPARE(QCoro::waitFor(std::move(upload)), outcome == 1);
+        }
+        if (outcome == 1)
+            QVERIFY(fixture.read(QStringLiteral("/files/a.bin")) == content);
     }
 
     void uploadFailures()

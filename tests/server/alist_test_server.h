@@ -86,7 +86,8 @@ struct Fault
         ShiftRange, ///< answer a ranged file request 206 from byte rangeStart instead
         RepeatPage, ///< answer every /api/fs/list page with the first one and "total"
                     ///< reportedSize, like a server that ignores "page"
-        Redirect ///< answer 302 with "Location: location"
+        Redirect, ///< answer 302 with "Location: location"
+        Chunked ///< send a JSON answer with "Transfer-Encoding: chunked", a few bytes a chunk
     };
 
     Kind kind = Kind::Status;
@@ -119,6 +120,7 @@ struct Fault
     static Fault shiftRange(qint64 start);
     static Fault repeatPage(qint64 reportedTotal);
     static Fault redirect(const QString &location);
+    static Fault chunked();
 
     Fault &on(const QString &method, const QString &pathPattern);
     Fault &onListener(const QString &listener);

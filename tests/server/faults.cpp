@@ -91,6 +91,11 @@ Fault Fault::redirect(const QString &location)
     return fault;
 }
 
+Fault Fault::chunked()
+{
+    return make(Kind::Chunked);
+}
+
 Fault &Fault::on(const QString &method, const QString &pathPattern)
 {
     this->method = method;
@@ -189,6 +194,9 @@ FaultPlan FaultList::plan(
             break;
         case Fault::Kind::RepeatPage:
             plan.repeatPageTotal = fault.reportedSize;
+            break;
+        case Fault::Kind::Chunked:
+            plan.chunked = true;
             break;
         }
     }

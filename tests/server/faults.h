@@ -22,8 +22,9 @@ struct FaultPlan
     std::optional<qint64> wrongRangeSize;
     std::optional<qint64> rangeStart;
     std::optional<qint64> repeatPageTotal;
+    bool chunked = false;
 
-    bool touchesBody() const { return cutAfter >= 0 || stallAfter >= 0; }
+    bool touchesBody() const { return cutAfter >= 0 || stallAfter >= 0 || chunked; }
 };
 
 class FaultList

@@ -264,6 +264,19 @@ void applyBodyFaults(Exchange &ex)
         = QByteArray::fromStdString(ex.res.get_header_value("Content-Type"));
     ex.res.body.clear();
     ex.removeHeader("Content-Type");
+    if (ex.faults.chunked) {
+        // Like a proxy that compresses or streams: no length, the body in small chunks.
+        ex.res.set_chunked_content_provider(contentType.toStdString(),
+            [source](size_t offset, httplib::DataSink &sink) {
+                const qint64 left = source->data.size() - qint64(offset);
+                if (left <= 0) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write(source->data.constData() + offset, size_t(std::min<qint64>(left, 7)));
+            });
+        return;
+    }
     setProvider(ex, source, source->data.size(), contentType);
 }
 

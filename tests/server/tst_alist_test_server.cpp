@@ -1504,6 +1504,13 @@ void TstAlistTestServer::faultCountsAndSeededChance()
     QVERIFY(first.contains('.'));
     peer.server.clearFaults();
     QCOMPARE(peer.get("/ping").body, "pong");
+
+    // A chunked answer carries the same JSON, without a length.
+    peer.server.addFault(Fault::chunked().on("POST", "/api/fs/get").times(1));
+    const Reply chunked = peer.asAdmin("/api/fs/get", {{"path", "/files/big.bin"}});
+    QCOMPARE(chunked.code(), 200);
+    QCOMPARE(chunked.header("Transfer-Encoding"), QByteArray("chunked"));
+    QVERIFY(chunked.header("Content-Length").isEmpty());
 }
 
 void TstAlistTestServer::stopEndsStalledAnswers()

@@ -1,0 +1,319 @@
+#include "net/file_put.h"
+
+#include <QIODevice>
+#include <QSslSocket>
+#include <QTcpSocket>
+
+#include <utility>
+
+namespace {
+
+/// What the connection may hold unsent: enough to keep the link busy between two wake-ups.
+constexpr qint64 kBuffered = 2 * 1024 * 1024;
+constexpr qint64 kReadSize = 512 * 1024;
+/// The answer to an upload is a short JSON object; without a limit of the caller's, this one.
+constexpr qint64 kDefaultMaxBody = 8 * 1024 * 1024;
+constexpr qsizetype kMaxHead = 64 * 1024;
+
+QByteArray hostHeader(const QUrl &url)
+{
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    const int defaultPort = url.scheme() == u"https" ? 443 : 80;
+    if (url.port(defaultPort) != defaultPort)
+        host += ':' + QByteArray::number(url.port());
+    return host;
+}
+
+} // namespace
+
+FilePut::FilePut(QUrl url, Headers headers, QIODevice *body, qint64 size, ReplyLimits limits,
+                 QObject *parent)
+    : QObject(parent)
+    , m_url(std::move(url))
+    , m_headers(std::move(headers))
+    , m_bodyDevice(body)
+    , m_size(size)
+    , m_limits(limits)
+{
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &FilePut::timedOut);
+}
+
+FilePut::~FilePut()
+{
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+}
+
+void FilePut::start()
+{
+    const bool tls = m_url.scheme() == u"https";
+    if (!m_url.isValid() || (!tls && m_url.scheme() != u"http") || m_url.host().isEmpty()) {
+        QMetaObject::invokeMethod(this, [this] { fail(QStringLiteral("无效的服务器地址")); },
+                                  Qt::QueuedConnection);
+        return;
+    }
+    if (tls && !QSslSocket::supportsSsl()) {
+        QMetaObject::invokeMethod(this, [this] { fail(QStringLiteral("此系统不支持 HTTPS 连接")); },
+                                  Qt::QueuedConnection);
+        return;
+    }
+    if (tls) {
+        auto *socket = new QSslSocket;
+        m_socket.reset(socket);
+        // Certificate errors end the connection: nothing here ever ignores them.
+        connect(socket, &QSslSocket::encrypted, this, &FilePut::sendHead);
+    } else {
+        m_socket = std::make_unique<QTcpSocket>();
+        connect(m_socket.get(), &QAbstractSocket::connected, this, &FilePut::sendHead);
+    }
+    connect(m_socket.get(), &QAbstractSocket::bytesWritten, this, [this](qint64 written) {
+        m_sent += written;
+        m_lastProgress = std::chrono::steady_clock::now();
+        pump();
+    });
+    connect(m_socket.get(), &QAbstractSocket::readyRead, this, &FilePut::readAnswer);
+    connect(m_socket.get(), &QAbstractSocket::errorOccurred, this,
+            [this](QAbstractSocket::SocketError error) {
+        if (error == QAbstractSocket::RemoteHostClosedError)
+            closedByPeer();
+        else
+            fail(m_socket->errorString());
+    });
+    connect(m_socket.get(), &QAbstractSocket::disconnected, this, &FilePut::closedByPeer);
+
+    arm(Phase::Connecting, m_limits.connect);
+    const quint16 port = quint16(m_url.port(tls ? 443 : 80));
+    if (tls)
+        static_cast<QSslSocket *>(m_socket.get())->connectToHostEncrypted(m_url.host(), port);
+    else
+        m_socket->connectToHost(m_url.host(), port);
+}
+
+void FilePut::abort()
+{
+    if (!m_finished)
+        fail(QStringLiteral("Operation canceled"));
+}
+
+void FilePut::sendHead()
+{
+    if (m_phase != Phase::Connecting)
+        return;
+    QByteArray target = m_url.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty())
+        target = "/";
+    if (m_url.hasQuery())
+        target += '?' + m_url.query(QUrl::FullyEncoded).toLatin1();
+    QByteArray head = "PUT " + target + " HTTP/1.1\r\nHost: " + hostHeader(m_url) + "\r\n";
+    for (const auto &[name, value] : std::as_const(m_headers))
+        head += name + ": " + value + "\r\n";
+    head += "Content-Length: " + QByteArray::number(m_size) + "\r\nConnection: close\r\n\r\n";
+    m_socket->write(head);
+    m_sent = -head.size(); // the head's bytes are counted out before the body's
+    m_lastProgress = std::chrono::steady_clock::now();
+    arm(Phase::Sending, m_limits.stall);
+    pump();
+}
+
+void FilePut::pump()
+{
+    if (m_phase != Phase::Sending)
+        return;
+    while (m_read < m_size && m_socket->bytesToWrite() < kBuffered) {
+        if (!m_bodyDevice) {
+            fail(QStringLiteral("无法读取文件"));
+            return;
+        }
+        QByteArray chunk(qMin(kReadSize, m_size - m_read), Qt::Uninitialized);
+        const qint64 read = m_bodyDevice->read(chunk.data(), chunk.size());
+        if (read <= 0) {
+            // The file shrank or became unreadable: the server must not get a short body.
+            fail(QStringLiteral("无法读取文件：%1").arg(m_bodyDevice->errorString()));
+            return;
+        }
+        chunk.truncate(read);
+        m_read += read;
+        m_socket->write(chunk);
+        if (m_finished)
+            return;
+    }
+    if (m_read >= m_size && m_socket->bytesToWrite() == 0)
+        arm(Phase::Waiting, m_limits.headers);
+}
+
+void FilePut::readAnswer()
+{
+    if (m_finished)
+        return;
+    m_in += m_socket->readAll();
+    const qint64 cap = m_limits.maxBody > 0 ? m_limits.maxBody : kDefaultMaxBody;
+    if (!m_headParsed) {
+        if (!parseHead())
+            return;
+        // An answer before the whole body (a refusal) ends the sending.
+        m_lastProgress = std::chrono::steady_clock::now();
+        arm(Phase::Reading, m_limits.stall);
+    }
+    m_lastProgress = std::chrono::steady_clock::now();
+    if (m_in.size() > cap) {
+        fail(QStringLiteral("服务器的响应过大"), Expired::TooLarge);
+        return;
+    }
+    if (parseBody())
+        finish();
+}
+
+bool FilePut::parseHead()
+{
+    for (;;) {
+        const qsizetype end = m_in.indexOf("\r\n\r\n");
+        if (end < 0) {
+            if (m_in.size() > kMaxHead)
+                fail(QStringLiteral("服务器的响应无效"));
+            return false;
+        }
+        const QList<QByteArray> lines = m_in.left(end).split('\n');
+        const QList<QByteArray> statusLine = lines.first().trimmed().split(' ');
+        bool ok = false;
+        const int status = statusLine.size() >= 2 && statusLine.first().startsWith("HTTP/1.")
+                               ? statusLine.at(1).toInt(&ok)
+                               : 0;
+        if (!ok || status < 100 || status > 999) {
+            fail(QStringLiteral("服务器的响应无效"));
+            return false;
+        }
+        m_in.remove(0, end + 4);
+        if (status < 200)
+            continue; // an interim answer ("100 Continue"): the real one follows
+        m_status = status;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines.at(i).indexOf(':');
+            if (colon <= 0)
+                continue;
+            const QByteArray name = lines.at(i).left(colon).trimmed().toLower();
+            const QByteArray value = lines.at(i).mid(colon + 1).trimmed();
+            if (name == "content-length")
+                m_contentLength = value.toLongLong(&ok);
+            else if (name == "transfer-encoding")
+                m_chunked = value.toLower().contains("chunked");
+        }
+        if (m_status == 204 || m_status == 304)
+            m_contentLength = 0;
+        m_headParsed = true;
+        return true;
+    }
+}
+
+bool FilePut::parseBody()
+{
+    if (m_chunked) {
+        // Answers are small: decode from the start each time until the last chunk is there.
+        QByteArray decoded;
+        qsizetype at = 0;
+        for (;;) {
+            const qsizetype lineEnd = m_in.indexOf("\r\n", at);
+            if (lineEnd < 0)
+                return false;
+            bool ok = false;
+            const qint64 length = m_in.mid(at, lineEnd - at).split(';').first().trimmed().toLongLong(&ok, 16);
+            if (!ok || length < 0) {
+                fail(QStringLiteral("服务器的响应无效"));
+                return false;
+            }
+            if (length == 0) {
+                m_body = decoded;
+                return true; // trailers, if any, are of no interest
+            }
+            if (m_in.size() < lineEnd + 2 + length + 2)
+                return false;
+            decoded += m_in.mid(lineEnd + 2, length);
+            at = lineEnd + 2 + length + 2;
+        }
+    }
+    if (m_contentLength >= 0 && m_in.size() >= m_contentLength) {
+        m_body = m_in.left(m_contentLength);
+        return true;
+    }
+    return false;
+}
+
+void FilePut::closedByPeer()
+{
+    if (m_finished)
+        return;
+    if (m_socket->bytesAvailable() > 0)
+        readAnswer();
+    if (m_finished)
+        return;
+    if (m_headParsed && !m_chunked && m_contentLength < 0) {
+        m_body = m_in; // an answer without a length ends with the connection
+        finish();
+        return;
+    }
+    fail(m_headParsed ? QStringLiteral("服务器的响应不完整") : m_socket->errorString());
+}
+
+void FilePut::fail(const QString &reason, Expired expired)
+{
+    if (m_finished)
+        return;
+    m_error = reason.isEmpty() ? QStringLiteral("连接已断开") : reason;
+    m_expired = expired;
+    finish();
+}
+
+void FilePut::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_answered = m_headParsed && m_error.isEmpty();
+    m_phase = Phase::Done;
+    m_timer.stop();
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+    emit finished();
+}
+
+void FilePut::arm(Phase phase, std::chrono::milliseconds limit)
+{
+    m_phase = phase;
+    if (limit.count() > 0)
+        m_timer.start(limit);
+    else
+        m_timer.stop();
+}
+
+void FilePut::timedOut()
+{
+    switch (m_phase) {
+    case Phase::Connecting:
+        fail(QStringLiteral("连接服务器超时"), Expired::Connect);
+        return;
+    case Phase::Waiting:
+        fail(QStringLiteral("等待服务器响应超时"), Expired::Headers);
+        return;
+    case Phase::Sending:
+    case Phase::Reading: {
+        // Progress only notes its time; the silence is measured when the timer fires.
+        const auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - m_lastProgress);
+        if (silent < m_limits.stall) {
+            m_timer.start(m_limits.stall - silent);
+            return;
+        }
+        fail(QStringLiteral("服务器响应中断超时"), Expired::Stall);
+        return;
+    }
+    case Phase::Done:
+        return;
+    }
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "net/reply_watch.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+
+class QAbstractSocket;
+class QIODevice;
+
+/// One PUT whose body is a local file, written by this thread straight to a connection of its
+/// own. Qt's network manager hands a body device to its network thread 16 KiB at a time, one
+/// round trip between the threads for each, which holds a large upload to half of what the link
+/// carries; here the body goes out in large writes behind a bounded buffer. HTTP/1.1 (TLS for
+/// https), one request per connection, the answer read whole. The limits are those of a
+/// ReplyWatch: `connect` until the connection is up, `stall` while the body goes out and while
+/// the answer arrives, `headers` from the body's last byte to the answer, `maxBody` on the answer.
+class FilePut final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FilePut)
+
+public:
+    using Expired = ReplyWatch::Expired;
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+    /// `body` is open for reading and holds `size` bytes; the request reads it, from where it
+    /// stands, while it runs.
+    FilePut(QUrl url, Headers headers, QIODevice *body, qint64 size, ReplyLimits limits,
+            QObject *parent = nullptr);
+    ~FilePut() override;
+
+    /// Connects and sends; finished() follows, never from inside this call.
+    void start();
+    /// Ends the request now, emitting finished() before it returns.
+    void abort();
+
+    bool isFinished() const { return m_finished; }
+    /// An HTTP answer arrived whole (whatever its status).
+    bool answered() const { return m_answered; }
+    Expired expired() const { return m_expired; }
+    /// Body bytes the connection has taken.
+    qint64 bodyBytesSent() const { return m_sent; }
+    int status() const { return m_status; }
+    QByteArray body() const { return m_body; }
+    /// Why it ended without an answer.
+    QString errorString() const { return m_error; }
+
+signals:
+    void finished();
+
+private:
+    enum class Phase { Connecting, Sending, Waiting, Reading, Done };
+
+    void sendHead();
+    void pump();
+    void readAnswer();
+    bool parseHead();
+    bool parseBody();
+    void closedByPeer();
+    void fail(const QString &reason, Expired expired = Expired::None);
+    void finish();
+    void arm(Phase phase, std::chrono::milliseconds limit);
+    void timedOut();
+
+    QUrl m_url;
+    Headers m_headers;
+    QPointer<QIODevice> m_bodyDevice;
+    qint64 m_size;
+    ReplyLimits m_limits;
+    std::unique_ptr<QAbstractSocket> m_socket;
+    QTimer m_timer;
+    Phase m_phase = Phase::Connecting;
+    std::chrono::steady_clock::time_point m_lastProgress;
+    qint64 m_read = 0;
+    qint64 m_sent = 0;
+    QByteArray m_in;
+    QByteArray m_body;
+    qint64 m_contentLength = -1;
+    bool m_chunked = false;
+    bool m_headParsed = false;
+    bool m_answered = false;
+    bool m_finished = false;
+    int m_status = 0;
+    Expired m_expired = Expired::None;
+    QString m_error;
+};
+
+using FilePutPtr = std::unique_ptr<FilePut, DeleteLater>;
