@@ -51,6 +51,8 @@ QCoro::Task<int> downloadAll(QStringList args)
 {
     ServerConfig config{args.value(2), args.value(3), args.value(4)};
     auto api = std::make_shared<AlistApi>(config);
+    QElapsedTimer clock;
+    clock.start();
     try {
         co_await api->login();
         const QString remoteDir = args.value(5);
@@ -61,11 +63,15 @@ QCoro::Task<int> downloadAll(QStringList args)
             if (!item.isDir())
                 records.append({item.name(), item.size(), item.modified()});
         }
+        const qint64 listed = clock.elapsed();
         TransferManager manager(api);
         manager.setMaxConcurrent(args.value(7, QStringLiteral("6")).toInt());
         manager.enqueueDownload(records, remoteDir, args.value(6));
         while (manager.hasActive())
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        // The part the queue owns, apart from signing in and listing.
+        std::fprintf(stderr, "login and listing %lld ms, queue %lld ms\n", listed,
+                     clock.elapsed() - listed);
         co_return manager.finishedCount() == records.size() ? 0 : 1;
     } catch (const std::exception &error) {
         std::fprintf(stderr, "failed: %s\n", errorText(error).toLocal8Bit().constData());

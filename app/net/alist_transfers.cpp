@@ -81,11 +81,23 @@ struct DownloadSink
     bool cancelled = false;
     bool stalled = false;
     QString failure;
+    /// Writes what the partial file is a prefix of. Done before its first bytes are kept, so a
+    /// download that arrives in one piece never writes it; a partial file without it is not
+    /// resumed.
+    std::function<bool()> describePart;
 
-    bool flushBuffer()
+    /// `last`: the body is whole and the file goes into place next.
+    bool flushBuffer(bool last = false)
     {
         if (buffer.isEmpty())
             return true;
+        if (describePart && !last) {
+            if (!describePart()) {
+                failure = QStringLiteral("无法写入文件：%1").arg(part.fileName());
+                return false;
+            }
+            describePart = nullptr;
+        }
         if (part.write(buffer) != buffer.size()) {
             failure = QStringLiteral("写入文件失败：%1").arg(part.errorString());
             return false;
@@ -417,11 +429,9 @@ QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath,
                 if (etag.startsWith(u'"'))
                     identity.etag = etag;
                 identity.lastModified = QString::fromLatin1(raw->rawHeader("Last-Modified"));
-                if (!identity.write(idPath)) {
-                    sink->failure = QStringLiteral("无法写入文件：%1").arg(idPath);
-                    QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
-                    return;
-                }
+                if (offset > 0)
+                    QFile::remove(idPath); // it describes the prefix being replaced
+                sink->describePart = [identity, idPath] { return identity.write(idPath); };
             }
             sink->open = true;
             sink->buffer.reserve(2 * kWriteChunk);
@@ -552,7 +562,7 @@ QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath,
     if (!sink->open)
         co_return false;
 
-    if (!sink->flushBuffer()) {
+    if (!sink->flushBuffer(true)) {
         sink->part.close();
         throw AlistApiException(sink->failure);
     }

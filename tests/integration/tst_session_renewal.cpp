@@ -262,9 +262,10 @@ private slots:
         {
             QFile file(local);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(pattern(12'000'000)); // more than the sockets hold
+            // More than the connection's buffers hold (up to 32 MiB received, 4 MiB sent here):
+            // the restart must find the body still going out.
+            file.write(pattern(64'000'000));
         }
-        const QString before = api->token().value_or(QString());
         // The server holds the upload long enough for the restart to hit it mid-way.
         fixture.server.addFault(Fault::latency(3000)
                                     .on(QStringLiteral("PUT"), QStringLiteral("^/api/fs/put$"))
@@ -284,7 +285,8 @@ private slots:
         QCOMPARE(log.count(QStringLiteral("/api/auth/login")), 2); // the first login and the renewal
         const qsizetype renewal = log.lastIndexOf(QStringLiteral("/api/auth/login"));
         QCOMPARE(log.mid(renewal - 1), (QStringList{"/api/fs/put", "/api/auth/login", "/api/fs/put"}));
-        QVERIFY(fixture.server.requests().last().header("Authorization") != before.toUtf8());
+        // The token of the renewal (the server may issue the same string within one second).
+        QCOMPARE(fixture.server.requests().last().header("Authorization"), api->token().value_or(QString()).toUtf8());
         QVERIFY(!api->sessionLost());
     }
 

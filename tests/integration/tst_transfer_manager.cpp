@@ -177,6 +177,36 @@ private slots:
         QVERIFY(!s.manager->byId(download->id));
     }
 
+    void pauseBeforeTheFirstWriteKeepsAResumablePrefix()
+    {
+        // Less than one write's worth has arrived when the pause comes: what did arrive is kept,
+        // with what it is a prefix of, and the resume asks only for the rest.
+        Session s;
+        const QByteArray content = pattern(700'000);
+        s.fixture.write(QStringLiteral("/files/small.bin"), content);
+        s.fixture.server.addFault(Fault::stall(300'000, 5000).on(QStringLiteral("GET"), QStringLiteral("^/dav/")).times(1));
+        s.manager->enqueueDownload({{QStringLiteral("small.bin"), 700'000}}, QStringLiteral("/files"), downloads());
+        const auto task = s.manager->tasks().first();
+        const QString part = task->savedPath() + QStringLiteral(".qovpart");
+        QTRY_VERIFY(task->state == TransferState::Transferring && s.fixture.server.requests().size() > 0);
+        QTest::qWait(300); // the first 300,000 bytes are in the client's buffer by now
+        s.manager->pause(task->id);
+        QTRY_COMPARE(task->state, TransferState::Paused);
+        const qint64 kept = QFileInfo(part).size();
+        QVERIFY2(kept > 0 && kept <= 300'000, qPrintable(QString::number(kept)));
+        QVERIFY(QFile::exists(task->savedPath() + QStringLiteral(".qovid")));
+
+        s.fixture.server.clearRequests();
+        s.manager->resume(task->id);
+        QTRY_COMPARE_WITH_TIMEOUT(task->state, TransferState::Success, 10000);
+        QCOMPARE(sha256(task->savedPath()), QCryptographicHash::hash(content, QCryptographicHash::Sha256));
+        QVERIFY(!QFile::exists(part));
+        QVERIFY(!QFile::exists(task->savedPath() + QStringLiteral(".qovid")));
+        const auto gets = s.fixture.server.requests();
+        QVERIFY(!gets.isEmpty());
+        QCOMPARE(gets.last().header("Range"), "bytes=" + QByteArray::number(kept) + '-');
+    }
+
     void stoppingAnUploadMidBody_data()
     {
         QTest::addColumn<QString>("action");
