@@ -7,6 +7,7 @@
 
 #include "models/errors.h"
 #include "net/cancel_token.h"
+#include "net/direct_reply.h"
 #include "net/file_put.h"
 #include "logging/crash_log.h"
 #include "utils/local_paths.h"
@@ -381,6 +382,8 @@ QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath,
         }
         // Byte counts and ranges must be those of the file, not of a compressed stream.
         request.setRawHeader("Accept-Encoding", "identity");
+        // Read on this thread off a kept connection: many small files go at the network's pace.
+        request.setAttribute(TransferNetworkManager::kDirect, true);
         ReplyLimits limits = transferLimits;
         limits.connect = client->connectTimeout();
         reply = client->start("GET", request, QByteArray());
@@ -434,9 +437,10 @@ QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath,
                 sink->describePart = [identity, idPath] { return identity.write(idPath); };
             }
             sink->open = true;
-            sink->buffer.reserve(2 * kWriteChunk);
             sink->done = append ? offset : 0;
             const qint64 length = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            // A small file's body in one piece: no large buffer to map and give back.
+            sink->buffer.reserve(length > 0 && length < kWriteChunk ? length : 2 * kWriteChunk);
             sink->total = length > 0 ? sink->done + length : (expectedSize > 0 ? expectedSize : 0);
         });
         const std::chrono::milliseconds stallLimit = transferLimits.stall;

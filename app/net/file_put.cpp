@@ -13,7 +13,6 @@ constexpr qint64 kBuffered = 2 * 1024 * 1024;
 constexpr qint64 kReadSize = 512 * 1024;
 /// The answer to an upload is a short JSON object; without a limit of the caller's, this one.
 constexpr qint64 kDefaultMaxBody = 8 * 1024 * 1024;
-constexpr qsizetype kMaxHead = 64 * 1024;
 
 QByteArray hostHeader(const QUrl &url)
 {
@@ -152,95 +151,41 @@ void FilePut::readAnswer()
     if (m_finished)
         return;
     m_in += m_socket->readAll();
-    const qint64 cap = m_limits.maxBody > 0 ? m_limits.maxBody : kDefaultMaxBody;
+    m_lastProgress = std::chrono::steady_clock::now();
     if (!m_headParsed) {
-        if (!parseHead())
+        switch (HttpHead::take(m_in, m_head)) {
+        case HttpHead::Take::Incomplete:
             return;
+        case HttpHead::Take::Invalid:
+            fail(QStringLiteral("服务器的响应无效"));
+            return;
+        case HttpHead::Take::Done:
+            break;
+        }
+        m_headParsed = true;
         // An answer before the whole body (a refusal) ends the sending.
-        m_lastProgress = std::chrono::steady_clock::now();
         arm(Phase::Reading, m_limits.stall);
     }
-    m_lastProgress = std::chrono::steady_clock::now();
-    if (m_in.size() > cap) {
+    if (m_head.chunked) {
+        if (!m_chunks.decode(m_in, m_body)) {
+            fail(QStringLiteral("服务器的响应无效"));
+            return;
+        }
+    } else {
+        m_body += m_in;
+        m_in.clear();
+    }
+    const qint64 cap = m_limits.maxBody > 0 ? m_limits.maxBody : kDefaultMaxBody;
+    if (m_body.size() > cap) {
         fail(QStringLiteral("服务器的响应过大"), Expired::TooLarge);
         return;
     }
-    if (parseBody())
+    if (m_head.contentLength >= 0 && m_body.size() >= m_head.contentLength) {
+        m_body.truncate(m_head.contentLength);
         finish();
-}
-
-bool FilePut::parseHead()
-{
-    for (;;) {
-        const qsizetype end = m_in.indexOf("\r\n\r\n");
-        if (end < 0) {
-            if (m_in.size() > kMaxHead)
-                fail(QStringLiteral("服务器的响应无效"));
-            return false;
-        }
-        const QList<QByteArray> lines = m_in.left(end).split('\n');
-        const QList<QByteArray> statusLine = lines.first().trimmed().split(' ');
-        bool ok = false;
-        const int status = statusLine.size() >= 2 && statusLine.first().startsWith("HTTP/1.")
-                               ? statusLine.at(1).toInt(&ok)
-                               : 0;
-        if (!ok || status < 100 || status > 999) {
-            fail(QStringLiteral("服务器的响应无效"));
-            return false;
-        }
-        m_in.remove(0, end + 4);
-        if (status < 200)
-            continue; // an interim answer ("100 Continue"): the real one follows
-        m_status = status;
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const qsizetype colon = lines.at(i).indexOf(':');
-            if (colon <= 0)
-                continue;
-            const QByteArray name = lines.at(i).left(colon).trimmed().toLower();
-            const QByteArray value = lines.at(i).mid(colon + 1).trimmed();
-            if (name == "content-length")
-                m_contentLength = value.toLongLong(&ok);
-            else if (name == "transfer-encoding")
-                m_chunked = value.toLower().contains("chunked");
-        }
-        if (m_status == 204 || m_status == 304)
-            m_contentLength = 0;
-        m_headParsed = true;
-        return true;
+    } else if (m_head.chunked && m_chunks.done()) {
+        finish();
     }
-}
-
-bool FilePut::parseBody()
-{
-    if (m_chunked) {
-        // Answers are small: decode from the start each time until the last chunk is there.
-        QByteArray decoded;
-        qsizetype at = 0;
-        for (;;) {
-            const qsizetype lineEnd = m_in.indexOf("\r\n", at);
-            if (lineEnd < 0)
-                return false;
-            bool ok = false;
-            const qint64 length = m_in.mid(at, lineEnd - at).split(';').first().trimmed().toLongLong(&ok, 16);
-            if (!ok || length < 0) {
-                fail(QStringLiteral("服务器的响应无效"));
-                return false;
-            }
-            if (length == 0) {
-                m_body = decoded;
-                return true; // trailers, if any, are of no interest
-            }
-            if (m_in.size() < lineEnd + 2 + length + 2)
-                return false;
-            decoded += m_in.mid(lineEnd + 2, length);
-            at = lineEnd + 2 + length + 2;
-        }
-    }
-    if (m_contentLength >= 0 && m_in.size() >= m_contentLength) {
-        m_body = m_in.left(m_contentLength);
-        return true;
-    }
-    return false;
 }
 
 void FilePut::closedByPeer()
@@ -251,9 +196,8 @@ void FilePut::closedByPeer()
         readAnswer();
     if (m_finished)
         return;
-    if (m_headParsed && !m_chunked && m_contentLength < 0) {
-        m_body = m_in; // an answer without a length ends with the connection
-        finish();
+    if (m_headParsed && !m_head.delimited()) {
+        finish(); // an answer without a length ends with the connection
         return;
     }
     fail(m_headParsed ? QStringLiteral("服务器的响应不完整") : m_socket->errorString());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/http_wire.h"
 #include "net/reply_watch.h"
 
 #include <QByteArray>
@@ -49,7 +50,7 @@ public:
     Expired expired() const { return m_expired; }
     /// Body bytes the connection has taken.
     qint64 bodyBytesSent() const { return m_sent; }
-    int status() const { return m_status; }
+    int status() const { return m_head.status; }
     QByteArray body() const { return m_body; }
     /// Why it ended without an answer.
     QString errorString() const { return m_error; }
@@ -63,8 +64,6 @@ private:
     void sendHead();
     void pump();
     void readAnswer();
-    bool parseHead();
-    bool parseBody();
     void closedByPeer();
     void fail(const QString &reason, Expired expired = Expired::None);
     void finish();
@@ -84,12 +83,11 @@ private:
     qint64 m_sent = 0;
     QByteArray m_in;
     QByteArray m_body;
-    qint64 m_contentLength = -1;
-    bool m_chunked = false;
+    HttpHead m_head;
+    ChunkedBody m_chunks;
     bool m_headParsed = false;
     bool m_answered = false;
     bool m_finished = false;
-    int m_status = 0;
     Expired m_expired = Expired::None;
     QString m_error;
 };

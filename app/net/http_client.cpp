@@ -1,6 +1,7 @@
 #include "net/http_client.h"
 
 #include "models/errors.h"
+#include "net/direct_reply.h"
 
 #include <QList>
 #include <QNetworkAccessManager>
@@ -11,7 +12,7 @@
 HttpClient::HttpClient(std::chrono::milliseconds connectTimeout, QObject *parent)
     : QObject(parent)
     // Deleted later: a coroutine may be resuming inside one of the manager's replies right now.
-    , m_manager(new QNetworkAccessManager, DeleteLater())
+    , m_manager(new TransferNetworkManager, DeleteLater())
     , m_connectTimeout(connectTimeout)
 {}
 

@@ -1,5 +1,6 @@
 #include "net/network_session.h"
 
+#include "net/direct_reply.h"
 #include "net/reply_watch.h"
 
 #include <QNetworkAccessManager>
@@ -15,7 +16,7 @@ std::shared_ptr<QNetworkAccessManager> NetworkSession::acquire()
     }
     // Deleted later: a coroutine may be resuming inside one of its replies when the last
     // holder lets go.
-    std::shared_ptr<QNetworkAccessManager> manager(new QNetworkAccessManager, DeleteLater());
+    std::shared_ptr<QNetworkAccessManager> manager(new TransferNetworkManager, DeleteLater());
     m_managers.append(manager);
     return manager;
 }

@@ -3,6 +3,7 @@
 
 #include "models/errors.h"
 #include "net/cancel_token.h"
+#include "net/direct_reply.h"
 #include "logging/crash_log.h"
 
 #include <QtTest>
@@ -378,6 +379,57 @@ private slots:
             QCOMPARE(request.header("Range"), "bytes=" + QByteArray::number(prefix) + '-');
         }
         QVERIFY(sawStorageHost);
+    }
+
+    void keptConnectionsCarryDownloadsByteExact_data()
+    {
+        QTest::addColumn<bool>("chunked");
+        QTest::newRow("with lengths") << false;
+        QTest::newRow("chunked") << true;
+    }
+    void keptConnectionsCarryDownloadsByteExact()
+    {
+        QFETCH(bool, chunked);
+        ApiFixture fixture;
+        const QList<int> sizes{0, 1, 100'000, 3'000'000, 17};
+        for (int i = 0; i < sizes.size(); ++i)
+            fixture.write(QStringLiteral("/files/k%1.bin").arg(i), pattern(sizes[i] + i).left(sizes[i]));
+        auto admin = fixture.loggedIn(QStringLiteral("admin"));
+        if (chunked)
+            fixture.server.addFault(Fault::chunked().on(QStringLiteral("GET"), QStringLiteral("^/dav/")));
+        fixture.server.clearRequests();
+        // The queue's runs share a manager like this one.
+        const std::shared_ptr<QNetworkAccessManager> shared(new TransferNetworkManager, DeleteLater());
+        const auto download = [&](int i) {
+            const QString name = QStringLiteral("k%1.bin").arg(i);
+            CancelToken token(shared);
+            return QCoro::waitFor(admin->downloadFile(QStringLiteral("/files/") + name, m_downloads,
+                                                      name, {}, &token));
+        };
+        const auto davPorts = [&] {
+            QSet<int> ports;
+            for (const RecordedRequest &request : fixture.server.requests()) {
+                if (request.method == u"GET" && request.path.startsWith(QStringLiteral("/dav/")))
+                    ports.insert(request.remotePort);
+            }
+            return ports;
+        };
+
+        // One after another, each answer read to its end: one connection carries them all.
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(download(i));
+        QCOMPARE(davPorts().size(), 1);
+
+        // The server drops its connections: the next download opens a new one and succeeds.
+        QVERIFY(fixture.server.restart());
+        fixture.server.clearRequests();
+        for (int i = 3; i < sizes.size(); ++i)
+            QVERIFY(download(i));
+        QCOMPARE(davPorts().size(), 1);
+        for (int i = 0; i < sizes.size(); ++i) {
+            const QString name = QStringLiteral("k%1.bin").arg(i);
+            QCOMPARE(readLocal(m_downloads + u'/' + name), fixture.read(QStringLiteral("/files/") + name));
+        }
     }
 
     void redirectsOnlyToWebAddresses_data()

@@ -89,6 +89,7 @@ struct AlistTestServer::Private
         record.body = QByteArray::fromStdString(req.body);
         record.bodySize = qint64(req.body.size());
         record.concurrent = ex.core.handling.load();
+        record.remotePort = req.remote_port;
         ex.logTicket = core.log.add(std::move(record));
 
         // Qt always asks for compression, and httplib would compress text bodies and hold

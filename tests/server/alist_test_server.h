@@ -61,6 +61,7 @@ struct RecordedRequest
     QByteArray body; ///< the first 64 KiB
     qint64 bodySize = 0;
     int concurrent = 1; ///< requests being handled when it arrived, itself included
+    int remotePort = 0; ///< the client's end of the connection: one per connection
 
     /// The first header of that name, case-insensitively; empty when absent.
     QByteArray header(const QByteArray &name) const;
@@ -87,7 +88,7 @@ struct Fault
         RepeatPage, ///< answer every /api/fs/list page with the first one and "total"
                     ///< reportedSize, like a server that ignores "page"
         Redirect, ///< answer 302 with "Location: location"
-        Chunked ///< send a JSON answer with "Transfer-Encoding: chunked", a few bytes a chunk
+        Chunked ///< send the body with "Transfer-Encoding: chunked" and no length
     };
 
     Kind kind = Kind::Status;

@@ -129,6 +129,23 @@ void setProvider(
 {
     source->faults = ex.faults;
     source->stopping = &ex.core.stopping;
+    if (ex.faults.chunked) {
+        // Like a proxy that streams: no length, the body in chunks of odd sizes (a JSON answer
+        // a few bytes a chunk).
+        ex.res.set_chunked_content_provider(contentType.toStdString(),
+            [source, length](size_t offset, httplib::DataSink &sink) {
+                const qint64 left = length - qint64(offset);
+                if (left <= 0) {
+                    sink.done();
+                    return true;
+                }
+                const qint64 chunk = length < 4096 ? 7 : 7777;
+                QByteArray buffer(std::min(left, chunk), Qt::Uninitialized);
+                const qint64 n = source->read(source->base + qint64(offset), buffer.data(), buffer.size());
+                return n > 0 && sink.write(buffer.constData(), size_t(n));
+            });
+        return;
+    }
     ex.res.set_content_provider(size_t(length), contentType.toStdString(),
         [source](size_t offset, size_t remaining, httplib::DataSink &sink) {
             const auto sent = qint64(offset);
@@ -264,19 +281,6 @@ void applyBodyFaults(Exchange &ex)
         = QByteArray::fromStdString(ex.res.get_header_value("Content-Type"));
     ex.res.body.clear();
     ex.removeHeader("Content-Type");
-    if (ex.faults.chunked) {
-        // Like a proxy that compresses or streams: no length, the body in small chunks.
-        ex.res.set_chunked_content_provider(contentType.toStdString(),
-            [source](size_t offset, httplib::DataSink &sink) {
-                const qint64 left = source->data.size() - qint64(offset);
-                if (left <= 0) {
-                    sink.done();
-                    return true;
-                }
-                return sink.write(source->data.constData() + offset, size_t(std::min<qint64>(left, 7)));
-            });
-        return;
-    }
     setProvider(ex, source, source->data.size(), contentType);
 }
 

@@ -1,0 +1,434 @@
+#include "net/direct_reply.h"
+
+#include <QSslSocket>
+#include <QTcpSocket>
+
+#include <limits>
+
+namespace {
+
+bool isTls(const QUrl &url)
+{
+    return url.scheme() == u"https";
+}
+
+QString serverKey(const QUrl &url)
+{
+    return url.scheme() + u'|' + url.host(QUrl::FullyEncoded) + u'|'
+           + QString::number(url.port(isTls(url) ? 443 : 80));
+}
+
+QByteArray hostHeader(const QUrl &url)
+{
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    const int defaultPort = isTls(url) ? 443 : 80;
+    if (url.port(defaultPort) != defaultPort)
+        host += ':' + QByteArray::number(url.port());
+    return host;
+}
+
+} // namespace
+
+QAbstractSocket *ConnectionPool::take(const QString &key)
+{
+    while (QAbstractSocket *socket = m_idle.take(key)) {
+        socket->disconnect(this);
+        // One that closed, or says something unasked, is of no use for the next answer.
+        if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesAvailable() == 0) {
+            socket->setParent(nullptr);
+            return socket;
+        }
+        socket->abort();
+        socket->deleteLater();
+    }
+    return nullptr;
+}
+
+void ConnectionPool::give(const QString &key, QAbstractSocket *socket)
+{
+    if (socket->state() != QAbstractSocket::ConnectedState
+        || m_idle.count(key) >= kIdlePerServer) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    socket->setParent(this);
+    const auto drop = [this, socket] {
+        // Closed by the server while idle, or sending what nobody asked for: gone for good.
+        for (auto it = m_idle.begin(); it != m_idle.end(); ++it) {
+            if (it.value() == socket) {
+                m_idle.erase(it);
+                break;
+            }
+        }
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    };
+    connect(socket, &QAbstractSocket::disconnected, this, drop);
+    connect(socket, &QAbstractSocket::readyRead, this, drop);
+    m_idle.insert(key, socket);
+}
+
+void ConnectionPool::clear()
+{
+    for (QAbstractSocket *socket : std::as_const(m_idle)) {
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+    m_idle.clear();
+}
+
+DirectReply::DirectReply(ConnectionPool *pool, const QNetworkRequest &request, QObject *parent)
+    : QNetworkReply(parent)
+    , m_pool(pool)
+    , m_key(serverKey(request.url()))
+{
+    setRequest(request);
+    setUrl(request.url());
+    setOperation(QNetworkAccessManager::GetOperation);
+    QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    // Started from the event loop, as Qt's replies are: the caller connects its signals first.
+    QMetaObject::invokeMethod(this, &DirectReply::start, Qt::QueuedConnection);
+}
+
+DirectReply::~DirectReply()
+{
+    release(false);
+}
+
+void DirectReply::start()
+{
+    if (isFinished())
+        return;
+    const QUrl target = url();
+    if (!target.isValid() || target.host().isEmpty()
+        || (target.scheme() != u"http" && target.scheme() != u"https")) {
+        fail(ProtocolUnknownError, QStringLiteral("Protocol \"%1\" is unknown").arg(target.scheme()));
+        return;
+    }
+    if (QAbstractSocket *socket = m_pool ? m_pool->take(m_key) : nullptr) {
+        m_reused = true;
+        attach(socket);
+        sendRequest();
+        return;
+    }
+    connectNew();
+}
+
+void DirectReply::connectNew()
+{
+    m_reused = false;
+    const QUrl target = url();
+    emit socketStartedConnecting();
+    if (isFinished())
+        return;
+    const auto port = quint16(target.port(isTls(target) ? 443 : 80));
+    if (isTls(target)) {
+        if (!QSslSocket::supportsSsl()) {
+            fail(SslHandshakeFailedError, QStringLiteral("此系统不支持 HTTPS 连接"));
+            return;
+        }
+        auto *socket = new QSslSocket;
+        attach(socket);
+        // Certificate errors end the connection: nothing here ever ignores them.
+        connect(socket, &QSslSocket::encrypted, this, &DirectReply::sendRequest);
+        socket->connectToHostEncrypted(target.host(), port);
+    } else {
+        auto *socket = new QTcpSocket;
+        attach(socket);
+        connect(socket, &QAbstractSocket::connected, this, &DirectReply::sendRequest);
+        socket->connectToHost(target.host(), port);
+    }
+}
+
+void DirectReply::attach(QAbstractSocket *socket)
+{
+    m_socket = socket;
+    socket->setParent(this);
+    socket->setReadBufferSize(readBufferSize());
+    connect(socket, &QAbstractSocket::readyRead, this, &DirectReply::onReadyRead);
+    connect(socket, &QAbstractSocket::errorOccurred, this, &DirectReply::onSocketError);
+    connect(socket, &QAbstractSocket::disconnected, this, &DirectReply::onSocketError);
+}
+
+void DirectReply::sendRequest()
+{
+    if (isFinished() || !m_socket)
+        return;
+    const QUrl target = url();
+    QByteArray path = target.path(QUrl::FullyEncoded).toLatin1();
+    if (path.isEmpty())
+        path = "/";
+    if (target.hasQuery())
+        path += '?' + target.query(QUrl::FullyEncoded).toLatin1();
+    QByteArray head = "GET " + path + " HTTP/1.1\r\nHost: " + hostHeader(target) + "\r\n";
+    const QNetworkRequest sent = request();
+    for (const QByteArray &name : sent.rawHeaderList())
+        head += name + ": " + sent.rawHeader(name) + "\r\n";
+    head += "\r\n";
+    m_socket->write(head);
+    emit requestSent();
+}
+
+void DirectReply::onReadyRead()
+{
+    if (isFinished() || !m_socket)
+        return;
+    m_answerStarted = true;
+    if (!m_headDone) {
+        m_in += m_socket->readAll();
+        takeHead();
+        if (isFinished() || !m_headDone)
+            return;
+    }
+    pull();
+}
+
+void DirectReply::takeHead()
+{
+    switch (HttpHead::take(m_in, m_head)) {
+    case HttpHead::Take::Incomplete:
+        return;
+    case HttpHead::Take::Invalid:
+        fail(ProtocolFailure, QStringLiteral("Invalid HTTP response"));
+        return;
+    case HttpHead::Take::Done:
+        break;
+    }
+    m_headDone = true;
+    setAttribute(QNetworkRequest::HttpStatusCodeAttribute, m_head.status);
+    setAttribute(QNetworkRequest::HttpReasonPhraseAttribute, QString::fromLatin1(m_head.reason));
+    for (const auto &[name, value] : std::as_const(m_head.headers)) {
+        // Repeated headers read as one list, as Qt joins them.
+        const QByteArray before = rawHeader(name);
+        setRawHeader(name, before.isEmpty() ? value : before + ", " + value);
+    }
+    // What came with the head belongs to the body.
+    if (!m_head.chunked && !m_in.isEmpty()) {
+        if (m_head.contentLength >= 0 && m_in.size() > m_head.contentLength)
+            m_head.closes = true; // more than the answer: the connection is not reused
+        const qint64 take = m_head.contentLength >= 0 ? qMin<qint64>(m_in.size(), m_head.contentLength)
+                                                      : m_in.size();
+        m_buffer.append(m_in.constData(), take);
+        m_bodyIn += take;
+        m_unannounced = take > 0;
+        m_in.clear();
+    }
+    emit metaDataChanged();
+}
+
+void DirectReply::pull()
+{
+    m_pullQueued = false;
+    if (isFinished() || !m_headDone)
+        return;
+    const qint64 limit = readBufferSize();
+    const qint64 room = limit > 0 ? qMax<qint64>(limit - buffered(), 0)
+                                  : std::numeric_limits<qint64>::max();
+    const qint64 before = buffered();
+    if (m_socket && room > 0) {
+        if (m_head.chunked) {
+            m_in += m_socket->read(qMin<qint64>(room, 1 << 20));
+            if (!m_chunks.decode(m_in, m_buffer)) {
+                fail(ProtocolFailure, QStringLiteral("Invalid chunked body"));
+                return;
+            }
+        } else {
+            const qint64 left = m_head.contentLength >= 0 ? m_head.contentLength - m_bodyIn
+                                                          : std::numeric_limits<qint64>::max();
+            const qint64 want = qMin(qMin(room, left), m_socket->bytesAvailable());
+            if (want > 0) {
+                if (m_pos > 0 && m_pos >= m_buffer.size() / 2) {
+                    m_buffer.remove(0, m_pos);
+                    m_pos = 0;
+                }
+                const qsizetype at = m_buffer.size();
+                m_buffer.resize(at + want);
+                const qint64 got = m_socket->read(m_buffer.data() + at, want);
+                m_buffer.resize(at + qMax<qint64>(got, 0));
+            }
+        }
+        m_bodyIn += buffered() - before;
+    }
+    const bool whole = m_head.chunked ? m_chunks.done()
+                                      : m_head.contentLength >= 0 && m_bodyIn >= m_head.contentLength;
+    const bool drained = !m_socket || m_socket->bytesAvailable() == 0;
+    if (buffered() > before || m_unannounced) {
+        m_unannounced = false;
+        emit downloadProgress(m_bodyIn, m_head.contentLength);
+        if (isFinished())
+            return;
+        emit readyRead();
+        if (isFinished())
+            return;
+    }
+    if (whole) {
+        complete();
+    } else if (m_peerClosed && drained) {
+        if (m_head.delimited())
+            fail(RemoteHostClosedError, QStringLiteral("Connection closed"));
+        else
+            complete(); // an answer without a length ends with the connection
+    }
+}
+
+void DirectReply::schedulePull()
+{
+    if (m_pullQueued || isFinished())
+        return;
+    m_pullQueued = true;
+    QMetaObject::invokeMethod(this, &DirectReply::pull, Qt::QueuedConnection);
+}
+
+void DirectReply::onSocketError()
+{
+    if (isFinished() || !m_socket)
+        return;
+    const QAbstractSocket::SocketError error = m_socket->error();
+    const bool closedByPeer = error == QAbstractSocket::RemoteHostClosedError
+                              || m_socket->state() == QAbstractSocket::UnconnectedState;
+    if (!m_answerStarted && m_socket->bytesAvailable() == 0) {
+        if (m_reused && !m_retried && closedByPeer) {
+            // A kept connection the server had closed while it was idle: once more, fresh.
+            m_retried = true;
+            release(false);
+            connectNew();
+            return;
+        }
+        switch (error) {
+        case QAbstractSocket::ConnectionRefusedError:
+            fail(ConnectionRefusedError, QStringLiteral("Connection refused"));
+            return;
+        case QAbstractSocket::HostNotFoundError:
+            fail(HostNotFoundError, QStringLiteral("Host %1 not found").arg(url().host()));
+            return;
+        case QAbstractSocket::SocketTimeoutError:
+            fail(TimeoutError, QStringLiteral("Socket operation timed out"));
+            return;
+        case QAbstractSocket::SslHandshakeFailedError:
+            fail(SslHandshakeFailedError, m_socket->errorString());
+            return;
+        default:
+            break;
+        }
+    }
+    if (closedByPeer) {
+        // What the connection still holds is read first; the reader's pace may leave some.
+        m_peerClosed = true;
+        if (!m_headDone) {
+            m_in += m_socket->readAll();
+            takeHead();
+            if (isFinished())
+                return;
+            if (!m_headDone) {
+                fail(RemoteHostClosedError, QStringLiteral("Connection closed"));
+                return;
+            }
+        }
+        pull();
+        return;
+    }
+    fail(UnknownNetworkError, m_socket->errorString());
+}
+
+void DirectReply::complete()
+{
+    if (isFinished())
+        return;
+    // Kept only when the answer ended exactly where its framing says and nothing else came.
+    const bool keep = !m_head.closes && m_head.delimited() && !m_peerClosed && m_in.isEmpty()
+                      && m_socket && m_socket->bytesAvailable() == 0;
+    release(keep);
+    setFinished(true);
+    emit readChannelFinished();
+    emit finished();
+}
+
+void DirectReply::fail(NetworkError code, const QString &text)
+{
+    if (isFinished())
+        return;
+    release(false);
+    setError(code, text);
+    setFinished(true);
+    emit errorOccurred(code);
+    emit finished();
+}
+
+void DirectReply::release(bool keep)
+{
+    QAbstractSocket *socket = std::exchange(m_socket, nullptr);
+    if (!socket)
+        return;
+    socket->disconnect(this);
+    if (keep && m_pool) {
+        m_pool->give(m_key, socket);
+        return;
+    }
+    socket->abort();
+    socket->setParent(nullptr);
+    socket->deleteLater(); // it may be emitting the signal that brought us here
+}
+
+void DirectReply::abort()
+{
+    if (isFinished())
+        return;
+    m_buffer.clear();
+    m_pos = 0;
+    fail(OperationCanceledError, QStringLiteral("Operation canceled"));
+}
+
+void DirectReply::close()
+{
+    abort();
+    QNetworkReply::close();
+}
+
+qint64 DirectReply::bytesAvailable() const
+{
+    return buffered() + QNetworkReply::bytesAvailable();
+}
+
+void DirectReply::setReadBufferSize(qint64 size)
+{
+    QNetworkReply::setReadBufferSize(size);
+    if (m_socket)
+        m_socket->setReadBufferSize(size);
+}
+
+qint64 DirectReply::readData(char *data, qint64 maxSize)
+{
+    const qint64 n = qMin(maxSize, buffered());
+    if (n > 0) {
+        memcpy(data, m_buffer.constData() + m_pos, size_t(n));
+        m_pos += n;
+        if (m_pos == m_buffer.size()) {
+            m_buffer.resize(0);
+            m_pos = 0;
+        }
+    }
+    // Room again: what the connection holds back comes next.
+    if (m_socket && m_socket->bytesAvailable() > 0)
+        schedulePull();
+    if (n == 0 && isFinished())
+        return -1;
+    return n;
+}
+
+TransferNetworkManager::TransferNetworkManager(QObject *parent)
+    : QNetworkAccessManager(parent)
+    , m_pool(new ConnectionPool(this))
+{}
+
+QNetworkReply *TransferNetworkManager::createRequest(Operation op, const QNetworkRequest &request,
+                                                     QIODevice *outgoingData)
+{
+    if (op == GetOperation && request.attribute(kDirect).toBool())
+        return new DirectReply(m_pool, request, this);
+    return QNetworkAccessManager::createRequest(op, request, outgoingData);
+}

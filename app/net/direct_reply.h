@@ -1,0 +1,108 @@
+#pragma once
+
+#include "net/http_wire.h"
+
+#include <QMultiHash>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+
+class QAbstractSocket;
+
+/// The idle kept connections of one manager's direct requests, by scheme, host and port.
+class ConnectionPool final : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// At most this many idle connections to one server are kept.
+    static constexpr int kIdlePerServer = 6;
+
+    using QObject::QObject;
+
+    /// An open idle connection to `key`, now the caller's; null when there is none.
+    QAbstractSocket *take(const QString &key);
+    /// Keeps `socket` for the next request to `key` if it is still open; else disposes of it.
+    void give(const QString &key, QAbstractSocket *socket);
+    void clear();
+
+private:
+    QMultiHash<QString, QAbstractSocket *> m_idle;
+};
+
+/// A GET whose answer this thread reads straight off a kept connection. Qt's own replies move
+/// every answer through its network thread with a dozen queued signals and several copies;
+/// for a queue of many small files that work, not the network, sets the pace. This reply keeps
+/// QNetworkReply's contract for what the downloads use: the status and headers with
+/// metaDataChanged(), the body through readyRead() and read() within the read buffer size,
+/// socketStartedConnecting() and requestSent() for the time limits, abort() that finishes at
+/// once, and the network errors. Redirects are the caller's; the request's raw headers are sent
+/// as they are.
+class DirectReply final : public QNetworkReply
+{
+    Q_OBJECT
+
+public:
+    DirectReply(ConnectionPool *pool, const QNetworkRequest &request, QObject *parent);
+    ~DirectReply() override;
+
+    void abort() override;
+    void close() override;
+    qint64 bytesAvailable() const override;
+    bool isSequential() const override { return true; }
+    void setReadBufferSize(qint64 size) override;
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+
+private:
+    void start();
+    void connectNew();
+    void attach(QAbstractSocket *socket);
+    void sendRequest();
+    void onReadyRead();
+    void onSocketError();
+    void takeHead();
+    void pull();
+    void schedulePull();
+    void complete();
+    void fail(NetworkError code, const QString &text);
+    void release(bool keep);
+    qint64 buffered() const { return m_buffer.size() - m_pos; }
+
+    QPointer<ConnectionPool> m_pool;
+    QString m_key;
+    QAbstractSocket *m_socket = nullptr;
+    bool m_reused = false;
+    bool m_retried = false;
+    bool m_answerStarted = false;
+    bool m_peerClosed = false;
+    bool m_pullQueued = false;
+    bool m_unannounced = false; ///< body bytes came with the head and readyRead() is due
+    QByteArray m_in; ///< bytes off the connection not yet parsed (the head, chunk framing)
+    QByteArray m_buffer; ///< body bytes for the reader, from m_pos on
+    qsizetype m_pos = 0;
+    HttpHead m_head;
+    bool m_headDone = false;
+    ChunkedBody m_chunks;
+    qint64 m_bodyIn = 0; ///< body bytes taken off the connection
+};
+
+/// The network manager of transfers: a request with the `kDirect` attribute set (a GET) is a
+/// DirectReply on this manager's kept connections; every other request is Qt's own.
+class TransferNetworkManager final : public QNetworkAccessManager
+{
+    Q_OBJECT
+
+public:
+    static constexpr auto kDirect = QNetworkRequest::Attribute(QNetworkRequest::User + 17);
+
+    explicit TransferNetworkManager(QObject *parent = nullptr);
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request,
+                                 QIODevice *outgoingData) override;
+
+private:
+    ConnectionPool *m_pool;
+};

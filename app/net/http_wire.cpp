@@ -1,0 +1,115 @@
+#include "net/http_wire.h"
+
+namespace {
+
+constexpr qsizetype kMaxHead = 64 * 1024;
+
+} // namespace
+
+HttpHead::Take HttpHead::take(QByteArray &in, HttpHead &head, bool bodyless)
+{
+    for (;;) {
+        const qsizetype end = in.indexOf("\r\n\r\n");
+        if (end < 0)
+            return in.size() > kMaxHead ? Take::Invalid : Take::Incomplete;
+        const QList<QByteArray> lines = in.left(end).split('\n');
+        const QByteArray statusLine = lines.first().trimmed();
+        const qsizetype firstSpace = statusLine.indexOf(' ');
+        if (!statusLine.startsWith("HTTP/1.") || firstSpace < 0)
+            return Take::Invalid;
+        const QByteArray rest = statusLine.mid(firstSpace + 1);
+        bool ok = false;
+        const int status = rest.left(3).toInt(&ok);
+        if (!ok || status < 100 || status > 999)
+            return Take::Invalid;
+        in.remove(0, end + 4);
+        if (status < 200)
+            continue; // "100 Continue" and the like: the real answer follows
+
+        HttpHead parsed;
+        parsed.status = status;
+        parsed.reason = rest.mid(4).trimmed();
+        parsed.closes = statusLine.startsWith("HTTP/1.0");
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines.at(i).indexOf(':');
+            if (colon <= 0)
+                continue;
+            const QByteArray name = lines.at(i).left(colon).trimmed();
+            const QByteArray value = lines.at(i).mid(colon + 1).trimmed();
+            parsed.headers.append({name, value});
+            const QByteArray lower = name.toLower();
+            if (lower == "content-length") {
+                const qint64 length = value.toLongLong(&ok);
+                if (!ok || length < 0)
+                    return Take::Invalid;
+                parsed.contentLength = length;
+            } else if (lower == "transfer-encoding") {
+                parsed.chunked = value.toLower().contains("chunked");
+            } else if (lower == "connection") {
+                const QByteArray option = value.toLower();
+                if (option.contains("close"))
+                    parsed.closes = true;
+                else if (option.contains("keep-alive"))
+                    parsed.closes = false;
+            }
+        }
+        if (parsed.chunked)
+            parsed.contentLength = -1; // the chunks say where the body ends
+        if (bodyless || status == 204 || status == 304) {
+            parsed.chunked = false;
+            parsed.contentLength = 0;
+        }
+        head = parsed;
+        return Take::Done;
+    }
+}
+
+bool ChunkedBody::decode(QByteArray &in, QByteArray &out)
+{
+    qsizetype at = 0;
+    while (m_state != State::Done) {
+        if (m_state == State::Data) {
+            const qint64 n = qMin<qint64>(m_left, in.size() - at);
+            if (n <= 0)
+                break;
+            out.append(in.constData() + at, n);
+            at += n;
+            m_left -= n;
+            if (m_left == 0)
+                m_state = State::DataEnd;
+            continue;
+        }
+        const qsizetype lineEnd = in.indexOf("\r\n", at);
+        if (lineEnd < 0) {
+            if (in.size() - at > 4096)
+                return false;
+            break;
+        }
+        const QByteArray line = in.mid(at, lineEnd - at);
+        at = lineEnd + 2;
+        switch (m_state) {
+        case State::Size: {
+            bool ok = false;
+            const qint64 size = line.split(';').first().trimmed().toLongLong(&ok, 16);
+            if (!ok || size < 0)
+                return false;
+            m_left = size;
+            m_state = size == 0 ? State::Trailers : State::Data;
+            break;
+        }
+        case State::DataEnd:
+            if (!line.isEmpty())
+                return false;
+            m_state = State::Size;
+            break;
+        case State::Trailers:
+            if (line.isEmpty())
+                m_state = State::Done;
+            break;
+        default:
+            break;
+        }
+    }
+    in.remove(0, at);
+    return true;
+}

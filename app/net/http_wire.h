@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+
+/// An HTTP/1.1 answer's head as it came off the connection.
+struct HttpHead
+{
+    int status = 0;
+    QByteArray reason;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    qint64 contentLength = -1; ///< -1 when not stated
+    bool chunked = false;
+    bool closes = false; ///< the server ends the connection after this answer
+
+    /// Whether the body's end is known without the connection closing.
+    bool delimited() const { return chunked || contentLength >= 0; }
+
+    enum class Take { Incomplete, Done, Invalid };
+    /// Takes the next final head (interim "1xx" ones are dropped) off the front of `in`.
+    /// `bodyless`: an answer that never has a body, whatever its headers say (to a HEAD).
+    static Take take(QByteArray &in, HttpHead &head, bool bodyless = false);
+};
+
+/// The body of a "Transfer-Encoding: chunked" answer, decoded as it arrives.
+class ChunkedBody
+{
+public:
+    /// Moves what can be decoded from the front of `in` to the end of `out`; false when the
+    /// encoding is broken.
+    bool decode(QByteArray &in, QByteArray &out);
+    /// The last chunk and the trailers have arrived.
+    bool done() const { return m_state == State::Done; }
+
+private:
+    enum class State { Size, Data, DataEnd, Trailers, Done };
+    State m_state = State::Size;
+    qint64 m_left = 0;
+};
