@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLibrary>
 #include <QTimer>
 #include <QWidget>
@@ -25,8 +26,12 @@ void fail(const QString &reason)
 
 int main(int argc, char **argv)
 {
+    // Start-up figures (QOV_STARTUP_TRACE, printed by the application) count from here.
+    QElapsedTimer started;
+    started.start();
     HostPlatform::prepareProcess();
     QApplication application(argc, argv);
+    application.setProperty("qovStartedAt", started.msecsSinceReference());
     QApplication::setApplicationName(QStringLiteral("qov-client"));
 
     HostWindow window;
