@@ -7,9 +7,9 @@ class QovApp;
 class QWidget;
 
 /// Start-up figures for bench/startup. Under QOV_STARTUP_TRACE it prints "first frame <ms>" once
-/// the window's first frame is painted and "first listing <ms>" once a frame shows a folder's
-/// listing, in milliseconds since the host's main() began; with the value "exit" the process then
-/// quits. Without the variable nothing is installed.
+/// the window's first frame is painted and "first listing <ms>" once a frame shows the home
+/// page's file list with entries, in milliseconds since the host's main() began; with the value
+/// "exit" the process then quits. Without the variable nothing is installed.
 class StartupTrace final : public QObject
 {
     Q_OBJECT
