@@ -6,6 +6,7 @@
 #include "storage/settings_store.h"
 #include "storage/window_memory.h"
 #include "ui/pages/qov_app.h"
+#include "ui/pages/startup_trace.h"
 #include "ui/theme/qov_theme.h"
 
 #include <QCoroTask>
@@ -49,7 +50,9 @@ int startApplication(QWidget *hostWindow)
         layout = new QVBoxLayout(hostWindow);
         layout->setContentsMargins(0, 0, 0, 0);
     }
-    layout->addWidget(new QovApp(initialSize, prefs, theme, hostWindow));
+    auto *app = new QovApp(initialSize, prefs, theme, hostWindow);
+    layout->addWidget(app);
+    StartupTrace::installIfAsked(hostWindow, app);
     // After the first frame: drops are listened to once the window is there.
     QTimer::singleShot(0, hostWindow, [] { DropCoordinator::instance().start(); });
     return 0;

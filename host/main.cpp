@@ -6,11 +6,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLibrary>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -21,22 +25,43 @@ void fail(const QString &reason)
     std::fprintf(stderr, "qov_client: %s\n", reason.toLocal8Bit().constData());
 }
 
+// Reading the font database and opening the faces for Latin and Chinese text happen at the first
+// text measured; every screen needs them, so this thread does it while the library loads.
+void openFonts(const QString &text)
+{
+    QFontMetrics(QApplication::font()).horizontalAdvance(text);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // Start-up figures (QOV_STARTUP_TRACE, printed by the application) count from here.
+    QElapsedTimer started;
+    started.start();
     HostPlatform::prepareProcess();
     QApplication application(argc, argv);
+    application.setProperty("qovStartedAt", started.msecsSinceReference());
     QApplication::setApplicationName(QStringLiteral("qov-client"));
+
+    // The application library and the libraries it needs load on another thread while this one
+    // makes the window and opens the fonts; the first frame waits for both.
+    const QString libraryPath =
+        QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("data/app"));
+    QLibrary library(libraryPath);
+    bool loaded = false;
+    const std::unique_ptr<QThread> loader(
+        QThread::create([&library, &loaded] { loaded = library.load(); }));
+    loader->start();
 
     HostWindow window;
     window.setWindowTitle(QStringLiteral("Nuvra网盘"));
     window.resize(1280, 720);
     window.move(10, 10); // the frame's corner, not the client area's
+    openFonts(window.windowTitle());
 
-    const QString libraryPath = QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("data/app"));
-    QLibrary library(libraryPath);
-    if (!library.load()) {
+    loader->wait();
+    if (!loaded) {
         fail(QStringLiteral("cannot load the application library: %1").arg(library.errorString()));
         return 1;
     }

@@ -1,6 +1,14 @@
+#include "models/server_config.h"
+#include "storage/config_store.h"
+#include "storage/preference_store.h"
+#include "test_users.h"
+#include "ui/pages/onboarding_page.h"
+
+#include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -38,6 +46,54 @@ private slots:
 
         client.terminate();
         QVERIFY(client.waitForFinished(10000));
+    }
+
+    // bench/startup reads these lines: started with a saved login and QOV_STARTUP_TRACE=exit,
+    // the client reports its first frame, then the frame with the folder's listing, and quits.
+    void traceReportsFirstFrameThenListingAndQuits()
+    {
+        const QString files = m_dir.filePath(QStringLiteral("trace-files"));
+        QVERIFY(QDir().mkpath(files));
+        QFile file(files + QStringLiteral("/readme.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("hello");
+        file.close();
+        qovtest::AlistTestServer server;
+        server.addStorage(QStringLiteral("/files"), files);
+        server.addUser(qovtest::makeUser(QStringLiteral("ann"), QStringLiteral("ann123")));
+        QVERIFY(server.start());
+
+        // Saved by the client's own stores, with the key where the client will look for it.
+        const QString home = m_dir.filePath(QStringLiteral("trace-home"));
+        const QString appData = m_dir.filePath(QStringLiteral("trace-appdata"));
+        qputenv("APPDATA", appData.toUtf8());
+        ServerConfig config;
+        config.baseUrl = server.url();
+        config.username = QStringLiteral("ann");
+        config.password = QStringLiteral("ann123");
+        QCoro::waitFor(ConfigStore(home + QStringLiteral("/.qov_client_config.json")).save(config));
+        PreferenceStore prefs;
+        prefs.setBoolean(OnboardingPage::kDoneKey, true);
+        prefs.sync();
+
+        QProcessEnvironment env = environment(appData);
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("QOV_STARTUP_TRACE"), QStringLiteral("exit"));
+        QProcess client;
+        client.setProcessEnvironment(env);
+        client.start(QStringLiteral(QOV_CLIENT_PATH));
+        QVERIFY(client.waitForFinished(30000));
+        QCOMPARE(client.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(client.exitCode(), 0);
+        static const QRegularExpression line(QStringLiteral("^first (frame|listing) (\\d+) ms$"));
+        const QStringList lines =
+            QString::fromUtf8(client.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        const QRegularExpressionMatch frame = line.match(lines[0]);
+        const QRegularExpressionMatch listing = line.match(lines[1]);
+        QVERIFY2(frame.hasMatch() && frame.captured(1) == u"frame", qPrintable(lines[0]));
+        QVERIFY2(listing.hasMatch() && listing.captured(1) == u"listing", qPrintable(lines[1]));
+        QVERIFY(listing.captured(2).toInt() >= frame.captured(2).toInt());
     }
 
     void exitsWithOneWithoutTheLibrary()

@@ -6,10 +6,12 @@
 #include "storage/window_memory.h"
 #include "state/app_state.h"
 
+#include <QAbstractScrollArea>
 #include <QCoroTask>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -56,6 +58,38 @@ private slots:
         RootView again(prefs, QovTheme::light(), [&state]() -> AppState & { return state; });
         again.show();
         QVERIFY(qobject_cast<LoginPage *>(again.currentPage()));
+        WindowMemoryStore::detach();
+    }
+
+    // The root builds its page while the window is being shown, so the page must be laid out
+    // before that show's frame is drawn: at its own default size it shows scroll bars.
+    void pageBuiltAtFirstShowIsLaidOut_data()
+    {
+        QTest::addColumn<bool>("onboardingDone");
+        QTest::newRow("introduction") << false;
+        QTest::newRow("login") << true;
+    }
+
+    void pageBuiltAtFirstShowIsLaidOut()
+    {
+        QFETCH(bool, onboardingDone);
+        auto prefs = std::make_shared<PreferenceStore>(
+            m_home.filePath(QStringLiteral("first-show-%1.ini").arg(QTest::currentDataTag())));
+        prefs->setBoolean(OnboardingPage::kDoneKey, onboardingDone);
+        QCoro::waitFor(WindowMemoryStore::init(prefs));
+        AppState state(ConfigStore(m_home.filePath(QStringLiteral("none.json"))), prefs);
+        RootView root(prefs, QovTheme::light(), [&state]() -> AppState & { return state; });
+        root.resize(1280, 800);
+        root.show(); // no events processed after it: this is what the first frame draws
+
+        QWidget *page = root.currentPage();
+        QVERIFY(page);
+        QCOMPARE(bool(qobject_cast<LoginPage *>(page)), onboardingDone);
+        QCOMPARE(page->geometry(), root.rect());
+        for (const QAbstractScrollArea *area : page->findChildren<QAbstractScrollArea *>()) {
+            QVERIFY(!area->verticalScrollBar()->isVisible());
+            QVERIFY(!area->horizontalScrollBar()->isVisible());
+        }
         WindowMemoryStore::detach();
     }
 

@@ -86,7 +86,7 @@ TopBar::TopBar(AppState &state, const QovTheme &theme, QWidget *parent)
 {
     const ViewColors colors = ViewColors::of(theme);
     auto *logo = new QLabel(this);
-    logo->setPixmap(QPixmap(QStringLiteral(":/assets/cloud_icon.png"))
+    logo->setPixmap(Icons::picture(QStringLiteral(":/assets/cloud_icon.png"))
                         .scaled(56, 56, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     logo->setScaledContents(true);
     logo->setFixedSize(28, 28);

@@ -65,7 +65,15 @@ LoginPage::LoginPage(AppState &state, const QovTheme &theme, QWidget *parent)
     setObjectName(QStringLiteral("qovPage"));
     setAttribute(Qt::WA_StyledBackground);
 
-    auto *column = new QWidget;
+    // Every widget is made where it stays: one moved into the page later takes the shell's style
+    // sheet a second time.
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setObjectName(QStringLiteral("qovPage"));
+    auto *center = new QWidget(scroll->viewport());
+    center->setObjectName(QStringLiteral("qovPage"));
+    auto *column = new QWidget(center);
     column->setObjectName(QStringLiteral("qovPage"));
     column->setMaximumWidth(400);
     auto *layout = new QVBoxLayout(column);
@@ -74,7 +82,7 @@ LoginPage::LoginPage(AppState &state, const QovTheme &theme, QWidget *parent)
     layout->addStretch(1);
 
     auto *logo = new QLabel(column);
-    QPixmap logoImage(QStringLiteral(":/assets/logo.png"));
+    QPixmap logoImage = Icons::picture(QStringLiteral(":/assets/logo.png"));
     logoImage.setDevicePixelRatio(2.0);
     logo->setPixmap(logoImage);
     logo->setAlignment(Qt::AlignCenter);
@@ -138,12 +146,6 @@ LoginPage::LoginPage(AppState &state, const QovTheme &theme, QWidget *parent)
     layout->addWidget(m_login);
     layout->addStretch(1);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setObjectName(QStringLiteral("qovPage"));
-    auto *center = new QWidget;
-    center->setObjectName(QStringLiteral("qovPage"));
     auto *centerLayout = new QHBoxLayout(center);
     centerLayout->addStretch(1);
     centerLayout->addWidget(column, 4);

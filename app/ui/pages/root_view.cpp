@@ -6,6 +6,7 @@
 #include "ui/pages/home_page.h"
 #include "state/app_state.h"
 
+#include <QCoreApplication>
 #include <QStackedLayout>
 #include <QTimer>
 
@@ -59,6 +60,11 @@ void RootView::showPage(QWidget *page)
     m_page = page;
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
+    // Laid out now, not when the posted layout requests come: the page can be built inside the
+    // window's first show, whose frame would draw it at a new widget's default size and with
+    // scroll bars it does not need.
+    m_stack->activate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     page->setFocus();
 }
 
@@ -85,7 +91,7 @@ void RootView::rebuild()
             showPage(new OnboardingPage(m_prefs, m_theme, [this] {
                 m_showOnboarding = false;
                 rebuild();
-            }));
+            }, this));
         }
         return;
     }
@@ -98,11 +104,13 @@ void RootView::rebuild()
     if (wanted == m_shown)
         return;
     m_shown = wanted;
+    // Each page is made inside the root: made on its own and moved in, all its widgets would
+    // take the shell's style sheet a second time.
     if (wanted == 2) {
-        auto *home = new HomePage(state, m_theme);
+        auto *home = new HomePage(state, m_theme, nullptr, this);
         connect(home, &HomePage::themeModeChanged, this, &RootView::themeModeChanged);
         showPage(home);
     } else {
-        showPage(new LoginPage(state, m_theme));
+        showPage(new LoginPage(state, m_theme, this));
     }
 }

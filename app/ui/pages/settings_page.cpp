@@ -223,7 +223,7 @@ QWidget *SettingsPage::aboutBlock(QWidget *parent)
     column->setContentsMargins(24, 8, 24, 8);
     column->setSpacing(6);
     auto *icon = new QLabel(block);
-    QPixmap image(QStringLiteral(":/assets/cloud_icon.png"));
+    QPixmap image = Icons::picture(QStringLiteral(":/assets/cloud_icon.png"));
     image = image.scaled(112, 112, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     image.setDevicePixelRatio(2.0);
     icon->setPixmap(image);

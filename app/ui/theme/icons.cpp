@@ -1,5 +1,6 @@
 #include "ui/theme/icons.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -24,6 +25,15 @@ QPixmap pixmap(const QString &name, const QColor &color, int size, qreal deviceP
 QIcon icon(const QString &name, const QColor &color, int size)
 {
     return QIcon(pixmap(name, color, size));
+}
+
+QPixmap picture(const QString &resource)
+{
+    // Read as PNG at once: left to guess, the reader first loads every image format plugin to ask
+    // whether it reads PNG, which the first screen would wait for.
+    QImageReader reader(resource, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
 }
 
 } // namespace Icons
