@@ -583,7 +583,8 @@ QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath,
     }
     if (!replaceFile(partPath, finalPath))
         throw AlistApiException(QStringLiteral("无法保存文件：%1").arg(finalPath));
-    QFile::remove(idPath);
+    if (!sink->describePart) // else it was never written
+        QFile::remove(idPath);
     if (onProgress)
         onProgress(length, length);
     co_return true;
