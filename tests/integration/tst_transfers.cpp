@@ -1,4 +1,5 @@
 #include "api_fixture.h"
+#include "tls_front.h"
 #include "coro_test.h"
 
 #include "models/errors.h"
@@ -430,6 +431,60 @@ private slots:
             const QString name = QStringLiteral("k%1.bin").arg(i);
             QCOMPARE(readLocal(m_downloads + u'/' + name), fixture.read(QStringLiteral("/files/") + name));
         }
+    }
+
+    void transfersOverHttps()
+    {
+        ApiFixture fixture;
+        TlsFront tls(fixture.server.port());
+        QVERIFY(tls.ok());
+        const QByteArray small = pattern(70'000);
+        const QByteArray large = pattern(3'000'017);
+        fixture.write(QStringLiteral("/files/small.bin"), small);
+        fixture.write(QStringLiteral("/files/large.bin"), large);
+        const QString upLocal = m_local.filePath(QStringLiteral("tls-up.bin"));
+        writeLocal(upLocal, large);
+        const ServerConfig config{tls.url(), QStringLiteral("admin"), QStringLiteral("admin123")};
+        const std::shared_ptr<QNetworkAccessManager> shared(new TransferNetworkManager, DeleteLater());
+        const auto download = [&](AlistApi &api, const QString &name) {
+            CancelToken token(shared);
+            return waitForFailure(api.downloadFile(QStringLiteral("/files/") + name, m_downloads,
+                                                   name, {}, &token));
+        };
+        const auto upload = [&](AlistApi &api, const QString &local, const QString &name) {
+            CancelToken token(shared);
+            return waitForFailure(api.uploadFile(local, QStringLiteral("/files"), name, {}, &token));
+        };
+
+        // A certificate nobody vouches for: every path refuses it, nothing arrives or is sent.
+        {
+            AlistApi untrusted(config);
+            QVERIFY(failsWith<std::exception>(waitForFailure(untrusted.login())));
+            QVERIFY(failsWith<TransportError>(download(untrusted, QStringLiteral("large.bin"))));
+            QVERIFY(failsWith<TransportError>(upload(untrusted, upLocal, QStringLiteral("x.bin"))));
+            QVERIFY(!QFile::exists(m_downloads + QStringLiteral("/large.bin")));
+            QVERIFY(!QFile::exists(fixture.local(QStringLiteral("/files/x.bin"))));
+        }
+
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+        tls.trustInThisProcess();
+        AlistApi api(config);
+        QCoro::waitFor(api.login());
+        // Twice each: the second time over a kept connection.
+        for (int round = 0; round < 2; ++round) {
+            for (const QString &name : {QStringLiteral("small.bin"), QStringLiteral("large.bin")}) {
+                QFile::remove(m_downloads + u'/' + name);
+                QVERIFY(!download(api, name));
+                QCOMPARE(readLocal(m_downloads + u'/' + name), fixture.read(QStringLiteral("/files/") + name));
+            }
+        }
+        const QString smallLocal = m_local.filePath(QStringLiteral("tls-small.bin"));
+        writeLocal(smallLocal, small);
+        QVERIFY(!upload(api, upLocal, QStringLiteral("up-large.bin")));
+        QVERIFY(!upload(api, smallLocal, QStringLiteral("up-small.bin")));
+        QVERIFY(fixture.read(QStringLiteral("/files/up-large.bin")) == large);
+        QVERIFY(fixture.read(QStringLiteral("/files/up-small.bin")) == small);
+        QSslConfiguration::setDefaultConfiguration(before);
     }
 
     void redirectsOnlyToWebAddresses_data()
