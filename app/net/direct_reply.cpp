@@ -226,46 +226,33 @@ void DirectReply::pull()
     m_pullQueued = false;
     if (isFinished() || !m_headDone)
         return;
-    const qint64 limit = readBufferSize();
-    const qint64 room = limit > 0 ? qMax<qint64>(limit - buffered(), 0)
-                                  : std::numeric_limits<qint64>::max();
     const qint64 before = buffered();
-    if (m_socket && room > 0) {
-        if (m_head.chunked) {
+    if (m_head.chunked && m_socket) {
+        // The framing is taken off here; the data waits in the buffer, within its size.
+        const qint64 limit = readBufferSize();
+        const qint64 room = limit > 0 ? qMax<qint64>(limit - buffered(), 0) : qint64(1) << 20;
+        if (room > 0) {
             m_in += m_socket->read(qMin<qint64>(room, 1 << 20));
             if (!m_chunks.decode(m_in, m_buffer)) {
                 fail(ProtocolFailure, QStringLiteral("Invalid chunked body"));
                 return;
             }
-        } else {
-            const qint64 left = m_head.contentLength >= 0 ? m_head.contentLength - m_bodyIn
-                                                          : std::numeric_limits<qint64>::max();
-            const qint64 want = qMin(qMin(room, left), m_socket->bytesAvailable());
-            if (want > 0) {
-                if (m_pos > 0 && m_pos >= m_buffer.size() / 2) {
-                    m_buffer.remove(0, m_pos);
-                    m_pos = 0;
-                }
-                const qsizetype at = m_buffer.size();
-                m_buffer.resize(at + want);
-                const qint64 got = m_socket->read(m_buffer.data() + at, want);
-                m_buffer.resize(at + qMax<qint64>(got, 0));
-            }
+            m_bodyIn += buffered() - before;
         }
-        m_bodyIn += buffered() - before;
     }
-    const bool whole = m_head.chunked ? m_chunks.done()
-                                      : m_head.contentLength >= 0 && m_bodyIn >= m_head.contentLength;
-    const bool drained = !m_socket || m_socket->bytesAvailable() == 0;
-    if (buffered() > before || m_unannounced) {
+    // A plain body stays in the connection's buffer until read(): no copy on the way.
+    if (buffered() > before || m_unannounced || bodyOnSocket() > 0) {
         m_unannounced = false;
-        emit downloadProgress(m_bodyIn, m_head.contentLength);
+        emit downloadProgress(m_bodyIn + bodyOnSocket(), m_head.contentLength);
         if (isFinished())
             return;
         emit readyRead();
         if (isFinished())
             return;
     }
+    const bool whole = m_head.chunked ? m_chunks.done()
+                                      : m_head.contentLength >= 0 && m_bodyIn >= m_head.contentLength;
+    const bool drained = !m_socket || m_socket->bytesAvailable() == 0;
     if (whole) {
         complete();
     } else if (m_peerClosed && drained) {
@@ -274,6 +261,15 @@ void DirectReply::pull()
         else
             complete(); // an answer without a length ends with the connection
     }
+}
+
+qint64 DirectReply::bodyOnSocket() const
+{
+    if (!m_socket || !m_headDone || m_head.chunked)
+        return 0;
+    const qint64 left = m_head.contentLength >= 0 ? m_head.contentLength - m_bodyIn
+                                                  : std::numeric_limits<qint64>::max();
+    return qMin(left, m_socket->bytesAvailable());
 }
 
 void DirectReply::schedulePull()
@@ -391,7 +387,7 @@ void DirectReply::close()
 
 qint64 DirectReply::bytesAvailable() const
 {
-    return buffered() + QNetworkReply::bytesAvailable();
+    return buffered() + bodyOnSocket() + QNetworkReply::bytesAvailable();
 }
 
 void DirectReply::setReadBufferSize(qint64 size)
@@ -403,7 +399,7 @@ void DirectReply::setReadBufferSize(qint64 size)
 
 qint64 DirectReply::readData(char *data, qint64 maxSize)
 {
-    const qint64 n = qMin(maxSize, buffered());
+    qint64 n = qMin(maxSize, buffered());
     if (n > 0) {
         memcpy(data, m_buffer.constData() + m_pos, size_t(n));
         m_pos += n;
@@ -412,8 +408,17 @@ qint64 DirectReply::readData(char *data, qint64 maxSize)
             m_pos = 0;
         }
     }
-    // Room again: what the connection holds back comes next.
-    if (m_socket && m_socket->bytesAvailable() > 0)
+    const qint64 direct = qMin(maxSize - n, bodyOnSocket());
+    if (direct > 0) {
+        const qint64 got = m_socket->read(data + n, direct);
+        if (got > 0) {
+            n += got;
+            m_bodyIn += got;
+        }
+    }
+    // The end of the body, or data the connection held back for room: the next step is due.
+    if (m_socket && (m_socket->bytesAvailable() > 0 || !m_head.delimited()
+                     || (!m_head.chunked && m_bodyIn >= m_head.contentLength)))
         schedulePull();
     if (n == 0 && isFinished())
         return -1;

@@ -69,6 +69,8 @@ private:
     void fail(NetworkError code, const QString &text);
     void release(bool keep);
     qint64 buffered() const { return m_buffer.size() - m_pos; }
+    /// Body bytes of a plain (not chunked) answer still in the connection's buffer.
+    qint64 bodyOnSocket() const;
 
     QPointer<ConnectionPool> m_pool;
     QString m_key;
@@ -80,12 +82,12 @@ private:
     bool m_pullQueued = false;
     bool m_unannounced = false; ///< body bytes came with the head and readyRead() is due
     QByteArray m_in; ///< bytes off the connection not yet parsed (the head, chunk framing)
-    QByteArray m_buffer; ///< body bytes for the reader, from m_pos on
+    QByteArray m_buffer; ///< body bytes already off the connection, from m_pos on
     qsizetype m_pos = 0;
     HttpHead m_head;
     bool m_headDone = false;
     ChunkedBody m_chunks;
-    qint64 m_bodyIn = 0; ///< body bytes taken off the connection
+    qint64 m_bodyIn = 0; ///< body bytes taken off the connection (into the buffer or read)
 };
 
 /// The network manager of transfers: a request with the `kDirect` attribute set (a GET) is a
