@@ -240,7 +240,14 @@ private slots:
         QCoro::waitFor(s.manager->enqueueUpload(files, QStringLiteral("/files")));
         const auto first = s.manager->tasks().at(0);
         const auto second = s.manager->tasks().at(1);
-        QTRY_VERIFY(first->transferred > 0);
+        const auto puts = [&] {
+            int count = 0;
+            for (const RecordedRequest &request : s.fixture.server.requests())
+                count += request.method == u"PUT";
+            return count;
+        };
+        // The server has the request, and the body is on its way.
+        QTRY_VERIFY(first->transferred > 0 && puts() == 1);
         QVERIFY(first->transferred < first->size);
 
         if (action == u"pause")
@@ -260,10 +267,7 @@ private slots:
             QCOMPARE(second->state, waiting);
             QCOMPARE(second->error, std::nullopt); // it never started, so nothing failed
             QTest::qWait(300); // the aborted request's reply goes away meanwhile
-            int puts = 0;
-            for (const RecordedRequest &request : s.fixture.server.requests())
-                puts += request.method == u"PUT";
-            QCOMPARE(puts, 1);
+            QCOMPARE(puts(), 1);
             QCOMPARE(s.manager->running(), 0);
         } else {
             // One task stopped: the next one takes its place and completes.
