@@ -54,7 +54,9 @@ int main(int argc, char **argv)
     window.setWindowTitle(QStringLiteral("Hello"));
     window.resize(1280, 800);
     auto *layout = new QVBoxLayout(&window);
-    layout->addWidget(new QLabel(QStringLiteral("Hello, world"), &window), 0, Qt::AlignCenter);
+    // A text of one's own as the first argument ("你好，世界" shows what Chinese fonts cost).
+    const QString text = argc > 1 ? QString::fromUtf8(argv[1]) : QStringLiteral("Hello, world");
+    layout->addWidget(new QLabel(text, &window), 0, Qt::AlignCenter);
     FirstFrame firstFrame(&window, started);
     application.installEventFilter(&firstFrame);
     window.show();
