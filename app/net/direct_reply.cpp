@@ -18,16 +18,6 @@ QString serverKey(const QUrl &url)
            + QString::number(url.port(isTls(url) ? 443 : 80));
 }
 
-QByteArray hostHeader(const QUrl &url)
-{
-    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
-    if (host.contains(':'))
-        host = '[' + host + ']';
-    const int defaultPort = isTls(url) ? 443 : 80;
-    if (url.port(defaultPort) != defaultPort)
-        host += ':' + QByteArray::number(url.port());
-    return host;
-}
 
 } // namespace
 
@@ -159,13 +149,7 @@ void DirectReply::sendRequest()
 {
     if (isFinished() || !m_socket)
         return;
-    const QUrl target = url();
-    QByteArray path = target.path(QUrl::FullyEncoded).toLatin1();
-    if (path.isEmpty())
-        path = "/";
-    if (target.hasQuery())
-        path += '?' + target.query(QUrl::FullyEncoded).toLatin1();
-    QByteArray head = "GET " + path + " HTTP/1.1\r\nHost: " + hostHeader(target) + "\r\n";
+    QByteArray head = httpRequestStart("GET", url());
     const QNetworkRequest sent = request();
     for (const QByteArray &name : sent.rawHeaderList())
         head += name + ": " + sent.rawHeader(name) + "\r\n";

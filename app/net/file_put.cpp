@@ -14,16 +14,6 @@ constexpr qint64 kReadSize = 512 * 1024;
 /// The answer to an upload is a short JSON object; without a limit of the caller's, this one.
 constexpr qint64 kDefaultMaxBody = 8 * 1024 * 1024;
 
-QByteArray hostHeader(const QUrl &url)
-{
-    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
-    if (host.contains(':'))
-        host = '[' + host + ']';
-    const int defaultPort = url.scheme() == u"https" ? 443 : 80;
-    if (url.port(defaultPort) != defaultPort)
-        host += ':' + QByteArray::number(url.port());
-    return host;
-}
 
 } // namespace
 
@@ -104,12 +94,7 @@ void FilePut::sendHead()
 {
     if (m_phase != Phase::Connecting)
         return;
-    QByteArray target = m_url.path(QUrl::FullyEncoded).toLatin1();
-    if (target.isEmpty())
-        target = "/";
-    if (m_url.hasQuery())
-        target += '?' + m_url.query(QUrl::FullyEncoded).toLatin1();
-    QByteArray head = "PUT " + target + " HTTP/1.1\r\nHost: " + hostHeader(m_url) + "\r\n";
+    QByteArray head = httpRequestStart("PUT", m_url);
     for (const auto &[name, value] : std::as_const(m_headers))
         head += name + ": " + value + "\r\n";
     head += "Content-Length: " + QByteArray::number(m_size) + "\r\nConnection: close\r\n\r\n";

@@ -6,6 +6,22 @@ constexpr qsizetype kMaxHead = 64 * 1024;
 
 } // namespace
 
+QByteArray httpRequestStart(const QByteArray &verb, const QUrl &url)
+{
+    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty())
+        target = "/";
+    if (url.hasQuery())
+        target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    const int defaultPort = url.scheme() == u"https" ? 443 : 80;
+    if (url.port(defaultPort) != defaultPort)
+        host += ':' + QByteArray::number(url.port());
+    return verb + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+}
+
 HttpHead::Take HttpHead::take(QByteArray &in, HttpHead &head, bool bodyless)
 {
     for (;;) {

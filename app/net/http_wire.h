@@ -3,6 +3,11 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QUrl>
+
+/// The start of an HTTP/1.1 request for `url`: the request line and the Host header, each
+/// ending its line.
+QByteArray httpRequestStart(const QByteArray &verb, const QUrl &url);
 
 /// An HTTP/1.1 answer's head as it came off the connection.
 struct HttpHead

@@ -1,0 +1,109 @@
+#include "net/http_wire.h"
+
+#include <QtTest>
+
+class TstHttpWire : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void requestStart_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("default port") << "http://nas.local/dav/a%20b.bin"
+                                      << QByteArray("GET /dav/a%20b.bin HTTP/1.1\r\nHost: nas.local\r\n");
+        QTest::newRow("own port, query") << "http://127.0.0.1:5244/p?sign=x%2By"
+                                         << QByteArray("GET /p?sign=x%2By HTTP/1.1\r\nHost: 127.0.0.1:5244\r\n");
+        QTest::newRow("IPv6 literal") << "https://[::1]:8443/d"
+                                      << QByteArray("GET /d HTTP/1.1\r\nHost: [::1]:8443\r\n");
+        QTest::newRow("https default port, no path") << "https://nas.example"
+                                                     << QByteArray("GET / HTTP/1.1\r\nHost: nas.example\r\n");
+        QTest::newRow("Chinese path") << "http://h/dav/照片.jpg"
+                                      << QByteArray("GET /dav/%E7%85%A7%E7%89%87.jpg HTTP/1.1\r\nHost: h\r\n");
+    }
+    void requestStart()
+    {
+        QFETCH(QString, url);
+        QFETCH(QByteArray, start);
+        QCOMPARE(httpRequestStart("GET", QUrl(url)), start);
+    }
+
+    void heads_data()
+    {
+        QTest::addColumn<QByteArray>("wire");
+        QTest::addColumn<int>("take"); // 0 incomplete, 1 done, 2 invalid
+        QTest::addColumn<int>("status");
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QByteArray>("rest");
+        QTest::newRow("plain") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello") << 1 << 200
+                               << qint64(5) << false << false << QByteArray("hello");
+        QTest::newRow("interim answer first")
+            << QByteArray("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 206 Partial Content\r\ncontent-length: 2\r\n\r\nab")
+            << 1 << 206 << qint64(2) << false << false << QByteArray("ab");
+        QTest::newRow("chunked wins over a length")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 9\r\nTransfer-Encoding: chunked\r\n\r\n")
+            << 1 << 200 << qint64(-1) << true << false << QByteArray();
+        QTest::newRow("HTTP/1.0 closes") << QByteArray("HTTP/1.0 200 OK\r\n\r\nbody") << 1 << 200 << qint64(-1)
+                                         << false << true << QByteArray("body");
+        QTest::newRow("connection close") << QByteArray("HTTP/1.1 404 Not Found\r\nConnection: close\r\nContent-Length: 0\r\n\r\n")
+                                          << 1 << 404 << qint64(0) << false << true << QByteArray();
+        QTest::newRow("no body on 304") << QByteArray("HTTP/1.1 304 Not Modified\r\nContent-Length: 10\r\n\r\n")
+                                        << 1 << 304 << qint64(0) << false << false << QByteArray();
+        QTest::newRow("half a head") << QByteArray("HTTP/1.1 200 OK\r\nContent-Le") << 0 << 0 << qint64(-1)
+                                     << false << false << QByteArray("HTTP/1.1 200 OK\r\nContent-Le");
+        QTest::newRow("not HTTP") << QByteArray("<html>\r\n\r\n") << 2 << 0 << qint64(-1) << false << false
+                                  << QByteArray("<html>\r\n\r\n");
+        QTest::newRow("negative length") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n") << 2
+                                         << 0 << qint64(-1) << false << false << QByteArray();
+    }
+    void heads()
+    {
+        QFETCH(QByteArray, wire);
+        QFETCH(int, take);
+        QFETCH(int, status);
+        QFETCH(qint64, length);
+        QFETCH(bool, chunked);
+        QFETCH(bool, closes);
+        QFETCH(QByteArray, rest);
+        HttpHead head;
+        QCOMPARE(int(HttpHead::take(wire, head)), take);
+        if (take == 2)
+            return;
+        QCOMPARE(head.status, status);
+        QCOMPARE(head.contentLength, length);
+        QCOMPARE(head.chunked, chunked);
+        QCOMPARE(head.closes, closes);
+        QCOMPARE(wire, rest);
+    }
+
+    void chunkedBodyArrivesInAnyPieces()
+    {
+        const QByteArray wire("5;ext=1\r\nhello\r\n1A\r\n abcdefghijklmnopqrstuvwxy\r\n0\r\nTrailer: x\r\n\r\nNEXT");
+        const QByteArray body("hello abcdefghijklmnopqrstuvwxy");
+        // Every split point, byte by byte included: framing never leaks into the body.
+        for (qsizetype step : {qsizetype(1), qsizetype(3), qsizetype(7), wire.size()}) {
+            ChunkedBody chunks;
+            QByteArray in;
+            QByteArray out;
+            for (qsizetype at = 0; at < wire.size() && !chunks.done(); at += step) {
+                in += wire.mid(at, step);
+                QVERIFY(chunks.decode(in, out));
+            }
+            QVERIFY2(chunks.done(), qPrintable(QString::number(step)));
+            QCOMPARE(out, body);
+        }
+        ChunkedBody broken;
+        QByteArray in("zz\r\nhello\r\n");
+        QByteArray out;
+        QVERIFY(!broken.decode(in, out));
+        ChunkedBody overlong;
+        QByteArray in2("2\r\nabXX\r\n"); // data longer than its size said
+        QVERIFY(!overlong.decode(in2, out));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstHttpWire)
+#include "tst_http_wire.moc"
