@@ -2,6 +2,7 @@
 //   qov_queue_bench notify-cost [tasks]         work of one notification over a long list (ms)
 //   qov_queue_bench download-all <baseUrl> <user> <password> <remoteDir> <localDir> [concurrency]
 
+#include "logging/crash_log.h"
 #include "models/errors.h"
 #include "net/alist_api.h"
 #include "transfers/transfer_manager.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QCoroTimer>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -49,6 +51,11 @@ int notifyCost(int count)
 
 QCoro::Task<int> downloadAll(QStringList args)
 {
+    // The application log is on, as in the program: every run writes its lines.
+    QTemporaryDir logs;
+    if (qEnvironmentVariableIsEmpty("APPDATA"))
+        qputenv("APPDATA", logs.path().toUtf8());
+    CrashLog::init();
     ServerConfig config{args.value(2), args.value(3), args.value(4)};
     auto api = std::make_shared<AlistApi>(config);
     QElapsedTimer clock;

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -25,8 +26,21 @@ std::atomic<bool> g_enabled{false};
 QString g_filePath;
 QtMessageHandler g_previousHandler = nullptr;
 
-// Held while the log is rotated, so that two threads never both rotate it.
-std::mutex g_rotateMutex;
+// Held while a line is written or the log rotated: lines from different threads never
+// interleave, and two threads never both rotate it.
+std::mutex g_writeMutex;
+// The log, kept open for appending while it is on: opening it for every line cost more than
+// the line.
+std::unique_ptr<QFile> g_file;
+
+bool openLog()
+{
+    g_file = std::make_unique<QFile>(g_filePath);
+    if (g_file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return true;
+    g_file.reset();
+    return false;
+}
 
 // app.log becomes app.log.1 (replacing an older one); false when that fails.
 bool rotate(const QString &file)
@@ -80,11 +94,13 @@ bool CrashLog::enabled()
 void CrashLog::disable()
 {
     g_enabled = false;
+    const std::lock_guard<std::mutex> lock(g_writeMutex);
+    g_file.reset();
 }
 
 void CrashLog::init()
 {
-    g_enabled = false;
+    disable();
     const QString dir = folder();
     if (dir.isEmpty() || !QDir().mkpath(dir) || !QFileInfo(dir).isWritable())
         return;
@@ -97,7 +113,10 @@ void CrashLog::init()
     if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
     probe.close();
-    g_filePath = file;
+    {
+        const std::lock_guard<std::mutex> lock(g_writeMutex);
+        g_filePath = file;
+    }
     g_enabled = true;
     write(QStringLiteral("APP"), QStringLiteral("启动 v%1 pid=%2")
                                      .arg(QStringLiteral(QOV_VERSION))
@@ -114,13 +133,20 @@ void CrashLog::install()
 QString CrashLog::timestamp()
 {
     using namespace std::chrono;
-    const auto sinceEpoch = duration_cast<microseconds>(system_clock::now().time_since_epoch());
-    const qint64 micros = sinceEpoch.count();
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(micros / 1000);
-    QString text = local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    const qint64 micros = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    // The local date and time to the second change once a second: each is worked out once (the
+    // time zone look-up cost more than the rest of a line).
+    thread_local qint64 cachedSecond = -1;
+    thread_local QString cachedPrefix;
+    const qint64 second = micros / 1000000;
+    if (second != cachedSecond) {
+        cachedPrefix = QDateTime::fromSecsSinceEpoch(second).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        cachedSecond = second;
+    }
+    QString text = cachedPrefix + u'.' + QString::number(micros / 1000 % 1000).rightJustified(3, u'0');
     const int extra = static_cast<int>(micros % 1000);
     if (extra != 0)
-        text += QStringLiteral("%1").arg(extra, 3, 10, QLatin1Char('0'));
+        text += QString::number(extra).rightJustified(3, u'0');
     return text;
 }
 
@@ -131,23 +157,24 @@ void CrashLog::write(const QString &tag, const QString &message)
     const QByteArray line = (timestamp() + QStringLiteral(" [") + tag + QStringLiteral("] ")
                              + message + u'\n')
                                 .toUtf8();
-    // One unbuffered append per line, so lines from different threads never interleave.
-    QFile file(g_filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+    // One unbuffered append per line.
+    const std::lock_guard<std::mutex> lock(g_writeMutex);
+    if (!g_file && !openLog())
         return;
-    if (file.size() > kRotateAbove) {
-        // A long session rotates by the rule of the start: one writer at a time decides, and it
-        // looks again, since another thread may have rotated just before.
-        file.close();
-        {
-            const std::lock_guard<std::mutex> lock(g_rotateMutex);
-            if (QFileInfo(g_filePath).size() > kRotateAbove)
-                rotate(g_filePath);
-        }
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+    const qint64 size = g_file->size();
+    if (size > kRotateAbove) {
+        // A long session rotates by the rule of the start. Another process may have rotated it
+        // already: the file at the path then is a new, small one.
+        g_file.reset();
+        if (QFileInfo(g_filePath).size() > kRotateAbove)
+            rotate(g_filePath);
+        if (!openLog())
             return;
+    } else if (kWindowsBuild) {
+        // Windows appends at the handle's own position: another process may have written since.
+        g_file->seek(size);
     }
-    file.write(line);
+    g_file->write(line);
 }
 
 void CrashLog::error(const QString &tag, const QString &errorText,
