@@ -1,23 +1,15 @@
 #include "net/direct_reply.h"
 
-#include <QSslSocket>
-#include <QTcpSocket>
+#include <QAbstractSocket>
 
 #include <limits>
 
 namespace {
 
-bool isTls(const QUrl &url)
-{
-    return url.scheme() == u"https";
-}
-
 QString serverKey(const QUrl &url)
 {
-    return url.scheme() + u'|' + url.host(QUrl::FullyEncoded) + u'|'
-           + QString::number(url.port(isTls(url) ? 443 : 80));
+    return url.scheme() + u'|' + url.host(QUrl::FullyEncoded) + u'|' + QString::number(httpPort(url));
 }
-
 
 } // namespace
 
@@ -116,23 +108,14 @@ void DirectReply::connectNew()
     emit socketStartedConnecting();
     if (isFinished())
         return;
-    const auto port = quint16(target.port(isTls(target) ? 443 : 80));
-    if (isTls(target)) {
-        if (!QSslSocket::supportsSsl()) {
-            fail(SslHandshakeFailedError, QStringLiteral("此系统不支持 HTTPS 连接"));
-            return;
-        }
-        auto *socket = new QSslSocket;
-        attach(socket);
-        // Certificate errors end the connection: nothing here ever ignores them.
-        connect(socket, &QSslSocket::encrypted, this, &DirectReply::sendRequest);
-        socket->connectToHostEncrypted(target.host(), port);
-    } else {
-        auto *socket = new QTcpSocket;
-        attach(socket);
-        connect(socket, &QAbstractSocket::connected, this, &DirectReply::sendRequest);
-        socket->connectToHost(target.host(), port);
+    QString whyNot;
+    QAbstractSocket *socket = newHttpSocket(target, this, [this] { sendRequest(); }, &whyNot);
+    if (!socket) {
+        fail(SslHandshakeFailedError, whyNot);
+        return;
     }
+    attach(socket);
+    connectHttpSocket(socket, target);
 }
 
 void DirectReply::attach(QAbstractSocket *socket)

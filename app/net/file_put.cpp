@@ -1,8 +1,7 @@
 #include "net/file_put.h"
 
+#include <QAbstractSocket>
 #include <QIODevice>
-#include <QSslSocket>
-#include <QTcpSocket>
 
 #include <utility>
 
@@ -25,11 +24,8 @@ FilePut::FilePut(QUrl url, Headers headers, QIODevice *body, qint64 size, ReplyL
     , m_bodyDevice(body)
     , m_size(size)
     , m_limits(limits)
-{
-    m_timer.setSingleShot(true);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &FilePut::timedOut);
-}
+    , m_timer([this](Expired limit) { fail(ReplyWatch::text(limit), limit); })
+{}
 
 FilePut::~FilePut()
 {
@@ -47,23 +43,15 @@ void FilePut::start()
                                   Qt::QueuedConnection);
         return;
     }
-    if (tls && !QSslSocket::supportsSsl()) {
-        QMetaObject::invokeMethod(this, [this] { fail(QStringLiteral("此系统不支持 HTTPS 连接")); },
-                                  Qt::QueuedConnection);
+    QString whyNot;
+    m_socket.reset(newHttpSocket(m_url, this, [this] { sendHead(); }, &whyNot));
+    if (!m_socket) {
+        QMetaObject::invokeMethod(this, [this, whyNot] { fail(whyNot); }, Qt::QueuedConnection);
         return;
-    }
-    if (tls) {
-        auto *socket = new QSslSocket;
-        m_socket.reset(socket);
-        // Certificate errors end the connection: nothing here ever ignores them.
-        connect(socket, &QSslSocket::encrypted, this, &FilePut::sendHead);
-    } else {
-        m_socket = std::make_unique<QTcpSocket>();
-        connect(m_socket.get(), &QAbstractSocket::connected, this, &FilePut::sendHead);
     }
     connect(m_socket.get(), &QAbstractSocket::bytesWritten, this, [this](qint64 written) {
         m_sent += written;
-        m_lastProgress = std::chrono::steady_clock::now();
+        m_timer.progress();
         pump();
     });
     connect(m_socket.get(), &QAbstractSocket::readyRead, this, &FilePut::readAnswer);
@@ -76,12 +64,9 @@ void FilePut::start()
     });
     connect(m_socket.get(), &QAbstractSocket::disconnected, this, &FilePut::closedByPeer);
 
-    arm(Phase::Connecting, m_limits.connect);
-    const quint16 port = quint16(m_url.port(tls ? 443 : 80));
-    if (tls)
-        static_cast<QSslSocket *>(m_socket.get())->connectToHostEncrypted(m_url.host(), port);
-    else
-        m_socket->connectToHost(m_url.host(), port);
+    m_phase = Phase::Connecting;
+    m_timer.arm(Expired::Connect, m_limits.connect);
+    connectHttpSocket(m_socket.get(), m_url);
 }
 
 void FilePut::abort()
@@ -100,8 +85,9 @@ void FilePut::sendHead()
     head += "Content-Length: " + QByteArray::number(m_size) + "\r\nConnection: close\r\n\r\n";
     m_socket->write(head);
     m_sent = -head.size(); // the head's bytes are counted out before the body's
-    m_lastProgress = std::chrono::steady_clock::now();
-    arm(Phase::Sending, m_limits.stall);
+    m_phase = Phase::Sending;
+    m_timer.progress();
+    m_timer.arm(Expired::Stall, m_limits.stall);
     pump();
 }
 
@@ -127,8 +113,10 @@ void FilePut::pump()
         if (m_finished)
             return;
     }
-    if (m_read >= m_size && m_socket->bytesToWrite() == 0)
-        arm(Phase::Waiting, m_limits.headers);
+    if (m_read >= m_size && m_socket->bytesToWrite() == 0) {
+        m_phase = Phase::Waiting;
+        m_timer.arm(Expired::Headers, m_limits.headers);
+    }
 }
 
 void FilePut::readAnswer()
@@ -136,7 +124,7 @@ void FilePut::readAnswer()
     if (m_finished)
         return;
     m_in += m_socket->readAll();
-    m_lastProgress = std::chrono::steady_clock::now();
+    m_timer.progress();
     if (!m_headParsed) {
         switch (HttpHead::take(m_in, m_head)) {
         case HttpHead::Take::Incomplete:
@@ -149,7 +137,8 @@ void FilePut::readAnswer()
         }
         m_headParsed = true;
         // An answer before the whole body (a refusal) ends the sending.
-        arm(Phase::Reading, m_limits.stall);
+        m_phase = Phase::Reading;
+        m_timer.arm(Expired::Stall, m_limits.stall);
     }
     if (m_head.chunked) {
         if (!m_chunks.decode(m_in, m_body)) {
@@ -162,7 +151,7 @@ void FilePut::readAnswer()
     }
     const qint64 cap = m_limits.maxBody > 0 ? m_limits.maxBody : kDefaultMaxBody;
     if (m_body.size() > cap) {
-        fail(QStringLiteral("服务器的响应过大"), Expired::TooLarge);
+        fail(ReplyWatch::text(Expired::TooLarge), Expired::TooLarge);
         return;
     }
     if (m_head.contentLength >= 0 && m_body.size() >= m_head.contentLength) {
@@ -210,39 +199,4 @@ void FilePut::finish()
         m_socket->abort();
     }
     emit finished();
-}
-
-void FilePut::arm(Phase phase, std::chrono::milliseconds limit)
-{
-    m_phase = phase;
-    if (limit.count() > 0)
-        m_timer.start(limit);
-    else
-        m_timer.stop();
-}
-
-void FilePut::timedOut()
-{
-    switch (m_phase) {
-    case Phase::Connecting:
-        fail(QStringLiteral("连接服务器超时"), Expired::Connect);
-        return;
-    case Phase::Waiting:
-        fail(QStringLiteral("等待服务器响应超时"), Expired::Headers);
-        return;
-    case Phase::Sending:
-    case Phase::Reading: {
-        // Progress only notes its time; the silence is measured when the timer fires.
-        const auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - m_lastProgress);
-        if (silent < m_limits.stall) {
-            m_timer.start(m_limits.stall - silent);
-            return;
-        }
-        fail(QStringLiteral("服务器响应中断超时"), Expired::Stall);
-        return;
-    }
-    case Phase::Done:
-        return;
-    }
 }

@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 
 #include <chrono>
@@ -67,8 +66,6 @@ private:
     void closedByPeer();
     void fail(const QString &reason, Expired expired = Expired::None);
     void finish();
-    void arm(Phase phase, std::chrono::milliseconds limit);
-    void timedOut();
 
     QUrl m_url;
     Headers m_headers;
@@ -76,9 +73,8 @@ private:
     qint64 m_size;
     ReplyLimits m_limits;
     std::unique_ptr<QAbstractSocket> m_socket;
-    QTimer m_timer;
+    PhaseTimer m_timer;
     Phase m_phase = Phase::Connecting;
-    std::chrono::steady_clock::time_point m_lastProgress;
     qint64 m_read = 0;
     qint64 m_sent = 0;
     QByteArray m_in;

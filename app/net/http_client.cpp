@@ -142,20 +142,8 @@ QCoro::Task<HttpResult> HttpClient::fetch(QByteArray verb, QNetworkRequest reque
 
 void HttpClient::throwIfNoAnswer(QNetworkReply *reply, const ReplyWatch *watch)
 {
-    if (watch) {
-        switch (watch->expired()) {
-        case ReplyWatch::Expired::Connect:
-            throw TransportError(QStringLiteral("连接服务器超时"));
-        case ReplyWatch::Expired::Headers:
-            throw TransportError(QStringLiteral("等待服务器响应超时"));
-        case ReplyWatch::Expired::Stall:
-            throw TransportError(QStringLiteral("服务器响应中断超时"));
-        case ReplyWatch::Expired::TooLarge:
-            throw TransportError(QStringLiteral("服务器的响应过大"));
-        default:
-            break;
-        }
-    }
+    if (watch && watch->expired() != ReplyWatch::Expired::None)
+        throw TransportError(ReplyWatch::text(watch->expired()));
     const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     if (reply->error() == QNetworkReply::OperationCanceledError || !answered)
         throw TransportError(reply->errorString());

@@ -1,8 +1,16 @@
 #include "net/http_wire.h"
 
+#include <QSslSocket>
+#include <QTcpSocket>
+
 namespace {
 
 constexpr qsizetype kMaxHead = 64 * 1024;
+
+int schemePort(const QUrl &url)
+{
+    return url.scheme() == u"https" ? 443 : 80;
+}
 
 } // namespace
 
@@ -16,10 +24,40 @@ QByteArray httpRequestStart(const QByteArray &verb, const QUrl &url)
     QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
     if (host.contains(':'))
         host = '[' + host + ']';
-    const int defaultPort = url.scheme() == u"https" ? 443 : 80;
-    if (url.port(defaultPort) != defaultPort)
+    if (httpPort(url) != schemePort(url))
         host += ':' + QByteArray::number(url.port());
     return verb + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+}
+
+int httpPort(const QUrl &url)
+{
+    return url.port(schemePort(url));
+}
+
+QAbstractSocket *newHttpSocket(const QUrl &url, QObject *context, std::function<void()> ready,
+                               QString *whyNot)
+{
+    if (url.scheme() != u"https") {
+        auto *socket = new QTcpSocket;
+        QObject::connect(socket, &QAbstractSocket::connected, context, std::move(ready));
+        return socket;
+    }
+    if (!QSslSocket::supportsSsl()) {
+        *whyNot = QStringLiteral("此系统不支持 HTTPS 连接");
+        return nullptr;
+    }
+    auto *socket = new QSslSocket;
+    QObject::connect(socket, &QSslSocket::encrypted, context, std::move(ready));
+    return socket;
+}
+
+void connectHttpSocket(QAbstractSocket *socket, const QUrl &url)
+{
+    const auto port = quint16(httpPort(url));
+    if (auto *secure = qobject_cast<QSslSocket *>(socket))
+        secure->connectToHostEncrypted(url.host(), port);
+    else
+        socket->connectToHost(url.host(), port);
 }
 
 HttpHead::Take HttpHead::take(QByteArray &in, HttpHead &head, bool bodyless)

@@ -5,6 +5,23 @@
 #include <QPair>
 #include <QUrl>
 
+#include <functional>
+
+class QAbstractSocket;
+class QObject;
+class QString;
+
+/// The port of `url`, or its scheme's (443 for https, else 80).
+int httpPort(const QUrl &url);
+
+/// A connection to `url`'s server, not yet started: TLS for https, whose certificate errors end
+/// it (nothing here ever ignores them). `ready` runs in `context` once it can carry a request.
+/// Null, with `whyNot` set, when https is asked for and this system has no TLS.
+QAbstractSocket *newHttpSocket(const QUrl &url, QObject *context, std::function<void()> ready,
+                               QString *whyNot);
+/// Starts `socket` (made by newHttpSocket for `url`) connecting.
+void connectHttpSocket(QAbstractSocket *socket, const QUrl &url);
+
 /// The start of an HTTP/1.1 request for `url`: the request line and the Host header, each
 /// ending its line.
 QByteArray httpRequestStart(const QByteArray &verb, const QUrl &url);

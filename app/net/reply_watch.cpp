@@ -4,63 +4,49 @@ ReplyWatch::ReplyWatch(QNetworkReply *reply, ReplyLimits limits, qint64 uploadSi
     : QObject(reply)
     , m_reply(reply)
     , m_limits(limits)
-    , m_lastChunk(std::chrono::steady_clock::now())
+    , m_phases([this](Expired limit) { expire(limit); })
 {
-    m_timer.setSingleShot(true);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        if (m_phase == Expired::Stall) {
-            // Chunks only note their time; the timer checks the silence when it fires.
-            const auto silent = sinceLastChunk();
-            if (silent < m_limits.stall) {
-                m_timer.start(m_limits.stall - silent);
-                return;
-            }
-        }
-        expire(m_phase);
-    });
-
     // A pooled connection emits no socketStartedConnecting(), so the connect phase starts now.
-    arm(Expired::Connect, m_limits.connect);
+    m_phases.arm(Expired::Connect, m_limits.connect);
     connect(reply, &QNetworkReply::socketStartedConnecting, this,
-            [this] { arm(Expired::Connect, m_limits.connect); });
+            [this] { m_phases.arm(Expired::Connect, m_limits.connect); });
     if (uploadSize > 0) {
         // requestSent() comes with the headers, before the body: the body is watched for
         // stalls, and the header wait starts with its last byte.
         const auto sending = [this] {
             m_sending = true;
-            m_lastChunk = std::chrono::steady_clock::now();
-            arm(Expired::Stall, m_limits.stall);
+            m_phases.progress();
+            m_phases.arm(Expired::Stall, m_limits.stall);
         };
         connect(reply, &QNetworkReply::uploadProgress, this,
                 [this, uploadSize, sending](qint64 sent, qint64) {
-            if (m_phase != Expired::Connect && !m_sending)
+            if (m_phases.phase() != Expired::Connect && !m_sending)
                 return;
             if (sent >= uploadSize) {
                 m_sending = false;
-                arm(Expired::Headers, m_limits.headers);
+                m_phases.arm(Expired::Headers, m_limits.headers);
             } else if (m_sending) {
-                m_lastChunk = std::chrono::steady_clock::now();
+                m_phases.progress();
             } else {
                 sending();
             }
         });
         connect(reply, &QNetworkReply::requestSent, this, [this, sending] {
-            if (m_phase == Expired::Connect)
+            if (m_phases.phase() == Expired::Connect)
                 sending();
         });
     } else {
         connect(reply, &QNetworkReply::requestSent, this,
-                [this] { arm(Expired::Headers, m_limits.headers); });
+                [this] { m_phases.arm(Expired::Headers, m_limits.headers); });
     }
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
-        if (m_phase == Expired::Stall && !m_sending)
+        if (m_phases.phase() == Expired::Stall && !m_sending)
             return;
         m_sending = false;
-        m_lastChunk = std::chrono::steady_clock::now();
-        arm(Expired::Stall, m_limits.stall);
+        m_phases.progress();
+        m_phases.arm(Expired::Stall, m_limits.stall);
     });
-    connect(reply, &QNetworkReply::finished, this, [this] { m_timer.stop(); });
+    connect(reply, &QNetworkReply::finished, this, [this] { m_phases.stop(); });
 }
 
 void ReplyWatch::expire(Expired reason)
@@ -74,22 +60,63 @@ void ReplyWatch::expire(Expired reason)
     }, Qt::QueuedConnection);
 }
 
-void ReplyWatch::arm(Expired phase, std::chrono::milliseconds limit)
+
+void ReplyWatch::bodyProgress()
+{
+    m_phases.progress();
+}
+
+std::chrono::milliseconds ReplyWatch::sinceLastChunk() const
+{
+    return m_phases.sinceProgress();
+}
+
+QString ReplyWatch::text(Expired limit)
+{
+    switch (limit) {
+    case Expired::Connect:
+        return QStringLiteral("连接服务器超时");
+    case Expired::Headers:
+        return QStringLiteral("等待服务器响应超时");
+    case Expired::Stall:
+        return QStringLiteral("服务器响应中断超时");
+    case Expired::TooLarge:
+        return QStringLiteral("服务器的响应过大");
+    case Expired::None:
+        break;
+    }
+    return {};
+}
+
+PhaseTimer::PhaseTimer(std::function<void(RequestLimit)> expired)
+    : m_expired(std::move(expired))
+{
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+        if (m_phase == RequestLimit::Stall) {
+            const auto silent = sinceProgress();
+            if (silent < m_limit) {
+                m_timer.start(m_limit - silent);
+                return;
+            }
+        }
+        m_expired(m_phase);
+    });
+}
+
+void PhaseTimer::arm(RequestLimit phase, std::chrono::milliseconds limit)
 {
     m_phase = phase;
+    m_limit = limit;
     if (limit.count() > 0)
         m_timer.start(limit);
     else
         m_timer.stop();
 }
 
-void ReplyWatch::bodyProgress()
-{
-    m_lastChunk = std::chrono::steady_clock::now();
-}
-
-std::chrono::milliseconds ReplyWatch::sinceLastChunk() const
+std::chrono::milliseconds PhaseTimer::sinceProgress() const
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
-                                                                 - m_lastChunk);
+                                                                 - m_last);
 }

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 /// Deletes a reply (or any QObject) later: a coroutine resumes inside the reply's own signals.
@@ -28,6 +29,34 @@ struct ReplyLimits
     qint64 maxBody = 0;                   ///< the most bytes of reply body read (fetch() only)
 };
 
+/// Which limit of a request ran out.
+enum class RequestLimit { None, Connect, Headers, Stall, TooLarge };
+
+/// The one timer of a request's phases. `arm` starts a phase with its limit (off when zero). In
+/// the stall phase progress only notes its time; when the timer fires it measures the silence and
+/// waits out the rest, so a busy transfer does not restart a timer for every chunk.
+class PhaseTimer final
+{
+    Q_DISABLE_COPY_MOVE(PhaseTimer)
+
+public:
+    explicit PhaseTimer(std::function<void(RequestLimit)> expired);
+
+    void arm(RequestLimit phase, std::chrono::milliseconds limit);
+    void stop() { m_timer.stop(); }
+    RequestLimit phase() const { return m_phase; }
+    /// Notes a chunk (either way): the stall limit counts from here.
+    void progress() { m_last = std::chrono::steady_clock::now(); }
+    std::chrono::milliseconds sinceProgress() const;
+
+private:
+    QTimer m_timer;
+    RequestLimit m_phase = RequestLimit::None;
+    std::chrono::milliseconds m_limit{0};
+    std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
+    std::function<void(RequestLimit)> m_expired;
+};
+
 /// Watches one reply's phases and aborts it when a phase overruns its limit; `expired()` tells
 /// which one did. A child of the reply, so it goes with it.
 class ReplyWatch final : public QObject
@@ -35,7 +64,10 @@ class ReplyWatch final : public QObject
     Q_OBJECT
 
 public:
-    enum class Expired { None, Connect, Headers, Stall, TooLarge };
+    using Expired = RequestLimit;
+
+    /// What the user is told when `limit` ended a request.
+    static QString text(Expired limit);
 
     /// `uploadSize` > 0 watches the request body for stalls and starts the header wait only
     /// once that many body bytes were sent.
@@ -50,13 +82,9 @@ public:
     void expire(Expired reason);
 
 private:
-    void arm(Expired phase, std::chrono::milliseconds limit);
-
     QNetworkReply *m_reply;
     ReplyLimits m_limits;
-    QTimer m_timer;
-    Expired m_phase = Expired::None;
+    PhaseTimer m_phases;
     Expired m_expired = Expired::None;
     bool m_sending = false;
-    std::chrono::steady_clock::time_point m_lastChunk;
 };
