@@ -253,39 +253,24 @@ int main(int argc, char **argv)
             QTest::qWait(200);
         }
 
-        {
+        // The text preview of one file, as the window shows it once it has loaded.
+        const auto shootText = [&](const QString &remotePath, const char *shot) {
             AlistApi *client = &api;
-            TextPreview::Resolver resolve = [client] {
-                return client->previewLink(QStringLiteral("/files/docs/README.md"));
-            };
-            auto *preview = new TextPreview(QStringLiteral("README.md"), resolve, theme);
+            TextPreview::Resolver resolve = [client, remotePath] { return client->previewLink(remotePath); };
+            auto *preview = new TextPreview(remotePath.section(u'/', -1), resolve, theme);
             FullPreviewDialog dialog(preview, theme, &window, WindowFullscreen::instance());
             QSignalSpy loaded(preview, &TextPreview::loadFinished);
             dialog.show();
             if (loaded.isEmpty())
                 loaded.wait(10000);
             QTest::qWait(300);
-            savePixmap(composite(window, dialog), folder, name("text-preview"));
-        }
-
-        {
-            server.addFault(qovtest::Fault::htmlError(404).on(QStringLiteral("GET"),
-                                                              QStringLiteral("gone\\.txt$")));
-            writeFile(home.filePath(QStringLiteral("files/docs/gone.txt")), "x");
-            AlistApi *client = &api;
-            TextPreview::Resolver resolve = [client] {
-                return client->previewLink(QStringLiteral("/files/docs/gone.txt"));
-            };
-            auto *preview = new TextPreview(QStringLiteral("gone.txt"), resolve, theme);
-            FullPreviewDialog dialog(preview, theme, &window, WindowFullscreen::instance());
-            QSignalSpy loaded(preview, &TextPreview::loadFinished);
-            dialog.show();
-            if (loaded.isEmpty())
-                loaded.wait(10000);
-            QTest::qWait(300);
-            savePixmap(composite(window, dialog), folder, name("text-preview-error"));
-            server.clearFaults();
-        }
+            savePixmap(composite(window, dialog), folder, name(shot));
+        };
+        shootText(QStringLiteral("/files/docs/README.md"), "text-preview");
+        server.addFault(qovtest::Fault::htmlError(404).on(QStringLiteral("GET"), QStringLiteral("gone\\.txt$")));
+        writeFile(home.filePath(QStringLiteral("files/docs/gone.txt")), "x");
+        shootText(QStringLiteral("/files/docs/gone.txt"), "text-preview-error");
+        server.clearFaults();
     }
     return 0;
 }
