@@ -5,6 +5,7 @@
 #include "storage/preference_store.h"
 #include "storage/settings_store.h"
 #include "storage/window_memory.h"
+#include "ui/pages/login_page.h"
 #include "ui/pages/qov_app.h"
 #include "ui/pages/startup_trace.h"
 #include "ui/theme/qov_theme.h"
@@ -59,6 +60,17 @@ int startApplication(QWidget *hostWindow)
 }
 
 } // namespace
+
+// Called by the host on the thread that loaded the library, while its main thread opens the
+// fonts: what the first page draws is made here, off the path to the first frame.
+extern "C" Q_DECL_EXPORT void qov_app_prepare()
+{
+    try {
+        LoginPage::prepareImages();
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "qov_app_prepare: %s\n", error.what());
+    }
+}
 
 extern "C" Q_DECL_EXPORT int qov_app_main(QWidget *hostWindow, int argc, char **argv)
 {

@@ -19,6 +19,7 @@
 namespace {
 
 using AppMain = int (*)(QWidget *, int, char **);
+using AppPrepare = void (*)();
 
 void fail(const QString &reason)
 {
@@ -45,13 +46,20 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("qov-client"));
 
     // The application library and the libraries it needs load on another thread while this one
-    // makes the window and opens the fonts; the first frame waits for both.
+    // makes the window and opens the fonts; that thread then makes the first page's images. The
+    // first frame waits for both.
     const QString libraryPath =
         QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("data/app"));
     QLibrary library(libraryPath);
     bool loaded = false;
     const std::unique_ptr<QThread> loader(
-        QThread::create([&library, &loaded] { loaded = library.load(); }));
+        QThread::create([&library, &loaded] {
+            loaded = library.load();
+            const auto prepare =
+                reinterpret_cast<AppPrepare>(loaded ? library.resolve("qov_app_prepare") : nullptr);
+            if (prepare)
+                prepare();
+        }));
     loader->start();
 
     HostWindow window;

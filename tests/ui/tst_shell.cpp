@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 using namespace qovtest;
@@ -142,6 +143,28 @@ private slots:
         QCoro::waitFor(login.submit());
         QVERIFY(login.errorLabel()->isVisible());
         QCOMPARE(login.errorLabel()->text(), QStringLiteral("password is incorrect"));
+        WindowMemoryStore::detach();
+    }
+
+    // The start-up makes the login page's pictures and icons on the thread that loads the
+    // library: the page drawn from them looks exactly as one that made its own, in both themes.
+    void loginPageFromPreparedImagesLooksTheSame()
+    {
+        auto prefs = std::make_shared<PreferenceStore>(m_home.filePath(QStringLiteral("prepared.ini")));
+        QCoro::waitFor(WindowMemoryStore::init(prefs));
+        AppState state(ConfigStore(m_home.filePath(QStringLiteral("prepared.json"))), prefs);
+        const auto render = [&state](const QovTheme &theme) {
+            LoginPage page(state, theme);
+            page.resize(900, 700);
+            return page.grab().toImage();
+        };
+        for (const QovTheme &theme : {QovTheme::light(), QovTheme::darkTheme()}) {
+            const QImage onTheSpot = render(theme);
+            const std::unique_ptr<QThread> preparer(QThread::create(&LoginPage::prepareImages));
+            preparer->start();
+            QVERIFY(preparer->wait(10000));
+            QCOMPARE(render(theme), onTheSpot);
+        }
         WindowMemoryStore::detach();
     }
 };

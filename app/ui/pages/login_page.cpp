@@ -14,6 +14,17 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace {
+
+const QString kLogo = QStringLiteral(":/assets/logo.png");
+constexpr int kFieldIconSize = 20;
+const QString kServerIcon = QStringLiteral("dns");
+const QString kUserIcon = QStringLiteral("person");
+const QString kPasswordIcon = QStringLiteral("lock");
+const QString kShowPasswordIcon = QStringLiteral("visibility_off");
+
+} // namespace
+
 const QString LoginPage::kDefaultServer = QStringLiteral("http://127.0.0.1:5244");
 const QString LoginPage::kDefaultUser = QStringLiteral("admin");
 
@@ -71,10 +82,13 @@ LoginPage::LoginPage(AppState &state, const QovTheme &theme, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setObjectName(QStringLiteral("qovPage"));
+    // The scroll area fills its content with the window colour, here the page's background, and
+    // the content hides what lies below: nothing else draws a background of its own.
     auto *center = new QWidget(scroll->viewport());
-    center->setObjectName(QStringLiteral("qovPage"));
+    QPalette background = center->palette();
+    background.setColor(QPalette::Window, theme.background);
+    center->setPalette(background);
     auto *column = new QWidget(center);
-    column->setObjectName(QStringLiteral("qovPage"));
     column->setMaximumWidth(400);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(24, 24, 24, 24);
@@ -82,7 +96,7 @@ LoginPage::LoginPage(AppState &state, const QovTheme &theme, QWidget *parent)
     layout->addStretch(1);
 
     auto *logo = new QLabel(column);
-    QPixmap logoImage = Icons::picture(QStringLiteral(":/assets/logo.png"));
+    QPixmap logoImage = Icons::picture(kLogo);
     logoImage.setDevicePixelRatio(2.0);
     logo->setPixmap(logoImage);
     logo->setAlignment(Qt::AlignCenter);
@@ -100,29 +114,29 @@ LoginPage::LoginPage(AppState &state, const QovTheme &theme, QWidget *parent)
         auto *edit = new QLineEdit(text, column);
         edit->setPlaceholderText(placeholder);
         edit->setAccessibleName(placeholder);
-        edit->addAction(Icons::icon(icon, theme.mutedText, 20), QLineEdit::LeadingPosition);
+        edit->addAction(Icons::icon(icon, theme.mutedText, kFieldIconSize), QLineEdit::LeadingPosition);
         edit->setMinimumHeight(42);
         layout->addWidget(edit);
         return edit;
     };
     auto *serverLabel = new QLabel(QStringLiteral("服务器地址"), column);
     layout->addWidget(serverLabel);
-    m_server = field(kDefaultServer, QStringLiteral("dns"), kDefaultServer);
+    m_server = field(kDefaultServer, kServerIcon, kDefaultServer);
     auto *userLabel = new QLabel(QStringLiteral("用户名"), column);
     layout->addWidget(userLabel);
-    m_user = field(QStringLiteral("用户名"), QStringLiteral("person"), kDefaultUser);
+    m_user = field(QStringLiteral("用户名"), kUserIcon, kDefaultUser);
     auto *passwordLabel = new QLabel(QStringLiteral("密码"), column);
     layout->addWidget(passwordLabel);
-    m_password = field(QStringLiteral("密码"), QStringLiteral("lock"), QString());
+    m_password = field(QStringLiteral("密码"), kPasswordIcon, QString());
     m_password->setEchoMode(QLineEdit::Password);
-    QAction *eye = m_password->addAction(Icons::icon(QStringLiteral("visibility_off"), theme.mutedText, 20),
+    QAction *eye = m_password->addAction(Icons::icon(kShowPasswordIcon, theme.mutedText, kFieldIconSize),
                                          QLineEdit::TrailingPosition);
     eye->setToolTip(QStringLiteral("显示密码"));
     connect(eye, &QAction::triggered, this, [this, eye] {
         m_obscured = !m_obscured;
         m_password->setEchoMode(m_obscured ? QLineEdit::Password : QLineEdit::Normal);
-        eye->setIcon(Icons::icon(m_obscured ? QStringLiteral("visibility_off") : QStringLiteral("visibility"),
-                                 m_theme.mutedText, 20));
+        eye->setIcon(Icons::icon(m_obscured ? kShowPasswordIcon : QStringLiteral("visibility"),
+                                 m_theme.mutedText, kFieldIconSize));
         eye->setToolTip(m_obscured ? QStringLiteral("显示密码") : QStringLiteral("隐藏密码"));
     });
     // Enter submits even while a login runs; AppState ignores the second one.
@@ -157,6 +171,13 @@ LoginPage::LoginPage(AppState &state, const QovTheme &theme, QWidget *parent)
 
     connect(&m_state, &AppState::changed, this, &LoginPage::sync);
     sync();
+}
+
+void LoginPage::prepareImages()
+{
+    Icons::preparePicture(kLogo);
+    for (const QString &icon : {kServerIcon, kUserIcon, kPasswordIcon, kShowPasswordIcon})
+        Icons::prepareShape(icon, kFieldIconSize);
 }
 
 void LoginPage::sync()

@@ -23,6 +23,10 @@ public:
 
     LoginPage(AppState &state, const QovTheme &theme, QWidget *parent = nullptr);
 
+    /// Decodes the page's pictures and draws its icons; safe on any thread, so the start-up can
+    /// do it beside other work before the first page is made.
+    static void prepareImages();
+
     /// Logs in with the fields: the address trimmed and without trailing "/", the user trimmed.
     QCoro::Task<> submit();
     /// Re-reads the error and the busy state.

@@ -14,4 +14,9 @@ QIcon icon(const QString &name, const QColor &color, int size = 24);
 /// A PNG picture from the resources, such as ":/assets/logo.png".
 QPixmap picture(const QString &resource);
 
+/// Made on any thread before the first screen needs them, so it only tints or wraps them.
+void prepareShape(const QString &name, int size, qreal devicePixelRatio = 2.0);
+/// The next picture() of `resource` takes this image instead of reading the file.
+void preparePicture(const QString &resource);
+
 } // namespace Icons
