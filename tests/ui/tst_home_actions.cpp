@@ -17,7 +17,7 @@
 #include "ui/views/image_canvas.h"
 #include "ui/views/image_viewer.h"
 #include "ui/views/text_preview.h"
-#include "ui/views/video_player_screen.h"
+#include "ui/views/video_screen.h"
 #include "ui/widgets/feedback_overlay.h"
 #include "ui/widgets/item_context_menu.h"
 #include "utils/local_paths.h"
@@ -307,7 +307,9 @@ private slots:
             QCOMPARE(viewer->counterText(), QStringLiteral("2 / 2"));
         } else if (opens == u"player") {
             QVERIFY(shownPreview());
-            QVERIFY(qobject_cast<VideoPlayerScreen *>(shownPreview()->content()));
+            // The player comes from its own library, loaded from beside the application's.
+            const auto *player = qobject_cast<VideoScreen *>(shownPreview()->content());
+            QVERIFY(player && player->inherits("VideoPlayerScreen"));
         } else if (opens == u"text") {
             QVERIFY(shownPreview());
             auto *preview = qobject_cast<TextPreview *>(shownPreview()->content());

@@ -9,7 +9,7 @@
 #include "ui/dialogs/full_preview_dialog.h"
 #include "ui/views/image_viewer.h"
 #include "ui/views/text_preview.h"
-#include "ui/views/video_player_screen.h"
+#include "ui/views/video_screen.h"
 #include "utils/format.h"
 #include "utils/open_rule.h"
 
@@ -80,8 +80,13 @@ void HomeActions::openPictures(const QList<FileItem> &items, int index)
 
 void HomeActions::openVideo(const FileItem &item)
 {
-    auto *player = new VideoPlayerScreen(
-        m_state.fullPath(item), item.displayName(), item.size(), m_state.api(), m_theme);
+    QString error;
+    VideoScreen *player = VideoScreen::open(
+        m_state.fullPath(item), item.displayName(), item.size(), m_state.api(), m_theme, &error);
+    if (!player) {
+        toast(QStringLiteral("无法加载视频播放组件：%1").arg(error));
+        return;
+    }
     showPreview(player);
 }
 
@@ -109,7 +114,7 @@ void HomeActions::showPreview(QWidget *content)
     // Not waited for: the page goes on (transfers, notices) while a preview is open.
     auto *dialog = new FullPreviewDialog(content, m_theme, window(), WindowFullscreen::instance());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    if (auto *player = qobject_cast<VideoPlayerScreen *>(content))
-        QObject::connect(player, &VideoPlayerScreen::closed, dialog, &QDialog::accept);
+    if (auto *player = qobject_cast<VideoScreen *>(content))
+        QObject::connect(player, &VideoScreen::closed, dialog, &QDialog::accept);
     dialog->open();
 }

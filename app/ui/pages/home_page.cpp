@@ -17,7 +17,7 @@
 #include "ui/views/file_table.h"
 #include "ui/views/thumbnail_loader.h"
 #include "ui/views/transfer_panel.h"
-#include "ui/views/video_player_screen.h"
+#include "ui/views/video_screen.h"
 #include "ui/widgets/feedback_overlay.h"
 
 #include <QHBoxLayout>
@@ -167,7 +167,7 @@ void HomePage::endSessionViews()
     // them. Previews close (the page goes with the session); a player drops its client first,
     // so a restart it was about to make cannot reach a client that is gone.
     const QWidget *window = this->window();
-    for (VideoPlayerScreen *player : window->findChildren<VideoPlayerScreen *>())
+    for (VideoScreen *player : window->findChildren<VideoScreen *>())
         player->releaseApi();
     for (FullPreviewDialog *dialog : window->findChildren<FullPreviewDialog *>())
         dialog->reject();

@@ -49,7 +49,7 @@ QLabel *textLabel(const QString &text, const QString &style, QWidget *parent)
 
 VideoPlayerScreen::VideoPlayerScreen(
     QString path, QString name, qint64 size, AlistApi *api, const QovTheme &theme, QWidget *parent)
-    : QWidget(parent)
+    : VideoScreen(parent)
     , m_path(std::move(path))
     , m_name(std::move(name))
     , m_size(size)

@@ -2,6 +2,7 @@
 
 #include "net/http_client.h"
 #include "ui/theme/qov_theme.h"
+#include "ui/views/video_screen.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -24,7 +25,7 @@ class VideoSurface;
 /// Streams a video from its preview link with its own controls: a start limited in time, two
 /// automatic restarts with a fresh link, failures explained in plain words, the system's player
 /// as a way out, and fullscreen of the main window.
-class VideoPlayerScreen final : public QWidget
+class VideoPlayerScreen final : public VideoScreen
 {
     Q_OBJECT
 
@@ -67,12 +68,9 @@ public:
     void restart();
     QCoro::Task<> openInSystemPlayer();
     /// The session ends: the client goes away, so playback stops and nothing asks it again.
-    void releaseApi();
+    void releaseApi() override;
     /// Leaves fullscreen, stops the player and tells the owner to close the screen.
     void closeScreen();
-
-signals:
-    void closed();
 
 protected:
     void showEvent(QShowEvent *event) override;
