@@ -33,11 +33,17 @@ std::mutex g_writeMutex;
 // the line.
 std::unique_ptr<QFile> g_file;
 
+// The log's size as far as this process knows: what it found when it opened the file and what
+// it wrote since. Looked up in the file only once it passes the limit, not for every line.
+qint64 g_size = 0;
+
 bool openLog()
 {
     g_file = std::make_unique<QFile>(g_filePath);
-    if (g_file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+    if (g_file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        g_size = g_file->size();
         return true;
+    }
     g_file.reset();
     return false;
 }
@@ -161,8 +167,11 @@ void CrashLog::write(const QString &tag, const QString &message)
     const std::lock_guard<std::mutex> lock(g_writeMutex);
     if (!g_file && !openLog())
         return;
-    const qint64 size = g_file->size();
-    if (size > kRotateAbove) {
+    // Windows appends at the handle's own position: another process may have written since, so
+    // there the size is always read from the file.
+    if (g_size > kRotateAbove || kWindowsBuild)
+        g_size = g_file->size();
+    if (g_size > kRotateAbove) {
         // A long session rotates by the rule of the start. Another process may have rotated it
         // already: the file at the path then is a new, small one.
         g_file.reset();
@@ -171,10 +180,11 @@ void CrashLog::write(const QString &tag, const QString &message)
         if (!openLog())
             return;
     } else if (kWindowsBuild) {
-        // Windows appends at the handle's own position: another process may have written since.
-        g_file->seek(size);
+        g_file->seek(g_size);
     }
-    g_file->write(line);
+    const qint64 written = g_file->write(line);
+    if (written > 0)
+        g_size += written;
 }
 
 void CrashLog::error(const QString &tag, const QString &errorText,

@@ -118,7 +118,7 @@ TransferManager::TaskPtr TransferManager::newDownload(const QString &name,
         task->state = TransferState::Failed;
         task->error = QStringLiteral("文件名无法在本地使用：") + name;
         task->attempts = kMaxAutoRetries; // the same name fails again
-        task->finishedAt = QDateTime::currentDateTime();
+        task->finishedAt = QDateTime::currentDateTimeUtc();
     } else if (!isFolder) {
         reserveTarget(*task, *safe);
     }
@@ -214,7 +214,7 @@ QCoro::Task<int> TransferManager::walkDownload(QString remoteFolder, QString loc
             report = newDownload(folderName, remoteFolder, localParent, 0, true);
             if (report) {
                 report->state = TransferState::Failed;
-                report->finishedAt = QDateTime::currentDateTime();
+                report->finishedAt = QDateTime::currentDateTimeUtc();
             }
         }
         if (report) {
@@ -298,7 +298,7 @@ void TransferManager::stopWaiting(TransferState to)
             continue;
         task->state = to;
         if (to == TransferState::Canceled) {
-            task->finishedAt = QDateTime::currentDateTime();
+            task->finishedAt = QDateTime::currentDateTimeUtc();
             if (task->kind == TransferKind::Download && !task->isFolder)
                 AlistApi::discardPartial(task->savedPath());
         }
@@ -350,7 +350,7 @@ void TransferManager::cancel(const QString &id)
         return;
     if (task->state == TransferState::Waiting || task->state == TransferState::Paused) {
         task->state = TransferState::Canceled;
-        task->finishedAt = QDateTime::currentDateTime();
+        task->finishedAt = QDateTime::currentDateTimeUtc();
         // A canceled download leaves nothing behind; a paused one keeps its partial file.
         if (task->kind == TransferKind::Download && !task->isFolder)
             AlistApi::discardPartial(task->savedPath());

@@ -144,7 +144,7 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
     }
 
     const double seconds = clock->clock.elapsed() / 1000.0;
-    task->finishedAt = QDateTime::currentDateTime();
+    task->finishedAt = QDateTime::currentDateTimeUtc();
     task->speed = 0;
     task->cancelToken.reset();
     QString end = QStringLiteral("结束 %1 state=%2 %3/%4 B %5s")

@@ -28,7 +28,7 @@ struct TransferTask
     qint64 transferred = 0;
     TransferState state = TransferState::Waiting;
     std::optional<QString> error;
-    std::optional<QDateTime> finishedAt;
+    std::optional<QDateTime> finishedAt; ///< UTC: only the time since is shown
     double speed = 0;
     std::shared_ptr<CancelToken> cancelToken;
     bool pauseRequested = false;
@@ -57,7 +57,7 @@ struct TransferTask
     QString speedText() const;
     QString etaText() const;
     QString statusText() const;
-    QString timeText(const QDateTime &now = QDateTime::currentDateTime()) const;
+    QString timeText(const QDateTime &now = QDateTime::currentDateTimeUtc()) const;
 };
 
 /// "1.00 GB", "1.0 MB", "2 KB", "500 B".

@@ -81,11 +81,12 @@ private slots:
 
     void rotatesWhileRunningAtTheSameThreshold()
     {
-        CrashLog::init();
+        QVERIFY(QDir().mkpath(m_logDir));
         const QString log = m_logDir + "/app.log";
         writeFile(m_logDir + "/app.log.1", 10, 'o'); // an older rotation, replaced below
         writeFile(log, CrashLog::kRotateAbove, 'x');
-        CrashLog::write(QStringLiteral("T"), QStringLiteral("at the limit"));
+        // At the limit the start does not rotate; its start line takes the log past it.
+        CrashLog::init();
         QCOMPARE(QFileInfo(m_logDir + "/app.log.1").size(), 10);
         QVERIFY(QFileInfo(log).size() > CrashLog::kRotateAbove);
 
