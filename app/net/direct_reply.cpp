@@ -147,12 +147,26 @@ void DirectReply::onReadyRead()
         return;
     m_answerStarted = true;
     if (!m_headDone) {
-        m_in += m_socket->readAll();
-        takeHead();
+        readHead();
         if (isFinished() || !m_headDone)
             return;
     }
     pull();
+}
+
+void DirectReply::readHead()
+{
+    // Only the head comes off the connection: a plain body stays in its buffer until read(), so
+    // a small file's body is not copied twice on its way. Interim answers go by on the way.
+    constexpr qint64 kLookAhead = 8 * 1024;
+    while (!m_headDone && !isFinished() && m_socket && m_socket->bytesAvailable() > 0) {
+        const QByteArray ahead = m_socket->peek(kLookAhead);
+        // The blank line may straddle what was taken before and what waits now.
+        const QByteArray tail = m_in.right(3);
+        const qsizetype end = (tail + ahead).indexOf("\r\n\r\n");
+        m_in += m_socket->read(end >= 0 ? end + 4 - tail.size() : ahead.size());
+        takeHead();
+    }
 }
 
 void DirectReply::takeHead()
@@ -283,8 +297,7 @@ void DirectReply::onSocketError()
         // What the connection still holds is read first; the reader's pace may leave some.
         m_peerClosed = true;
         if (!m_headDone) {
-            m_in += m_socket->readAll();
-            takeHead();
+            readHead();
             if (isFinished())
                 return;
             if (!m_headDone) {

@@ -62,6 +62,7 @@ private:
     void sendRequest();
     void onReadyRead();
     void onSocketError();
+    void readHead();
     void takeHead();
     void pull();
     void schedulePull();

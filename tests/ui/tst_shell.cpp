@@ -150,7 +150,8 @@ private slots:
     // library: the page drawn from them looks exactly as one that made its own, in both themes.
     void loginPageFromPreparedImagesLooksTheSame()
     {
-        auto prefs = std::make_shared<PreferenceStore>(m_home.filePath(QStringLiteral("prepared.ini")));
+        const QString settings = m_home.filePath(QStringLiteral("prepared.ini"));
+        auto prefs = std::make_shared<PreferenceStore>(settings);
         QCoro::waitFor(WindowMemoryStore::init(prefs));
         AppState state(ConfigStore(m_home.filePath(QStringLiteral("prepared.json"))), prefs);
         const auto render = [&state](const QovTheme &theme) {

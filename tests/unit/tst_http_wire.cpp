@@ -1,6 +1,46 @@
+#include "net/direct_reply.h"
 #include "net/http_wire.h"
 
+#include <QNetworkReply>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
+
+namespace {
+
+/// Answers each GET on a connection with `pieces`, written one by one with a pause between, so
+/// the client reads them apart.
+class PieceServer final : public QTcpServer
+{
+public:
+    explicit PieceServer(QList<QByteArray> pieces)
+        : m_pieces(std::move(pieces))
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                ++connections;
+                auto pending = std::make_shared<QByteArray>();
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, pending] {
+                    *pending += socket->readAll();
+                    for (qsizetype end; (end = pending->indexOf("\r\n\r\n")) >= 0;) {
+                        pending->remove(0, end + 4);
+                        for (const QByteArray &piece : m_pieces) {
+                            socket->write(piece);
+                            socket->flush();
+                            QTest::qWait(15);
+                        }
+                    }
+                });
+            }
+        });
+    }
+    int connections = 0;
+
+private:
+    QList<QByteArray> m_pieces;
+};
+
+} // namespace
 
 class TstHttpWire : public QObject
 {
@@ -102,6 +142,55 @@ private slots:
         ChunkedBody overlong;
         QByteArray in2("2\r\nabXX\r\n"); // data longer than its size said
         QVERIFY(!overlong.decode(in2, out));
+    }
+
+    // The direct reply takes only the head off the connection and leaves the body to the
+    // reader: however the answer is cut, the body is whole and nothing is left over for the next
+    // request on the same connection.
+    void directReplyReadsAnswersCutAnywhere_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        const QByteArray head("HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\n");
+        QTest::newRow("in one piece") << QList<QByteArray>{head + "hello world"};
+        QTest::newRow("head, then body") << QList<QByteArray>{head, "hello world"};
+        const QByteArray interim("HTTP/1.1 100 Continue\r\n\r\n");
+        QTest::newRow("blank line cut after CR")
+            << QList<QByteArray>{head.chopped(3), head.right(3) + "hello", " world"};
+        QTest::newRow("blank line cut in half")
+            << QList<QByteArray>{head.chopped(2), head.right(2), "hello world"};
+        QTest::newRow("interim answer and answer in one piece")
+            << QList<QByteArray>{interim + head + "hello world"};
+        QTest::newRow("after an interim answer")
+            << QList<QByteArray>{interim + head.left(20), head.mid(20) + "hello wor", "ld"};
+        QTest::newRow("head byte by byte") << [&head] {
+            QList<QByteArray> pieces;
+            for (char c : head)
+                pieces.append(QByteArray(1, c));
+            pieces.append("hello world");
+            return pieces;
+        }();
+    }
+    void directReplyReadsAnswersCutAnywhere()
+    {
+        QFETCH(QList<QByteArray>, pieces);
+        PieceServer server(pieces);
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        TransferNetworkManager manager;
+        for (int round = 0; round < 2; ++round) {
+            const QUrl url(QStringLiteral("http://127.0.0.1:%1/f").arg(server.serverPort()));
+            QNetworkRequest request(url);
+            request.setAttribute(TransferNetworkManager::kDirect, true);
+            std::unique_ptr<QNetworkReply> reply(manager.get(request));
+            QByteArray body;
+            connect(reply.get(), &QNetworkReply::readyRead, reply.get(),
+                    [&] { body += reply->readAll(); });
+            QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
+            body += reply->readAll();
+            QCOMPARE(reply->error(), QNetworkReply::NoError);
+            QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+            QCOMPARE(body, QByteArray("hello world"));
+        }
+        QCOMPARE(server.connections, 1);
     }
 };
 

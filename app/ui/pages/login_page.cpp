@@ -114,7 +114,8 @@ LoginPage::LoginPage(AppState &state, const QovTheme &theme, QWidget *parent)
         auto *edit = new QLineEdit(text, column);
         edit->setPlaceholderText(placeholder);
         edit->setAccessibleName(placeholder);
-        edit->addAction(Icons::icon(icon, theme.mutedText, kFieldIconSize), QLineEdit::LeadingPosition);
+        edit->addAction(Icons::icon(icon, theme.mutedText, kFieldIconSize),
+                        QLineEdit::LeadingPosition);
         edit->setMinimumHeight(42);
         layout->addWidget(edit);
         return edit;
@@ -129,8 +130,8 @@ LoginPage::LoginPage(AppState &state, const QovTheme &theme, QWidget *parent)
     layout->addWidget(passwordLabel);
     m_password = field(QStringLiteral("密码"), kPasswordIcon, QString());
     m_password->setEchoMode(QLineEdit::Password);
-    QAction *eye = m_password->addAction(Icons::icon(kShowPasswordIcon, theme.mutedText, kFieldIconSize),
-                                         QLineEdit::TrailingPosition);
+    QAction *eye = m_password->addAction(
+        Icons::icon(kShowPasswordIcon, theme.mutedText, kFieldIconSize), QLineEdit::TrailingPosition);
     eye->setToolTip(QStringLiteral("显示密码"));
     connect(eye, &QAction::triggered, this, [this, eye] {
         m_obscured = !m_obscured;
