@@ -136,33 +136,61 @@ void CrashLog::install()
         g_previousHandler = previous;
 }
 
-QString CrashLog::timestamp()
+namespace {
+
+// Appends the timestamp in UTF-8, the form lines are written in.
+void appendTimestamp(QByteArray &out)
 {
     using namespace std::chrono;
     const qint64 micros = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
     // The local date and time to the second change once a second: each is worked out once (the
     // time zone look-up cost more than the rest of a line).
     thread_local qint64 cachedSecond = -1;
-    thread_local QString cachedPrefix;
+    thread_local QByteArray cachedPrefix;
     const qint64 second = micros / 1000000;
     if (second != cachedSecond) {
-        cachedPrefix = QDateTime::fromSecsSinceEpoch(second).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        cachedPrefix = QDateTime::fromSecsSinceEpoch(second)
+                           .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
+                           .toUtf8();
         cachedSecond = second;
     }
-    QString text = cachedPrefix + u'.' + QString::number(micros / 1000 % 1000).rightJustified(3, u'0');
-    const int extra = static_cast<int>(micros % 1000);
+    const auto digits = [](char *at, int value) {
+        at[0] = char('0' + value / 100);
+        at[1] = char('0' + value / 10 % 10);
+        at[2] = char('0' + value % 10);
+    };
+    char fraction[8] = {'.'};
+    digits(fraction + 1, int(micros / 1000 % 1000));
+    const int extra = int(micros % 1000);
     if (extra != 0)
-        text += QString::number(extra).rightJustified(3, u'0');
-    return text;
+        digits(fraction + 4, extra);
+    out += cachedPrefix;
+    out += QByteArrayView(fraction, extra != 0 ? 7 : 4);
+}
+
+} // namespace
+
+QString CrashLog::timestamp()
+{
+    QByteArray stamp;
+    appendTimestamp(stamp);
+    return QString::fromUtf8(stamp);
 }
 
 void CrashLog::write(const QString &tag, const QString &message)
 {
     if (!g_enabled)
         return;
-    const QByteArray line = (timestamp() + QStringLiteral(" [") + tag + QStringLiteral("] ")
-                             + message + u'\n')
-                                .toUtf8();
+    // Built in UTF-8 at once: the transfer engine writes several lines for every file.
+    const QByteArray text = message.toUtf8();
+    QByteArray line;
+    line.reserve(32 + tag.size() + text.size());
+    appendTimestamp(line);
+    line += " [";
+    line += tag.toUtf8();
+    line += "] ";
+    line += text;
+    line += '\n';
     // One unbuffered append per line.
     const std::lock_guard<std::mutex> lock(g_writeMutex);
     if (!g_file && !openLog())

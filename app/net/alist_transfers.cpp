@@ -307,7 +307,8 @@ QCoro::Task<bool> AlistApi::downloadFile(QString remotePath, QString localDir, Q
         throw AlistApiException(QStringLiteral("文件名无效：%1").arg(name));
     if (cancelToken && cancelToken->cancelled())
         co_return false;
-    if (!QDir().mkpath(localDir))
+    // One look when the folder is there, as it is for every file after a folder's first.
+    if (!QFileInfo(localDir).isDir() && !QDir().mkpath(localDir))
         throw AlistApiException(QStringLiteral("无法创建文件夹：%1").arg(localDir));
     const QString finalPath = LocalPaths::join(localDir, name);
 

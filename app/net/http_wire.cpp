@@ -66,47 +66,57 @@ HttpHead::Take HttpHead::take(QByteArray &in, HttpHead &head, bool bodyless)
         const qsizetype end = in.indexOf("\r\n\r\n");
         if (end < 0)
             return in.size() > kMaxHead ? Take::Invalid : Take::Incomplete;
-        const QList<QByteArray> lines = in.left(end).split('\n');
-        const QByteArray statusLine = lines.first().trimmed();
+        // Read in place: only the headers kept are copied out.
+        const QByteArrayView block(in.constData(), end);
+        qsizetype lineEnd = block.indexOf('\n');
+        if (lineEnd < 0)
+            lineEnd = block.size();
+        const QByteArrayView statusLine = block.first(lineEnd).trimmed();
         const qsizetype firstSpace = statusLine.indexOf(' ');
         if (!statusLine.startsWith("HTTP/1.") || firstSpace < 0)
             return Take::Invalid;
-        const QByteArray rest = statusLine.mid(firstSpace + 1);
+        const QByteArrayView rest = statusLine.sliced(firstSpace + 1);
         bool ok = false;
-        const int status = rest.left(3).toInt(&ok);
+        const int status = rest.first(qMin<qsizetype>(3, rest.size())).toInt(&ok);
         if (!ok || status < 100 || status > 999)
             return Take::Invalid;
-        in.remove(0, end + 4);
-        if (status < 200)
+        if (status < 200) {
+            in.remove(0, end + 4);
             continue; // "100 Continue" and the like: the real answer follows
+        }
 
         HttpHead parsed;
         parsed.status = status;
-        parsed.reason = rest.mid(4).trimmed();
+        parsed.reason = rest.size() > 4 ? rest.sliced(4).trimmed().toByteArray() : QByteArray();
         parsed.closes = statusLine.startsWith("HTTP/1.0");
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const qsizetype colon = lines.at(i).indexOf(':');
+        for (qsizetype at = lineEnd + 1; at < block.size();) {
+            qsizetype next = block.indexOf('\n', at);
+            if (next < 0)
+                next = block.size();
+            const QByteArrayView line = block.sliced(at, next - at);
+            at = next + 1;
+            const qsizetype colon = line.indexOf(':');
             if (colon <= 0)
                 continue;
-            const QByteArray name = lines.at(i).left(colon).trimmed();
-            const QByteArray value = lines.at(i).mid(colon + 1).trimmed();
-            parsed.headers.append({name, value});
-            const QByteArray lower = name.toLower();
-            if (lower == "content-length") {
+            const QByteArrayView name = line.first(colon).trimmed();
+            const QByteArrayView value = line.sliced(colon + 1).trimmed();
+            parsed.headers.append({name.toByteArray(), value.toByteArray()});
+            if (name.compare("content-length", Qt::CaseInsensitive) == 0) {
                 const qint64 length = value.toLongLong(&ok);
                 if (!ok || length < 0)
                     return Take::Invalid;
                 parsed.contentLength = length;
-            } else if (lower == "transfer-encoding") {
-                parsed.chunked = value.toLower().contains("chunked");
-            } else if (lower == "connection") {
-                const QByteArray option = value.toLower();
+            } else if (name.compare("transfer-encoding", Qt::CaseInsensitive) == 0) {
+                parsed.chunked = value.toByteArray().toLower().contains("chunked");
+            } else if (name.compare("connection", Qt::CaseInsensitive) == 0) {
+                const QByteArray option = value.toByteArray().toLower();
                 if (option.contains("close"))
                     parsed.closes = true;
                 else if (option.contains("keep-alive"))
                     parsed.closes = false;
             }
         }
+        in.remove(0, end + 4);
         if (parsed.chunked)
             parsed.contentLength = -1; // the chunks say where the body ends
         if (bodyless || status == 204 || status == 304) {
