@@ -174,6 +174,8 @@ private:
     void stopSessionServices(bool discardPartials = true);
     /// Stops the clients first, then the services (logout, expiry and destruction).
     void endSession(bool discardPartials = true);
+    /// Back to what nobody signed in sees: no login, the root folder, no selection or search.
+    void forgetSignedIn();
 
     ConfigStore m_configStore;
     std::optional<ServerConfig> m_config;

@@ -143,16 +143,8 @@ QCoro::Task<> AppState::login(ServerConfig config)
 QCoro::Task<> AppState::logout()
 {
     endSession();
-    m_loggedIn = false;
-    m_config.reset();
     m_expiredLogin.reset();
-    m_items.clear();
-    m_currentPath = QStringLiteral("/");
-    m_section = HomeSection::Files;
-    m_selected.clear();
-    m_query.clear();
-    m_searchResults.clear();
-    m_loading = false;
+    forgetSignedIn();
     const QPointer<AppState> self(this);
     co_await m_configStore.clear();
     if (self)
@@ -167,16 +159,8 @@ QCoro::Task<> AppState::expireSession(const AlistApi *api)
     kept.password.clear();
     CrashLog::write(QStringLiteral("AUTH"), QStringLiteral("登录已失效，回到登录页"));
     endSession(false);
-    m_loggedIn = false;
-    m_config.reset();
     m_expiredLogin = kept;
-    m_items.clear();
-    m_currentPath = QStringLiteral("/");
-    m_section = HomeSection::Files;
-    m_selected.clear();
-    m_query.clear();
-    m_searchResults.clear();
-    m_loading = false;
+    forgetSignedIn();
     m_error = kSessionExpired;
     const QPointer<AppState> self(this);
     bool saved = false;
@@ -191,6 +175,19 @@ QCoro::Task<> AppState::expireSession(const AlistApi *api)
         co_await m_configStore.clear();
     if (self)
         notify();
+}
+
+void AppState::forgetSignedIn()
+{
+    m_loggedIn = false;
+    m_config.reset();
+    m_items.clear();
+    m_currentPath = QStringLiteral("/");
+    m_section = HomeSection::Files;
+    m_selected.clear();
+    m_query.clear();
+    m_searchResults.clear();
+    m_loading = false;
 }
 
 void AppState::endSession(bool discardPartials)

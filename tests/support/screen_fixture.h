@@ -2,6 +2,7 @@
 
 #include "alist_test_server.h"
 #include "state/app_state.h"
+#include "ui/theme/qov_theme.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -11,6 +12,9 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+#include <utility>
 
 namespace qovtest {
 
@@ -31,6 +35,20 @@ inline bool writePicture(const QString &path, const QColor &color, QSize size = 
     return image.save(path, "PNG");
 }
 
+/// A state signed in to `server` as "admin", its login saved in `home` under the running test
+/// function's name.
+inline std::unique_ptr<AppState> signedInAsAdmin(const QTemporaryDir &home,
+                                                 const AlistTestServer &server,
+                                                 std::shared_ptr<PreferenceStore> prefs)
+{
+    auto state = std::make_unique<AppState>(
+        ConfigStore(home.filePath(QStringLiteral("%1.json").arg(QTest::currentTestFunction()))),
+        std::move(prefs));
+    QCoro::waitFor(
+        state->login({server.url(), QStringLiteral("admin"), QStringLiteral("admin123")}));
+    return state;
+}
+
 /// Opens `path` and waits until its listing has arrived; false when it did not within 5 s.
 inline bool openAndWait(AppState &state, const QString &path)
 {
@@ -45,6 +63,13 @@ inline QString screenshotFolder(int argc, char **argv)
         = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(folder);
     return folder;
+}
+
+/// The two themes under the names their screenshots carry ("light", "dark").
+inline QList<std::pair<QString, QovTheme>> namedThemes()
+{
+    return {{QStringLiteral("light"), QovTheme::light()},
+            {QStringLiteral("dark"), QovTheme::darkTheme()}};
 }
 
 /// Points the user's folders into `home`, seeds the demo tree there and serves it.

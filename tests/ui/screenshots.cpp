@@ -1,6 +1,7 @@
 // Renders the screens to PNG files for review: qov_screenshots <folder>.
 
 #include "alist_test_server.h"
+#include "screen_fixture.h"
 #include "test_users.h"
 #include "ui/pages/login_page.h"
 #include "ui/pages/onboarding_page.h"
@@ -46,8 +47,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
-    QDir().mkpath(folder);
+    const QString folder = qovtest::screenshotFolder(argc, argv);
     QTemporaryDir home;
     qputenv("APPDATA", home.filePath(QStringLiteral("appdata")).toUtf8());
 
@@ -56,8 +56,7 @@ int main(int argc, char **argv)
     server.addUser(qovtest::makeUser(QStringLiteral("admin"), QStringLiteral("admin123"), QStringLiteral("/"), true));
     server.start();
 
-    for (const auto &[themeName, theme] : {std::pair{QStringLiteral("light"), QovTheme::light()},
-                                           std::pair{QStringLiteral("dark"), QovTheme::darkTheme()}}) {
+    for (const auto &[themeName, theme] : qovtest::namedThemes()) {
         auto prefs = std::make_shared<PreferenceStore>(home.filePath(themeName + QStringLiteral(".ini")));
         for (int page = 0; page < OnboardingPage::kPages; ++page) {
             OnboardingPage onboarding(prefs, theme, {});

@@ -67,8 +67,7 @@ int main(int argc, char **argv)
     qovtest::AlistTestServer server;
     qovtest::serveDemo(home, server);
 
-    for (const auto &[themeName, theme] : {std::pair {QStringLiteral("light"), QovTheme::light()},
-             std::pair {QStringLiteral("dark"), QovTheme::darkTheme()}}) {
+    for (const auto &[themeName, theme] : qovtest::namedThemes()) {
         const auto file = [&folder, &themeName](const QString &name) {
             return QDir(folder).filePath(name + u'-' + themeName + QStringLiteral(".png"));
         };

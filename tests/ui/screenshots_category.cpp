@@ -2,6 +2,7 @@
 // qov_screenshots_category <folder>.
 
 #include "alist_test_server.h"
+#include "screen_fixture.h"
 #include "state/app_state.h"
 #include "storage/window_memory.h"
 #include "ui/pages/category_page.h"
@@ -59,9 +60,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString folder
-        = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
-    QDir().mkpath(folder);
+    const QString folder = qovtest::screenshotFolder(argc, argv);
     QTemporaryDir home;
     qputenv("APPDATA", home.filePath(QStringLiteral("appdata")).toUtf8());
     auto prefs = std::make_shared<PreferenceStore>(home.filePath(QStringLiteral("prefs.ini")));
@@ -78,8 +77,7 @@ int main(int argc, char **argv)
     QCoro::waitFor(loginAs(loggedIn, admin));
     AppState nobody(ConfigStore(home.filePath(QStringLiteral("none.json"))), prefs);
 
-    for (const auto &[themeName, theme] : {std::pair {QStringLiteral("light"), QovTheme::light()},
-             std::pair {QStringLiteral("dark"), QovTheme::darkTheme()}}) {
+    for (const auto &[themeName, theme] : qovtest::namedThemes()) {
         for (CategoryKind kind :
             {CategoryKind::Picture, CategoryKind::Video, CategoryKind::Document}) {
             const QString name = QStringLiteral("category-%1-%2").arg(kindName(kind));

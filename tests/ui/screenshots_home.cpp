@@ -61,8 +61,7 @@ int main(int argc, char **argv)
     qovtest::AlistTestServer server;
     qovtest::serveDemo(home, server);
 
-    for (const auto &[themeName, theme] : {std::pair{QStringLiteral("light"), QovTheme::light()},
-                                           std::pair{QStringLiteral("dark"), QovTheme::darkTheme()}}) {
+    for (const auto &[themeName, theme] : qovtest::namedThemes()) {
         auto prefs = std::make_shared<PreferenceStore>(home.filePath(themeName + QStringLiteral(".ini")));
         QCoro::waitFor(WindowMemoryStore::init(prefs));
         AppState state(ConfigStore(home.filePath(themeName + QStringLiteral(".json"))), prefs);

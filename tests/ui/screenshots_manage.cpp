@@ -2,6 +2,7 @@
 // review: qov_screenshots_manage <folder>.
 
 #include "alist_test_server.h"
+#include "screen_fixture.h"
 #include "manage_fixture.h"
 #include "test_users.h"
 #include "state/app_state.h"
@@ -82,8 +83,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
-    QDir().mkpath(folder);
+    const QString folder = qovtest::screenshotFolder(argc, argv);
     QTemporaryDir home;
     qputenv("APPDATA", home.filePath(QStringLiteral("appdata")).toUtf8());
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
@@ -93,8 +93,7 @@ int main(int argc, char **argv)
     server.addUser(qovtest::makeUser(QStringLiteral("admin"), QStringLiteral("admin123"), QStringLiteral("/"), true));
     server.start();
 
-    for (const auto &[themeName, theme] : {std::pair{QStringLiteral("light"), QovTheme::light()},
-                                           std::pair{QStringLiteral("dark"), QovTheme::darkTheme()}}) {
+    for (const auto &[themeName, theme] : qovtest::namedThemes()) {
         auto prefs = std::make_shared<PreferenceStore>(home.filePath(themeName + QStringLiteral(".ini")));
         SettingsStore *settings = QCoro::waitFor(SettingsStore::create(prefs));
         settings->setDownloadDir(QStringLiteral("/home/ann/Downloads"));

@@ -2,6 +2,7 @@
 // qov_screenshots_preview <folder>.
 
 #include "alist_test_server.h"
+#include "screen_fixture.h"
 #include "net/alist_api.h"
 #include "platform/window_fullscreen.h"
 #include "test_users.h"
@@ -143,8 +144,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
-    QDir().mkpath(folder);
+    const QString folder = qovtest::screenshotFolder(argc, argv);
     QTemporaryDir home;
     qputenv("APPDATA", home.filePath(QStringLiteral("appdata")).toUtf8());
 
@@ -177,8 +177,7 @@ int main(int argc, char **argv)
     const QList<FileItem> pictures = listed(api, QStringLiteral("/files/照片"));
     QNetworkAccessManager network;
 
-    for (const auto &[themeName, theme] : {std::pair{QStringLiteral("light"), QovTheme::light()},
-                                           std::pair{QStringLiteral("dark"), QovTheme::darkTheme()}}) {
+    for (const auto &[themeName, theme] : qovtest::namedThemes()) {
         const auto name = [&themeName](const char *what) {
             return QStringLiteral("preview-%1-%2").arg(QLatin1String(what), themeName);
         };

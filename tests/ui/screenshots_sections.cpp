@@ -56,8 +56,7 @@ int main(int argc, char **argv)
     QCoro::waitFor(SettingsStore::create(prefs));
     SettingsStore::instance()->setDownloadDir(home.filePath(QStringLiteral("downloads")));
 
-    for (const auto &[themeName, theme] : {std::pair {QStringLiteral("light"), QovTheme::light()},
-             std::pair {QStringLiteral("dark"), QovTheme::darkTheme()}}) {
+    for (const auto &[themeName, theme] : qovtest::namedThemes()) {
         QCoro::waitFor(WindowMemoryStore::init(prefs));
         AppState state(ConfigStore(home.filePath(themeName + QStringLiteral(".json"))), prefs);
         const ServerConfig login {

@@ -2,6 +2,7 @@
 // qov_screenshots_session <folder>.
 
 #include "alist_test_server.h"
+#include "screen_fixture.h"
 #include "test_users.h"
 #include "state/app_state.h"
 #include "storage/window_memory.h"
@@ -20,9 +21,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString folder
-        = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
-    QDir().mkpath(folder);
+    const QString folder = qovtest::screenshotFolder(argc, argv);
     QTemporaryDir home;
     qputenv("APPDATA", home.filePath(QStringLiteral("appdata")).toUtf8());
     auto prefs = std::make_shared<PreferenceStore>(home.filePath(QStringLiteral("prefs.ini")));
@@ -43,8 +42,7 @@ int main(int argc, char **argv)
     if (state.loggedIn())
         return 1;
 
-    for (const auto &[themeName, theme] : {std::pair{QStringLiteral("light"), QovTheme::light()},
-                                           std::pair{QStringLiteral("dark"), QovTheme::darkTheme()}}) {
+    for (const auto &[themeName, theme] : qovtest::namedThemes()) {
         LoginPage page(state, theme);
         page.setPalette(theme.palette());
         page.setStyleSheet(theme.styleSheet());

@@ -89,11 +89,7 @@ private:
     }
     std::unique_ptr<AppState> loggedIn()
     {
-        auto state = std::make_unique<AppState>(
-            ConfigStore(m_home.filePath(QStringLiteral("%1.json").arg(QTest::currentTestFunction()))), m_prefs);
-        const ServerConfig config{m_server.url(), QStringLiteral("admin"), QStringLiteral("admin123")};
-        QCoro::waitFor(state->login(config));
-        return state;
+        return qovtest::signedInAsAdmin(m_home, m_server, m_prefs);
     }
     static void openAndWait(AppState &state, const QString &path)
     {

@@ -95,12 +95,7 @@ private:
     }
     std::unique_ptr<AppState> loggedIn()
     {
-        auto state = std::make_unique<AppState>(
-            ConfigStore(
-                m_home.filePath(QStringLiteral("%1.json").arg(QTest::currentTestFunction()))),
-            m_prefs);
-        QCoro::waitFor(state->login(adminConfig()));
-        return state;
+        return qovtest::signedInAsAdmin(m_home, m_server, m_prefs);
     }
     static void openAndWait(AppState &state, const QString &path)
     {
