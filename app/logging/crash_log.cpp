@@ -114,14 +114,12 @@ void CrashLog::init()
     const QFileInfo info(file);
     if (info.exists() && info.size() > kRotateAbove && !rotate(file))
         return;
-    // Probe that the file can be appended to before turning the log on.
-    QFile probe(file);
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    probe.close();
     {
+        // The log turns on only once its file is open for appending; the lines go to that handle.
         const std::lock_guard<std::mutex> lock(g_writeMutex);
         g_filePath = file;
+        if (!openLog())
+            return;
     }
     g_enabled = true;
     write(QStringLiteral("APP"), QStringLiteral("启动 v%1 pid=%2")

@@ -9,6 +9,7 @@
 #include "net/cancel_token.h"
 #include "net/direct_reply.h"
 #include "net/file_put.h"
+#include "net/http_wire.h"
 #include "logging/crash_log.h"
 #include "utils/local_paths.h"
 #include "utils/uri_component.h"
@@ -31,8 +32,7 @@ const QString kUploadTag = QStringLiteral("UPTRACE");
 
 bool sameOrigin(const QUrl &a, const QUrl &b)
 {
-    return a.scheme() == b.scheme() && a.host() == b.host()
-           && a.port(a.scheme() == u"https" ? 443 : 80) == b.port(b.scheme() == u"https" ? 443 : 80);
+    return a.scheme() == b.scheme() && a.host() == b.host() && httpPort(a) == httpPort(b);
 }
 
 // Replaces `to` with `from` in one step, as the platform allows.
@@ -249,6 +249,16 @@ struct AlistApi::PartIdentity
         return source == other.source && size == other.size && modified == other.modified;
     }
     QString validator() const { return etag.isEmpty() ? lastModified : etag; }
+    /// Size and time of `remote`, the file at `remotePath` as the server shows it (if it does).
+    void describe(const std::optional<FileItem> &remote, const QString &remotePath)
+    {
+        if (remote && remote->isDir())
+            throw AlistApiException(QStringLiteral("这是一个文件夹：%1").arg(remotePath));
+        if (remote) {
+            size = remote->size();
+            modified = remote->modified();
+        }
+    }
 
     static std::optional<PartIdentity> read(const QString &path)
     {
@@ -324,12 +334,7 @@ QCoro::Task<bool> AlistApi::downloadFile(QString remotePath, QString localDir, Q
     } else {
         remote = co_await stat(remotePath);
     }
-    if (remote && remote->isDir())
-        throw AlistApiException(QStringLiteral("这是一个文件夹：%1").arg(remotePath));
-    if (remote) {
-        expected->size = remote->size();
-        expected->modified = remote->modified();
-    }
+    expected->describe(remote, remotePath);
     if (cancelToken && cancelToken->cancelled())
         co_return false;
     TransferClient client(cancelToken, transferLimits.connect);
@@ -504,12 +509,7 @@ QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath,
         auto current = std::make_shared<PartIdentity>();
         current->source = expected->source;
         const std::optional<FileItem> remote = co_await stat(remotePath);
-        if (remote && remote->isDir())
-            throw AlistApiException(QStringLiteral("这是一个文件夹：%1").arg(remotePath));
-        if (remote) {
-            current->size = remote->size();
-            current->modified = remote->modified();
-        }
+        current->describe(remote, remotePath);
         co_return co_await downloadOnce(remotePath, finalPath, current, onProgress, cancelToken,
                                          client, false);
     }

@@ -82,7 +82,6 @@ public:
     // File operations (state/file_operations.cpp)
     static const QString kNothingMovedToTrash;
     static const QString kLoginNotSaved;
-    static const QString kSessionExpired;
     QCoro::Task<> mkdir(QString name);
     QCoro::Task<> rename(FileItem item, QString newName);
     QCoro::Task<> moveSelected(QString targetDir);

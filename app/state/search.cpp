@@ -142,10 +142,10 @@ QCoro::Task<QList<FileItem>> AppState::walk(std::shared_ptr<AlistApi> api, QStri
     };
     queue.append({start, 0});
     while (head < queue.size() && stillWanted()) {
-        // A folder already fetched or walked is skipped when its turn comes: no listing for it.
+        // A folder met again is fetched once: it is walked at its first place in the queue.
         while (nextToFetch < queue.size() && int(inFlight.size()) < limits.inFlight) {
             const QString &folder = queue.at(nextToFetch++).first;
-            if (visited.contains(folder) || fetched.contains(folder))
+            if (fetched.contains(folder))
                 continue;
             fetched.insert(folder);
             inFlight.emplace_back(folder, api->list(folder));
@@ -158,14 +158,12 @@ QCoro::Task<QList<FileItem>> AppState::walk(std::shared_ptr<AlistApi> api, QStri
         visited.insert(folder);
         QList<FileItem> entries;
         try {
-            FileListResult listing;
-            if (!inFlight.empty() && inFlight.front().first == folder) {
-                auto task = std::move(inFlight.front().second);
-                inFlight.pop_front();
-                listing = co_await task;
-            } else {
-                listing = co_await api->list(folder);
-            }
+            // At least one listing is in flight and they are taken in queue order, so a folder's
+            // own is the first of them when its turn comes.
+            Q_ASSERT(!inFlight.empty() && inFlight.front().first == folder);
+            auto task = std::move(inFlight.front().second);
+            inFlight.pop_front();
+            const FileListResult listing = co_await task;
             for (const QJsonObject &entry : listing.content)
                 entries.append(FileItem::fromJson(entry));
         } catch (const std::exception &) {

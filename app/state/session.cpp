@@ -14,7 +14,6 @@
 #include <algorithm>
 
 const QString AppState::kLoginNotSaved = QStringLiteral("已登录，但登录信息未能保存：");
-const QString AppState::kSessionExpired = SessionRenewal::kExpiredMessage;
 
 namespace {
 
@@ -161,7 +160,7 @@ QCoro::Task<> AppState::expireSession(const AlistApi *api)
     endSession(false);
     m_expiredLogin = kept;
     forgetSignedIn();
-    m_error = kSessionExpired;
+    m_error = SessionRenewal::kExpiredMessage;
     const QPointer<AppState> self(this);
     bool saved = false;
     try {
