@@ -5,10 +5,15 @@
 #include "net/alist_api.h"
 
 #include <QCoroTask>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
+#include <exception>
+
+#include <algorithm>
 #include <memory>
 
 namespace qovtest {
@@ -64,6 +69,46 @@ public:
     QTemporaryDir dir;
     AlistTestServer server;
 };
+
+/// The column of a test run once against each server profile.
+inline void addProfiles()
+{
+    QTest::addColumn<Profile>("profile");
+    QTest::newRow("classic") << Profile::Classic;
+    QTest::newRow("alist-new") << Profile::AlistNew;
+    QTest::newRow("openlist") << Profile::OpenList;
+}
+
+/// How many of `requests` went to `path`.
+inline int requestCount(const QList<RecordedRequest> &requests, const QString &path)
+{
+    return int(std::count_if(requests.cbegin(), requests.cend(),
+                             [&path](const RecordedRequest &r) { return r.decodedPath == path; }));
+}
+
+/// The message of a refusal, or what else `error` was.
+inline QString messageOf(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const AlistApiException &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QStringLiteral("not an AlistApiException: ") + QString::fromUtf8(e.what());
+    }
+    return QStringLiteral("no error");
+}
+
+/// The SHA-256 of a file's bytes (of none when it cannot be read).
+inline QByteArray sha256(const QString &path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (file.open(QIODevice::ReadOnly))
+        hash.addData(&file);
+    return hash.result();
+}
 
 /// Bytes 0, 1, …, 250, 0, 1, … so that a misplaced range shows.
 inline QByteArray pattern(qint64 size)

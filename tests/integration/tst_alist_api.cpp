@@ -17,19 +17,6 @@ namespace {
 // Pages the size the capped servers use, so that a few thousand files span several pages.
 constexpr int kSmallPage = 500;
 
-QString messageOf(std::exception_ptr error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const AlistApiException &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QStringLiteral("not an AlistApiException: ") + QString::fromUtf8(e.what());
-    }
-    return QStringLiteral("no error");
-}
-
 // The text of a transport failure (time-outs, oversized replies).
 QString transportMessage(std::exception_ptr error)
 {
@@ -56,14 +43,6 @@ QList<RecordedRequest> requestsTo(const AlistTestServer &server, const QString &
             found.append(request);
     }
     return found;
-}
-
-void addProfiles()
-{
-    QTest::addColumn<Profile>("profile");
-    QTest::newRow("classic") << Profile::Classic;
-    QTest::newRow("alist-new") << Profile::AlistNew;
-    QTest::newRow("openlist") << Profile::OpenList;
 }
 
 } // namespace

@@ -379,10 +379,7 @@ private slots:
         QCoro::waitFor(state.open(QStringLiteral("/t")));
         const auto any = [](const FileItem &) { return true; };
         const auto listings = [&fixture] {
-            int count = 0;
-            for (const RecordedRequest &request : fixture.server.requests())
-                count += request.decodedPath == u"/api/fs/list";
-            return count;
+            return requestCount(fixture.server.requests(), QStringLiteral("/api/fs/list"));
         };
 
         QList<QList<FileItem>> searches, scans;

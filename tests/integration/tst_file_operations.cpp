@@ -22,14 +22,6 @@ QStringList names(const QList<FileItem> &items)
     return list;
 }
 
-int requestsTo(const AlistTestServer &server, const QString &path)
-{
-    int count = 0;
-    for (const RecordedRequest &request : server.requests())
-        count += request.decodedPath == path;
-    return count;
-}
-
 QStringList trashPaths(const TrashService &trash)
 {
     QStringList paths;
@@ -294,7 +286,7 @@ private slots:
         s->fixture.server.addFault(Fault::jsonError(500, QStringLiteral("refused")).on(QString(), QStringLiteral("^/api/fs/remove$")).times(1));
         s->fixture.server.addFault(Fault::latency(600).on(QString(), QStringLiteral("^/api/fs/remove$")));
         auto emptying = failureOf(trash.empty());
-        QTRY_COMPARE(requestsTo(s->fixture.server, QStringLiteral("/api/fs/remove")), 2);
+        QTRY_COMPARE(requestCount(s->fixture.server.requests(), QStringLiteral("/api/fs/remove")), 2);
         QCOMPARE(QCoro::waitFor(trash.moveManyToTrash({item("late.txt")}, QStringLiteral("/"))), 1);
         QVERIFY(!QCoro::waitFor(std::move(emptying)).error);
 
@@ -443,7 +435,7 @@ private slots:
         } else {
             waiting = failureOf(trash->empty());
         }
-        QTRY_COMPARE(requestsTo(s->fixture.server, endpoint), 1);
+        QTRY_COMPARE(requestCount(s->fixture.server.requests(), endpoint), 1);
 
         if (destroy)
             s->state.reset();
@@ -492,7 +484,7 @@ private slots:
         s->fixture.server.clearRequests();
         state.clearSelection();
         QCoro::waitFor(state.moveSelected(QStringLiteral("/x")));
-        QCOMPARE(requestsTo(s->fixture.server, QStringLiteral("/api/fs/move")), 0);
+        QCOMPARE(requestCount(s->fixture.server.requests(), QStringLiteral("/api/fs/move")), 0);
 
         QCoro::waitFor(state.mkdir(QStringLiteral("新建文件夹")));
         QVERIFY(QFileInfo(s->fixture.local(QStringLiteral("/home/ann/新建文件夹"))).isDir());
@@ -525,7 +517,7 @@ private slots:
             order << task->name;
         QCOMPARE(order, (QStringList{"one.txt", "x.txt", "y.txt"}));
         QCOMPARE(queue.finishedCount(), 3);
-        QCOMPARE(requestsTo(s->fixture.server, QStringLiteral("/api/fs/list")), 1);
+        QCOMPARE(requestCount(s->fixture.server.requests(), QStringLiteral("/api/fs/list")), 1);
         QCOMPARE(names(state.items()), (QStringList{"f1", "f2", "one.txt"}));
         QVERIFY(QFileInfo(s->fixture.local(QStringLiteral("/home/ann/f1/inner"))).isDir());
     }

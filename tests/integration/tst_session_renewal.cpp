@@ -18,29 +18,12 @@ using namespace qovtest;
 
 namespace {
 
-int count(const QList<RecordedRequest> &requests, const QString &path)
-{
-    return int(std::count_if(requests.begin(), requests.end(),
-                             [&](const RecordedRequest &r) { return r.decodedPath == path; }));
-}
-
 QStringList paths(const QList<RecordedRequest> &requests)
 {
     QStringList list;
     for (const RecordedRequest &r : requests)
         list << r.decodedPath;
     return list;
-}
-
-QString messageOf(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const AlistApiException &refusal) {
-        return refusal.message();
-    } catch (const std::exception &other) {
-        return QStringLiteral("not a refusal: ") + errorText(other);
-    }
 }
 
 QCoro::Task<QStringList> listAll(AlistApi *api, int times)
@@ -60,16 +43,6 @@ QCoro::Task<QStringList> listAll(AlistApi *api, int times)
     co_return failures;
 }
 
-QByteArray fileHash(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return hash.result();
-}
-
 } // namespace
 
 class TstSessionRenewal : public QObject
@@ -80,13 +53,7 @@ private:
     QTemporaryDir m_home;
 
 private slots:
-    void expiredTokenIsRenewedWithOneLogin_data()
-    {
-        QTest::addColumn<Profile>("profile");
-        QTest::newRow("classic") << Profile::Classic;
-        QTest::newRow("alist-new") << Profile::AlistNew;
-        QTest::newRow("openlist") << Profile::OpenList;
-    }
+    void expiredTokenIsRenewedWithOneLogin_data() { addProfiles(); }
     void expiredTokenIsRenewedWithOneLogin()
     {
         QFETCH(Profile, profile);
@@ -109,7 +76,7 @@ private slots:
 
         // The new token holds: no second login.
         QCoro::waitFor(api->list(QStringLiteral("/files")));
-        QCOMPARE(count(fixture.server.requests(), QStringLiteral("/api/auth/login")), 1);
+        QCOMPARE(requestCount(fixture.server.requests(), QStringLiteral("/api/auth/login")), 1);
     }
 
     void concurrentRefusalsShareOneLogin()
@@ -125,8 +92,8 @@ private slots:
 
         QCOMPARE(QCoro::waitFor(listAll(api.get(), 10)), QStringList());
         const auto log = fixture.server.requests();
-        QCOMPARE(count(log, QStringLiteral("/api/auth/login")), 1);
-        QCOMPARE(count(log, QStringLiteral("/api/fs/list")), 20); // each refused one sent again once
+        QCOMPARE(requestCount(log, QStringLiteral("/api/auth/login")), 1);
+        QCOMPARE(requestCount(log, QStringLiteral("/api/fs/list")), 20); // each refused one sent again once
     }
 
     // Each way a token reaches the server: JSON calls of every shape and the streamed upload.
@@ -246,7 +213,7 @@ private slots:
         // Later refusals fail at once: no second login, the owner is told only once.
         QCOMPARE(messageOf(waitForFailure(api->mkdir(QStringLiteral("/"), QStringLiteral("x")))),
                  QStringLiteral("登录已失效，请重新登录"));
-        QCOMPARE(count(fixture.server.requests(), QStringLiteral("/api/auth/login")), logins);
+        QCOMPARE(requestCount(fixture.server.requests(), QStringLiteral("/api/auth/login")), logins);
         QCoreApplication::processEvents();
         QCOMPARE(lost, 1);
     }
@@ -272,12 +239,12 @@ private slots:
                                     .times(1));
         QCoro::waitFor(manager.enqueueUpload({local}, QStringLiteral("/files")));
         const auto task = manager.tasks().first();
-        QTRY_COMPARE(count(fixture.server.requests(), QStringLiteral("/api/fs/put")), 1);
+        QTRY_COMPARE(requestCount(fixture.server.requests(), QStringLiteral("/api/fs/put")), 1);
         QCOMPARE(task->state, TransferState::Transferring);
         QVERIFY(fixture.server.restart());
 
         QTRY_COMPARE_WITH_TIMEOUT(task->state, TransferState::Success, 20000);
-        QCOMPARE(fileHash(fixture.local(QStringLiteral("/files/big.bin"))), fileHash(local));
+        QCOMPARE(sha256(fixture.local(QStringLiteral("/files/big.bin"))), sha256(local));
         // The cut connection may cost one retry; the refused token costs none: the refused
         // upload itself is sent again right after the renewal.
         QVERIFY2(task->attempts <= 1, qPrintable(QString::number(task->attempts)));

@@ -14,15 +14,6 @@ Q_DECLARE_METATYPE(qovtest::Fault)
 
 namespace {
 
-QByteArray sha256(const QString &path)
-{
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (file.open(QIODevice::ReadOnly))
-        hash.addData(&file);
-    return hash.result();
-}
-
 QStringList states(const TransferManager &manager)
 {
     QStringList list;

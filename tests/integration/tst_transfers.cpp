@@ -225,10 +225,7 @@ private slots:
                                                    QStringLiteral("big.bin"), {}, &token, listed)));
         QVERIFY(readLocal(m_downloads + "/big.bin") == source);
         QCOMPARE(QDir(m_downloads).entryList(QDir::Files), QStringList{"big.bin"});
-        int seenLooks = 0;
-        for (const RecordedRequest &request : fixture.server.requests())
-            seenLooks += request.decodedPath == u"/api/fs/get";
-        QCOMPARE(seenLooks, looks);
+        QCOMPARE(requestCount(fixture.server.requests(), QStringLiteral("/api/fs/get")), looks);
         QCOMPARE(davRequests(fixture.server).size(), gets);
         if (partial)
             QVERIFY(davRequests(fixture.server).first().hasHeader("Range"));

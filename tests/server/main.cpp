@@ -116,8 +116,8 @@ int main(int argc, char **argv)
     options.redirectDav = parser.isSet(redirectDav);
 
     qovtest::AlistTestServer server(*chosenProfile);
-    server.setRequestLogLimit(200);
-    server.setTokenLifetime(std::chrono::seconds(ttlSeconds)); // nobody reads it here; keep a long run's memory flat
+    server.setRequestLogLimit(200); // nobody reads it here; keep a long run's memory flat
+    server.setTokenLifetime(std::chrono::seconds(ttlSeconds));
     if (parser.isSet(root)) {
         const QString rootDir = QDir(parser.value(root)).absolutePath();
         if (parser.isSet(demo)) {

@@ -8,8 +8,8 @@
 
 namespace {
 
-// Images made ahead of time on another thread (see Icons::prepare...). Shapes are untinted and
-// stay; pictures are handed out once.
+// Shapes drawn once, on any thread (see Icons::prepareShape), untinted, kept for every later
+// tint; pictures made ahead of time, handed out once.
 struct Prepared
 {
     QMutex mutex;
@@ -60,8 +60,11 @@ QPixmap pixmap(const QString &name, const QColor &color, int size, qreal deviceP
         QMutexLocker lock(&prepared().mutex);
         result = prepared().shapes.value(shapeKey(name, pixels));
     }
-    if (result.isNull())
+    if (result.isNull()) {
         result = renderShape(name, pixels);
+        QMutexLocker lock(&prepared().mutex);
+        prepared().shapes.insert(shapeKey(name, pixels), result);
+    }
     // Keep the coverage, take the colour. The painter detaches a prepared shape first.
     QPainter painter(&result);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);

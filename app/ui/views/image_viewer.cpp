@@ -185,8 +185,6 @@ QWidget *ImageViewer::buildToolbar()
     row->setSpacing(8);
     m_name = new ElidedLabel(bar);
     m_name->setObjectName(QStringLiteral("viewerName"));
-    // Its whole text when there is room, cut when there is not; "Ignored" lost it to the stretch.
-    m_name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     row->addWidget(m_name, 0);
     m_size = new QLabel(bar);
     m_size->setProperty("role", QStringLiteral("muted"));

@@ -148,8 +148,6 @@ QWidget *TextPreview::buildToolbar()
     name->setObjectName(QStringLiteral("previewName"));
     name->setTextFormat(Qt::PlainText);
     name->setFullText(m_name);
-    // Its whole text when there is room, cut when there is not; "Ignored" lost it to the stretch.
-    name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     row->addWidget(name, 0);
     row->addStretch(1);
 
