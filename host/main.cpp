@@ -3,6 +3,7 @@
 
 #include "host_platform.h"
 #include "host_window.h"
+#include "ui/theme/ui_font.h"
 
 #include <QApplication>
 #include <QDir>
@@ -66,6 +67,7 @@ int main(int argc, char **argv)
     window.setWindowTitle(QStringLiteral("Nuvra网盘"));
     window.resize(1280, 720);
     window.move(10, 10); // the frame's corner, not the client area's
+    UiFont::apply();
     openFonts(window.windowTitle());
 
     loader->wait();

@@ -9,6 +9,7 @@
 #include "state/app_state.h"
 #include "ui/theme/qov_theme.h"
 #include "ui/views/drop_zone.h"
+#include "ui/theme/ui_font.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -47,6 +48,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    UiFont::apply(); // in the program's own font
     const QString folder = qovtest::screenshotFolder(argc, argv);
     QTemporaryDir home;
     qputenv("APPDATA", home.filePath(QStringLiteral("appdata")).toUtf8());

@@ -13,6 +13,7 @@
 #include "ui/views/text_preview.h"
 #include "ui/widgets/item_context_menu.h"
 #include "screen_fixture.h"
+#include "ui/theme/ui_font.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -62,6 +63,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    UiFont::apply(); // in the program's own font
     const QString folder = qovtest::screenshotFolder(argc, argv);
     QTemporaryDir home;
     qovtest::AlistTestServer server;

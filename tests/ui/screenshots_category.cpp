@@ -8,6 +8,7 @@
 #include "ui/pages/category_page.h"
 #include "ui/theme/qov_theme.h"
 #include "ui/views/video_player_screen.h"
+#include "ui/theme/ui_font.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -60,6 +61,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    UiFont::apply(); // in the program's own font
     const QString folder = qovtest::screenshotFolder(argc, argv);
     QTemporaryDir home;
     qputenv("APPDATA", home.filePath(QStringLiteral("appdata")).toUtf8());

@@ -11,6 +11,7 @@
 #include "ui/views/file_list_model.h"
 #include "ui/views/thumbnail_loader.h"
 #include "screen_fixture.h"
+#include "ui/theme/ui_font.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -56,6 +57,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    UiFont::apply(); // in the program's own font
     const QString folder = qovtest::screenshotFolder(argc, argv);
     QTemporaryDir home;
     qovtest::AlistTestServer server;

@@ -16,6 +16,7 @@
 #include "ui/views/text_preview.h"
 #include "ui/views/thumb_strip.h"
 #include "ui/widgets/item_context_menu.h"
+#include "ui/theme/ui_font.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -144,6 +145,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    UiFont::apply(); // in the program's own font
     const QString folder = qovtest::screenshotFolder(argc, argv);
     QTemporaryDir home;
     qputenv("APPDATA", home.filePath(QStringLiteral("appdata")).toUtf8());

@@ -10,6 +10,7 @@
 #include "ui/theme/qov_theme.h"
 #include "ui/views/transfer_panel.h"
 #include "screen_fixture.h"
+#include "ui/theme/ui_font.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -46,6 +47,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    UiFont::apply(); // in the program's own font
     const QString folder = qovtest::screenshotFolder(argc, argv);
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
