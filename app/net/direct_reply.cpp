@@ -158,12 +158,14 @@ void DirectReply::readHead()
 {
     // Only the head comes off the connection: a plain body stays in its buffer until read(), so
     // a small file's body is not copied twice on its way. Interim answers go by on the way.
-    constexpr qint64 kLookAhead = 8 * 1024;
+    // Most heads are a few hundred bytes: a longer one comes off a piece at a time.
+    constexpr qint64 kLookAhead = 1024;
     while (!m_headDone && !isFinished() && m_socket && m_socket->bytesAvailable() > 0) {
         const QByteArray ahead = m_socket->peek(kLookAhead);
         // The blank line may straddle what was taken before and what waits now.
         const QByteArray tail = m_in.right(3);
-        const qsizetype end = (tail + ahead).indexOf("\r\n\r\n");
+        const qsizetype end = tail.isEmpty() ? ahead.indexOf("\r\n\r\n")
+                                             : (tail + ahead).indexOf("\r\n\r\n");
         m_in += m_socket->read(end >= 0 ? end + 4 - tail.size() : ahead.size());
         takeHead();
     }
@@ -227,7 +229,10 @@ void DirectReply::pull()
         emit downloadProgress(m_bodyIn + bodyOnSocket(), m_head.contentLength);
         if (isFinished())
             return;
+        m_inPull = true;
+        m_pullDue = false;
         emit readyRead();
+        m_inPull = false;
         if (isFinished())
             return;
     }
@@ -241,6 +246,8 @@ void DirectReply::pull()
             fail(RemoteHostClosedError, QStringLiteral("Connection closed"));
         else
             complete(); // an answer without a length ends with the connection
+    } else if (std::exchange(m_pullDue, false)) {
+        schedulePull();
     }
 }
 
@@ -398,8 +405,12 @@ qint64 DirectReply::readData(char *data, qint64 maxSize)
     }
     // The end of the body, or data the connection held back for room: the next step is due.
     if (m_socket && (m_socket->bytesAvailable() > 0 || !m_head.delimited()
-                     || (!m_head.chunked && m_bodyIn >= m_head.contentLength)))
-        schedulePull();
+                     || (!m_head.chunked && m_bodyIn >= m_head.contentLength))) {
+        if (m_inPull)
+            m_pullDue = true; // pull() looks again once the reader returns
+        else
+            schedulePull();
+    }
     if (n == 0 && isFinished())
         return -1;
     return n;
@@ -410,10 +421,15 @@ TransferNetworkManager::TransferNetworkManager(QObject *parent)
     , m_pool(new ConnectionPool(this))
 {}
 
+QNetworkReply *TransferNetworkManager::getDirect(const QNetworkRequest &request)
+{
+    return new DirectReply(m_pool, request, this);
+}
+
 QNetworkReply *TransferNetworkManager::createRequest(Operation op, const QNetworkRequest &request,
                                                      QIODevice *outgoingData)
 {
     if (op == GetOperation && request.attribute(kDirect).toBool())
-        return new DirectReply(m_pool, request, this);
+        return getDirect(request);
     return QNetworkAccessManager::createRequest(op, request, outgoingData);
 }

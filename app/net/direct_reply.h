@@ -81,6 +81,8 @@ private:
     bool m_answerStarted = false;
     bool m_peerClosed = false;
     bool m_pullQueued = false;
+    bool m_inPull = false; ///< readyRead() is being emitted by pull(), which looks again after it
+    bool m_pullDue = false; ///< a read during that emission left a next step due
     bool m_unannounced = false; ///< body bytes came with the head and readyRead() is due
     QByteArray m_in; ///< bytes off the connection not yet parsed (the head, chunk framing)
     QByteArray m_buffer; ///< body bytes already off the connection, from m_pos on
@@ -101,6 +103,11 @@ public:
     static constexpr auto kDirect = QNetworkRequest::Attribute(QNetworkRequest::User + 17);
 
     explicit TransferNetworkManager(QObject *parent = nullptr);
+
+    /// A GET on the kept connections, made here rather than through get(): Qt's bookkeeping
+    /// there connects signals by name for every reply, which costs more than the reply itself.
+    /// Such a reply has no manager() and does not show in the manager's finished().
+    QNetworkReply *getDirect(const QNetworkRequest &request);
 
 protected:
     QNetworkReply *createRequest(Operation op, const QNetworkRequest &request,

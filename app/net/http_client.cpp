@@ -69,8 +69,12 @@ ReplyPtr HttpClient::start(const QByteArray &verb, const QNetworkRequest &reques
     if (m_closed || !m_manager)
         throw TransportError(QStringLiteral("连接已关闭"));
     // The standard operations: a custom verb makes Qt hold the whole reply body in memory.
-    if (verb == "GET")
+    if (verb == "GET") {
+        auto *transfers = qobject_cast<TransferNetworkManager *>(m_manager.get());
+        if (transfers && request.attribute(TransferNetworkManager::kDirect).toBool())
+            return track(transfers->getDirect(request));
         return track(m_manager->get(request));
+    }
     if (verb == "POST")
         return track(m_manager->post(request, body));
     if (verb == "PUT")

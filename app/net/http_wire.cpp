@@ -3,6 +3,8 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 
+#include <cstring>
+
 namespace {
 
 constexpr qsizetype kMaxHead = 64 * 1024;
@@ -86,13 +88,14 @@ HttpHead::Take HttpHead::take(QByteArray &in, HttpHead &head, bool bodyless)
         }
 
         HttpHead parsed;
+        parsed.headers.reserve(16);
         parsed.status = status;
         parsed.reason = rest.size() > 4 ? rest.sliced(4).trimmed().toByteArray() : QByteArray();
         parsed.closes = statusLine.startsWith("HTTP/1.0");
         for (qsizetype at = lineEnd + 1; at < block.size();) {
-            qsizetype next = block.indexOf('\n', at);
-            if (next < 0)
-                next = block.size();
+            const auto *newline = static_cast<const char *>(
+                std::memchr(block.data() + at, '\n', size_t(block.size() - at)));
+            const qsizetype next = newline ? newline - block.data() : block.size();
             const QByteArrayView line = block.sliced(at, next - at);
             at = next + 1;
             const qsizetype colon = line.indexOf(':');
