@@ -118,7 +118,7 @@ public:
     QCoro::Task<> removeDir(QString path);
 
     QString davUrl(const QString &path) const;
-    QString davAuth() const;
+    QByteArray davAuth() const;
 
     /// The number of preview links held (for tests of the cache bound).
     qsizetype linkCacheSize() const { return m_linkCache.size(); }

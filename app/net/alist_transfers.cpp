@@ -242,7 +242,10 @@ struct AlistApi::PartIdentity
     QString modified;
     QString etag;      ///< strong validators only
     QString lastModified;
-    bool fromListing = false; ///< size and time as listed earlier, not looked up for this run
+    QString address;   ///< the WebDAV address alone (not stored)
+    /// Size and time as listed earlier, not looked up for this run: taken only when there was
+    /// no partial file to resume.
+    bool fromListing = false;
 
     bool sameVersion(const PartIdentity &other) const
     {
@@ -275,7 +278,8 @@ struct AlistApi::PartIdentity
                             o.value(QStringLiteral("size")).toInteger(),
                             o.value(QStringLiteral("modified")).toString(),
                             o.value(QStringLiteral("etag")).toString(),
-                            o.value(QStringLiteral("lastModified")).toString()};
+                            o.value(QStringLiteral("lastModified")).toString(),
+                            {}};
     }
     bool write(const QString &path) const
     {
@@ -303,10 +307,9 @@ QString AlistApi::davUrl(const QString &path) const
     return m_config.baseUrl + QStringLiteral("/dav") + QString(encoded).replace(QStringLiteral("%2F"), QStringLiteral("/"));
 }
 
-QString AlistApi::davAuth() const
+QByteArray AlistApi::davAuth() const
 {
-    return QStringLiteral("Basic ")
-           + QString::fromLatin1((m_config.username + u':' + m_config.password).toUtf8().toBase64());
+    return "Basic " + (m_config.username + u':' + m_config.password).toUtf8().toBase64();
 }
 
 QCoro::Task<bool> AlistApi::downloadFile(QString remotePath, QString localDir, QString name,
@@ -324,7 +327,8 @@ QCoro::Task<bool> AlistApi::downloadFile(QString remotePath, QString localDir, Q
 
     // The version listed now; a partial file of any other version is not resumed.
     auto expected = std::make_shared<PartIdentity>();
-    expected->source = davUrl(remotePath) + u'\n' + m_config.username;
+    expected->address = davUrl(remotePath);
+    expected->source = expected->address + u'\n' + m_config.username;
     // A partial file is resumed only after a look at the remote file now; a fresh download may
     // start from the listing, since its reply is checked against it.
     std::optional<FileItem> remote;
@@ -352,7 +356,8 @@ QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath,
     const QString idPath = identityPath(finalPath);
     qint64 offset = 0;
     QString validator;
-    if (QFileInfo::exists(partPath)) {
+    // A run that started from the listing found no partial file a moment ago.
+    if (!expected->fromListing && QFileInfo::exists(partPath)) {
         const std::optional<PartIdentity> stored = PartIdentity::read(idPath);
         if (stored && stored->sameVersion(*expected)) {
             offset = QFileInfo(partPath).size();
@@ -364,7 +369,7 @@ QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath,
     // The size the finished file must have: the listing's, else the one the reply states.
     const qint64 expectedSize = expected->size;
 
-    const QUrl origin(davUrl(remotePath));
+    const QUrl origin(expected->address);
     QUrl url = origin;
     auto sink = std::make_shared<DownloadSink>();
     sink->part.setFileName(partPath);
@@ -379,7 +384,7 @@ QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath,
                              QNetworkRequest::ManualRedirectPolicy);
         // Credentials go to the server itself only, never to a storage host it redirects to.
         if (sameOrigin(url, origin))
-            request.setRawHeader("Authorization", davAuth().toUtf8());
+            request.setRawHeader("Authorization", davAuth());
         if (offset > 0) {
             request.setRawHeader("Range", "bytes=" + QByteArray::number(offset) + '-');
             // A file changed since the partial one was begun comes whole (200), not as a range.
@@ -508,6 +513,7 @@ QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath,
             co_return false;
         auto current = std::make_shared<PartIdentity>();
         current->source = expected->source;
+        current->address = expected->address;
         const std::optional<FileItem> remote = co_await stat(remotePath);
         current->describe(remote, remotePath);
         co_return co_await downloadOnce(remotePath, finalPath, current, onProgress, cancelToken,
@@ -571,8 +577,13 @@ QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath,
         sink->part.close();
         throw AlistApiException(sink->failure);
     }
+    // Where writing ended is the file's length: it was opened at its end or emptied.
+    const qint64 length = sink->part.pos();
     sink->part.close();
-    const qint64 length = QFileInfo(partPath).size();
+    if (sink->part.error() != QFileDevice::NoError) {
+        discardPartial(finalPath);
+        throw AlistApiException(QStringLiteral("写入文件失败：%1").arg(sink->part.errorString()));
+    }
     const qint64 mustBe = expectedSize >= 0 ? expectedSize : sink->total;
     if (mustBe > 0 || expectedSize == 0) {
         if (length != mustBe) {

@@ -9,6 +9,11 @@
 
 #include <QtTest>
 
+#include <csignal>
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
 using namespace qovtest;
 
 Q_DECLARE_METATYPE(qovtest::Fault)
@@ -249,6 +254,30 @@ private slots:
         QVERIFY(!QFile::exists(m_downloads + "/missing.txt.qovpart"));
         QVERIFY(!QFile::exists(m_downloads + "/missing.txt"));
     }
+
+#ifdef Q_OS_UNIX
+    void aFileTheDiskCannotHoldIsNeverPutInPlace()
+    {
+        ApiFixture fixture;
+        fixture.write(QStringLiteral("/files/notes.txt"), pattern(100));
+        auto admin = fixture.loggedIn(QStringLiteral("admin"));
+        CancelToken token;
+        // Files may grow to 50 bytes only: the body's tail fails as the file is closed.
+        rlimit before{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = before;
+        small.rlim_cur = 50;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const auto error = waitForFailure(admin->downloadFile(
+            QStringLiteral("/files/notes.txt"), m_downloads, QStringLiteral("notes.txt"), {}, &token));
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, handler);
+        QVERIFY(failsWith<AlistApiException>(error));
+        QVERIFY(!QFile::exists(m_downloads + "/notes.txt"));
+        QVERIFY(!QFile::exists(m_downloads + "/notes.txt.qovpart"));
+    }
+#endif
 
     void badNamesAreRefusedBeforeAnyRequest_data()
     {
