@@ -74,8 +74,17 @@ QCoro::Task<int> downloadAll(QStringList args)
         TransferManager manager(api);
         manager.setMaxConcurrent(args.value(7, QStringLiteral("6")).toInt());
         manager.enqueueDownload(records, remoteDir, args.value(6));
-        while (manager.hasActive())
-            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        // Done when the last task settles, looked for every millisecond: the tasks end roughly
+        // in order, so each look starts where the last one stopped.
+        const QList<TransferManager::TaskPtr> tasks = manager.active();
+        qsizetype settled = 0;
+        const auto allSettled = [&] {
+            while (settled < tasks.size() && !tasks.at(settled)->isUnfinished())
+                ++settled;
+            return settled == tasks.size();
+        };
+        while (!allSettled())
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         // The part the queue owns, apart from signing in and listing.
         std::fprintf(stderr, "login and listing %lld ms, queue %lld ms\n", listed,
                      clock.elapsed() - listed);
