@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringEncoder>
 
 #include <atomic>
 #include <chrono>
@@ -162,8 +163,19 @@ void appendTimestamp(QByteArray &out)
     const int extra = int(micros % 1000);
     if (extra != 0)
         digits(fraction + 4, extra);
-    out += cachedPrefix;
-    out += QByteArrayView(fraction, extra != 0 ? 7 : 4);
+    // Copied, not shared: the line's own room stays for the rest of it.
+    out.append(cachedPrefix.constData(), cachedPrefix.size());
+    out.append(fraction, extra != 0 ? 7 : 4);
+}
+
+// Encodes `text` straight into the room reserved at the end of `out`.
+void appendUtf8(QByteArray &out, QStringView text)
+{
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    const qsizetype at = out.size();
+    out.resize(at + utf8.requiredSpace(text.size()));
+    char *end = utf8.appendToBuffer(out.data() + at, text);
+    out.truncate(end - out.constData());
 }
 
 } // namespace
@@ -179,15 +191,14 @@ void CrashLog::write(const QString &tag, const QString &message)
 {
     if (!g_enabled)
         return;
-    // Built in UTF-8 at once: the transfer engine writes several lines for every file.
-    const QByteArray text = message.toUtf8();
+    // Built in UTF-8 in one buffer: the transfer engine writes several lines for every file.
     QByteArray line;
-    line.reserve(32 + tag.size() + text.size());
+    line.reserve(32 + 3 * (tag.size() + message.size())); // at most three bytes a unit
     appendTimestamp(line);
     line += " [";
-    line += tag.toUtf8();
+    appendUtf8(line, tag);
     line += "] ";
-    line += text;
+    appendUtf8(line, message);
     line += '\n';
     // One unbuffered append per line.
     const std::lock_guard<std::mutex> lock(g_writeMutex);

@@ -134,8 +134,12 @@ void DirectReply::sendRequest()
         return;
     QByteArray head = httpRequestStart("GET", url());
     const QNetworkRequest sent = request();
-    for (const QByteArray &name : sent.rawHeaderList())
-        head += name + ": " + sent.rawHeader(name) + "\r\n";
+    for (const QByteArray &name : sent.rawHeaderList()) {
+        head += name;
+        head += ": ";
+        head += sent.rawHeader(name);
+        head += "\r\n";
+    }
     head += "\r\n";
     m_socket->write(head);
     emit requestSent();

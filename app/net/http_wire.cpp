@@ -18,17 +18,31 @@ int schemePort(const QUrl &url)
 
 QByteArray httpRequestStart(const QByteArray &verb, const QUrl &url)
 {
-    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
-    if (target.isEmpty())
-        target = "/";
-    if (url.hasQuery())
-        target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
-    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
-    if (host.contains(':'))
-        host = '[' + host + ']';
-    if (httpPort(url) != schemePort(url))
-        host += ':' + QByteArray::number(url.port());
-    return verb + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    // The path and query as they go on the wire; the port only when it is not the scheme's.
+    const QByteArray target =
+        url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    const QString host = url.host(QUrl::FullyEncoded);
+    const int port = httpPort(url);
+    QByteArray start;
+    start.reserve(verb.size() + target.size() + host.size() + 48);
+    start += verb;
+    start += ' ';
+    if (!target.startsWith('/'))
+        start += '/';
+    start += target;
+    start += " HTTP/1.1\r\nHost: ";
+    const bool literalV6 = host.contains(u':');
+    if (literalV6)
+        start += '[';
+    start += host.toLatin1();
+    if (literalV6)
+        start += ']';
+    if (port != schemePort(url)) {
+        start += ':';
+        start += QByteArray::number(port);
+    }
+    start += "\r\n";
+    return start;
 }
 
 int httpPort(const QUrl &url)
