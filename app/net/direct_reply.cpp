@@ -142,6 +142,7 @@ void DirectReply::sendRequest()
     }
     head += "\r\n";
     m_socket->write(head);
+    m_socket->flush(); // out now, not at the next turn of the event loop
     emit requestSent();
 }
 
