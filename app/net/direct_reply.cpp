@@ -73,8 +73,11 @@ DirectReply::DirectReply(ConnectionPool *pool, const QNetworkRequest &request, Q
     setUrl(request.url());
     setOperation(QNetworkAccessManager::GetOperation);
     QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    // Started from the event loop, as Qt's replies are: the caller connects its signals first.
-    QMetaObject::invokeMethod(this, &DirectReply::start, Qt::QueuedConnection);
+    // On a kept connection the request goes at once: its answer comes from the event loop, once
+    // the caller has connected its signals. Anything else starts from there, as Qt's replies do.
+    if (!usableTarget() || !takeKeptConnection())
+        QMetaObject::invokeMethod(this, &DirectReply::start, Qt::QueuedConnection);
+    m_constructing = false;
 }
 
 DirectReply::~DirectReply()
@@ -84,21 +87,32 @@ DirectReply::~DirectReply()
 
 void DirectReply::start()
 {
-    if (isFinished())
+    if (isFinished() || m_socket)
         return;
+    if (!usableTarget()) {
+        fail(ProtocolUnknownError, QStringLiteral("Protocol \"%1\" is unknown").arg(url().scheme()));
+        return;
+    }
+    if (!takeKeptConnection())
+        connectNew();
+}
+
+bool DirectReply::usableTarget() const
+{
     const QUrl target = url();
-    if (!target.isValid() || target.host().isEmpty()
-        || (target.scheme() != u"http" && target.scheme() != u"https")) {
-        fail(ProtocolUnknownError, QStringLiteral("Protocol \"%1\" is unknown").arg(target.scheme()));
-        return;
-    }
-    if (QAbstractSocket *socket = m_pool ? m_pool->take(m_key) : nullptr) {
-        m_reused = true;
-        attach(socket);
-        sendRequest();
-        return;
-    }
-    connectNew();
+    return target.isValid() && !target.host().isEmpty()
+           && (target.scheme() == u"http" || target.scheme() == u"https");
+}
+
+bool DirectReply::takeKeptConnection()
+{
+    QAbstractSocket *socket = m_pool ? m_pool->take(m_key) : nullptr;
+    if (!socket)
+        return false;
+    m_reused = true;
+    attach(socket);
+    sendRequest();
+    return true;
 }
 
 void DirectReply::connectNew()
@@ -143,6 +157,7 @@ void DirectReply::sendRequest()
     head += "\r\n";
     m_socket->write(head);
     m_socket->flush(); // out now, not at the next turn of the event loop
+    m_requestWritten = true;
     emit requestSent();
 }
 
@@ -240,6 +255,17 @@ void DirectReply::pull()
         m_inPull = false;
         if (isFinished())
             return;
+    }
+    if (!m_head.chunked && m_socket) {
+        // What the reader left on the connection comes into the reply's own buffer, within its
+        // size: the answer ends, and frees the connection, for a reader that reads late too.
+        const qint64 limit = readBufferSize();
+        const qint64 left = bodyOnSocket();
+        const qint64 take = limit > 0 ? qMin(left, qMax<qint64>(limit - buffered(), 0)) : left;
+        if (take > 0) {
+            m_buffer.append(m_socket->read(take));
+            m_bodyIn += take;
+        }
     }
     const bool whole = m_head.chunked ? m_chunks.done()
                                       : m_head.contentLength >= 0 && m_bodyIn >= m_head.contentLength;
@@ -340,6 +366,12 @@ void DirectReply::fail(NetworkError code, const QString &text)
 {
     if (isFinished())
         return;
+    if (m_constructing) {
+        // The kept connection broke as the request went: the caller hears it once it listens.
+        QMetaObject::invokeMethod(this, [this, code, text] { fail(code, text); },
+                                  Qt::QueuedConnection);
+        return;
+    }
     release(false);
     setError(code, text);
     setFinished(true);
@@ -350,6 +382,7 @@ void DirectReply::fail(NetworkError code, const QString &text)
 void DirectReply::release(bool keep)
 {
     QAbstractSocket *socket = std::exchange(m_socket, nullptr);
+    m_requestWritten = false;
     if (!socket)
         return;
     socket->disconnect(this);

@@ -52,11 +52,17 @@ public:
     bool isSequential() const override { return true; }
     void setReadBufferSize(qint64 size) override;
 
+    /// The request is on its way: on a kept connection it is written as the reply is made, before
+    /// anyone could see requestSent().
+    bool requestWritten() const { return m_requestWritten; }
+
 protected:
     qint64 readData(char *data, qint64 maxSize) override;
 
 private:
     void start();
+    bool usableTarget() const;
+    bool takeKeptConnection();
     void connectNew();
     void attach(QAbstractSocket *socket);
     void sendRequest();
@@ -76,6 +82,8 @@ private:
     QPointer<ConnectionPool> m_pool;
     QString m_key;
     QAbstractSocket *m_socket = nullptr;
+    bool m_constructing = true; ///< a failure now is told from the event loop: no one listens yet
+    bool m_requestWritten = false;
     bool m_reused = false;
     bool m_retried = false;
     bool m_answerStarted = false;

@@ -1,13 +1,20 @@
 #include "net/reply_watch.h"
 
+#include "net/direct_reply.h"
+
 ReplyWatch::ReplyWatch(QNetworkReply *reply, ReplyLimits limits, qint64 uploadSize)
     : QObject(reply)
     , m_reply(reply)
     , m_limits(limits)
     , m_phases([this](Expired limit) { expire(limit); })
 {
-    // A pooled connection emits no socketStartedConnecting(), so the connect phase starts now.
-    m_phases.arm(Expired::Connect, m_limits.connect);
+    // A pooled connection emits no socketStartedConnecting(), so the connect phase starts now;
+    // a request already written on a kept connection waits for its answer.
+    const auto *direct = qobject_cast<const DirectReply *>(reply);
+    if (direct && direct->requestWritten() && uploadSize <= 0)
+        m_phases.arm(Expired::Headers, m_limits.headers);
+    else
+        m_phases.arm(Expired::Connect, m_limits.connect);
     connect(reply, &QNetworkReply::socketStartedConnecting, this,
             [this] { m_phases.arm(Expired::Connect, m_limits.connect); });
     if (uploadSize > 0) {

@@ -5,6 +5,7 @@
 #include "models/errors.h"
 #include "net/cancel_token.h"
 #include "net/direct_reply.h"
+#include "net/reply_watch.h"
 #include "logging/crash_log.h"
 
 #include <QtTest>
@@ -457,6 +458,40 @@ private slots:
             const QString name = QStringLiteral("k%1.bin").arg(i);
             QCOMPARE(readLocal(m_downloads + u'/' + name), fixture.read(QStringLiteral("/files/") + name));
         }
+    }
+
+    void aSlowAnswerOnAKeptConnectionIsWaitedFor()
+    {
+        ApiFixture fixture;
+        fixture.write(QStringLiteral("/files/a.bin"), pattern(1000));
+        auto admin = fixture.loggedIn(QStringLiteral("admin"));
+        TransferNetworkManager manager;
+        const auto get = [&](std::chrono::milliseconds headers) {
+            QNetworkRequest request(QUrl(admin->davUrl(QStringLiteral("/files/a.bin"))));
+            request.setRawHeader("Authorization", admin->davAuth());
+            QNetworkReply *reply = manager.getDirect(request);
+            // A request written on a kept connection as the reply is made has the header
+            // limit from then on, not the connect limit.
+            auto *watch = new ReplyWatch(reply, {std::chrono::milliseconds(200), headers, {}});
+            QSignalSpy finished(reply, &QNetworkReply::finished);
+            // Read only once it has ended, as a reader of a whole answer may.
+            if (!reply->isFinished() && !finished.wait(10000))
+                return QByteArray("unfinished");
+            const QByteArray body = reply->readAll();
+            const bool expired = watch->expired() != ReplyWatch::Expired::None;
+            reply->deleteLater();
+            return expired ? QByteArray("expired") : body;
+        };
+        QCOMPARE(get(std::chrono::seconds(10)), pattern(1000)); // opens the connection kept
+        fixture.server.clearRequests();
+        fixture.server.addFault(
+            Fault::latency(700).on(QStringLiteral("GET"), QStringLiteral("^/dav/")).times(1));
+        QCOMPARE(get(std::chrono::seconds(10)), pattern(1000));
+        QCOMPARE(davRequests(fixture.server).size(), 1);
+        // The header limit itself still holds.
+        fixture.server.addFault(
+            Fault::latency(700).on(QStringLiteral("GET"), QStringLiteral("^/dav/")).times(1));
+        QCOMPARE(get(std::chrono::milliseconds(300)), QByteArray("expired"));
     }
 
     void transfersOverHttps()
