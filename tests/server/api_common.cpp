@@ -245,13 +245,15 @@ QJsonObject objectJson(const Exchange &ex, const Obj &obj, ObjView view)
             + QStringLiteral("?type=thumb&sign=") + sign;
     }
 
-    QJsonObject json {{"name", entry.name}, {"size", entry.size}, {"is_dir", entry.isDir},
-        {"modified", modified}, {"created", modified}, {"sign", sign}, {"thumb", thumb},
-        {"type", type}, {"hashinfo", "null"}, {"hash_info", QJsonValue::Null}};
-    if (!ex.core.isOpenList()) {
-        json.insert("id", QString());
-        json.insert("path", obj.isVirtual ? QString() : entry.localPath);
-    }
+    // Built whole where it can be: each later insert costs as much as several of these.
+    QJsonObject json = ex.core.isOpenList()
+        ? QJsonObject {{"name", entry.name}, {"size", entry.size}, {"is_dir", entry.isDir},
+              {"modified", modified}, {"created", modified}, {"sign", sign}, {"thumb", thumb},
+              {"type", type}, {"hashinfo", "null"}, {"hash_info", QJsonValue::Null}}
+        : QJsonObject {{"id", QString()}, {"path", obj.isVirtual ? QString() : entry.localPath},
+              {"name", entry.name}, {"size", entry.size}, {"is_dir", entry.isDir},
+              {"modified", modified}, {"created", modified}, {"sign", sign}, {"thumb", thumb},
+              {"type", type}, {"hashinfo", "null"}, {"hash_info", QJsonValue::Null}};
     if (ex.core.isAlistNew()) {
         json.insert("virtual_path", obj.absPath);
         json.insert("label_list", QJsonValue::Null);

@@ -66,7 +66,12 @@ ServerCore::ServerCore(Profile p)
 
 QString ServerCore::sign(const QString &absPath) const
 {
-    return wire::sign(siteToken, absPath);
+    const std::lock_guard lock(m_signMutex);
+    if (const auto known = m_signs.constFind(absPath); known != m_signs.cend())
+        return *known;
+    if (m_signs.size() >= 100000)
+        m_signs.clear();
+    return *m_signs.insert(absPath, wire::sign(siteToken, absPath));
 }
 
 QString ServerCore::redirectLink(const QString &absPath) const

@@ -7,6 +7,7 @@
 #include "thumbnails.h"
 #include "users.h"
 
+#include <QHash>
 #include <QJsonValue>
 #include <QList>
 #include <QPair>
@@ -60,6 +61,11 @@ public:
     QString sign(const QString &absPath) const;
     /// The URL the redirect listener serves absPath under.
     QString redirectLink(const QString &absPath) const;
+
+private:
+    // A path's sign never changes (the site token is fixed); a listing asks for every file's.
+    mutable std::mutex m_signMutex;
+    mutable QHash<QString, QString> m_signs;
 };
 
 /// One request on its way through a handler.

@@ -6,8 +6,13 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <vector>
 #include <chrono>
 #include <filesystem>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace qovtest::detail {
 
@@ -21,14 +26,31 @@ QString fromFsName(const fs::path &path)
     return QString::fromUtf8(reinterpret_cast<const char *>(name.data()), qsizetype(name.size()));
 }
 
+#ifndef Q_OS_UNIX
 qint64 toUnixNanos(fs::file_time_type time)
 {
     const auto system = std::chrono::file_clock::to_sys(time);
     return std::chrono::duration_cast<std::chrono::nanoseconds>(system.time_since_epoch()).count();
 }
+#endif
 
 std::optional<Entry> entryFor(const fs::path &path, const QString &name, const QString &localPath)
 {
+#ifdef Q_OS_UNIX
+    // One look at the file where the portable calls below take three (a listing makes one per
+    // entry); the same answers.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    Entry found;
+    found.name = name;
+    found.localPath = localPath;
+    found.isDir = S_ISDIR(info.st_mode);
+    if (!found.isDir)
+        found.size = qint64(info.st_size);
+    found.mtimeNanos = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return found;
+#else
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     if (ec || !fs::exists(status))
@@ -44,6 +66,7 @@ std::optional<Entry> entryFor(const fs::path &path, const QString &name, const Q
     const auto time = fs::last_write_time(path, ec);
     entry.mtimeNanos = ec ? 0 : toUnixNanos(time);
     return entry;
+#endif
 }
 
 } // namespace
@@ -220,23 +243,28 @@ std::optional<QList<Entry>> readDir(const QString &localPath)
     fs::directory_iterator it(toFsPath(localPath), ec);
     if (ec)
         return std::nullopt;
-    QList<Entry> entries;
+    // In byte order of the UTF-8 names, as Go sorts them; each name encoded once.
+    std::vector<std::pair<QByteArray, Entry>> found;
     for (const fs::directory_entry &dirEntry : it) {
         const QString name = fromFsName(dirEntry.path());
         if (isUploadTemporary(name))
             continue;
         if (auto entry = entryFor(dirEntry.path(), name, localPath + QLatin1Char('/') + name))
-            entries.append(*entry);
+            found.emplace_back(name.toUtf8(), std::move(*entry));
     }
-    std::sort(entries.begin(), entries.end(),
-        [](const Entry &a, const Entry &b) { return a.name.toUtf8() < b.name.toUtf8(); });
+    std::sort(found.begin(), found.end(),
+        [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<Entry> entries;
+    entries.reserve(qsizetype(found.size()));
+    for (auto &[key, entry] : found)
+        entries.append(std::move(entry));
     return entries;
 }
 
 bool isUploadTemporary(const QString &name)
 {
     static const QRegularExpression pattern(QStringLiteral("^\\.upload-[0-9a-f]{16}\\.part$"));
-    return pattern.match(name).hasMatch();
+    return name.startsWith(QLatin1String(".upload-")) && pattern.match(name).hasMatch();
 }
 
 QString uploadTemporaryName()

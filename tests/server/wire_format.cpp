@@ -7,6 +7,9 @@
 #include <QSet>
 #include <QTimeZone>
 
+#include <cstdio>
+#include <ctime>
+
 namespace qovtest::wire {
 
 namespace {
@@ -89,10 +92,23 @@ QString rfc3339(qint64 unixNanos)
         nanos += 1000000000;
         --seconds;
     }
-    const QDateTime local = QDateTime::fromSecsSinceEpoch(seconds);
-    const int offset = local.offsetFromUtc();
-    const QDateTime shown = QDateTime::fromSecsSinceEpoch(seconds, QTimeZone(offset));
-    QString text = shown.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+#ifdef Q_OS_UNIX
+    // The offset of local time then, without Qt's time zone machinery (once per listed entry).
+    const time_t asTime = time_t(seconds);
+    tm local {};
+    const int offset = localtime_r(&asTime, &local) ? int(local.tm_gmtoff)
+                                                    : QDateTime::fromSecsSinceEpoch(seconds).offsetFromUtc();
+#else
+    const int offset = QDateTime::fromSecsSinceEpoch(seconds).offsetFromUtc();
+#endif
+    // The wall clock at that offset, written out by hand: a listing writes one per entry.
+    const QDateTime wall = QDateTime::fromSecsSinceEpoch(seconds + offset, Qt::UTC);
+    const QDate day = wall.date();
+    const QTime time = wall.time();
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%04d-%02d-%02dT%02d:%02d:%02d", day.year(), day.month(),
+                  day.day(), time.hour(), time.minute(), time.second());
+    QString text = QString::fromLatin1(digits);
     if (nanos != 0) {
         QString fraction = QStringLiteral("%1").arg(nanos, 9, 10, QLatin1Char('0'));
         while (fraction.endsWith(QLatin1Char('0')))
