@@ -229,7 +229,7 @@ std::optional<QString> joinUserPath(Exchange &ex, const User &user, const QStrin
     return user.joinPath(requestPath);
 }
 
-QJsonObject objectJson(const Exchange &ex, const Obj &obj, ObjView view)
+JsonFields objectFields(const Exchange &ex, const Obj &obj, ObjView view)
 {
     const Entry &entry = obj.entry;
     const QString modified = (obj.isVirtual && entry.mtimeNanos == 0)
@@ -245,28 +245,34 @@ QJsonObject objectJson(const Exchange &ex, const Obj &obj, ObjView view)
             + QStringLiteral("?type=thumb&sign=") + sign;
     }
 
-    // Built whole where it can be: each later insert costs as much as several of these.
-    QJsonObject json = ex.core.isOpenList()
-        ? QJsonObject {{"name", entry.name}, {"size", entry.size}, {"is_dir", entry.isDir},
-              {"modified", modified}, {"created", modified}, {"sign", sign}, {"thumb", thumb},
-              {"type", type}, {"hashinfo", "null"}, {"hash_info", QJsonValue::Null}}
-        : QJsonObject {{"id", QString()}, {"path", obj.isVirtual ? QString() : entry.localPath},
-              {"name", entry.name}, {"size", entry.size}, {"is_dir", entry.isDir},
-              {"modified", modified}, {"created", modified}, {"sign", sign}, {"thumb", thumb},
-              {"type", type}, {"hashinfo", "null"}, {"hash_info", QJsonValue::Null}};
+    JsonFields fields {{"name", entry.name}, {"size", entry.size}, {"is_dir", entry.isDir},
+        {"modified", modified}, {"created", modified}, {"sign", sign}, {"thumb", thumb},
+        {"type", type}, {"hashinfo", "null"}, {"hash_info", QJsonValue::Null}};
+    if (!ex.core.isOpenList()) {
+        fields.append({"id", QString()});
+        fields.append({"path", obj.isVirtual ? QString() : entry.localPath});
+    }
     if (ex.core.isAlistNew()) {
-        json.insert("virtual_path", obj.absPath);
-        json.insert("label_list", QJsonValue::Null);
+        fields.append({"virtual_path", obj.absPath});
+        fields.append({"label_list", QJsonValue::Null});
     }
     if (ex.core.isOpenList() && view == ObjView::ListItem && obj.isVirtual) {
         if (const auto storage = ex.core.storages.mountedAt(obj.absPath)) {
             const QStorageInfo disk(storage->localDir);
-            json.insert("mount_details",
+            fields.append({"mount_details",
                 QJsonObject {{"total_space", disk.bytesTotal()},
                     {"used_space", disk.bytesTotal() - disk.bytesFree()},
-                    {"free_space", disk.bytesAvailable()}});
+                    {"free_space", disk.bytesAvailable()}}});
         }
     }
+    return fields;
+}
+
+QJsonObject objectJson(const Exchange &ex, const Obj &obj, ObjView view)
+{
+    QJsonObject json;
+    for (const auto &[name, value] : objectFields(ex, obj, view))
+        json.insert(name, value);
     return json;
 }
 

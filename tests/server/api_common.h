@@ -52,6 +52,9 @@ bool requireAdmin(Exchange &ex, const User &user);
 std::optional<QString> joinUserPath(Exchange &ex, const User &user, const QString &requestPath);
 
 enum class ObjView { ListItem, GetResult };
+using JsonFields = QList<QPair<QString, QJsonValue>>;
+/// The fields of the object as list/get send it, per profile.
+JsonFields objectFields(const Exchange &ex, const Obj &obj, ObjView view);
 /// The object as list/get send it, per profile.
 QJsonObject objectJson(const Exchange &ex, const Obj &obj, ObjView view);
 /// creator_role / role: an int, or an array of role ids in AList ≥ v3.46.

@@ -3,6 +3,7 @@
 #include "wire_format.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <limits>
 
@@ -33,6 +34,24 @@ QJsonValue objectsJson(const Exchange &ex, const QList<Obj> &objs)
     for (const Obj &obj : objs)
         array.append(objectJson(ex, obj, ObjView::ListItem));
     return array;
+}
+
+// The entries written as text at once: a listing can hold thousands, and building them as a
+// QJsonArray first costs several times more. The same text QJsonDocument would write.
+QByteArray objectsText(const Exchange &ex, const QList<Obj> &objs)
+{
+    if (objs.isEmpty())
+        return "null"; // a nil slice in Go
+    QByteArray out;
+    out.reserve(objs.size() * 320);
+    out += '[';
+    for (qsizetype i = 0; i < objs.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        wire::appendJsonObject(out, objectFields(ex, objs.at(i), ObjView::ListItem));
+    }
+    out += ']';
+    return out;
 }
 
 } // namespace
@@ -88,8 +107,8 @@ void handleFsList(Exchange &ex)
             shown = objs.mid(start, std::min(perPage, total - start));
     }
 
-    QJsonObject data {{"content", objectsJson(ex, shown)}, {"total", total}, {"readme", ""},
-        {"header", ""}, {"write", ex.core.isOpenList() || user->can(perm::kWrite)},
+    QJsonObject data {{"total", total}, {"readme", ""}, {"header", ""},
+        {"write", ex.core.isOpenList() || user->can(perm::kWrite)},
         {"provider", providerOf(ex, *path)}};
     if (ex.core.isAlistNew()) {
         const qint64 pages = perPage < 0 ? (total > 0 ? 1 : 0) : (total + perPage - 1) / perPage;
@@ -101,7 +120,10 @@ void handleFsList(Exchange &ex)
     }
     if (ex.core.isOpenList())
         data.insert("write_content_bypass", false);
-    ex.replyData(data);
+    // "content" sorts before the other names, where QJsonObject would write it.
+    QByteArray text = QJsonDocument(data).toJson(QJsonDocument::Compact);
+    text.insert(1, "\"content\":" + objectsText(ex, shown) + ',');
+    ex.replyDataText(text);
 }
 
 void handleFsGet(Exchange &ex)

@@ -177,9 +177,13 @@ void Exchange::removeHeader(const char *name)
 
 void Exchange::replyData(const QJsonValue &data)
 {
+    replyDataText(jsonText(data));
+}
+
+void Exchange::replyDataText(const QByteArray &data)
+{
     res.status = 200;
-    res.set_content(
-        R"({"code":200,"message":"success","data":)" + jsonText(data).toStdString() + '}',
+    res.set_content(R"({"code":200,"message":"success","data":)" + data.toStdString() + '}',
         "application/json; charset=utf-8");
 }
 

@@ -106,6 +106,8 @@ public:
 
     // Replies of the JSON API: always HTTP 200, the outcome is in "code".
     void replyData(const QJsonValue &data = QJsonValue::Null);
+    /// The same with `data` already written as JSON text.
+    void replyDataText(const QByteArray &data);
     void replyError(int code, const QString &message);
     void replyBody(int status, const QByteArray &body, const char *contentType);
     void replyEmpty(int status);

@@ -2,6 +2,7 @@
 // on the wire, per profile, driven over loopback with a plain HTTP client.
 
 #include "alist_test_server.h"
+#include "wire_format.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -260,6 +261,8 @@ private slots:
     void meRole_data();
     void meRole();
 
+    void jsonTextAsQtWritesIt_data();
+    void jsonTextAsQtWritesIt();
     void listItems_data()
     {
         QTest::addColumn<Profile>("profile");
@@ -544,6 +547,38 @@ void TstAlistTestServer::meRole()
     // Administrators can read over WebDAV (bit 8) in every profile.
     if (user == "admin")
         QVERIFY(me["permission"].toInt() & 0x100);
+}
+
+void TstAlistTestServer::jsonTextAsQtWritesIt_data()
+{
+    QTest::addColumn<QJsonValue>("value");
+    QTest::newRow("quote and backslash") << QJsonValue(QStringLiteral("a\"b\\c/d"));
+    QTest::newRow("control characters") << QJsonValue(QString::fromUtf8("\b\f\n\r\t\x01\x1f\x7f."));
+    QTest::newRow("Chinese and emoji") << QJsonValue(QString::fromUtf8("电影 🎬.mp4"));
+    QTest::newRow("lone surrogates") << QJsonValue(QString(QChar(0xD800)) + u'x' + QChar(0xDC01));
+    QTest::newRow("empty text") << QJsonValue(QString());
+    QTest::newRow("integers") << QJsonValue(QJsonArray {0, -5, 65536, qint64(9007199254740993)});
+    QTest::newRow("fractions") << QJsonValue(QJsonArray {0.5, 1e300, -2.25});
+    QTest::newRow("bool and null") << QJsonValue(QJsonArray {true, false, QJsonValue::Null});
+    QTest::newRow("object") << QJsonValue(QJsonObject {{"b", 1}, {"a", QJsonArray {1, "x"}}});
+}
+
+void TstAlistTestServer::jsonTextAsQtWritesIt()
+{
+    QFETCH(QJsonValue, value);
+    // Each piece alone, then in an object whose names come in another order.
+    const QJsonArray items = value.isArray() ? value.toArray() : QJsonArray {value};
+    for (const QJsonValue &item : items) {
+        QByteArray written;
+        qovtest::wire::appendJson(written, item);
+        const QByteArray byQt = QJsonDocument(QJsonArray {item}).toJson(QJsonDocument::Compact);
+        QCOMPARE(written, byQt.mid(1, byQt.size() - 2));
+    }
+    QByteArray object;
+    qovtest::wire::appendJsonObject(object,
+        {{QStringLiteral("zeta"), value}, {QStringLiteral("alpha"), 1}, {QStringLiteral("mid"), value}});
+    const QJsonObject byQt {{"zeta", value}, {"alpha", 1}, {"mid", value}};
+    QCOMPARE(object, QJsonDocument(byQt).toJson(QJsonDocument::Compact));
 }
 
 void TstAlistTestServer::listItems()

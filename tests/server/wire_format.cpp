@@ -2,12 +2,18 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 #include <QMessageAuthenticationCode>
 #include <QSet>
 #include <QTimeZone>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <ctime>
 
 namespace qovtest::wire {
@@ -330,6 +336,95 @@ QByteArray mimeType(const QString &name)
 QByteArray etag(qint64 unixSeconds, qint64 size)
 {
     return '"' + QByteArray::number(unixSeconds, 16) + '-' + QByteArray::number(size, 16) + '"';
+}
+
+void appendJson(QByteArray &out, const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        out += "null";
+        return;
+    case QJsonValue::Bool:
+        out += value.toBool() ? "true" : "false";
+        return;
+    case QJsonValue::Double: {
+        constexpr qint64 notWhole = std::numeric_limits<qint64>::min();
+        const qint64 whole = value.toInteger(notWhole);
+        if (whole != notWhole)
+            out += QByteArray::number(whole);
+        else if (std::isfinite(value.toDouble()))
+            out += QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        else
+            out += "null";
+        return;
+    }
+    case QJsonValue::String:
+        break;
+    case QJsonValue::Array:
+        out += QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+        return;
+    case QJsonValue::Object:
+        out += QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+        return;
+    }
+    // Escaped as Qt escapes: quote, backslash and control characters; the rest in UTF-8.
+    const QString text = value.toString();
+    out += '"';
+    qsizetype plainFrom = 0;
+    const auto flushPlain = [&](qsizetype to) {
+        if (to > plainFrom)
+            out += QStringView(text).sliced(plainFrom, to - plainFrom).toUtf8();
+    };
+    static constexpr char hex[] = "0123456789abcdef";
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i; // a pair: plain text
+            continue;
+        }
+        if (c >= 0x20 && c != u'"' && c != u'\\' && !QChar::isSurrogate(c))
+            continue;
+        flushPlain(i);
+        plainFrom = i + 1;
+        out += '\\';
+        if (QChar::isSurrogate(c)) { // alone: by its number, as Qt writes it
+            out += 'u';
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += hex[(c >> shift) & 0xf];
+            continue;
+        }
+        switch (c) {
+        case u'"': out += '"'; break;
+        case u'\\': out += '\\'; break;
+        case u'\b': out += 'b'; break;
+        case u'\f': out += 'f'; break;
+        case u'\n': out += 'n'; break;
+        case u'\r': out += 'r'; break;
+        case u'\t': out += 't'; break;
+        default:
+            out += "u00";
+            out += hex[c >> 4];
+            out += hex[c & 0xf];
+        }
+    }
+    flushPlain(text.size());
+    out += '"';
+}
+
+void appendJsonObject(QByteArray &out, QList<QPair<QString, QJsonValue>> fields)
+{
+    std::sort(fields.begin(), fields.end(),
+        [](const auto &a, const auto &b) { return a.first < b.first; });
+    out += '{';
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        appendJson(out, fields.at(i).first);
+        out += ':';
+        appendJson(out, fields.at(i).second);
+    }
+    out += '}';
 }
 
 } // namespace qovtest::wire

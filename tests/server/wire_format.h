@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonValue>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -44,5 +45,10 @@ QString extension(const QString &name);
 
 /// The local driver's ETag: "<hex unix mtime>-<hex size>", quotes included.
 QByteArray etag(qint64 unixSeconds, qint64 size);
+
+/// Appends `value` as QJsonDocument's compact form writes it, without building a document.
+void appendJson(QByteArray &out, const QJsonValue &value);
+/// An object of `fields` as QJsonObject's compact form writes it: names in sorted order.
+void appendJsonObject(QByteArray &out, QList<QPair<QString, QJsonValue>> fields);
 
 } // namespace qovtest::wire
