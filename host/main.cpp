@@ -27,8 +27,8 @@ void fail(const QString &reason)
     std::fprintf(stderr, "qov_client: %s\n", reason.toLocal8Bit().constData());
 }
 
-// Reading the font database and opening the faces for Latin and Chinese text happen at the first
-// text measured; every screen needs them, so this thread does it while the library loads.
+// Opening the faces for Latin and Chinese text happens at the first text measured; every screen
+// needs them.
 void openFonts(const QString &text)
 {
     QFontMetrics(QApplication::font()).horizontalAdvance(text);
@@ -46,9 +46,11 @@ int main(int argc, char **argv)
     application.setProperty("qovStartedAt", started.msecsSinceReference());
     QApplication::setApplicationName(QStringLiteral("qov-client"));
 
-    // The application library and the libraries it needs load on another thread while this one
-    // makes the window and opens the fonts; that thread then makes the first page's images. The
-    // first frame waits for both.
+    // Three things at once: one thread loads the application library and the libraries it needs,
+    // then makes the first page's images; another reads the font database (which any thread may)
+    // and picks the window's font; this one makes the window and starts the application as soon
+    // as the library is there. Font engines belong to the thread that opens them, so the faces
+    // every screen needs are opened here, once both are done; the first frame waits for them.
     const QString libraryPath =
         QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("data/app"));
     QLibrary library(libraryPath);
@@ -61,14 +63,16 @@ int main(int argc, char **argv)
             if (prepare)
                 prepare();
         }));
+    QString uiFamily;
+    const std::unique_ptr<QThread> fontReader(
+        QThread::create([&uiFamily] { uiFamily = UiFont::preferredFamily(); }));
+    fontReader->start();
     loader->start();
 
     HostWindow window;
     window.setWindowTitle(QStringLiteral("Nuvra网盘"));
     window.resize(1280, 720);
     window.move(10, 10); // the frame's corner, not the client area's
-    UiFont::apply();
-    openFonts(window.windowTitle());
 
     loader->wait();
     if (!loaded) {
@@ -89,6 +93,9 @@ int main(int argc, char **argv)
         fail(QStringLiteral("the application failed to start"));
         return 1;
     }
+    fontReader->wait();
+    UiFont::use(uiFamily);
+    openFonts(window.windowTitle());
     HostPlatform::prepareWindow(window);
     // Show once the content has been laid out, so the first frame is not an empty window.
     QTimer::singleShot(0, &window, [&window] { window.show(); });

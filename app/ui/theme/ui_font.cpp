@@ -6,7 +6,7 @@
 
 namespace UiFont {
 
-void apply()
+QString preferredFamily()
 {
     // Windows, macOS, then the common Linux families.
     static constexpr const char *preferred[] = {"Microsoft YaHei UI", "PingFang SC", "Noto Sans CJK SC",
@@ -14,14 +14,20 @@ void apply()
     const QStringList families = QFontDatabase::families();
     for (const char *family : preferred) {
         const QString name = QString::fromLatin1(family);
-        if (!families.contains(name))
-            continue;
-        QFont font = QApplication::font();
-        if (font.families() != QStringList{name}) {
-            font.setFamilies({name});
-            QApplication::setFont(font);
-        }
+        if (families.contains(name))
+            return name;
+    }
+    return {};
+}
+
+void use(const QString &family)
+{
+    if (family.isEmpty())
         return;
+    QFont font = QApplication::font();
+    if (font.families() != QStringList{family}) {
+        font.setFamilies({family});
+        QApplication::setFont(font);
     }
 }
 
