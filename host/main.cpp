@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLibrary>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -47,19 +49,21 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("qov-client"));
 
     // Three things at once: one thread loads the application library and the libraries it needs,
-    // then makes the first page's images; another reads the font database (which any thread may)
-    // and picks the window's font; this one makes the window and starts the application as soon
-    // as the library is there. Font engines belong to the thread that opens them, so the faces
-    // every screen needs are opened here, once both are done; the first frame waits for them.
+    // then makes the first page's images while this one starts the application; another reads
+    // the font database (which any thread may) and picks the window's font. Font engines belong
+    // to the thread that opens them, so the faces every screen needs are opened here, once the
+    // font database is read; the first frame waits for them and for the images.
     const QString libraryPath =
         QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("data/app"));
     QLibrary library(libraryPath);
     bool loaded = false;
+    QSemaphore libraryReady;
     const std::unique_ptr<QThread> loader(
-        QThread::create([&library, &loaded] {
+        QThread::create([&library, &loaded, &libraryReady] {
             loaded = library.load();
             const auto prepare =
                 reinterpret_cast<AppPrepare>(loaded ? library.resolve("qov_app_prepare") : nullptr);
+            libraryReady.release();
             if (prepare)
                 prepare();
         }));
@@ -68,13 +72,18 @@ int main(int argc, char **argv)
         QThread::create([&uiFamily] { uiFamily = UiFont::preferredFamily(); }));
     fontReader->start();
     loader->start();
+    // Neither may outlive main(), whichever way it leaves.
+    const auto joinHelpers = qScopeGuard([&loader, &fontReader] {
+        loader->wait();
+        fontReader->wait();
+    });
 
     HostWindow window;
     window.setWindowTitle(QStringLiteral("Nuvra网盘"));
     window.resize(1280, 720);
     window.move(10, 10); // the frame's corner, not the client area's
 
-    loader->wait();
+    libraryReady.acquire();
     if (!loaded) {
         fail(QStringLiteral("cannot load the application library: %1").arg(library.errorString()));
         return 1;
@@ -96,6 +105,7 @@ int main(int argc, char **argv)
     fontReader->wait();
     UiFont::use(uiFamily);
     openFonts(window.windowTitle());
+    loader->wait(); // the images are made by now
     HostPlatform::prepareWindow(window);
     // Show once the content has been laid out, so the first frame is not an empty window.
     QTimer::singleShot(0, &window, [&window] { window.show(); });
