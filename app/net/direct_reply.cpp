@@ -155,8 +155,13 @@ void DirectReply::sendRequest()
         head += "\r\n";
     }
     head += "\r\n";
-    m_socket->write(head);
-    m_socket->flush(); // out now, not at the next turn of the event loop
+    QAbstractSocket *socket = m_socket;
+    socket->write(head);
+    socket->flush(); // out now, not at the next turn of the event loop
+    // A connection found broken as it was written has been left already, for a fresh one or
+    // for good: the request did not go.
+    if (isFinished() || m_socket != socket)
+        return;
     m_requestWritten = true;
     emit requestSent();
 }
@@ -263,6 +268,10 @@ void DirectReply::pull()
         const qint64 left = bodyOnSocket();
         const qint64 take = limit > 0 ? qMin(left, qMax<qint64>(limit - buffered(), 0)) : left;
         if (take > 0) {
+            if (m_pos > 0) { // what was read already goes first
+                m_buffer.remove(0, m_pos);
+                m_pos = 0;
+            }
             m_buffer.append(m_socket->read(take));
             m_bodyIn += take;
         }

@@ -22,6 +22,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 using qovtest::AlistTestServer;
@@ -559,6 +560,9 @@ void TstAlistTestServer::jsonTextAsQtWritesIt_data()
     QTest::newRow("empty text") << QJsonValue(QString());
     QTest::newRow("integers") << QJsonValue(QJsonArray {0, -5, 65536, qint64(9007199254740993)});
     QTest::newRow("fractions") << QJsonValue(QJsonArray {0.5, 1e300, -2.25});
+    QTest::newRow("whole floating-point numbers") << QJsonValue(QJsonArray {100000.0, 1e17, -0.0, 3.0});
+    QTest::newRow("integer bounds") << QJsonValue(QJsonArray {std::numeric_limits<qint64>::min(),
+                                           std::numeric_limits<qint64>::max()});
     QTest::newRow("bool and null") << QJsonValue(QJsonArray {true, false, QJsonValue::Null});
     QTest::newRow("object") << QJsonValue(QJsonObject {{"b", 1}, {"a", QJsonArray {1, "x"}}});
 }
@@ -574,10 +578,14 @@ void TstAlistTestServer::jsonTextAsQtWritesIt()
         const QByteArray byQt = QJsonDocument(QJsonArray {item}).toJson(QJsonDocument::Compact);
         QCOMPARE(written, byQt.mid(1, byQt.size() - 2));
     }
+    // A repeated name keeps its last value; an undefined one is left out.
     QByteArray object;
     qovtest::wire::appendJsonObject(object,
-        {{QStringLiteral("zeta"), value}, {QStringLiteral("alpha"), 1}, {QStringLiteral("mid"), value}});
-    const QJsonObject byQt {{"zeta", value}, {"alpha", 1}, {"mid", value}};
+        {{QStringLiteral("zeta"), value}, {QStringLiteral("alpha"), 1}, {QStringLiteral("mid"), value},
+         {QStringLiteral("alpha"), 2}, {QStringLiteral("gone"), QJsonValue::Undefined}});
+    QJsonObject byQt {{"zeta", value}, {"alpha", 1}, {"mid", value}};
+    byQt.insert("alpha", 2);
+    byQt.insert("gone", QJsonValue::Undefined);
     QCOMPARE(object, QJsonDocument(byQt).toJson(QJsonDocument::Compact));
 }
 

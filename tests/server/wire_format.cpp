@@ -9,11 +9,11 @@
 #include <QMessageAuthenticationCode>
 #include <QSet>
 #include <QTimeZone>
+#include <QVariant>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <ctime>
 
 namespace qovtest::wire {
@@ -348,17 +348,16 @@ void appendJson(QByteArray &out, const QJsonValue &value)
     case QJsonValue::Bool:
         out += value.toBool() ? "true" : "false";
         return;
-    case QJsonValue::Double: {
-        constexpr qint64 notWhole = std::numeric_limits<qint64>::min();
-        const qint64 whole = value.toInteger(notWhole);
-        if (whole != notWhole)
-            out += QByteArray::number(whole);
+    case QJsonValue::Double:
+        // An integer as its digits, a floating-point number (even a whole one) in its shortest
+        // form, by how the value holds it.
+        if (value.toVariant().typeId() == QMetaType::LongLong)
+            out += QByteArray::number(value.toInteger());
         else if (std::isfinite(value.toDouble()))
             out += QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
         else
             out += "null";
         return;
-    }
     case QJsonValue::String:
         break;
     case QJsonValue::Array:
@@ -414,15 +413,21 @@ void appendJson(QByteArray &out, const QJsonValue &value)
 
 void appendJsonObject(QByteArray &out, QList<QPair<QString, QJsonValue>> fields)
 {
-    std::sort(fields.begin(), fields.end(),
+    // As QJsonObject keeps them: by name, the last of a repeated name, none that is undefined.
+    std::stable_sort(fields.begin(), fields.end(),
         [](const auto &a, const auto &b) { return a.first < b.first; });
     out += '{';
+    bool first = true;
     for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (i > 0)
+        const auto &[name, value] = fields.at(i);
+        if (value.isUndefined() || (i + 1 < fields.size() && fields.at(i + 1).first == name))
+            continue;
+        if (!first)
             out += ',';
-        appendJson(out, fields.at(i).first);
+        first = false;
+        appendJson(out, name);
         out += ':';
-        appendJson(out, fields.at(i).second);
+        appendJson(out, value);
     }
     out += '}';
 }

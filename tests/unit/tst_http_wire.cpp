@@ -6,6 +6,13 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#endif
+
+#include <chrono>
+#include <thread>
+
 namespace {
 
 /// Answers each GET on a connection with `pieces`, written one by one with a pause between, so
@@ -19,6 +26,7 @@ public:
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = nextPendingConnection()) {
                 ++connections;
+                m_sockets.append(socket);
                 auto pending = std::make_shared<QByteArray>();
                 connect(socket, &QTcpSocket::readyRead, socket, [this, socket, pending] {
                     *pending += socket->readAll();
@@ -36,8 +44,23 @@ public:
     }
     int connections = 0;
 
+#ifdef Q_OS_UNIX
+    /// Ends every connection so far with a reset, not a close: a kept one is broken at once.
+    void resetConnections()
+    {
+        for (QTcpSocket *socket : std::as_const(m_sockets)) {
+            if (!socket)
+                continue;
+            const linger now{1, 0};
+            setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+            socket->abort();
+        }
+    }
+#endif
+
 private:
     QList<QByteArray> m_pieces;
+    QList<QPointer<QTcpSocket>> m_sockets;
 };
 
 } // namespace
@@ -192,6 +215,31 @@ private slots:
         }
         QCOMPARE(server.connections, 1);
     }
+
+#ifdef Q_OS_UNIX
+    void aKeptConnectionFoundResetIsLeftForAFreshOne()
+    {
+        PieceServer server({QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\nhello world")});
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        TransferNetworkManager manager;
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/f").arg(server.serverPort())));
+        const auto fetch = [&](QNetworkReply *reply) {
+            QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
+            QCOMPARE(reply->error(), QNetworkReply::NoError);
+            QCOMPARE(reply->readAll(), QByteArray("hello world"));
+        };
+        std::unique_ptr<QNetworkReply> first(manager.getDirect(request));
+        fetch(first.get());
+        // The server breaks the kept connection; the client has not looked at it since.
+        server.resetConnections();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::unique_ptr<DirectReply> second(static_cast<DirectReply *>(manager.getDirect(request)));
+        // Its request did not go: the reply is connecting afresh, under the connect limit.
+        QVERIFY(!second->requestWritten());
+        fetch(second.get());
+        QCOMPARE(server.connections, 2);
+    }
+#endif
 };
 
 QTEST_GUILESS_MAIN(TstHttpWire)
