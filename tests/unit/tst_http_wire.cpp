@@ -216,6 +216,55 @@ private slots:
         QCOMPARE(server.connections, 1);
     }
 
+    void directReplyServesEveryReader_data()
+    {
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<qint64>("bufferSize");
+        QTest::addColumn<qint64>("readEach"); ///< bytes taken per readyRead; -1 all, 0 none
+        QTest::newRow("reads all as it comes") << false << qint64(0) << qint64(-1);
+        QTest::newRow("reads a little, small buffer") << false << qint64(64 * 1024) << qint64(4096);
+        QTest::newRow("reads only at the end") << false << qint64(0) << qint64(0);
+        QTest::newRow("chunked, a little, small buffer") << true << qint64(64 * 1024) << qint64(4096);
+        QTest::newRow("chunked, only at the end") << true << qint64(0) << qint64(0);
+    }
+    void directReplyServesEveryReader()
+    {
+        QFETCH(bool, chunked);
+        QFETCH(qint64, bufferSize);
+        QFETCH(qint64, readEach);
+        QByteArray body(1024 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < body.size(); ++i)
+            body[i] = char(i * 7 + i / 251);
+        QList<QByteArray> pieces;
+        if (chunked) {
+            pieces.append("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+            for (qsizetype at = 0; at < body.size(); at += 300 * 1024) {
+                const QByteArray chunk = body.mid(at, 300 * 1024);
+                pieces.append(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+            }
+            pieces.append("0\r\n\r\n");
+        } else {
+            pieces.append("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size())
+                          + "\r\n\r\n" + body.left(400 * 1024));
+            pieces.append(body.mid(400 * 1024));
+        }
+        PieceServer server(pieces);
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        TransferNetworkManager manager;
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/f").arg(server.serverPort())));
+        std::unique_ptr<QNetworkReply> reply(manager.getDirect(request));
+        reply->setReadBufferSize(bufferSize);
+        QByteArray got;
+        connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
+            got += readEach < 0 ? reply->readAll() : reply->read(readEach);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
+        got += reply->readAll();
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        QCOMPARE(got.size(), body.size());
+        QVERIFY(got == body);
+    }
+
 #ifdef Q_OS_UNIX
     void aKeptConnectionFoundResetIsLeftForAFreshOne()
     {
