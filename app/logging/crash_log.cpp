@@ -171,7 +171,8 @@ void appendTimestamp(QByteArray &out)
 // Encodes `text` straight into the room reserved at the end of `out`.
 void appendUtf8(QByteArray &out, QStringView text)
 {
-    QStringEncoder utf8(QStringEncoder::Utf8);
+    // Stateless: a lone surrogate at the end is replaced, as toUtf8() does, not held back.
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
     const qsizetype at = out.size();
     out.resize(at + utf8.requiredSpace(text.size()));
     char *end = utf8.appendToBuffer(out.data() + at, text);
