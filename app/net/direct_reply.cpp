@@ -87,7 +87,7 @@ DirectReply::~DirectReply()
 
 void DirectReply::start()
 {
-    if (isFinished() || m_socket)
+    if (isFinished())
         return;
     if (!usableTarget()) {
         fail(ProtocolUnknownError, QStringLiteral("Protocol \"%1\" is unknown").arg(url().scheme()));

@@ -11,7 +11,7 @@ ReplyWatch::ReplyWatch(QNetworkReply *reply, ReplyLimits limits, qint64 uploadSi
     // A pooled connection emits no socketStartedConnecting(), so the connect phase starts now;
     // a request already written on a kept connection waits for its answer.
     const auto *direct = qobject_cast<const DirectReply *>(reply);
-    if (direct && direct->requestWritten() && uploadSize <= 0)
+    if (direct && direct->requestWritten())
         m_phases.arm(Expired::Headers, m_limits.headers);
     else
         m_phases.arm(Expired::Connect, m_limits.connect);

@@ -6,9 +6,9 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <vector>
 #include <chrono>
 #include <filesystem>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
