@@ -373,33 +373,40 @@ std::chrono::milliseconds AlistApi::uploadAnswerWait(qint64 size) const
     return std::max(uploadAnswerMinimum, std::chrono::milliseconds(scaled));
 }
 
+QCoro::Task<std::optional<QList<StorageEntry>>> AlistApi::adminStorages()
+{
+    if (!m_isAdmin)
+        co_return std::nullopt;
+    try {
+        const QJsonObject noBody;
+        const Reply reply = co_await send("GET", QStringLiteral("/api/admin/storage/list"), noBody);
+        if (!reply.ok())
+            co_return std::nullopt;
+        QJsonValue data = reply.envelope.value(QStringLiteral("data"));
+        if (data.isObject())
+            data = data.toObject().value(QStringLiteral("content"));
+        if (!data.isNull() && !data.isArray())
+            co_return std::nullopt;
+        QList<StorageEntry> entries;
+        for (const QJsonValue &element : data.toArray()) {
+            if (!element.isObject())
+                throw FormatError(QStringLiteral("a storage should be an object"));
+            const QJsonObject storage = element.toObject();
+            JsonRead::text(storage, QStringLiteral("driver"));
+            JsonRead::text(storage, QStringLiteral("status"));
+            entries.append(StorageEntry::fromJson(storage));
+        }
+        co_return entries;
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}
+
 QCoro::Task<QList<StorageEntry>> AlistApi::storages()
 {
-    if (m_isAdmin) {
-        try {
-            const QJsonObject noBody;
-            const Reply reply = co_await send("GET", QStringLiteral("/api/admin/storage/list"), noBody);
-            if (reply.ok()) {
-                QJsonValue data = reply.envelope.value(QStringLiteral("data"));
-                if (data.isObject())
-                    data = data.toObject().value(QStringLiteral("content"));
-                if (data.isNull() || data.isArray()) {
-                    QList<StorageEntry> entries;
-                    for (const QJsonValue &element : data.toArray()) {
-                        if (!element.isObject())
-                            throw FormatError(QStringLiteral("a storage should be an object"));
-                        const QJsonObject storage = element.toObject();
-                        JsonRead::text(storage, QStringLiteral("driver"));
-                        JsonRead::text(storage, QStringLiteral("status"));
-                        entries.append(StorageEntry::fromJson(storage));
-                    }
-                    co_return entries;
-                }
-            }
-        } catch (const std::exception &) {
-            // Falls back to the folders of the root below.
-        }
-    }
+    if (auto listed = co_await adminStorages())
+        co_return *listed;
+    // Anyone else (or a refused list): the folders of the root.
     try {
         const FileListResult root = co_await list(QStringLiteral("/"));
         QList<StorageEntry> entries;
@@ -476,12 +483,14 @@ QCoro::Task<> AlistApi::rename(QString path, QString newName)
     co_await mutate(QStringLiteral("/api/fs/rename"), body, QStringLiteral("重命名失败"));
 }
 
-QCoro::Task<> AlistApi::move(QString srcDir, QString dstDir, QStringList names)
+QCoro::Task<int> AlistApi::move(QString srcDir, QString dstDir, QStringList names)
 {
     const QJsonObject body{{QStringLiteral("src_dir"), rootRelative(srcDir)},
                            {QStringLiteral("dst_dir"), rootRelative(dstDir)},
                            {QStringLiteral("names"), QJsonArray::fromStringList(names)}};
-    co_await mutate(QStringLiteral("/api/fs/move"), body, QStringLiteral("移动失败"));
+    const QJsonValue data = co_await call(QStringLiteral("/api/fs/move"), body, QStringLiteral("移动失败"));
+    // OpenList answers a move between storages with background tasks instead of refusing it.
+    co_return int(data.toObject().value(QStringLiteral("tasks")).toArray().size());
 }
 
 QCoro::Task<> AlistApi::copy(QString srcDir, QString dstDir, QStringList names)

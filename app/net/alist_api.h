@@ -77,13 +77,20 @@ public:
     QCoro::Task<FileListResult> list(QString path, ListMode mode = ListMode::Walk);
     /// The item at `path` as `fs/get` reports it; nullopt when the server refuses (not found).
     QCoro::Task<std::optional<FileItem>> stat(QString path);
+    /// The storages: an administrator's from the storage list, anyone else's (or when the list
+    /// is refused) the folders of the root.
     QCoro::Task<QList<StorageEntry>> storages();
+    /// The server's storage list with mount paths as the server writes them (not relative to
+    /// the base path); nullopt for anyone but an administrator, or when the list is refused.
+    QCoro::Task<std::optional<QList<StorageEntry>>> adminStorages();
     QCoro::Task<QString> previewLink(QString path, bool forceRefresh = false);
     QCoro::Task<QString> rawLink(QString path);
     QCoro::Task<QString> shareLink(QString path);
     QCoro::Task<> mkdir(QString parentPath, QString name);
     QCoro::Task<> rename(QString path, QString newName);
-    QCoro::Task<> move(QString srcDir, QString dstDir, QStringList names);
+    /// The number of background tasks the server made of it (OpenList, across storages); 0
+    /// when it moved everything at once.
+    QCoro::Task<int> move(QString srcDir, QString dstDir, QStringList names);
     QCoro::Task<> copy(QString srcDir, QString dstDir, QStringList names);
     QCoro::Task<> remove(QString dir, QStringList names);
     QCoro::Task<bool> exists(QString path);

@@ -86,9 +86,24 @@ public:
     QCoro::Task<> rename(FileItem item, QString newName);
     QCoro::Task<> moveSelected(QString targetDir);
     QCoro::Task<> copySelected(QString targetDir);
-    /// The number of items that reached the recycle bin.
-    QCoro::Task<int> deleteSelected();
+    /// What a move of the selection into the recycle bin did.
+    struct TrashOutcome
+    {
+        int moved = 0; ///< items that reached the recycle bin
+        /// The full paths of items whose storage keeps no recycle bin: they are still where
+        /// they were, and may be deleted for good once the user agrees.
+        QStringList refusedNames;
+        QStringList refusedStorages; ///< the roots of those storages
+        QString serverWords;         ///< the first refusal in the server's words
+        const AlistApi *session = nullptr; ///< the session the paths belong to
+    };
+    QCoro::Task<TrashOutcome> deleteSelected();
+    /// "“/网盘” 不支持回收站：…" for a refusal of deleteSelected().
+    static QString trashRefusalText(const TrashOutcome &outcome);
     QCoro::Task<> deleteForever(QStringList names);
+    /// Deletes for good what deleteSelected() could not move, once the user agreed; nothing
+    /// when the session it came from has ended (the paths would name another account's files).
+    QCoro::Task<> deleteRefused(TrashOutcome outcome);
     QCoro::Task<QString> shareLink(FileItem item);
     /// The selected items of the listing, or in search mode the selected results.
     void downloadSelected(const QString &localDir);

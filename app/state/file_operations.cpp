@@ -134,16 +134,31 @@ QCoro::Task<> AppState::moveOrCopySelected(QString targetDir, bool copy)
     }
 }
 
-QCoro::Task<int> AppState::deleteSelected()
+QString AppState::trashRefusalText(const TrashOutcome &outcome)
+{
+    QStringList storages;
+    for (const QString &root : outcome.refusedStorages)
+        storages << (root == u"/" ? QStringLiteral("当前网盘") : QStringLiteral("“%1”").arg(root));
+    return QStringLiteral("%1 不支持回收站：服务器不允许在其中建立回收站或移动文件，文件未被删除")
+        .arg(storages.join(QStringLiteral("、")));
+}
+
+QCoro::Task<AppState::TrashOutcome> AppState::deleteSelected()
 {
     const std::shared_ptr<AlistApi> api = m_api;
     if (!api || m_selected.isEmpty())
-        co_return 0;
+        co_return TrashOutcome{};
     QHash<QString, FileItem> byName;
     for (const FileItem &item : displayItems())
         byName.insert(item.name(), item);
     // Each folder's items move into the recycle bin with their plain names, as one batch.
-    QList<QPair<QString, QList<FileItem>>> groups;
+    struct Group
+    {
+        QString folder;
+        QList<FileItem> items;
+        QStringList selectedNames;
+    };
+    QList<Group> groups;
     int total = 0;
     for (const QString &name : m_selected) {
         const auto found = byName.constFind(name);
@@ -152,46 +167,81 @@ QCoro::Task<int> AppState::deleteSelected()
         const auto [folder, plain] = splitSelected(m_currentPath, name);
         const FileItem item(plain, found->size(), found->isDir(), found->modified(), found->sign(),
                             found->thumb(), found->type());
-        const auto group = std::find_if(groups.begin(), groups.end(),
-                                        [&folder](const auto &g) { return g.first == folder; });
-        if (group != groups.end())
-            group->second.append(item);
-        else
-            groups.append({folder, {item}});
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&folder](const Group &g) { return g.folder == folder; });
+        if (group == groups.end())
+            group = groups.insert(groups.end(), Group{folder, {}, {}});
+        group->items.append(item);
+        group->selectedNames.append(name);
         ++total;
     }
     const QPointer<AppState> self(this);
-    int moved = 0;
+    const QString startPath = m_currentPath;
+    const QString startQuery = m_query;
+    TrashOutcome outcome;
+    outcome.session = api.get();
+    QStringList refusedSelection;
     if (m_trashService) {
         TrashService *trash = m_trashService.get();
-        for (const auto &group : groups) {
-            const QString folder = group.first;
-            const QList<FileItem> items = group.second;
-            moved += co_await trash->moveManyToTrash(items, folder);
-            if (!self || m_api != api)
-                co_return moved; // the session ended; the recycle bin recorded what arrived
+        for (const Group &group : groups) {
+            const QString folder = group.folder;
+            const QList<FileItem> items = group.items;
+            const TrashMove move = co_await trash->moveManyToTrash(items, folder);
+            outcome.moved += move.moved;
+            if (!self || m_api != api) {
+                // The session ended; the recycle bin recorded what arrived, and nothing is
+                // offered for deleting.
+                co_return TrashOutcome{outcome.moved, {}, {}, {}, nullptr};
+            }
+            if (move.refusedStorage) {
+                // Full paths: the user may have gone elsewhere before agreeing to delete them.
+                for (const FileItem &item : items)
+                    outcome.refusedNames << RemotePaths::child(folder, item.name());
+                refusedSelection += group.selectedNames;
+                if (!outcome.refusedStorages.contains(*move.refusedStorage))
+                    outcome.refusedStorages << *move.refusedStorage;
+                if (outcome.serverWords.isEmpty())
+                    outcome.serverWords = move.serverWords;
+            }
         }
     }
-    if (moved == total && moved > 0) {
-        m_selected.clear();
-        co_await refresh();
-        co_return moved;
-    }
+    const int moved = outcome.moved;
+    const int refused = int(outcome.refusedNames.size());
     if (moved > 0) {
-        // Some arrived and some did not: the listing shows which, the error how many.
+        // What arrived leaves the listing and the selection; what a storage refused stays
+        // selected while the same folder (or search) is shown.
         m_selected.clear();
+        if (m_currentPath == startPath && m_query == startQuery) {
+            for (const QString &name : refusedSelection)
+                m_selected.append(name);
+        }
         co_await refresh();
         if (!self || m_api != api)
-            co_return moved;
+            co_return TrashOutcome{outcome.moved, {}, {}, {}, nullptr};
+    }
+    if (moved == total)
+        co_return outcome;
+    if (refused > 0) {
+        m_error = trashRefusalText(outcome);
+        if (moved + refused < total)
+            *m_error += QStringLiteral("；另有 %1 项移动失败").arg(total - moved - refused);
+    } else if (moved > 0) {
+        // Some arrived and some did not: the listing shows which, the error how many.
         m_error = QStringLiteral("%1 项已移到回收站，其余 %2 项移动失败，未被删除")
                       .arg(QString::number(moved), QString::number(total - moved));
-        notify();
-        co_return moved;
+    } else {
+        // The user agreed to a move that can be undone; deleting for good now would break that.
+        m_error = kNothingMovedToTrash;
     }
-    // The user agreed to a move that can be undone; deleting for good now would break that.
-    m_error = kNothingMovedToTrash;
     notify();
-    co_return 0;
+    co_return outcome;
+}
+
+QCoro::Task<> AppState::deleteRefused(TrashOutcome outcome)
+{
+    if (!m_api || m_api.get() != outcome.session || outcome.refusedNames.isEmpty())
+        co_return;
+    co_await deleteForever(outcome.refusedNames);
 }
 
 QCoro::Task<> AppState::deleteForever(QStringList names)

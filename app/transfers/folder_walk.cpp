@@ -33,7 +33,6 @@ QString relativeTo(const QString &root, const QString &path)
 
 } // namespace
 
-const QString FolderWalk::kHousekeepingFolder = QStringLiteral("/.qov-trash");
 
 QString DownloadPlan::leftOutText() const
 {
@@ -95,8 +94,8 @@ QCoro::Task<DownloadPlan> FolderWalk::planDownload(QString remoteFolder, QString
             const QString child = RemotePaths::isOneElement(item.name())
                                       ? RemotePaths::child(next.remote, item.name())
                                       : QString();
-            if (child == kHousekeepingFolder)
-                continue;
+            if (RemotePaths::isTrashFolder(child))
+                continue; // the recycle bin of a storage is the client's, not the user's
             const std::optional<QString> local = child.isEmpty()
                                                      ? std::nullopt
                                                      : LocalNames::sanitize(item.name(), windows);
@@ -132,7 +131,7 @@ QCoro::Task<QList<PendingUpload>> FolderWalk::planUpload(QString localFolder, QS
     if (!QFileInfo(localFolder).isDir())
         co_return QList<PendingUpload>();
     const QString remoteRoot = RemotePaths::child(remoteParent, lastElement(localFolder));
-    if (remoteRoot == kHousekeepingFolder)
+    if (RemotePaths::isTrashFolder(remoteRoot))
         throw AlistApiException(QStringLiteral("不能上传到客户端的回收站文件夹"));
 
     // The whole listing first; a folder that cannot be read fails the walk before anything is made.

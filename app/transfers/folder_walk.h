@@ -63,9 +63,6 @@ class FolderWalk final
 public:
     FolderWalk() = delete;
 
-    /// The client's own folder at the user's root, never walked.
-    static const QString kHousekeepingFolder;
-
     /// Breadth-first by folder. Local names come from LocalNames::sanitize (`windows` picks the
     /// rules); folders that cannot be listed and everything left out are reported in the plan.
     static QCoro::Task<DownloadPlan> planDownload(QString remoteFolder, QString localParent,

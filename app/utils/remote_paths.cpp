@@ -21,4 +21,26 @@ QString lastElement(const QString &path)
     return parts.isEmpty() ? QString() : parts.last();
 }
 
+QString parent(const QString &path)
+{
+    QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    if (!parts.isEmpty())
+        parts.removeLast();
+    return u'/' + parts.join(u'/');
+}
+
+bool isInside(const QString &path, const QString &folder)
+{
+    if (path == folder || path.isEmpty())
+        return false;
+    if (folder == u"/" || folder.isEmpty())
+        return path.startsWith(u'/');
+    return path.startsWith(folder) && path.at(folder.size()) == u'/';
+}
+
+bool isTrashFolder(const QString &path)
+{
+    return lastElement(path) == trashFolderName();
+}
+
 } // namespace RemotePaths

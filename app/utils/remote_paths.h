@@ -14,4 +14,16 @@ bool isOneElement(const QString &name);
 /// The last element of a path ("/a/b/" → "b"; "/" → "").
 QString lastElement(const QString &path);
 
+/// The folder that holds `path` ("/a/b" → "/a"; "/a" → "/"; "/" → "/").
+QString parent(const QString &path);
+
+/// True when `path` lies strictly inside `folder` (every path lies inside "/" but "/" itself).
+bool isInside(const QString &path, const QString &folder);
+
+/// The name of the client's recycle-bin folder, one at the root of each storage.
+inline QString trashFolderName() { return QStringLiteral(".qov-trash"); }
+
+/// True for a recycle-bin folder at whatever depth: listings, searches, scans and walks leave it out.
+bool isTrashFolder(const QString &path);
+
 } // namespace RemotePaths

@@ -145,7 +145,7 @@ private slots:
 
         QDir(s->fixture.local(QStringLiteral("/home/ann/old"))).removeRecursively();
         QVERIFY(QCoro::waitFor(trash.restore(trash.list().at(0))));
-        QCOMPARE(s->fixture.read(QStringLiteral("/home/ann/x.txt")), QByteArray("2")); // into "/"
+        QCOMPARE(s->fixture.read(QStringLiteral("/home/ann/old/x.txt")), QByteArray("2")); // its folder made again
         QCOMPARE(trash.list().size(), 1);
         QVERIFY(QCoro::waitFor(trash.purge(trash.list().at(0))));
         QCOMPARE(trash.stats().count, 0);
@@ -173,7 +173,7 @@ private slots:
         m_prefs->setText(TrashService::kIndexKey, QStringLiteral("not json"));
         QCOMPARE(trash.stats().count, 0);
         s->fixture.server.clearRequests();
-        QCOMPARE(QCoro::waitFor(trash.moveManyToTrash({}, QStringLiteral("/"))), 0);
+        QCOMPARE(QCoro::waitFor(trash.moveManyToTrash({}, QStringLiteral("/"))).moved, 0);
         QVERIFY(s->fixture.server.requests().isEmpty());
     }
 
@@ -279,7 +279,7 @@ private slots:
         const auto item = [&listed](const QString &name) {
             return *std::find_if(listed.cbegin(), listed.cend(), [&name](const FileItem &i) { return i.name() == name; });
         };
-        QCOMPARE(QCoro::waitFor(trash.moveManyToTrash({item("a.txt"), item("b.txt")}, QStringLiteral("/"))), 2);
+        QCOMPARE(QCoro::waitFor(trash.moveManyToTrash({item("a.txt"), item("b.txt")}, QStringLiteral("/"))).moved, 2);
         QCOMPARE(trash.list().size(), 2);
 
         // Emptying: a.txt's purge is refused, and late.txt arrives while b.txt's purge waits.
@@ -287,7 +287,7 @@ private slots:
         s->fixture.server.addFault(Fault::latency(600).on(QString(), QStringLiteral("^/api/fs/remove$")));
         auto emptying = failureOf(trash.empty());
         QTRY_COMPARE(requestCount(s->fixture.server.requests(), QStringLiteral("/api/fs/remove")), 2);
-        QCOMPARE(QCoro::waitFor(trash.moveManyToTrash({item("late.txt")}, QStringLiteral("/"))), 1);
+        QCOMPARE(QCoro::waitFor(trash.moveManyToTrash({item("late.txt")}, QStringLiteral("/"))).moved, 1);
         QVERIFY(!QCoro::waitFor(std::move(emptying)).error);
 
         QCOMPARE(trashPaths(trash), (QStringList{"/a.txt", "/late.txt"}));

@@ -58,6 +58,10 @@ TransferOutcome transferOne(
     const auto dst = storages.locate(dstDir);
     if (!dst)
         return {QStringLiteral("failed get dst storage: ") + storageNotFoundReason(dstDir), {}};
+    // AList compares the two storages before it looks at the object: a mount point moved into
+    // the storage above it is refused as crossing storages.
+    if (kind == Transfer::Move && !ex.core.isOpenList() && src->storage.id != dst->storage.id)
+        return {QStringLiteral("can't move files between two storages, try to copy"), {}};
     const auto srcEntry = statEntry(src->localPath);
     if (!srcEntry || src->isStorageRoot())
         return {QStringLiteral("failed to get src object: ") + missingChain(src->localPath), {}};

@@ -5,6 +5,7 @@
 #include "alist_test_server.h"
 #include "state/app_state.h"
 #include "storage/window_memory.h"
+#include "ui/dialogs/confirm_dialog.h"
 #include "ui/dialogs/full_preview_dialog.h"
 #include "ui/dialogs/qov_dialog.h"
 #include "ui/pages/home_page.h"
@@ -110,6 +111,20 @@ int main(int argc, char **argv)
                 dialog->reject();
         });
         actions.handleMenu(QStringLiteral("rename"), state.displayItems().at(1));
+
+        // A storage that keeps no recycle bin: deleting for good is offered instead.
+        {
+            AppState::TrashOutcome refused;
+            refused.refusedNames = QStringList{QStringLiteral("/网盘/报告.docx")};
+            refused.refusedStorages = QStringList{QStringLiteral("/网盘")};
+            refused.serverWords = QStringLiteral("not implement");
+            auto *dialog = ConfirmDialog::deleteInstead(AppState::trashRefusalText(refused),
+                                                        refused.serverWords, 1, theme, &page);
+            dialog->show();
+            QTest::qWait(100);
+            save(file(QStringLiteral("actions-dialog-trash-refused")), page, dialog);
+            delete dialog;
+        }
 
         // The picture viewer from the list, and the text preview.
         actions.onItemTap(itemNamed(state, QStringLiteral("海边.png")));

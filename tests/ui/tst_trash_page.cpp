@@ -105,9 +105,9 @@ private:
             const FileItem a = FileItem::fromJson(QJsonObject{{"name", "a.txt"}, {"size", 4}, {"is_dir", false}});
             const FileItem b = FileItem::fromJson(QJsonObject{{"name", "b.txt"}, {"size", 2}, {"is_dir", false}});
             const FileItem old = FileItem::fromJson(QJsonObject{{"name", "old"}, {"size", 0}, {"is_dir", true}});
-            QCOMPARE(QCoro::waitFor(trash->moveManyToTrash({a, b}, QStringLiteral("/docs"))), 2);
+            QCOMPARE(QCoro::waitFor(trash->moveManyToTrash({a, b}, QStringLiteral("/docs"))).moved, 2);
             QTest::qWait(5); // a second batch
-            QCOMPARE(QCoro::waitFor(trash->moveManyToTrash({old}, QStringLiteral("/"))), 1);
+            QCOMPARE(QCoro::waitFor(trash->moveManyToTrash({old}, QStringLiteral("/"))).moved, 1);
             page = std::make_unique<TrashPage>(*state, trash.get(), QovTheme::light(), [this] { ++changed; });
             QObject::connect(page.get(), &TrashPage::showSnack, page.get(),
                              [this](const QString &text, const QColor &colour, int ms) {

@@ -41,6 +41,19 @@ ConfirmDialog *ConfirmDialog::deleteForever(int count, const QovTheme &theme, QW
                              QStringLiteral("永久删除"), true, theme, parent);
 }
 
+ConfirmDialog *ConfirmDialog::deleteInstead(const QString &refusal, const QString &serverWords,
+                                            int count, const QovTheme &theme, QWidget *parent)
+{
+    const QString question = count == 1
+                                 ? QStringLiteral("要改为永久删除该项目吗？删除后无法恢复。")
+                                 : QStringLiteral("要改为永久删除这 %1 个项目吗？删除后无法恢复。").arg(count);
+    auto *dialog = new ConfirmDialog(QStringLiteral("无法移到回收站"), refusal + QStringLiteral("。\n") + question,
+                                     QStringLiteral("永久删除"), true, theme, parent);
+    if (!serverWords.isEmpty())
+        dialog->addText(QStringLiteral("服务器：") + serverWords, true);
+    return dialog;
+}
+
 namespace {
 
 bool runQuestion(ConfirmDialog *dialog)
@@ -57,6 +70,12 @@ bool runQuestion(ConfirmDialog *dialog)
 bool confirmMoveToTrash(QWidget *parent, const QovTheme &theme, int count)
 {
     return runQuestion(ConfirmDialog::moveToTrash(count, theme, parent));
+}
+
+bool confirmDeleteInstead(QWidget *parent, const QovTheme &theme, const QString &refusal,
+                          const QString &serverWords, int count)
+{
+    return runQuestion(ConfirmDialog::deleteInstead(refusal, serverWords, count, theme, parent));
 }
 
 bool confirmDeleteForever(QWidget *parent, const QovTheme &theme, int count)

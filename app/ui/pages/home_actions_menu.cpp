@@ -25,9 +25,21 @@ QCoro::Task<QString> linkOf(AppState *state, FileItem item)
 
 /// The tip counts what really reached the recycle bin once the move has ended; when nothing
 /// did, the error bar alone tells.
-QCoro::Task<> moveToTrashAndTell(QPointer<AppState> state, QPointer<QWidget> page)
+QCoro::Task<> moveToTrashAndTell(QPointer<AppState> state, QPointer<QWidget> page,
+                                 QovTheme theme)
 {
-    const int moved = co_await state->deleteSelected();
+    const AppState::TrashOutcome outcome = co_await state->deleteSelected();
+    if (!state || !page || !page->isVisible())
+        co_return;
+    if (!outcome.refusedNames.isEmpty()) {
+        // A storage without a recycle bin: deleting for good is offered, and asked for again.
+        if (confirmDeleteInstead(page, theme, AppState::trashRefusalText(outcome),
+                                 outcome.serverWords, int(outcome.refusedNames.size()))
+            && state) {
+            co_await state->deleteRefused(outcome);
+        }
+    }
+    const int moved = outcome.moved;
     if (moved <= 0 || !state || !page || !page->isVisible())
         co_return;
     FeedbackOverlay::SnackOptions options;
@@ -153,7 +165,7 @@ void HomeActions::confirmDeleteOf(const std::optional<FileItem> &clicked)
         return;
     if (m_state.selected().isEmpty() && clicked)
         m_state.toggleSelect(*clicked);
-    fireAndForget(moveToTrashAndTell(&m_state, m_page));
+    fireAndForget(moveToTrashAndTell(&m_state, m_page, m_theme));
 }
 
 void HomeActions::confirmDeleteForever(const FileItem &clicked)

@@ -161,12 +161,15 @@ QCoro::Task<> TrashPage::restore(TrashEntry entry)
         co_return;
     QPointer<TrashPage> self(this);
     setBusy(true);
-    const bool restored = co_await m_service->restore(entry);
+    const std::optional<QString> restored = co_await m_service->restore(entry);
     if (!stillShown(self))
         co_return;
     finishAction();
-    if (restored)
+    if (restored && *restored == entry.name)
         emit showSnack(QStringLiteral("已还原「%1」").arg(entry.name), QColor(QovTheme::kSuccess), PageParts::kSnackMs);
+    else if (restored)
+        emit showSnack(QStringLiteral("原位置已有「%1」，已还原为「%2」").arg(entry.name, *restored),
+                       QColor(QovTheme::kSuccess), PageParts::kSnackMs);
     else
         emit showSnack(QStringLiteral("还原失败：原位置不可用"), QColor(QovTheme::kDanger), PageParts::kSnackMs);
 }
