@@ -181,6 +181,7 @@ QCoro::Task<AppState::TrashOutcome> AppState::deleteSelected()
     TrashOutcome outcome;
     outcome.session = api.get();
     QStringList refusedSelection;
+    QStringList mountPoints;
     if (m_trashService) {
         TrashService *trash = m_trashService.get();
         for (const Group &group : groups) {
@@ -193,6 +194,8 @@ QCoro::Task<AppState::TrashOutcome> AppState::deleteSelected()
                 // offered for deleting.
                 co_return TrashOutcome{outcome.moved, {}, {}, {}, nullptr};
             }
+            for (const QString &name : move.mountPoints)
+                mountPoints << RemotePaths::child(folder, name);
             if (move.refusedStorage) {
                 // Full paths: the user may have gone elsewhere before agreeing to delete them.
                 for (const FileItem &item : items)
@@ -225,6 +228,13 @@ QCoro::Task<AppState::TrashOutcome> AppState::deleteSelected()
         m_error = trashRefusalText(outcome);
         if (moved + refused < total)
             *m_error += QStringLiteral("；另有 %1 项移动失败").arg(total - moved - refused);
+    } else if (!mountPoints.isEmpty() && moved + mountPoints.size() == total) {
+        // A storage is removed in the server's storage management, not by a client.
+        QStringList quoted;
+        for (const QString &path : mountPoints)
+            quoted << QStringLiteral("“%1”").arg(path);
+        m_error = QStringLiteral("%1 是服务器上的存储，不能移到回收站；要移除存储，请在服务器的管理页面中删除它")
+                      .arg(quoted.join(QStringLiteral("、")));
     } else if (moved > 0) {
         // Some arrived and some did not: the listing shows which, the error how many.
         m_error = QStringLiteral("%1 项已移到回收站，其余 %2 项移动失败，未被删除")

@@ -169,6 +169,7 @@ QCoro::Task<TrashMove> TrashService::moveManyToTrash(QList<FileItem> items, QStr
     // in no storage or in another one, or may not be written there, the next folder down
     // towards the items is tried (their own folder always shares their storage).
     TrashMove result;
+    result.mountPoints = QStringList(storagesAmong.cbegin(), storagesAmong.cend());
     std::optional<QString> refusedAt;
     QString refusal;
     const QString root = co_await StorageMounts::rootOf(mounts, folder);

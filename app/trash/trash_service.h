@@ -49,6 +49,8 @@ struct TrashMove
     /// nothing, or the account may not): its root as the account sees it. Nothing was moved.
     std::optional<QString> refusedStorage;
     QString serverWords; ///< the server's own text of that refusal, for the details and the log
+    /// Items that are storages' mount points themselves: a storage never moves anywhere.
+    QStringList mountPoints;
 };
 
 /// The client's own recycle bin: deleted items move into "<storage>/.qov-trash/<ms>" on the

@@ -250,6 +250,63 @@ private slots:
                  QStringList{QString::number(kept.deletedAt)});
     }
 
+    void aStorageItselfIsNeverMoved()
+    {
+        MountedServer server(Profile::OpenList); // which would copy the whole storage
+        server.write(QStringLiteral("/files/nested/x.txt"), "X");
+        for (const QString user : {QStringLiteral("admin"), QStringLiteral("bob")}) {
+            auto state = signIn(server, user);
+            QCoro::waitFor(state->open(QStringLiteral("/files")));
+            for (const FileItem &item : state->items()) {
+                if (item.name() == u"nested")
+                    state->toggleSelect(item);
+            }
+            QCOMPARE(state->selected(), QStringList{"nested"});
+            server.fixture.server.clearRequests();
+            const AppState::TrashOutcome outcome = QCoro::waitFor(state->deleteSelected());
+            QCOMPARE(outcome.moved, 0);
+            QVERIFY(outcome.refusedNames.isEmpty()); // not offered for deleting either
+            QCOMPARE(state->error(), QStringLiteral("“/files/nested” 是服务器上的存储，不能移到回收站；"
+                                                    "要移除存储，请在服务器的管理页面中删除它"));
+            QCOMPARE(requestCount(server.fixture.server.requests(), QStringLiteral("/api/fs/move")), 0);
+            QCOMPARE(server.read(QStringLiteral("/files/nested/x.txt")), QByteArray("X"));
+        }
+    }
+
+    void aBadIndexFolderIsNeverUsed_data()
+    {
+        QTest::addColumn<QJsonValue>("folder");
+        QTest::newRow("not a recycle bin") << QJsonValue(QStringLiteral("/docs"));
+        QTest::newRow("climbs") << QJsonValue(QStringLiteral("/a/../.qov-trash"));
+        QTest::newRow("relative") << QJsonValue(QStringLiteral("rel/.qov-trash"));
+        QTest::newRow("backslash") << QJsonValue(QStringLiteral("/x\\..\\y/.qov-trash"));
+        QTest::newRow("empty element") << QJsonValue(QStringLiteral("//.qov-trash"));
+        QTest::newRow("a number") << QJsonValue(5);
+    }
+    void aBadIndexFolderIsNeverUsed()
+    {
+        QFETCH(QJsonValue, folder);
+        MountedServer server(Profile::Classic);
+        server.write(QStringLiteral("/docs/1700000000000/a.txt"), "A");
+        auto state = signIn(server, QStringLiteral("admin"));
+        TrashService &trash = *state->trashService();
+        const QJsonObject bad{{"p", "/docs/a.txt"}, {"n", "a.txt"}, {"s", 1}, {"d", false},
+                              {"t", 1700000000000.0}, {"f", folder}};
+        const QString key = QString::fromLatin1(TrashService::kIndexKey);
+        m_prefs->setText(key, QString::fromUtf8(QJsonDocument(QJsonArray{bad}).toJson()));
+        QCOMPARE(trash.list().size(), 0);
+        QCoro::waitFor(trash.empty());
+        QCOMPARE(server.read(QStringLiteral("/docs/1700000000000/a.txt")), QByteArray("A"));
+        // Kept as it was through the next write.
+        server.write(QStringLiteral("/files/b.txt"), "B");
+        QCoro::waitFor(state->open(QStringLiteral("/files")));
+        state->selectAll();
+        QCOMPARE(QCoro::waitFor(state->deleteSelected()).moved, 1);
+        const QJsonArray raw = QJsonDocument::fromJson(m_prefs->text(key).value_or(QString()).toUtf8()).array();
+        QCOMPARE(raw.size(), 2);
+        QCOMPARE(raw.at(0).toObject(), bad);
+    }
+
     void aStorageWithoutRecycleBinOffersDeletingForGood()
     {
         MountedServer server(Profile::Classic);
