@@ -31,6 +31,14 @@ public:
     const QString &message() const { return text(); }
 };
 
+/// The target already holds the name and nothing was replaced; asking the same again cannot
+/// change that, so it is not retried on its own.
+class NameTakenError final : public QovError
+{
+public:
+    using QovError::QovError;
+};
+
 /// A JSON value of the wrong kind.
 class FormatError final : public QovError
 {

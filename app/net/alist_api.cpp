@@ -477,9 +477,11 @@ QCoro::Task<> AlistApi::mkdir(QString parentPath, QString name)
     co_await mutate(QStringLiteral("/api/fs/mkdir"), body, QStringLiteral("新建目录失败"));
 }
 
-QCoro::Task<> AlistApi::rename(QString path, QString newName)
+QCoro::Task<> AlistApi::rename(QString path, QString newName, bool overwrite)
 {
-    const QJsonObject body{{QStringLiteral("path"), rootRelative(path)}, {QStringLiteral("name"), newName}};
+    QJsonObject body{{QStringLiteral("path"), rootRelative(path)}, {QStringLiteral("name"), newName}};
+    if (overwrite)
+        body.insert(QStringLiteral("overwrite"), true);
     co_await mutate(QStringLiteral("/api/fs/rename"), body, QStringLiteral("重命名失败"));
 }
 
@@ -521,7 +523,45 @@ QCoro::Task<bool> AlistApi::exists(QString path)
 }
 
 QCoro::Task<bool> AlistApi::uploadFile(QString localPath, QString remoteDir, QString name,
-                                       ProgressFn onProgress, CancelToken *cancelToken)
+                                       ProgressFn onProgress, CancelToken *cancelToken,
+                                       bool replace)
+{
+    if (!replace)
+        co_return co_await uploadRenewing(localPath, remoteDir, name, onProgress, cancelToken, false);
+    // The old file stays untouched until the new bytes are whole on the server.
+    const QString temporary = RemotePaths::replacementName(name);
+    std::exception_ptr failure;
+    bool sent = false;
+    try {
+        sent = co_await uploadRenewing(localPath, remoteDir, temporary, onProgress, cancelToken, true);
+        if (sent) {
+            const QString path = RemotePaths::child(remoteDir, temporary);
+            co_await rename(path, name, true);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure || !sent)
+        co_await dropReplacement(remoteDir, temporary);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return sent;
+}
+
+QCoro::Task<> AlistApi::dropReplacement(QString remoteDir, QString temporary)
+{
+    try {
+        const QStringList names{temporary};
+        co_await remove(remoteDir, names);
+    } catch (const std::exception &error) {
+        CrashLog::write(QStringLiteral("UP"), QStringLiteral("临时文件未能删除 %1：%2")
+                                                  .arg(RemotePaths::child(remoteDir, temporary), errorText(error)));
+    }
+}
+
+QCoro::Task<bool> AlistApi::uploadRenewing(QString localPath, QString remoteDir, QString name,
+                                           ProgressFn onProgress, CancelToken *cancelToken,
+                                           bool overwrite)
 {
     // A refused token is renewed and the same upload sent again from its first byte; the
     // transfer sees one slower run, not a failure.
@@ -529,7 +569,7 @@ QCoro::Task<bool> AlistApi::uploadFile(QString localPath, QString remoteDir, QSt
         const quint64 generation = m_tokenGeneration;
         QString refusal;
         try {
-            co_return co_await uploadOnce(localPath, remoteDir, name, onProgress, cancelToken);
+            co_return co_await uploadOnce(localPath, remoteDir, name, onProgress, cancelToken, overwrite);
         } catch (const TokenRefused &error) {
             refusal = error.text();
         }

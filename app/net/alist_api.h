@@ -87,7 +87,8 @@ public:
     QCoro::Task<QString> rawLink(QString path);
     QCoro::Task<QString> shareLink(QString path);
     QCoro::Task<> mkdir(QString parentPath, QString name);
-    QCoro::Task<> rename(QString path, QString newName);
+    /// Without `overwrite` the server refuses a name that is taken.
+    QCoro::Task<> rename(QString path, QString newName, bool overwrite = false);
     /// The number of background tasks the server made of it (OpenList, across storages); 0
     /// when it moved everything at once.
     QCoro::Task<int> move(QString srcDir, QString dstDir, QStringList names);
@@ -112,13 +113,21 @@ public:
     /// file) or a cancellation (the partial file stays); throws on broken transfers. `listed`
     /// (size and time from a listing) spares the look at the remote file when there is no
     /// partial file to resume; a reply of another size then takes that look and starts over.
+    /// The finished file never replaces one that took its name meanwhile: it is saved as the
+    /// next free "name (n).ext" instead and `onSavedAs` hears that name.
     QCoro::Task<bool> downloadFile(QString remotePath, QString localDir, QString name,
                                    ProgressFn onProgress, CancelToken *cancelToken,
-                                   std::optional<FileItem> listed = std::nullopt);
+                                   std::optional<FileItem> listed = std::nullopt,
+                                   std::function<void(const QString &)> onSavedAs = {});
     /// Deletes the partial file of a download into `finalPath` and what identifies it.
     static void discardPartial(const QString &finalPath);
+    /// Uploads never replace a file the folder holds (the server refuses, NameTakenError);
+    /// with `replace` the bytes go to a temporary name beside it first, and only once the
+    /// server holds them whole is that renamed over the old file (a cut upload leaves the old
+    /// file as it was and the temporary one removed).
     QCoro::Task<bool> uploadFile(QString localPath, QString remoteDir, QString name,
-                                 ProgressFn onProgress, CancelToken *cancelToken);
+                                 ProgressFn onProgress, CancelToken *cancelToken,
+                                 bool replace = false);
     /// Creates every missing level of a folder path; never fails.
     QCoro::Task<> ensureDir(QString path);
     /// Deletes one file or folder from its parent.
@@ -151,8 +160,15 @@ private:
     QCoro::Task<> renewToken(quint64 refusedGeneration);
     /// Ends this session for good (once) and tells the owner; then throws the expiry.
     [[noreturn]] void loseSession(const QString &why);
+    /// One upload, renewing a refused token; `overwrite` false makes the server refuse a
+    /// name that is taken.
+    QCoro::Task<bool> uploadRenewing(QString localPath, QString remoteDir, QString name,
+                                     ProgressFn onProgress, CancelToken *cancelToken,
+                                     bool overwrite);
     QCoro::Task<bool> uploadOnce(QString localPath, QString remoteDir, QString name,
-                                 ProgressFn onProgress, CancelToken *cancelToken);
+                                 ProgressFn onProgress, CancelToken *cancelToken, bool overwrite);
+    /// Removes a replacing upload's temporary file, whatever happens.
+    QCoro::Task<> dropReplacement(QString remoteDir, QString temporary);
     QCoro::Task<QJsonValue> call(QString endpoint, QJsonObject body, QString defaultMessage);
     QCoro::Task<> mutate(QString endpoint, QJsonObject body, QString defaultMessage);
     QCoro::Task<QString> linkUrl(QString path, QString defaultMessage);

@@ -3,6 +3,8 @@
 
 #include "net/alist_api.h"
 
+#include "build_config.h"
+
 #include "utils/remote_paths.h"
 
 #include "models/errors.h"
@@ -11,6 +13,8 @@
 #include "net/file_put.h"
 #include "net/http_wire.h"
 #include "logging/crash_log.h"
+#include "platform/move_file.h"
+#include "utils/local_names.h"
 #include "utils/local_paths.h"
 #include "utils/uri_component.h"
 
@@ -35,13 +39,23 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
     return a.scheme() == b.scheme() && a.host() == b.host() && httpPort(a) == httpPort(b);
 }
 
-// Replaces `to` with `from` in one step, as the platform allows.
-bool replaceFile(const QString &from, const QString &to)
+// Moves the finished partial file to `name` in `dir`, or to the next free "name (n).ext" when
+// something took that name while the download ran: never over a file it did not make.
+QString putInPlace(const QString &partPath, const QString &dir, const QString &name)
 {
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
-                            std::filesystem::path(to.toStdU16String()), error);
-    return !error;
+    for (int n = 0; n < 10000; ++n) {
+        const QString candidate = n == 0 ? name : LocalNames::numbered(name, n, kWindowsBuild);
+        switch (MoveFile::withoutReplacing(partPath, LocalPaths::join(dir, candidate))) {
+        case MoveFile::Outcome::Moved:
+            return candidate;
+        case MoveFile::Outcome::NameTaken:
+            continue;
+        case MoveFile::Outcome::Failed:
+            break;
+        }
+        break;
+    }
+    throw AlistApiException(QStringLiteral("无法保存文件：%1").arg(LocalPaths::join(dir, name)));
 }
 
 /// The transfer's client: the token's, or one of its own when the token has none open.
@@ -314,7 +328,8 @@ QByteArray AlistApi::davAuth() const
 
 QCoro::Task<bool> AlistApi::downloadFile(QString remotePath, QString localDir, QString name,
                                          ProgressFn onProgress, CancelToken *cancelToken,
-                                         std::optional<FileItem> listed)
+                                         std::optional<FileItem> listed,
+                                         std::function<void(const QString &)> onSavedAs)
 {
     if (!RemotePaths::isOneElement(name))
         throw AlistApiException(QStringLiteral("文件名无效：%1").arg(name));
@@ -344,7 +359,18 @@ QCoro::Task<bool> AlistApi::downloadFile(QString remotePath, QString localDir, Q
     TransferClient client(cancelToken, transferLimits.connect);
     const bool done = co_await downloadOnce(remotePath, finalPath, expected, onProgress,
                                             cancelToken, client.get(), true);
-    co_return done;
+    if (!done)
+        co_return false;
+    // The partial file is whole: it takes its name, or the next free one.
+    const QString saved = putInPlace(partPathOf(finalPath), localDir, name);
+    QFile::remove(identityPath(finalPath));
+    if (saved != name) {
+        CrashLog::write(QStringLiteral("DOWN"),
+                        QStringLiteral("“%1”已被占用，另存为 %2").arg(finalPath, saved));
+        if (onSavedAs)
+            onSavedAs(saved);
+    }
+    co_return true;
 }
 
 QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath,
@@ -563,9 +589,6 @@ QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath,
         }
         if (!whole)
             co_return false;
-        if (!replaceFile(partPath, finalPath))
-            throw AlistApiException(QStringLiteral("无法保存文件：%1").arg(finalPath));
-        QFile::remove(idPath);
         if (onProgress)
             onProgress(offset, offset);
         co_return true;
@@ -593,17 +616,14 @@ QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath,
                 QStringLiteral("下载的数据与文件大小不符（%1 / %2 字节）").arg(length).arg(mustBe));
         }
     }
-    if (!replaceFile(partPath, finalPath))
-        throw AlistApiException(QStringLiteral("无法保存文件：%1").arg(finalPath));
-    if (!sink->describePart) // else it was never written
-        QFile::remove(idPath);
     if (onProgress)
         onProgress(length, length);
     co_return true;
 }
 
 QCoro::Task<bool> AlistApi::uploadOnce(QString localPath, QString remoteDir, QString name,
-                                       ProgressFn onProgress, CancelToken *cancelToken)
+                                       ProgressFn onProgress, CancelToken *cancelToken,
+                                       bool overwrite)
 {
     CrashLog::write(kUploadTag, QStringLiteral("1 开始 localPath=") + localPath);
     if (!QFileInfo(localPath).isFile())
@@ -630,6 +650,8 @@ QCoro::Task<bool> AlistApi::uploadOnce(QString localPath, QString remoteDir, QSt
         {"Authorization", m_token.value_or(QString()).toUtf8()},
         {"File-Path", encodeUriComponent(target).toLatin1()},
         {"As-Task", "false"},
+        // Servers replace what the folder holds unless told not to.
+        {"Overwrite", overwrite ? "true" : "false"},
         {"Last-Modified", QByteArray::number(modifiedMs)},
     };
     CrashLog::write(kUploadTag, QStringLiteral("5 header 设置完"));
@@ -687,6 +709,12 @@ QCoro::Task<bool> AlistApi::uploadOnce(QString localPath, QString remoteDir, QSt
                                         .arg(code.isDouble() ? QString::number(code.toInteger())
                                                              : code.toVariant().toString()));
         finish();
+        const QString message = document.object().value(QStringLiteral("message")).toString();
+        if (!overwrite && code.isDouble() && code.toInteger() == 403
+            && message.contains(QLatin1String("exists"))) {
+            CrashLog::write(QStringLiteral("UP"), QStringLiteral("服务器拒绝替换 %1：%2").arg(target, message));
+            throw NameTakenError(QStringLiteral("“%1” 已存在，未替换").arg(name));
+        }
         co_return code.isDouble() && code.toDouble() == 200;
     } catch (...) {
         finish();

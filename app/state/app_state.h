@@ -9,6 +9,7 @@
 #include "trash/trash_service.h"
 #include "state/enums.h"
 #include "state/name_selection.h"
+#include "utils/name_conflicts.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -108,7 +109,10 @@ public:
     /// The selected items of the listing, or in search mode the selected results.
     void downloadSelected(const QString &localDir);
     void downloadOne(const FileItem &item, const QString &localDir);
-    QCoro::Task<> uploadFiles(QStringList paths);
+    /// Uploads files and folders into the current folder. A file whose name the folder holds
+    /// is decided by the stored default or, when that is to ask, by `ask` (no `ask`: kept
+    /// beside the old one); cancelling queues nothing. Nothing is ever replaced unasked.
+    QCoro::Task<> uploadFiles(QStringList paths, ConflictRun::Ask ask = {});
     QCoro::Task<> waitQueueThenRefresh();
 
     // Search and quick folders (state/search.cpp)

@@ -3,6 +3,7 @@
 
 #include "state/app_state.h"
 
+#include "storage/settings_store.h"
 #include "utils/remote_paths.h"
 
 #include "models/errors.h"
@@ -345,9 +346,10 @@ void AppState::downloadOne(const FileItem &item, const QString &localDir)
                                        localDir);
 }
 
-QCoro::Task<> AppState::uploadFiles(QStringList paths)
+QCoro::Task<> AppState::uploadFiles(QStringList paths, ConflictRun::Ask ask)
 {
-    if (!m_transferManager || paths.isEmpty())
+    const std::shared_ptr<AlistApi> api = m_api;
+    if (!m_transferManager || paths.isEmpty() || !api)
         co_return;
     QStringList folders;
     QStringList files;
@@ -360,14 +362,70 @@ QCoro::Task<> AppState::uploadFiles(QStringList paths)
     const QPointer<AppState> self(this);
     TransferManager *manager = m_transferManager.get();
     const QString target = m_currentPath;
-    if (!files.isEmpty())
-        co_await manager->enqueueUpload(files, target);
+
+    // What the folder holds: the listing on screen, else a fresh one. Unknown (the listing
+    // failed), or changed since: every upload still refuses to replace, and the server's
+    // refusal names the file.
+    QHash<QString, FileItem> existing;
+    if (!files.isEmpty() && !m_loading && !m_error) {
+        for (const FileItem &item : m_items)
+            existing.insert(item.name(), item);
+    } else if (!files.isEmpty()) {
+        try {
+            const FileListResult listing = co_await api->list(target);
+            for (const QJsonObject &entry : listing.content) {
+                const FileItem item = FileItem::fromJson(entry);
+                existing.insert(item.name(), item);
+            }
+        } catch (const std::exception &) {
+        }
+        if (!self || m_transferManager.get() != manager)
+            co_return; // the session ended meanwhile
+    }
+    const SettingsStore *settings = SettingsStore::instance();
+    ConflictRun run(settings ? settings->uploadConflict() : ConflictDefault::Ask, std::move(ask));
+    QSet<QString> taken(existing.keyBegin(), existing.keyEnd());
+    int conflictsLeft = 0;
+    for (const QString &path : files)
+        conflictsLeft += existing.contains(QFileInfo(path).fileName()) ? 1 : 0;
+    QList<PendingUpload> uploads;
+    for (const QString &path : files) {
+        const QFileInfo info(path);
+        PendingUpload upload{path, info.fileName(), target, info.size(), false};
+        const auto found = existing.constFind(upload.name);
+        if (found != existing.cend()) {
+            --conflictsLeft;
+            if (found->isDir()) {
+                // A folder holds the name: a file never takes its place.
+                upload.name = NameConflicts::freeName(upload.name, false, taken);
+            } else {
+                const ConflictQuestion question{upload.name, target, info.size(),
+                                                info.lastModified().toString(Qt::ISODate),
+                                                found->size(), found->modified(), false, conflictsLeft};
+                const std::optional<ConflictChoice> choice = run.decide(question);
+                if (!choice)
+                    co_return; // cancelled: nothing is queued
+                if (!self || m_transferManager.get() != manager)
+                    co_return;
+                if (*choice == ConflictChoice::Skip)
+                    continue;
+                if (*choice == ConflictChoice::KeepBoth)
+                    upload.name = NameConflicts::freeName(upload.name, false, taken);
+                else
+                    upload.replace = true;
+            }
+        }
+        taken.insert(upload.name);
+        uploads.append(upload);
+    }
+    if (!uploads.isEmpty())
+        manager->enqueueUploads(uploads);
     for (const QString &folder : folders) {
         if (!self || m_transferManager.get() != manager)
             co_return; // the session ended meanwhile
         co_await manager->enqueueUploadFolder(folder, target);
     }
-    if (self && (!files.isEmpty() || !folders.isEmpty()))
+    if (self && (!uploads.isEmpty() || !folders.isEmpty()))
         co_await waitQueueThenRefresh();
 }
 

@@ -82,6 +82,11 @@ bool SettingsStore::confirmDelete() const
     return m_prefs->boolean(kConfirmDelete).value_or(true);
 }
 
+ConflictDefault SettingsStore::uploadConflict() const
+{
+    return NameConflicts::fromText(m_prefs->text(QStringLiteral("settings.uploadConflict")).value_or(QString()));
+}
+
 void SettingsStore::setThemeMode(const QString &mode)
 {
     m_prefs->setText(kThemeMode, mode);
@@ -110,4 +115,9 @@ void SettingsStore::setShowThumbs(bool on)
 void SettingsStore::setConfirmDelete(bool on)
 {
     m_prefs->setBoolean(kConfirmDelete, on);
+}
+
+void SettingsStore::setUploadConflict(ConflictDefault value)
+{
+    m_prefs->setText(QStringLiteral("settings.uploadConflict"), NameConflicts::toText(value));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/preference_store.h"
+#include "utils/name_conflicts.h"
 
 #include <QCoroTask>
 
@@ -29,6 +30,8 @@ public:
     bool autoStart() const;
     bool showThumbs() const;
     bool confirmDelete() const;
+    /// What an upload does with a name the folder holds: ask (the default) or decide alone.
+    ConflictDefault uploadConflict() const;
 
     void setThemeMode(const QString &mode);
     void setConcurrent(qint64 count);
@@ -36,6 +39,7 @@ public:
     void setAutoStart(bool on);
     void setShowThumbs(bool on);
     void setConfirmDelete(bool on);
+    void setUploadConflict(ConflictDefault value);
 
     PreferenceStore &prefs() const { return *m_prefs; }
     const std::shared_ptr<PreferenceStore> &sharedPrefs() const { return m_prefs; }

@@ -94,7 +94,7 @@ QCoro::Task<DownloadPlan> FolderWalk::planDownload(QString remoteFolder, QString
             const QString child = RemotePaths::isOneElement(item.name())
                                       ? RemotePaths::child(next.remote, item.name())
                                       : QString();
-            if (RemotePaths::isTrashFolder(child))
+            if (RemotePaths::isTrashFolder(child) || RemotePaths::isReplacement(child))
                 continue; // the recycle bin of a storage is the client's, not the user's
             const std::optional<QString> local = child.isEmpty()
                                                      ? std::nullopt

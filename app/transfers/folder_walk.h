@@ -54,6 +54,7 @@ struct PendingUpload
     QString name;
     QString remoteDir; ///< ensured by the walk already
     qint64 size = 0;
+    bool replace = false; ///< put over a file of that name (the user chose so)
 };
 
 /// Plans folder transfers: walks a tree once, recreates its folders on the receiving side (empty

@@ -78,6 +78,15 @@ void TransferManager::reserveTarget(TransferTask &task, const QString &name)
     }
 }
 
+void TransferManager::adoptTarget(TransferTask &task, const QString &name)
+{
+    if (!task.reservedKey.isEmpty())
+        m_reserved.remove(task.reservedKey);
+    task.name = name;
+    task.reservedKey = LocalNames::targetKey(QDir::cleanPath(task.savedPath()), windowsNames);
+    m_reserved.insert(task.reservedKey);
+}
+
 void TransferManager::release(const TaskPtr &task)
 {
     if (!task->reservedKey.isEmpty())
@@ -165,6 +174,17 @@ QCoro::Task<> TransferManager::enqueueUpload(QStringList localPaths, QString rem
     co_await prefetchUploadSizes();
     if (!self)
         co_return;
+    notify();
+    pump();
+}
+
+void TransferManager::enqueueUploads(const QList<PendingUpload> &uploads)
+{
+    for (const PendingUpload &upload : uploads) {
+        const TaskPtr task = newTask(TransferKind::Upload, upload.name, upload.localPath,
+                                     upload.remoteDir, upload.size);
+        task->replaceExisting = upload.replace;
+    }
     notify();
     pump();
 }

@@ -73,6 +73,8 @@ public:
     void enqueueDownload(const QList<DownloadRecord> &records, const QString &remoteDir,
                          const QString &localDir);
     QCoro::Task<> enqueueUpload(QStringList localPaths, QString remoteDir);
+    /// Queues uploads whose names (and whether they replace) are decided already.
+    void enqueueUploads(const QList<PendingUpload> &uploads);
     /// Walks the folder and queues its files; the number queued. Folders that cannot be listed
     /// become folder tasks of their own (retried like transfers, then failed naming the folder);
     /// names left out fail the folder's task with the count.
@@ -125,6 +127,8 @@ private:
     TaskPtr newDownload(const QString &name, const QString &remotePath, const QString &localDir,
                         qint64 size, bool isFolder = false);
     /// The first free local name for `name` in `localDir`; reserves it for `task`.
+    /// The task's file ended under `name` (its own was taken meanwhile): that is its target now.
+    void adoptTarget(TransferTask &task, const QString &name);
     void reserveTarget(TransferTask &task, const QString &name);
     void release(const TaskPtr &task);
     static void noteListing(TransferTask &task, qint64 size, const QString &modified);

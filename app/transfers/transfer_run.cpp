@@ -92,7 +92,8 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
                 CrashLog::write(tag, QStringLiteral("已在服务器上 ") + remotePath);
                 ok = true;
             } else {
-                ok = co_await api->uploadFile(localPath, remoteDir, name, onProgress, token.get());
+                ok = co_await api->uploadFile(localPath, remoteDir, name, onProgress, token.get(),
+                                              task->replaceExisting);
             }
         } else {
             // A file that appeared under the reserved name since is not the task's to replace.
@@ -106,8 +107,13 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
                 listed = FileItem(remotePath, task->listedSize, false, task->listedModified, {},
                                   {}, {});
             }
+            // A file that took the name while this ran keeps it; the task shows where its own went.
+            const auto savedAs = [self, task](const QString &saved) {
+                if (self)
+                    self->adoptTarget(*task, saved);
+            };
             ok = co_await api->downloadFile(remotePath, localDir, name, onProgress, token.get(),
-                                            listed);
+                                            listed, savedAs);
             if (ok)
                 task->ownsTarget = true;
         }
@@ -131,6 +137,11 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
                 CrashLog::write(kTrace, QStringLiteral("ShellExecute 后"));
             }
         }
+    } catch (const NameTakenError &error) {
+        // The same request would be refused the same way: no automatic retry.
+        task->state = TransferState::Failed;
+        task->error = errorText(error);
+        task->attempts = kMaxAutoRetries;
     } catch (const std::exception &error) {
         if (task->pauseRequested) {
             task->state = TransferState::Paused;

@@ -40,6 +40,8 @@ struct TransferTask
     bool bodySent = false;
     /// Download: the file at savedPath() is this task's own (it may replace it).
     bool ownsTarget = false;
+    /// An upload the user chose to put over the file of its name (safely: see uploadFile).
+    bool replaceExisting = false;
     /// Download: the local path reserved for it (compared by LocalNames::targetKey).
     QString reservedKey;
     /// Download: the remote file's size and time as listed when it was queued ("" when the

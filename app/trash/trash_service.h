@@ -74,7 +74,8 @@ public:
     static QCoro::Task<std::unique_ptr<TrashService>> create(std::shared_ptr<AlistApi> api,
                                                              std::shared_ptr<PreferenceStore> prefs);
 
-    /// True for a recycle-bin folder, which listings and walks leave out.
+    /// True for a recycle-bin folder or an upload's temporary file, which listings and walks
+    /// leave out.
     static bool isHousekeeping(const QString &remotePath);
 
     /// Moves items of one folder into the recycle bin of their storage. `moved` counts what

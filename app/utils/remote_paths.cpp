@@ -43,4 +43,15 @@ bool isTrashFolder(const QString &path)
     return lastElement(path) == trashFolderName();
 }
 
+QString replacementName(const QString &name)
+{
+    return u'.' + name + QStringLiteral(".qovreplace");
+}
+
+bool isReplacement(const QString &path)
+{
+    const QString name = lastElement(path);
+    return name.startsWith(u'.') && name.endsWith(QStringLiteral(".qovreplace"));
+}
+
 } // namespace RemotePaths

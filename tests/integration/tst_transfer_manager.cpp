@@ -271,15 +271,17 @@ private slots:
     void uploadWhoseAnswerWasLostIsCheckedBeforeSendingAgain_data()
     {
         QTest::addColumn<Fault>("fault");
+        QTest::addColumn<bool>("replace"); // over an older file of that size, as the user chose
         QTest::addColumn<int>("puts");
         // The file is stored, then the connection breaks inside the answer: found, not resent.
-        QTest::newRow("answer lost after the store") << Fault::cutBody(10) << 1;
+        QTest::newRow("answer lost after the store") << Fault::cutBody(10) << false << 1;
         // Refused with the whole body sent: the file there is an older one of the same size.
-        QTest::newRow("refused; an older file of that size") << Fault::jsonError(500, QStringLiteral("busy")) << 2;
+        QTest::newRow("refused; an older file of that size") << Fault::jsonError(500, QStringLiteral("busy")) << true << 2;
     }
     void uploadWhoseAnswerWasLostIsCheckedBeforeSendingAgain()
     {
         QFETCH(Fault, fault);
+        QFETCH(bool, replace);
         QFETCH(int, puts);
         Session s;
         const QString local = m_local.filePath(QStringLiteral("answer.bin"));
@@ -287,15 +289,18 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(pattern(300'000));
         file.close();
-        QByteArray older = pattern(300'000);
-        std::reverse(older.begin(), older.end());
-        QFile old(s.fixture.write(QStringLiteral("/files/answer.bin"), older));
-        QVERIFY(old.open(QIODevice::ReadWrite));
-        QVERIFY(old.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
-        old.close();
+        if (replace) {
+            QByteArray older = pattern(300'000);
+            std::reverse(older.begin(), older.end());
+            QFile old(s.fixture.write(QStringLiteral("/files/answer.bin"), older));
+            QVERIFY(old.open(QIODevice::ReadWrite));
+            QVERIFY(old.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+            old.close();
+        }
         s.fixture.server.addFault(fault.on(QStringLiteral("PUT"), QStringLiteral("^/api/fs/put$")).times(1));
 
-        QCoro::waitFor(s.manager->enqueueUpload({local}, QStringLiteral("/files")));
+        s.manager->enqueueUploads({PendingUpload{local, QStringLiteral("answer.bin"), QStringLiteral("/files"),
+                                                 300'000, replace}});
         const auto task = s.manager->tasks().first();
         QTRY_COMPARE_WITH_TIMEOUT(task->state, TransferState::Success, 10000);
         QCOMPARE(task->attempts, 1);

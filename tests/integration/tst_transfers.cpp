@@ -86,20 +86,28 @@ private slots:
         QDir(m_downloads).removeRecursively();
     }
 
-    void freshDownloadReplacesThePrimitivesTarget()
+    void freshDownloadNeverReplacesAFileThere()
     {
         ApiFixture fixture;
         const QByteArray source = pattern(kFileSize);
         fixture.write(QStringLiteral("/files/big.bin"), source);
         const QString finalPath = m_downloads + QStringLiteral("/big.bin");
-        writeLocal(finalPath, "an older file of that name"); // the queue picks free names
+        writeLocal(finalPath, "another program's file of that name");
+        writeLocal(m_downloads + QStringLiteral("/big (1).bin"), "and one more");
         auto admin = fixture.loggedIn(QStringLiteral("admin"));
         Progress progress;
         CancelToken token;
+        QString savedAs;
+        const auto onSavedAs = [&savedAs](const QString &name) { savedAs = name; };
         QVERIFY(QCoro::waitFor(admin->downloadFile(QStringLiteral("/files/big.bin"), m_downloads,
-                                                   QStringLiteral("big.bin"), progress.fn(), &token)));
-        QVERIFY(readLocal(finalPath) == source);
-        QCOMPARE(QDir(m_downloads).entryList(QDir::Files), QStringList{"big.bin"});
+                                                   QStringLiteral("big.bin"), progress.fn(), &token,
+                                                   std::nullopt, onSavedAs)));
+        QCOMPARE(readLocal(finalPath), QByteArray("another program's file of that name"));
+        QCOMPARE(readLocal(m_downloads + QStringLiteral("/big (1).bin")), QByteArray("and one more"));
+        QCOMPARE(savedAs, QStringLiteral("big (2).bin"));
+        QVERIFY(readLocal(m_downloads + QStringLiteral("/big (2).bin")) == source);
+        QCOMPARE(QDir(m_downloads).entryList(QDir::Files),
+                 (QStringList{"big (1).bin", "big (2).bin", "big.bin"}));
         QCOMPARE(progress.calls.last(), qMakePair(kFileSize, kFileSize));
         for (const auto &call : progress.calls)
             QCOMPARE(call.second, kFileSize);

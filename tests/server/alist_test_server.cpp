@@ -336,6 +336,11 @@ QList<RecordedRequest> AlistTestServer::requests() const
     return d->core.log.all();
 }
 
+int AlistTestServer::requestsInFlight() const
+{
+    return d->core.handling.load();
+}
+
 void AlistTestServer::clearRequests()
 {
     d->core.log.clear();

@@ -172,6 +172,9 @@ public:
 
     QList<RecordedRequest> requests() const;
     void clearRequests();
+    /// Requests inside a handler right now (one whose client went away is still counted until
+    /// the handler has seen the end of its body).
+    int requestsInFlight() const;
     void setRequestLogLimit(int entries); ///< oldest entries go first; default 10000
 
     /// Writes the demo tree (one folder per storage) unless rootDir holds the seed marker.

@@ -2,6 +2,7 @@
 
 #include "models/file_item.h"
 #include "ui/theme/qov_theme.h"
+#include "utils/name_conflicts.h"
 
 #include <QPoint>
 #include <QPointer>
@@ -77,6 +78,8 @@ public:
     static QString dropSummary(const QStringList &paths);
     /// The settings' download folder when it exists, else the system's default.
     static QString saveDir();
+    /// The conflict question of uploads started here, asked over the page.
+    ConflictRun::Ask conflictQuestion() const;
 
 protected:
     /// True while the page can show dialogs and notices.

@@ -9,6 +9,7 @@
 #include "models/errors.h"
 #include "state/app_state.h"
 #include "storage/settings_store.h"
+#include "ui/dialogs/conflict_dialog.h"
 #include "ui/dialogs/text_prompt_dialog.h"
 #include "ui/widgets/feedback_overlay.h"
 #include "utils/local_names.h"
@@ -176,10 +177,10 @@ QCoro::Task<> runDragOut(DragOutJob job)
     }
 }
 
-QCoro::Task<> uploadDrop(QPointer<AppState> state, QStringList paths)
+QCoro::Task<> uploadDrop(QPointer<AppState> state, QStringList paths, ConflictRun::Ask ask)
 {
     try {
-        co_await state->uploadFiles(paths);
+        co_await state->uploadFiles(paths, std::move(ask));
     } catch (const std::exception &error) {
         CrashLog::write(
             QStringLiteral("DROP"), QStringLiteral("上传入队异常: ") + errorText(error));
@@ -187,6 +188,17 @@ QCoro::Task<> uploadDrop(QPointer<AppState> state, QStringList paths)
 }
 
 } // namespace
+
+ConflictRun::Ask HomeActions::conflictQuestion() const
+{
+    // Asked over the page while it is there; without it nothing is replaced.
+    return [page = QPointer<QWidget>(m_page), theme = m_theme](const ConflictQuestion &question)
+               -> std::optional<ConflictAnswer> {
+        if (!page)
+            return ConflictAnswer{ConflictChoice::KeepBoth, true};
+        return askConflict(page, theme, question);
+    };
+}
 
 QString HomeActions::saveDir()
 {
@@ -240,14 +252,14 @@ void HomeActions::pickAndUpload()
 {
     const QStringList paths = m_pickers.files();
     if (!paths.isEmpty())
-        fireAndForget(m_state.uploadFiles(paths));
+        fireAndForget(m_state.uploadFiles(paths, conflictQuestion()));
 }
 
 void HomeActions::pickFolderAndUpload()
 {
     if (const std::optional<QString> folder
         = m_pickers.directory(QStringLiteral("选择要上传的文件夹")))
-        fireAndForget(m_state.uploadFiles({*folder}));
+        fireAndForget(m_state.uploadFiles({*folder}, conflictQuestion()));
 }
 
 void HomeActions::onDropUpload(const QStringList &paths)
@@ -259,7 +271,7 @@ void HomeActions::onDropUpload(const QStringList &paths)
         return;
     }
     toast(QStringLiteral("正在上传 %1 到 %2…").arg(dropSummary(paths), m_state.currentPath()));
-    fireAndForget(uploadDrop(&m_state, paths));
+    fireAndForget(uploadDrop(&m_state, paths, conflictQuestion()));
 }
 
 void HomeActions::dragOutToExplorer(const FileItem &item)

@@ -136,6 +136,25 @@ QWidget *SettingsPage::buildList()
             [this](int index) { chooseConcurrency(m_concurrency->itemData(index).toInt()); });
     column->addWidget(SettingsTiles::tile(QStringLiteral("speed"), icons, QStringLiteral("同时传输数"),
                                           &m_concurrencyText, m_concurrency, m_theme, list));
+    m_concurrency->setAccessibleName(QStringLiteral("同时传输数"));
+
+    m_uploadConflict = new QComboBox;
+    const QList<QPair<QString, ConflictDefault>> conflictChoices{
+        {QStringLiteral("询问"), ConflictDefault::Ask},
+        {QStringLiteral("保留两者"), ConflictDefault::KeepBoth},
+        {QStringLiteral("跳过"), ConflictDefault::Skip},
+        {QStringLiteral("替换"), ConflictDefault::Replace}};
+    for (const auto &[label, value] : conflictChoices)
+        m_uploadConflict->addItem(label, int(value));
+    m_uploadConflict->setAccessibleName(QStringLiteral("上传遇到同名文件时"));
+    connect(m_uploadConflict, &QComboBox::activated, this, [this](int index) {
+        m_settings.setUploadConflict(ConflictDefault(m_uploadConflict->itemData(index).toInt()));
+        sync();
+    });
+    QLabel *conflictText = nullptr;
+    column->addWidget(SettingsTiles::tile(QStringLiteral("upload_file"), icons, QStringLiteral("上传遇到同名文件时"),
+                                          &conflictText, m_uploadConflict, m_theme, list));
+    conflictText->setText(QStringLiteral("目标文件夹已有同名文件：询问，或直接保留两者、跳过、替换"));
 
     const QColor on = m_theme.primary;
     const QColor off = m_theme.dark ? QColor(0x3A, 0x42, 0x52) : QColor(0xD5, 0xDA, 0xE3);
@@ -281,6 +300,7 @@ void SettingsPage::sync()
     const qint64 concurrent = m_settings.concurrent();
     m_concurrencyText->setText(QStringLiteral("当前 %1 个，NAS 内存有限时建议 1~2").arg(concurrent));
     m_concurrency->setCurrentIndex(m_concurrency->findData(int(concurrent)));
+    m_uploadConflict->setCurrentIndex(m_uploadConflict->findData(int(m_settings.uploadConflict())));
     m_confirmDelete->setChecked(m_settings.confirmDelete());
     m_showThumbs->setChecked(m_settings.showThumbs());
     // The entry itself, not only the stored wish: it may have been removed outside the program.

@@ -46,6 +46,7 @@ public:
     ElidedLabel *downloadDirLabel() const { return m_downloadDir; }
     QLabel *concurrencyLabel() const { return m_concurrencyText; }
     QComboBox *concurrencyBox() const { return m_concurrency; }
+    QComboBox *uploadConflictBox() const { return m_uploadConflict; }
     /// "confirmDelete", "showThumbs" or "autoStart".
     ToggleSwitch *switchFor(const QString &key) const;
     ThemeOption *themeOption(const QString &mode) const;
@@ -70,6 +71,7 @@ private:
     ElidedLabel *m_downloadDir = nullptr;
     QLabel *m_concurrencyText = nullptr;
     QComboBox *m_concurrency = nullptr;
+    QComboBox *m_uploadConflict = nullptr;
     ToggleSwitch *m_confirmDelete = nullptr;
     ToggleSwitch *m_showThumbs = nullptr;
     ToggleSwitch *m_autoStart = nullptr;

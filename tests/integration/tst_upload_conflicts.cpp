@@ -1,0 +1,231 @@
+// Names a target folder already holds: nothing is replaced unless the user chose so, and a
+// replacement never costs the old file before the new one is whole.
+
+#include "api_fixture.h"
+#include "coro_test.h"
+
+#include "net/cancel_token.h"
+#include "state/app_state.h"
+#include "storage/window_memory.h"
+
+#include <QtTest>
+
+using namespace qovtest;
+
+Q_DECLARE_METATYPE(ConflictChoice)
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+/// What the server's folder holds on disk, its own upload temporaries left out.
+QStringList namesIn(const QString &localDir)
+{
+    QStringList names = QDir(localDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    names.removeIf([](const QString &name) { return name.startsWith(QLatin1String(".upload-")) && name.endsWith(QLatin1String(".part")); });
+    return names;
+}
+
+} // namespace
+
+class TstUploadConflicts : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    std::shared_ptr<PreferenceStore> m_prefs;
+
+    std::unique_ptr<AppState> signIn(ApiFixture &fixture, const QString &folder)
+    {
+        auto state = std::make_unique<AppState>(
+            ConfigStore(m_home.filePath(QStringLiteral("cfg-%1-%2.json")
+                                            .arg(QTest::currentTestFunction(), QTest::currentDataTag()))),
+            m_prefs);
+        QCoro::waitFor(state->login(ServerConfig{fixture.server.url(), QStringLiteral("ann"), QStringLiteral("ann123")}));
+        QCoro::waitFor(state->open(folder));
+        return state;
+    }
+    QString localFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_home.filePath(QStringLiteral("src-%1-%2/%3")
+                                                 .arg(QTest::currentTestFunction(), QTest::currentDataTag(), name));
+        writeFile(path, bytes);
+        return path;
+    }
+
+private slots:
+    void init()
+    {
+        qputenv("APPDATA", m_home.filePath(QStringLiteral("appdata")).toUtf8());
+        m_prefs = std::make_shared<PreferenceStore>(m_home.filePath(
+            QStringLiteral("prefs-%1-%2.ini").arg(QTest::currentTestFunction(), QTest::currentDataTag())));
+        QCoro::waitFor(WindowMemoryStore::init(m_prefs));
+    }
+    void cleanup() { WindowMemoryStore::detach(); }
+
+    void uploadOntoAnExistingFile_data()
+    {
+        QTest::addColumn<Profile>("profile");
+        QTest::addColumn<ConflictChoice>("choice");
+        QTest::addColumn<QStringList>("after");   // the folder's names afterwards
+        QTest::addColumn<QString>("newLandsAs"); // where the new bytes are ("" for nowhere)
+        const QList<QPair<const char *, Profile>> profiles{
+            {"classic", Profile::Classic}, {"alist-new", Profile::AlistNew}, {"openlist", Profile::OpenList}};
+        for (const auto &[tag, profile] : profiles) {
+            QTest::addRow("%s, replace", tag) << profile << ConflictChoice::Replace
+                                              << QStringList{"report.txt"} << "report.txt";
+            QTest::addRow("%s, skip", tag) << profile << ConflictChoice::Skip
+                                           << QStringList{"report.txt"} << "";
+            QTest::addRow("%s, keep both", tag) << profile << ConflictChoice::KeepBoth
+                                                << QStringList{"report (1).txt", "report.txt"} << "report (1).txt";
+        }
+    }
+    void uploadOntoAnExistingFile()
+    {
+        QFETCH(Profile, profile);
+        QFETCH(ConflictChoice, choice);
+        QFETCH(QStringList, after);
+        QFETCH(QString, newLandsAs);
+        ApiFixture fixture(profile);
+        const QString folder = fixture.local(QStringLiteral("/home/ann/docs"));
+        writeFile(folder + QStringLiteral("/report.txt"), "old");
+        auto state = signIn(fixture, QStringLiteral("/docs"));
+        const QString upload = localFile(QStringLiteral("report.txt"), "the new report");
+
+        QList<ConflictQuestion> asked;
+        QCoro::waitFor(state->uploadFiles({upload}, [&](const ConflictQuestion &question) {
+            asked << question;
+            return std::optional<ConflictAnswer>(ConflictAnswer{choice, false});
+        }));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().name, QStringLiteral("report.txt"));
+        QCOMPARE(asked.first().oldSize, 3);
+        QCOMPARE(asked.first().newSize, 14);
+        QTRY_VERIFY(!state->transferManager()->hasActive());
+        QCOMPARE(namesIn(folder), after);
+        if (newLandsAs.isEmpty()) {
+            QCOMPARE(readAll(folder + QStringLiteral("/report.txt")), QByteArray("old"));
+            QVERIFY(state->transferManager()->tasks().isEmpty());
+        } else {
+            QCOMPARE(readAll(folder + u'/' + newLandsAs), QByteArray("the new report"));
+            if (newLandsAs != u"report.txt")
+                QCOMPARE(readAll(folder + QStringLiteral("/report.txt")), QByteArray("old"));
+        }
+        // The listing shows the result, and never the temporary name of a replacement.
+        QStringList shown;
+        for (const FileItem &item : state->items())
+            shown << item.name();
+        shown.sort();
+        QCOMPARE(shown, after);
+    }
+
+    void cancellingStopsEverything()
+    {
+        ApiFixture fixture;
+        const QString folder = fixture.local(QStringLiteral("/home/ann/docs"));
+        writeFile(folder + QStringLiteral("/a.txt"), "A");
+        writeFile(folder + QStringLiteral("/b.txt"), "B");
+        auto state = signIn(fixture, QStringLiteral("/docs"));
+        const QString a = localFile(QStringLiteral("a.txt"), "new a");
+        const QString b = localFile(QStringLiteral("b.txt"), "new b");
+        const QString c = localFile(QStringLiteral("c.txt"), "new c");
+        int asked = 0;
+        QCoro::waitFor(state->uploadFiles({c, a, b}, [&](const ConflictQuestion &question) {
+            ++asked;
+            // The first conflict says one more follows; the answer for it is a cancel.
+            return question.remaining == 1 ? std::optional<ConflictAnswer>(ConflictAnswer{ConflictChoice::Replace, false})
+                                           : std::nullopt;
+        }));
+        QCOMPARE(asked, 2);
+        QVERIFY(state->transferManager()->tasks().isEmpty()); // not even c.txt
+        QCOMPARE(namesIn(folder), (QStringList{"a.txt", "b.txt"}));
+        QCOMPARE(readAll(folder + QStringLiteral("/a.txt")), QByteArray("A"));
+    }
+
+    void aCutReplacementKeepsTheOldFile_data()
+    {
+        addProfiles();
+    }
+    void aCutReplacementKeepsTheOldFile()
+    {
+        QFETCH(Profile, profile);
+        ApiFixture fixture(profile);
+        const QString folder = fixture.local(QStringLiteral("/home/ann/docs"));
+        const QByteArray old = pattern(100'000);
+        writeFile(folder + QStringLiteral("/big.bin"), old);
+        auto api = fixture.loggedIn(QStringLiteral("ann"));
+        const QString upload = localFile(QStringLiteral("big.bin"), pattern(16 * 1024 * 1024));
+        // The server holds the body back, so the cut comes while it is still arriving.
+        fixture.server.addFault(Fault::latency(500).on(QStringLiteral("PUT"), QStringLiteral("^/api/fs/put$")));
+        CancelToken token;
+        auto running = failureOf(api->uploadFile(upload, QStringLiteral("/docs"), QStringLiteral("big.bin"),
+                                                 {}, &token, true));
+        QTRY_VERIFY(requestCount(fixture.server.requests(), QStringLiteral("/api/fs/put")) == 1);
+        token.cancel();
+        QCoro::waitFor(std::move(running)); // a cut upload may end either way: the files count
+        QTRY_COMPARE(fixture.server.requestsInFlight(), 0);
+        QCOMPARE(sha256(folder + QStringLiteral("/big.bin")), QCryptographicHash::hash(old, QCryptographicHash::Sha256));
+        QCOMPARE(namesIn(folder), QStringList{"big.bin"}); // no temporary file behind
+    }
+
+    void aNameTakenAfterTheCheckIsNotReplaced()
+    {
+        ApiFixture fixture;
+        const QString folder = fixture.local(QStringLiteral("/home/ann/docs"));
+        QDir().mkpath(folder);
+        auto state = signIn(fixture, QStringLiteral("/docs"));
+        // Made behind the listing's back, after it was read.
+        writeFile(folder + QStringLiteral("/late.txt"), "someone else's");
+        const QString upload = localFile(QStringLiteral("late.txt"), "mine");
+        int asked = 0;
+        QCoro::waitFor(state->uploadFiles({upload}, [&](const ConflictQuestion &) {
+            ++asked;
+            return std::optional<ConflictAnswer>(ConflictAnswer{ConflictChoice::Replace, true});
+        }));
+        QCOMPARE(asked, 0);
+        const auto task = state->transferManager()->tasks().first();
+        QTRY_COMPARE(task->state, TransferState::Failed);
+        QCOMPARE(task->error, QStringLiteral("“late.txt” 已存在，未替换"));
+        QCOMPARE(task->attempts, TransferManager::kMaxAutoRetries); // the same refusal would follow
+        QCOMPARE(readAll(folder + QStringLiteral("/late.txt")), QByteArray("someone else's"));
+    }
+
+    void aDownloadsNameTakenMeanwhileKeepsBothFiles()
+    {
+        ApiFixture fixture;
+        const QByteArray remote = pattern(200'000);
+        fixture.write(QStringLiteral("/home/ann/photo.jpg"), remote);
+        auto state = signIn(fixture, QStringLiteral("/"));
+        const QString target = m_home.filePath(QStringLiteral("downloads"));
+        QDir().mkpath(target);
+        // The body waits, so that another program can make the file meanwhile.
+        fixture.server.addFault(Fault::latency(800).on(QStringLiteral("GET"), QStringLiteral("photo\\.jpg")));
+        for (const FileItem &item : state->items()) {
+            if (item.name() == u"photo.jpg")
+                state->downloadOne(item, target);
+        }
+        const auto task = state->transferManager()->tasks().first();
+        QTRY_COMPARE(task->state, TransferState::Transferring);
+        writeFile(target + QStringLiteral("/photo.jpg"), "made by another program");
+        QTRY_COMPARE_WITH_TIMEOUT(task->state, TransferState::Success, 10000);
+        QCOMPARE(readAll(target + QStringLiteral("/photo.jpg")), QByteArray("made by another program"));
+        QCOMPARE(task->name, QStringLiteral("photo (1).jpg"));
+        QVERIFY(readAll(task->savedPath()) == remote);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstUploadConflicts)
+#include "tst_upload_conflicts.moc"
