@@ -485,22 +485,27 @@ QCoro::Task<> AlistApi::rename(QString path, QString newName, bool overwrite)
     co_await mutate(QStringLiteral("/api/fs/rename"), body, QStringLiteral("重命名失败"));
 }
 
-QCoro::Task<int> AlistApi::move(QString srcDir, QString dstDir, QStringList names)
+QCoro::Task<int> AlistApi::move(QString srcDir, QString dstDir, QStringList names, bool overwrite)
 {
-    const QJsonObject body{{QStringLiteral("src_dir"), rootRelative(srcDir)},
-                           {QStringLiteral("dst_dir"), rootRelative(dstDir)},
-                           {QStringLiteral("names"), QJsonArray::fromStringList(names)}};
+    QJsonObject body{{QStringLiteral("src_dir"), rootRelative(srcDir)},
+                     {QStringLiteral("dst_dir"), rootRelative(dstDir)},
+                     {QStringLiteral("names"), QJsonArray::fromStringList(names)}};
+    if (overwrite)
+        body.insert(QStringLiteral("overwrite"), true);
     const QJsonValue data = co_await call(QStringLiteral("/api/fs/move"), body, QStringLiteral("移动失败"));
     // OpenList answers a move between storages with background tasks instead of refusing it.
     co_return int(data.toObject().value(QStringLiteral("tasks")).toArray().size());
 }
 
-QCoro::Task<> AlistApi::copy(QString srcDir, QString dstDir, QStringList names)
+QCoro::Task<int> AlistApi::copy(QString srcDir, QString dstDir, QStringList names, bool overwrite)
 {
-    const QJsonObject body{{QStringLiteral("src_dir"), rootRelative(srcDir)},
-                           {QStringLiteral("dst_dir"), rootRelative(dstDir)},
-                           {QStringLiteral("names"), QJsonArray::fromStringList(names)}};
-    co_await mutate(QStringLiteral("/api/fs/copy"), body, QStringLiteral("复制失败"));
+    QJsonObject body{{QStringLiteral("src_dir"), rootRelative(srcDir)},
+                     {QStringLiteral("dst_dir"), rootRelative(dstDir)},
+                     {QStringLiteral("names"), QJsonArray::fromStringList(names)}};
+    if (overwrite)
+        body.insert(QStringLiteral("overwrite"), true);
+    const QJsonValue data = co_await call(QStringLiteral("/api/fs/copy"), body, QStringLiteral("复制失败"));
+    co_return int(data.toObject().value(QStringLiteral("tasks")).toArray().size());
 }
 
 QCoro::Task<> AlistApi::remove(QString dir, QStringList names)

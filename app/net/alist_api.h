@@ -91,8 +91,9 @@ public:
     QCoro::Task<> rename(QString path, QString newName, bool overwrite = false);
     /// The number of background tasks the server made of it (OpenList, across storages); 0
     /// when it moved everything at once.
-    QCoro::Task<int> move(QString srcDir, QString dstDir, QStringList names);
-    QCoro::Task<> copy(QString srcDir, QString dstDir, QStringList names);
+    QCoro::Task<int> move(QString srcDir, QString dstDir, QStringList names, bool overwrite = false);
+    /// The number of background tasks the server made of it (across storages); 0 when done.
+    QCoro::Task<int> copy(QString srcDir, QString dstDir, QStringList names, bool overwrite = false);
     QCoro::Task<> remove(QString dir, QStringList names);
     QCoro::Task<bool> exists(QString path);
     std::optional<QString> thumbUrl(const FileItem &item) const;

@@ -85,8 +85,10 @@ public:
     static const QString kLoginNotSaved;
     QCoro::Task<> mkdir(QString name);
     QCoro::Task<> rename(FileItem item, QString newName);
-    QCoro::Task<> moveSelected(QString targetDir);
-    QCoro::Task<> copySelected(QString targetDir);
+    /// Moves or copies the selection into `targetDir`. Names the target holds are decided by
+    /// `ask` (替换 / 跳过 / 保留两者; no `ask`: kept beside); cancelling changes nothing.
+    QCoro::Task<> moveSelected(QString targetDir, ConflictRun::Ask ask = {});
+    QCoro::Task<> copySelected(QString targetDir, ConflictRun::Ask ask = {});
     /// What a move of the selection into the recycle bin did.
     struct TrashOutcome
     {
@@ -181,9 +183,10 @@ private:
     QCoro::Task<QList<FileItem>> walk(std::shared_ptr<AlistApi> api, QString start, WalkLimits limits,
                                       WalkMatch match, ScanProgress progress, WalkWanted wanted);
     void pushHistory(const QString &path);
-    QCoro::Task<> moveOrCopySelected(QString targetDir, bool copy);
-    /// Runs a server change; a refusal becomes `error`, other failures reach the caller.
-    QCoro::Task<bool> serverChange(std::function<QCoro::Task<>()> change);
+    QCoro::Task<> moveOrCopySelected(QString targetDir, bool copy, ConflictRun::Ask ask);
+    /// Runs a server change; a refusal becomes `error` in the user's words (about `itemName`)
+    /// and the server's own in the log; other failures reach the caller.
+    QCoro::Task<bool> serverChange(std::function<QCoro::Task<>()> change, QString itemName = {});
     QCoro::Task<> jumpTo(QString path);
     void followCategory(const QString &path);
     /// The session's transfer queue and (once it exists) recycle bin start and stop here.

@@ -2,9 +2,12 @@
 // download and upload.
 
 #include "state/app_state.h"
+#include "state/selection_paths.h"
 
+#include "logging/crash_log.h"
 #include "storage/settings_store.h"
 #include "utils/remote_paths.h"
+#include "utils/server_refusal.h"
 
 #include "models/errors.h"
 #include "logging/fire_and_forget.h"
@@ -18,42 +21,13 @@
 
 const QString AppState::kNothingMovedToTrash = QStringLiteral("移到回收站失败，文件未被删除");
 
+using SelectionPaths::FolderGroup;
+using SelectionPaths::byFolder;
+using SelectionPaths::splitSelected;
+
 namespace {
 
-/// Names that share a parent folder, for one server call.
-struct FolderGroup
-{
-    QString folder;
-    QStringList names;
-};
-
-/// The folder and plain name of a selected name: search results carry their full path as the
-/// name, listing entries are plain names in `current`.
-QPair<QString, QString> splitSelected(const QString &current, const QString &name)
-{
-    if (!name.startsWith(u'/'))
-        return {current, name};
-    const qsizetype slash = name.lastIndexOf(u'/');
-    return {slash == 0 ? QStringLiteral("/") : name.left(slash), name.mid(slash + 1)};
-}
-
-/// The names grouped by their parent folder, groups and names in selection order.
-QList<FolderGroup> byFolder(const QString &current, const QStringList &names)
-{
-    QList<FolderGroup> groups;
-    for (const QString &name : names) {
-        const auto [folder, plain] = splitSelected(current, name);
-        const auto sameFolder = [&folder](const FolderGroup &g) { return g.folder == folder; };
-        const auto group = std::find_if(groups.begin(), groups.end(), sameFolder);
-        if (group != groups.end())
-            group->names << plain;
-        else
-            groups.append(FolderGroup{folder, {plain}});
-    }
-    return groups;
-}
-
-enum class GroupCall { Move, Copy, Remove };
+enum class GroupCall { Remove };
 
 /// One server call per folder, in order; the first refusal ends it.
 QCoro::Task<> callPerFolder(std::shared_ptr<AlistApi> api, QList<FolderGroup> groups,
@@ -63,8 +37,6 @@ QCoro::Task<> callPerFolder(std::shared_ptr<AlistApi> api, QList<FolderGroup> gr
         const QString folder = group.folder;
         const QStringList names = group.names;
         switch (call) {
-        case GroupCall::Move: co_await api->move(folder, targetDir, names); break;
-        case GroupCall::Copy: co_await api->copy(folder, targetDir, names); break;
         case GroupCall::Remove: co_await api->remove(folder, names); break;
         }
     }
@@ -72,14 +44,15 @@ QCoro::Task<> callPerFolder(std::shared_ptr<AlistApi> api, QList<FolderGroup> gr
 
 } // namespace
 
-QCoro::Task<bool> AppState::serverChange(std::function<QCoro::Task<>()> change)
+QCoro::Task<bool> AppState::serverChange(std::function<QCoro::Task<>()> change, QString itemName)
 {
     const QPointer<AppState> self(this);
     try {
         co_await change();
     } catch (const AlistApiException &refusal) {
+        CrashLog::write(QStringLiteral("FS"), QStringLiteral("服务器拒绝：%1").arg(refusal.message()));
         if (self) {
-            m_error = refusal.message();
+            m_error = ServerRefusal::inWords(refusal.message(), itemName);
             notify();
         }
         co_return false;
@@ -94,7 +67,7 @@ QCoro::Task<> AppState::mkdir(QString name)
         co_return;
     const QString folder = m_currentPath;
     const std::function<QCoro::Task<>()> change = [api, folder, name]() { return api->mkdir(folder, name); };
-    if (co_await serverChange(change))
+    if (co_await serverChange(change, name))
         co_await refresh();
 }
 
@@ -105,34 +78,18 @@ QCoro::Task<> AppState::rename(FileItem item, QString newName)
         co_return;
     const QString path = fullPath(item);
     const std::function<QCoro::Task<>()> change = [api, path, newName]() { return api->rename(path, newName); };
-    if (co_await serverChange(change))
+    if (co_await serverChange(change, newName))
         co_await refresh();
 }
 
-QCoro::Task<> AppState::moveSelected(QString targetDir)
+QCoro::Task<> AppState::moveSelected(QString targetDir, ConflictRun::Ask ask)
 {
-    co_await moveOrCopySelected(targetDir, false);
+    co_await moveOrCopySelected(targetDir, false, std::move(ask));
 }
 
-QCoro::Task<> AppState::copySelected(QString targetDir)
+QCoro::Task<> AppState::copySelected(QString targetDir, ConflictRun::Ask ask)
 {
-    co_await moveOrCopySelected(targetDir, true);
-}
-
-QCoro::Task<> AppState::moveOrCopySelected(QString targetDir, bool copy)
-{
-    const std::shared_ptr<AlistApi> api = m_api;
-    if (!api || m_selected.isEmpty())
-        co_return;
-    const QList<FolderGroup> groups = byFolder(m_currentPath, m_selected);
-    const GroupCall call = copy ? GroupCall::Copy : GroupCall::Move;
-    const std::function<QCoro::Task<>()> change = [api, groups, call, targetDir]() {
-        return callPerFolder(api, groups, call, targetDir);
-    };
-    if (co_await serverChange(change) && m_api == api) {
-        m_selected.clear();
-        co_await refresh();
-    }
+    co_await moveOrCopySelected(targetDir, true, std::move(ask));
 }
 
 QString AppState::trashRefusalText(const TrashOutcome &outcome)

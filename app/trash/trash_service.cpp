@@ -359,7 +359,7 @@ QCoro::Task<> TrashService::dropBatch(std::shared_ptr<AlistApi> api, TrashEntry 
     }
 }
 
-QCoro::Task<std::optional<QString>> TrashService::restore(TrashEntry entry)
+QCoro::Task<std::optional<QString>> TrashService::restore(TrashEntry entry, ConflictRun::Ask ask)
 {
     const QString parent = RemotePaths::parent(entry.path);
     if (entry.path.split(u'/', Qt::SkipEmptyParts).isEmpty() || !isOurs(entry) || !m_prefs)
@@ -372,8 +372,20 @@ QCoro::Task<std::optional<QString>> TrashService::restore(TrashEntry entry)
         if (parent != u"/" && !co_await api->exists(parent))
             co_await api->mkdir(RemotePaths::parent(parent), RemotePaths::lastElement(parent));
         QString name = entry.name;
-        if (co_await api->exists(RemotePaths::child(parent, name))) {
-            // Never over what now has its name: the item comes back beside it.
+        bool replace = false;
+        const std::optional<FileItem> there = co_await api->stat(RemotePaths::child(parent, name));
+        if (there) {
+            // Never over what now has its name unless the user says so.
+            ConflictRun run(ConflictDefault::Ask, std::move(ask));
+            const ConflictQuestion question{name, parent, entry.isDir ? -1 : entry.size, QString(),
+                                            there->isDir() ? -1 : there->size(), there->modified(),
+                                            entry.isDir, 0};
+            const std::optional<ConflictChoice> choice = run.decide(question);
+            if (!choice || *choice == ConflictChoice::Skip)
+                co_return std::nullopt;
+            replace = *choice == ConflictChoice::Replace && there->isDir() == entry.isDir;
+        }
+        if (there && !replace) {
             const std::optional<QString> free = co_await freeName(api, parent, entry);
             if (!free)
                 co_return std::nullopt;
@@ -392,7 +404,7 @@ QCoro::Task<std::optional<QString>> TrashService::restore(TrashEntry entry)
         }
         // Without "overwrite" the server refuses a name taken in the meantime.
         const QStringList names{name};
-        co_await api->move(from, parent, names);
+        co_await api->move(from, parent, names, replace);
     } catch (const std::exception &error) {
         CrashLog::write(QStringLiteral("TRASH"),
                         QStringLiteral("还原失败 %1：%2").arg(entry.path, errorText(error)));

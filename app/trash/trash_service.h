@@ -4,6 +4,7 @@
 #include "net/alist_api.h"
 #include "storage/preference_store.h"
 #include "trash/storage_mounts.h"
+#include "utils/name_conflicts.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -83,10 +84,11 @@ public:
     /// 0 when none (or when that cannot be told: their entries then stay, so that nothing the
     /// server did move is lost).
     QCoro::Task<TrashMove> moveManyToTrash(QList<FileItem> items, QString folder);
-    /// Moves the item back where it was, making its folder again when it is gone; when the
-    /// name is taken there meanwhile it comes back as "name (n).ext". The name it has now, or
-    /// nullopt when it could not be moved back (the entry then stays).
-    QCoro::Task<std::optional<QString>> restore(TrashEntry entry);
+    /// Moves the item back where it was, making its folder again when it is gone. When the
+    /// name is taken there meanwhile, `ask` decides (no `ask`: it comes back as "name (n).ext").
+    /// The name it has now, or nullopt when it was not moved back (refused, or skipped: the
+    /// entry then stays).
+    QCoro::Task<std::optional<QString>> restore(TrashEntry entry, ConflictRun::Ask ask = {});
     QCoro::Task<bool> purge(TrashEntry entry);
     /// Purges this server's entries one by one; those that fail stay in the index.
     QCoro::Task<> empty();

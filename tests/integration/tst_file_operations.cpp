@@ -471,7 +471,7 @@ private slots:
         AppState &state = *s->state;
 
         QCoro::waitFor(state.rename(state.items().at(0), QStringLiteral("b.txt")));
-        QCOMPARE(state.error(), QStringLiteral("file [b.txt] exists"));
+        QCOMPARE(state.error(), QStringLiteral("“b.txt” 已存在")); // the server's words go to the log
 
         // Nothing reached the recycle bin: nothing is deleted, and the user is told.
         s->fixture.server.addFault(Fault::jsonError(500, QStringLiteral("failed move")).on(QString(), QStringLiteral("^/api/fs/move$")).times(1));

@@ -6,6 +6,7 @@
 #include "state/app_state.h"
 #include "storage/window_memory.h"
 #include "ui/dialogs/confirm_dialog.h"
+#include "ui/dialogs/conflict_dialog.h"
 #include "ui/dialogs/full_preview_dialog.h"
 #include "ui/dialogs/qov_dialog.h"
 #include "ui/pages/home_page.h"
@@ -123,6 +124,18 @@ int main(int argc, char **argv)
             dialog->show();
             QTest::qWait(100);
             save(file(QStringLiteral("actions-dialog-trash-refused")), page, dialog);
+            delete dialog;
+        }
+
+        // An upload onto a name the folder holds, with more conflicts to follow.
+        {
+            const ConflictQuestion question{QStringLiteral("海边.png"), QStringLiteral("/相册/旅行"), 412'000,
+                                            QStringLiteral("2026-12-16T20:15:00+08:00"), 329'000,
+                                            QStringLiteral("2026-05-20T09:00:00+08:00"), false, 3};
+            auto *dialog = new ConflictDialog(question, theme, &page);
+            dialog->show();
+            QTest::qWait(100);
+            save(file(QStringLiteral("actions-dialog-conflict")), page, dialog);
             delete dialog;
         }
 

@@ -191,6 +191,39 @@ private slots:
         QVERIFY(page.themeOption(QStringLiteral("system"))->isChecked());
     }
 
+    // The stored answer for uploads onto a name the folder holds: chosen here, used without asking.
+    void uploadConflictDefaultDecidesAlone()
+    {
+        qovtest::ApiFixture fixture;
+        fixture.write(QStringLiteral("/files/same.txt"), "server's");
+        auto state = loggedOutState();
+        QCoro::waitFor(state->login(ServerConfig{fixture.server.url(), QStringLiteral("admin"), QStringLiteral("admin123")}));
+        QCoro::waitFor(state->open(QStringLiteral("/files")));
+        SettingsPage page(*state, *m_settings, QovTheme::light());
+        QComboBox *box = page.uploadConflictBox();
+        QCOMPARE(box->currentText(), QStringLiteral("询问"));
+        QCOMPARE(box->accessibleName(), QStringLiteral("上传遇到同名文件时"));
+        const int skip = box->findText(QStringLiteral("跳过"));
+        box->setCurrentIndex(skip);
+        emit box->activated(skip);
+        QCOMPARE(m_settings->uploadConflict(), ConflictDefault::Skip);
+
+        const QString local = m_home.filePath(QStringLiteral("same.txt"));
+        QFile file(local);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("mine");
+        file.close();
+        int asked = 0;
+        QCoro::waitFor(state->uploadFiles({local}, [&asked](const ConflictQuestion &) {
+            ++asked;
+            return std::optional<ConflictAnswer>(ConflictAnswer{ConflictChoice::Replace, false});
+        }));
+        QCOMPARE(asked, 0);
+        QVERIFY(state->transferManager()->tasks().isEmpty());
+        QCOMPARE(fixture.read(QStringLiteral("/files/same.txt")), QByteArray("server's"));
+        m_settings->setUploadConflict(ConflictDefault::Ask);
+    }
+
     // Choosing 5 stores it, shows it, and lets five transfers run at once.
     void concurrencyAppliesToTheQueue()
     {

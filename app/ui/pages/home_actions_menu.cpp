@@ -142,9 +142,9 @@ void HomeActions::pickTarget(bool copy)
     if (!target)
         return;
     if (copy)
-        fireAndForget(m_state.copySelected(*target));
+        fireAndForget(m_state.copySelected(*target, conflictQuestion()));
     else
-        fireAndForget(m_state.moveSelected(*target));
+        fireAndForget(m_state.moveSelected(*target, conflictQuestion()));
 }
 
 void HomeActions::confirmDelete()

@@ -1,5 +1,7 @@
 #include "ui/pages/trash_page.h"
 
+#include "ui/dialogs/conflict_dialog.h"
+
 #include "logging/fire_and_forget.h"
 #include "state/app_state.h"
 #include "ui/theme/icons.h"
@@ -161,10 +163,22 @@ QCoro::Task<> TrashPage::restore(TrashEntry entry)
         co_return;
     QPointer<TrashPage> self(this);
     setBusy(true);
-    const std::optional<QString> restored = co_await m_service->restore(entry);
+    // A name taken where it goes back is asked about over this page.
+    auto skipped = std::make_shared<bool>(false);
+    const ConflictRun::Ask ask = [self, skipped, theme = m_theme](const ConflictQuestion &question)
+        -> std::optional<ConflictAnswer> {
+        if (!self)
+            return std::nullopt;
+        std::optional<ConflictAnswer> answer = askConflict(self, theme, question);
+        *skipped = !answer || answer->choice == ConflictChoice::Skip;
+        return answer;
+    };
+    const std::optional<QString> restored = co_await m_service->restore(entry, ask);
     if (!stillShown(self))
         co_return;
     finishAction();
+    if (!restored && *skipped)
+        co_return; // the user left it in the recycle bin
     if (restored && *restored == entry.name)
         emit showSnack(QStringLiteral("已还原「%1」").arg(entry.name), QColor(QovTheme::kSuccess), PageParts::kSnackMs);
     else if (restored)

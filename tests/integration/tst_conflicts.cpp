@@ -1,5 +1,6 @@
-// Names a target folder already holds: nothing is replaced unless the user chose so, and a
-// replacement never costs the old file before the new one is whole.
+// Names a target folder already holds, for uploads, moves, copies, restores and downloads:
+// nothing is replaced unless the user chose so, and a replacement never costs the old file
+// before the new one is whole.
 
 #include "api_fixture.h"
 #include "coro_test.h"
@@ -40,7 +41,7 @@ QStringList namesIn(const QString &localDir)
 
 } // namespace
 
-class TstUploadConflicts : public QObject
+class TstConflicts : public QObject
 {
     Q_OBJECT
 
@@ -203,6 +204,125 @@ private slots:
         QCOMPARE(readAll(folder + QStringLiteral("/late.txt")), QByteArray("someone else's"));
     }
 
+    // Two items of /docs go to /dest, which holds both names: the answers decide each.
+    void moveAndCopyOntoTakenNames_data()
+    {
+        QTest::addColumn<Profile>("profile");
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<ConflictChoice>("choice");
+        QTest::addColumn<bool>("forAll");
+        QTest::addColumn<QStringList>("dest");   // /dest afterwards: name=content
+        QTest::addColumn<QStringList>("source"); // /docs afterwards
+        const QList<QPair<const char *, Profile>> profiles{
+            {"classic", Profile::Classic}, {"alist-new", Profile::AlistNew}, {"openlist", Profile::OpenList}};
+        const QStringList old{"a.txt=old a", "b.txt=old b"};
+        const QStringList mine{"a.txt=new a", "b.txt=new b"};
+        for (const auto &[tag, profile] : profiles) {
+            for (const bool copy : {false, true}) {
+                const char *verb = copy ? "copy" : "move";
+                const QStringList left = copy ? mine : QStringList{};
+                QTest::addRow("%s, %s, replace", tag, verb) << profile << copy << ConflictChoice::Replace << false
+                                                            << mine << left;
+                QTest::addRow("%s, %s, skip for all", tag, verb) << profile << copy << ConflictChoice::Skip << true
+                                                                 << old << mine;
+                QTest::addRow("%s, %s, keep both", tag, verb)
+                    << profile << copy << ConflictChoice::KeepBoth << false
+                    << QStringList{"a (1).txt=new a", "a.txt=old a", "b (1).txt=new b", "b.txt=old b"} << left;
+            }
+        }
+    }
+    void moveAndCopyOntoTakenNames()
+    {
+        QFETCH(Profile, profile);
+        QFETCH(bool, copy);
+        QFETCH(ConflictChoice, choice);
+        QFETCH(bool, forAll);
+        QFETCH(QStringList, dest);
+        QFETCH(QStringList, source);
+        ApiFixture fixture(profile);
+        const QString docs = fixture.local(QStringLiteral("/home/ann/docs"));
+        const QString target = fixture.local(QStringLiteral("/home/ann/dest"));
+        writeFile(docs + QStringLiteral("/a.txt"), "new a");
+        writeFile(docs + QStringLiteral("/b.txt"), "new b");
+        writeFile(target + QStringLiteral("/a.txt"), "old a");
+        writeFile(target + QStringLiteral("/b.txt"), "old b");
+        auto state = signIn(fixture, QStringLiteral("/docs"));
+        state->selectAll();
+        QList<int> remaining; // "apply to all" is offered for the one after the first
+        const ConflictRun::Ask ask = [&](const ConflictQuestion &question) -> std::optional<ConflictAnswer> {
+            remaining << question.remaining;
+            return ConflictAnswer{choice, forAll};
+        };
+        if (copy)
+            QCoro::waitFor(state->copySelected(QStringLiteral("/dest"), ask));
+        else
+            QCoro::waitFor(state->moveSelected(QStringLiteral("/dest"), ask));
+        QVERIFY2(!state->error(), qPrintable(state->error().value_or(QString())));
+        QCOMPARE(remaining, forAll ? QList<int>{1} : (QList<int>{1, 0}));
+        const auto contents = [](const QString &dir) {
+            QStringList list;
+            for (const QString &name : namesIn(dir))
+                list << name + u'=' + QString::fromUtf8(readAll(dir + u'/' + name));
+            return list;
+        };
+        QCOMPARE(contents(target), dest);
+        QCOMPARE(contents(docs), source);
+    }
+
+    void cancellingAMoveChangesNothing()
+    {
+        ApiFixture fixture;
+        const QString docs = fixture.local(QStringLiteral("/home/ann/docs"));
+        writeFile(docs + QStringLiteral("/a.txt"), "new a");
+        writeFile(docs + QStringLiteral("/z.txt"), "z");
+        writeFile(fixture.local(QStringLiteral("/home/ann/dest/a.txt")), "old a");
+        auto state = signIn(fixture, QStringLiteral("/docs"));
+        state->selectAll();
+        fixture.server.clearRequests();
+        QCoro::waitFor(state->moveSelected(QStringLiteral("/dest"),
+                                           [](const ConflictQuestion &) { return std::optional<ConflictAnswer>(); }));
+        QCOMPARE(requestCount(fixture.server.requests(), QStringLiteral("/api/fs/move")), 0);
+        QCOMPARE(namesIn(docs), (QStringList{"a.txt", "z.txt"}));
+    }
+
+    void restoreOntoATakenNameAsks_data()
+    {
+        QTest::addColumn<ConflictChoice>("choice");
+        QTest::addColumn<QStringList>("after"); // the folder afterwards: name=content
+        QTest::addColumn<bool>("stillInBin");
+        QTest::newRow("replace") << ConflictChoice::Replace << QStringList{"r.txt=deleted"} << false;
+        QTest::newRow("skip") << ConflictChoice::Skip << QStringList{"r.txt=newer"} << true;
+        QTest::newRow("keep both") << ConflictChoice::KeepBoth << QStringList{"r (1).txt=deleted", "r.txt=newer"}
+                                   << false;
+    }
+    void restoreOntoATakenNameAsks()
+    {
+        QFETCH(ConflictChoice, choice);
+        QFETCH(QStringList, after);
+        QFETCH(bool, stillInBin);
+        ApiFixture fixture;
+        const QString docs = fixture.local(QStringLiteral("/home/ann/docs"));
+        writeFile(docs + QStringLiteral("/r.txt"), "deleted");
+        auto state = signIn(fixture, QStringLiteral("/docs"));
+        state->selectAll();
+        QCOMPARE(QCoro::waitFor(state->deleteSelected()).moved, 1);
+        writeFile(docs + QStringLiteral("/r.txt"), "newer");
+        TrashService &trash = *state->trashService();
+        QList<qint64> asked; // the size of what holds the name now
+        const std::optional<QString> restored = QCoro::waitFor(trash.restore(trash.list().first(),
+            [&](const ConflictQuestion &question) -> std::optional<ConflictAnswer> {
+                asked << question.oldSize;
+                return ConflictAnswer{choice, false};
+            }));
+        QCOMPARE(asked, QList<qint64>{5});
+        QCOMPARE(restored.has_value(), !stillInBin);
+        QStringList contents;
+        for (const QString &name : namesIn(docs))
+            contents << name + u'=' + QString::fromUtf8(readAll(docs + u'/' + name));
+        QCOMPARE(contents, after);
+        QCOMPARE(trash.list().size(), stillInBin ? 1 : 0);
+    }
+
     void aDownloadsNameTakenMeanwhileKeepsBothFiles()
     {
         ApiFixture fixture;
@@ -227,5 +347,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstUploadConflicts)
-#include "tst_upload_conflicts.moc"
+QTEST_GUILESS_MAIN(TstConflicts)
+#include "tst_conflicts.moc"
