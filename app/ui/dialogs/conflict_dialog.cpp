@@ -20,6 +20,7 @@ ConflictDialog::ConflictDialog(const ConflictQuestion &question, const QovTheme 
         m_forAll = new QCheckBox(
             QStringLiteral("为之后的 %1 个冲突执行相同操作").arg(question.remaining), this);
         m_forAll->setAccessibleName(m_forAll->text());
+        m_forAll->setStyleSheet(QStringLiteral("QCheckBox { color: %1; }").arg(theme.text.name()));
         body()->addWidget(m_forAll);
     }
     connect(addButton(QStringLiteral("取消"), ButtonKind::Plain), &QPushButton::clicked, this,
