@@ -339,49 +339,71 @@ QCoro::Task<> AppState::uploadFiles(QStringList paths, ConflictRun::Ask ask)
         if (!self || m_transferManager.get() != manager)
             co_return; // the session ended meanwhile
     }
+    // Folders are read first (nothing is made yet): a folder the target holds is merged, and
+    // its files whose names are taken are asked about with the others.
+    QList<UploadPlan> folderPlans;
+    for (const QString &folder : folders) {
+        folderPlans.append(co_await FolderWalk::readUpload(folder, target, api));
+        if (!self || m_transferManager.get() != manager)
+            co_return; // the session ended meanwhile
+    }
+
     const SettingsStore *settings = SettingsStore::instance();
     ConflictRun run(settings ? settings->uploadConflict() : ConflictDefault::Ask, std::move(ask));
     QSet<QString> taken(existing.keyBegin(), existing.keyEnd());
-    int conflictsLeft = 0;
-    for (const QString &path : files)
-        conflictsLeft += existing.contains(QFileInfo(path).fileName()) ? 1 : 0;
-    QList<PendingUpload> uploads;
+    QList<PendingUpload> candidates;
     for (const QString &path : files) {
         const QFileInfo info(path);
-        PendingUpload upload{path, info.fileName(), target, info.size(), false};
-        const auto found = existing.constFind(upload.name);
-        if (found != existing.cend()) {
+        PendingUpload upload{path, info.fileName(), target, info.size(), false, std::nullopt};
+        if (const auto found = existing.constFind(upload.name); found != existing.cend())
+            upload.existing = *found;
+        candidates.append(upload);
+    }
+    QHash<QString, QSet<QString>> takenIn{{target, taken}};
+    for (const UploadPlan &plan : std::as_const(folderPlans)) {
+        candidates += plan.files;
+        for (auto it = plan.taken.cbegin(); it != plan.taken.cend(); ++it)
+            takenIn.insert(it.key(), it.value());
+    }
+    int conflictsLeft = int(std::count_if(candidates.cbegin(), candidates.cend(),
+                                          [](const PendingUpload &u) { return u.existing.has_value(); }));
+    QList<PendingUpload> uploads;
+    for (PendingUpload upload : std::as_const(candidates)) {
+        QSet<QString> &namesThere = takenIn[upload.remoteDir];
+        if (upload.existing) {
             --conflictsLeft;
-            if (found->isDir()) {
+            if (upload.existing->isDir()) {
                 // A folder holds the name: a file never takes its place.
-                upload.name = NameConflicts::freeName(upload.name, false, taken);
+                upload.name = NameConflicts::freeName(upload.name, false, namesThere);
             } else {
-                const ConflictQuestion question{upload.name, target, info.size(),
+                const QFileInfo info(upload.localPath);
+                const ConflictQuestion question{upload.name, upload.remoteDir, info.size(),
                                                 info.lastModified().toString(Qt::ISODate),
-                                                found->size(), found->modified(), false, conflictsLeft};
+                                                upload.existing->size(), upload.existing->modified(),
+                                                false, conflictsLeft};
                 const std::optional<ConflictChoice> choice = run.decide(question);
                 if (!choice)
-                    co_return; // cancelled: nothing is queued
+                    co_return; // cancelled: nothing is made or queued
                 if (!self || m_transferManager.get() != manager)
                     co_return;
                 if (*choice == ConflictChoice::Skip)
                     continue;
                 if (*choice == ConflictChoice::KeepBoth)
-                    upload.name = NameConflicts::freeName(upload.name, false, taken);
+                    upload.name = NameConflicts::freeName(upload.name, false, namesThere);
                 else
                     upload.replace = true;
             }
         }
-        taken.insert(upload.name);
+        namesThere.insert(upload.name);
         uploads.append(upload);
+    }
+    for (const UploadPlan &plan : std::as_const(folderPlans)) {
+        co_await FolderWalk::makeFolders(api, plan.remoteFolders);
+        if (!self || m_transferManager.get() != manager)
+            co_return;
     }
     if (!uploads.isEmpty())
         manager->enqueueUploads(uploads);
-    for (const QString &folder : folders) {
-        if (!self || m_transferManager.get() != manager)
-            co_return; // the session ended meanwhile
-        co_await manager->enqueueUploadFolder(folder, target);
-    }
     if (self && (!uploads.isEmpty() || !folders.isEmpty()))
         co_await waitQueueThenRefresh();
 }

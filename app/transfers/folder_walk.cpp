@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QHash>
 #include <QFileInfo>
 #include <QQueue>
 #include <QRegularExpression>
@@ -128,8 +129,23 @@ QCoro::Task<DownloadPlan> FolderWalk::planDownload(QString remoteFolder, QString
 QCoro::Task<QList<PendingUpload>> FolderWalk::planUpload(QString localFolder, QString remoteParent,
                                                          std::shared_ptr<AlistApi> api)
 {
+    const UploadPlan plan = co_await readUpload(localFolder, remoteParent, api);
+    co_await makeFolders(api, plan.remoteFolders);
+    co_return plan.files;
+}
+
+QCoro::Task<> FolderWalk::makeFolders(std::shared_ptr<AlistApi> api, QStringList remoteFolders)
+{
+    for (const QString &folder : remoteFolders)
+        co_await api->ensureDir(folder);
+}
+
+QCoro::Task<UploadPlan> FolderWalk::readUpload(QString localFolder, QString remoteParent,
+                                               std::shared_ptr<AlistApi> api)
+{
+    UploadPlan plan;
     if (!QFileInfo(localFolder).isDir())
-        co_return QList<PendingUpload>();
+        co_return plan;
     const QString remoteRoot = RemotePaths::child(remoteParent, lastElement(localFolder));
     if (RemotePaths::isTrashFolder(remoteRoot))
         throw AlistApiException(QStringLiteral("不能上传到客户端的回收站文件夹"));
@@ -153,15 +169,16 @@ QCoro::Task<QList<PendingUpload>> FolderWalk::planUpload(QString localFolder, QS
         }
     }
 
-    co_await api->ensureDir(remoteRoot);
+    plan.remoteFolders << remoteRoot;
     for (const QString &folder : folders) {
         const QString relative = relativeTo(localFolder, folder);
-        if (relative.isEmpty())
-            continue;
-        const QString remote = remoteRoot + u'/' + relative;
-        co_await api->ensureDir(remote);
+        if (!relative.isEmpty())
+            plan.remoteFolders << remoteRoot + u'/' + relative;
     }
-    QList<PendingUpload> plan;
+    // A folder new on the server holds nothing yet; one that is there is merged, and each of its
+    // folders that receives files is read once.
+    const bool merging = co_await api->exists(remoteRoot);
+    QHash<QString, QHash<QString, FileItem>> held;
     for (const QString &file : files) {
         const QString relative = relativeTo(localFolder, file);
         const qsizetype slash = relative.lastIndexOf(u'/');
@@ -169,7 +186,27 @@ QCoro::Task<QList<PendingUpload>> FolderWalk::planUpload(QString localFolder, QS
         const QString name = relative.mid(slash + 1);
         const QString remoteDir = subfolder.isEmpty() ? remoteRoot : remoteRoot + u'/' + subfolder;
         const QFileInfo info(file);
-        plan.append(PendingUpload{file, name, remoteDir, info.exists() ? info.size() : 0});
+        PendingUpload upload{file, name, remoteDir, info.exists() ? info.size() : 0, false, std::nullopt};
+        if (merging) {
+            if (!held.contains(remoteDir)) {
+                QHash<QString, FileItem> there;
+                try {
+                    const FileListResult listing = co_await api->list(remoteDir);
+                    for (const QJsonObject &entry : listing.content) {
+                        const FileItem item = FileItem::fromJson(entry);
+                        there.insert(item.name(), item);
+                    }
+                } catch (const std::exception &) {
+                    // Not there yet, or unreadable: the server refuses a taken name all the same.
+                }
+                held.insert(remoteDir, there);
+                plan.taken.insert(remoteDir, QSet<QString>(there.keyBegin(), there.keyEnd()));
+            }
+            const auto found = held[remoteDir].constFind(name);
+            if (found != held[remoteDir].cend())
+                upload.existing = *found;
+        }
+        plan.files.append(upload);
     }
     co_return plan;
 }

@@ -3,7 +3,9 @@
 #include "net/alist_api.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -55,6 +57,15 @@ struct PendingUpload
     QString remoteDir; ///< ensured by the walk already
     qint64 size = 0;
     bool replace = false; ///< put over a file of that name (the user chose so)
+    std::optional<FileItem> existing; ///< what the remote folder holds under `name` already
+};
+
+/// A folder upload before anything is made on the server.
+struct UploadPlan
+{
+    QList<PendingUpload> files;
+    QStringList remoteFolders; ///< to make, outermost first (the folder itself too)
+    QHash<QString, QSet<QString>> taken; ///< remote folder → the names it holds (merges only)
 };
 
 /// Plans folder transfers: walks a tree once, recreates its folders on the receiving side (empty
@@ -72,4 +83,11 @@ public:
     /// Fails with the error of a subfolder that cannot be read; a missing folder plans nothing.
     static QCoro::Task<QList<PendingUpload>> planUpload(QString localFolder, QString remoteParent,
                                                         std::shared_ptr<AlistApi> api);
+    /// The same walk without making anything: when the folder exists on the server already (it
+    /// is merged), each of its folders that receives files is listed once, and every file whose
+    /// name is taken there carries what holds it.
+    static QCoro::Task<UploadPlan> readUpload(QString localFolder, QString remoteParent,
+                                              std::shared_ptr<AlistApi> api);
+    /// Makes the plan's folders on the server.
+    static QCoro::Task<> makeFolders(std::shared_ptr<AlistApi> api, QStringList remoteFolders);
 };

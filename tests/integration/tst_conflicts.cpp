@@ -133,6 +133,31 @@ private slots:
         QCOMPARE(shown, after);
     }
 
+    // A folder the target holds already is merged: its taken names are asked about one by one.
+    void aFolderUploadMerges()
+    {
+        ApiFixture fixture;
+        const QString album = fixture.local(QStringLiteral("/home/ann/docs/album"));
+        writeFile(album + QStringLiteral("/a.jpg"), "old a");
+        writeFile(album + QStringLiteral("/sub/b.jpg"), "old b");
+        auto state = signIn(fixture, QStringLiteral("/docs"));
+        const QString local = m_home.filePath(QStringLiteral("merge/album"));
+        writeFile(local + QStringLiteral("/a.jpg"), "new a");
+        writeFile(local + QStringLiteral("/sub/b.jpg"), "new b");
+        writeFile(local + QStringLiteral("/new.jpg"), "new");
+        QStringList asked;
+        QCoro::waitFor(state->uploadFiles({local}, [&](const ConflictQuestion &question) -> std::optional<ConflictAnswer> {
+            asked << QStringLiteral("%1/%2 %3").arg(question.targetFolder, question.name).arg(question.remaining);
+            return ConflictAnswer{asked.size() == 1 ? ConflictChoice::Replace : ConflictChoice::Skip, false};
+        }));
+        QTRY_VERIFY(!state->transferManager()->hasActive());
+        QCOMPARE(asked, (QStringList{"/docs/album/a.jpg 1", "/docs/album/sub/b.jpg 0"}));
+        QCOMPARE(readAll(album + QStringLiteral("/a.jpg")), QByteArray("new a"));
+        QCOMPARE(readAll(album + QStringLiteral("/sub/b.jpg")), QByteArray("old b"));
+        QCOMPARE(readAll(album + QStringLiteral("/new.jpg")), QByteArray("new"));
+        QCOMPARE(namesIn(album), (QStringList{"a.jpg", "new.jpg", "sub"}));
+    }
+
     void cancellingStopsEverything()
     {
         ApiFixture fixture;
