@@ -45,12 +45,12 @@ QString putInPlace(const QString &partPath, const QString &dir, const QString &n
 {
     for (int n = 0; n < 10000; ++n) {
         const QString candidate = n == 0 ? name : LocalNames::numbered(name, n, kWindowsBuild);
-        switch (MoveFile::withoutReplacing(partPath, LocalPaths::join(dir, candidate))) {
-        case MoveFile::Outcome::Moved:
+        switch (LocalMove::withoutReplacing(partPath, LocalPaths::join(dir, candidate))) {
+        case LocalMove::Outcome::Moved:
             return candidate;
-        case MoveFile::Outcome::NameTaken:
+        case LocalMove::Outcome::NameTaken:
             continue;
-        case MoveFile::Outcome::Failed:
+        case LocalMove::Outcome::Failed:
             break;
         }
         break;

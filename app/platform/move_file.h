@@ -3,7 +3,7 @@
 #include <QString>
 
 /// Puts a finished file in place without ever replacing one that is already there.
-namespace MoveFile {
+namespace LocalMove {
 
 enum class Outcome {
     Moved,     ///< `to` now holds the file
@@ -16,4 +16,4 @@ enum class Outcome {
 /// MoveFileExW without MOVEFILE_REPLACE_EXISTING). Both lie in the same folder.
 Outcome withoutReplacing(const QString &from, const QString &to);
 
-} // namespace MoveFile
+} // namespace LocalMove

@@ -14,7 +14,7 @@
 #endif
 #endif
 
-namespace MoveFile {
+namespace LocalMove {
 
 Outcome withoutReplacing(const QString &from, const QString &to)
 {
@@ -40,4 +40,4 @@ Outcome withoutReplacing(const QString &from, const QString &to)
     return Outcome::Failed;
 }
 
-} // namespace MoveFile
+} // namespace LocalMove

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-namespace MoveFile {
+namespace LocalMove {
 
 Outcome withoutReplacing(const QString &from, const QString &to)
 {
@@ -19,4 +19,4 @@ Outcome withoutReplacing(const QString &from, const QString &to)
     return Outcome::Failed;
 }
 
-} // namespace MoveFile
+} // namespace LocalMove

@@ -300,7 +300,7 @@ private slots:
         s.fixture.server.addFault(fault.on(QStringLiteral("PUT"), QStringLiteral("^/api/fs/put$")).times(1));
 
         s.manager->enqueueUploads({PendingUpload{local, QStringLiteral("answer.bin"), QStringLiteral("/files"),
-                                                 300'000, replace}});
+                                                 300'000, replace, std::nullopt}});
         const auto task = s.manager->tasks().first();
         QTRY_COMPARE_WITH_TIMEOUT(task->state, TransferState::Success, 10000);
         QCOMPARE(task->attempts, 1);
