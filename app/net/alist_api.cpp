@@ -533,20 +533,26 @@ QCoro::Task<bool> AlistApi::uploadFile(QString localPath, QString remoteDir, QSt
 {
     if (!replace)
         co_return co_await uploadRenewing(localPath, remoteDir, name, onProgress, cancelToken, false);
-    // The old file stays untouched until the new bytes are whole on the server.
+    // The old file stays untouched until the new bytes are whole on the server. The temporary
+    // name is this upload's own (another replacement of the same name may run at once), and is
+    // never put over anything.
     const QString temporary = RemotePaths::replacementName(name);
     std::exception_ptr failure;
     bool sent = false;
+    bool ours = true;
     try {
-        sent = co_await uploadRenewing(localPath, remoteDir, temporary, onProgress, cancelToken, true);
+        sent = co_await uploadRenewing(localPath, remoteDir, temporary, onProgress, cancelToken, false);
         if (sent) {
             const QString path = RemotePaths::child(remoteDir, temporary);
             co_await rename(path, name, true);
         }
+    } catch (const NameTakenError &) {
+        ours = false; // not this upload's file: left alone
+        failure = std::current_exception();
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure || !sent)
+    if ((failure || !sent) && ours)
         co_await dropReplacement(remoteDir, temporary);
     if (failure)
         std::rethrow_exception(failure);

@@ -342,10 +342,19 @@ QCoro::Task<> AppState::uploadFiles(QStringList paths, ConflictRun::Ask ask)
     // Folders are read first (nothing is made yet): a folder the target holds is merged, and
     // its files whose names are taken are asked about with the others.
     QList<UploadPlan> folderPlans;
+    QStringList unreadable; // folders that cannot be uploaded; the rest still goes
     for (const QString &folder : folders) {
-        folderPlans.append(co_await FolderWalk::readUpload(folder, target, api));
+        try {
+            folderPlans.append(co_await FolderWalk::readUpload(folder, target, api));
+        } catch (const std::exception &error) {
+            unreadable << QStringLiteral("“%1”：%2").arg(QFileInfo(folder).fileName(), errorText(error));
+        }
         if (!self || m_transferManager.get() != manager)
             co_return; // the session ended meanwhile
+    }
+    if (!unreadable.isEmpty()) {
+        m_error = QStringLiteral("无法上传文件夹 ") + unreadable.join(QStringLiteral("；"));
+        notify();
     }
 
     const SettingsStore *settings = SettingsStore::instance();
@@ -368,8 +377,17 @@ QCoro::Task<> AppState::uploadFiles(QStringList paths, ConflictRun::Ask ask)
     int conflictsLeft = int(std::count_if(candidates.cbegin(), candidates.cend(),
                                           [](const PendingUpload &u) { return u.existing.has_value(); }));
     QList<PendingUpload> uploads;
+    QHash<QString, QSet<QString>> claimedIn; // names this run puts into each folder
     for (PendingUpload upload : std::as_const(candidates)) {
         QSet<QString> &namesThere = takenIn[upload.remoteDir];
+        QSet<QString> &claimed = claimedIn[upload.remoteDir];
+        if (claimed.contains(upload.name)) {
+            // An earlier file of this run takes that name already: never over it.
+            if (upload.existing)
+                --conflictsLeft;
+            upload.existing.reset();
+            upload.name = NameConflicts::freeName(upload.name, false, namesThere);
+        }
         if (upload.existing) {
             --conflictsLeft;
             if (upload.existing->isDir()) {
@@ -395,6 +413,7 @@ QCoro::Task<> AppState::uploadFiles(QStringList paths, ConflictRun::Ask ask)
             }
         }
         namesThere.insert(upload.name);
+        claimed.insert(upload.name);
         uploads.append(upload);
     }
     for (const UploadPlan &plan : std::as_const(folderPlans)) {

@@ -23,52 +23,55 @@ struct FolderPlan
     QList<QPair<QString, QString>> renamed; ///< name → the free name it takes there
 };
 
-/// Copies `name` into `target` as `newName`: through a folder of its own in the target (a copy
-/// cannot land on a taken name), renamed there and moved out. A copy the server runs in the
-/// background (across storages) cannot be renamed yet: it is left, visible, in that folder.
-QCoro::Task<> copyAs(std::shared_ptr<AlistApi> api, QString folder, QString name, QString target,
-                     QString newName)
+/// Brings `name` from `folder` into `target` as `newName` without ever touching the source's
+/// name or the target's item until the new one is whole there: it goes into a folder of its own
+/// in the target first (a fresh name, so nothing of the user's is in it), is renamed there, and
+/// is then moved out (a rename inside one storage; with `overwrite` over the old item). The
+/// holder goes only when the server shows it empty. A copy or move the server runs in the
+/// background (across storages) cannot be finished now: it is left, visible, in the holder.
+QCoro::Task<> bringAs(std::shared_ptr<AlistApi> api, QString folder, QString name, QString target,
+                      QString newName, bool copy, bool overwrite)
 {
     const QString holder = QStringLiteral("%1 的副本 %2").arg(newName).arg(QDateTime::currentMSecsSinceEpoch());
-    co_await api->mkdir(target, holder);
     const QString holderPath = RemotePaths::child(target, holder);
+    if (co_await api->exists(holderPath))
+        throw AlistApiException(QStringLiteral("临时文件夹“%1”已存在，请稍后再试").arg(holder));
+    co_await api->mkdir(target, holder);
     // Named: g++ 12 cannot pass a braced list as a coroutine's argument.
     const QStringList names{name};
-    const int tasks = co_await api->copy(folder, holderPath, names);
+    const int tasks = copy ? co_await api->copy(folder, holderPath, names)
+                           : co_await api->move(folder, holderPath, names);
     if (tasks > 0) {
-        throw AlistApiException(QStringLiteral("服务器正在后台复制“%1”，完成后它在文件夹“%2”中，请再改名移出")
+        throw AlistApiException(QStringLiteral("服务器正在后台处理“%1”，完成后它在文件夹“%2”中，请再移出")
                                     .arg(name, holder));
     }
-    co_await api->rename(RemotePaths::child(holderPath, name), newName);
-    const QStringList renamed{newName};
-    co_await api->move(holderPath, target, renamed);
-    co_await api->removeDir(holderPath);
+    if (newName != name) {
+        const QString inHolder = RemotePaths::child(holderPath, name);
+        co_await api->rename(inHolder, newName);
+    }
+    const QStringList arrived{newName};
+    co_await api->move(holderPath, target, arrived, overwrite);
+    const FileListResult left = co_await api->list(holderPath);
+    if (left.content.isEmpty())
+        co_await api->removeDir(holderPath);
 }
 
 QCoro::Task<> carryOut(std::shared_ptr<AlistApi> api, QList<FolderPlan> plans, QString target, bool copy)
 {
     for (const FolderPlan &plan : plans) {
         const QString folder = plan.folder;
-        for (const bool overwrite : {false, true}) {
-            const QStringList names = overwrite ? plan.replace : plan.plain;
-            if (names.isEmpty())
-                continue;
+        if (!plan.plain.isEmpty()) {
+            const QStringList names = plan.plain;
             if (copy)
-                co_await api->copy(folder, target, names, overwrite);
+                co_await api->copy(folder, target, names);
             else
-                co_await api->move(folder, target, names, overwrite);
+                co_await api->move(folder, target, names);
         }
-        for (const auto &[name, newName] : plan.renamed) {
-            if (copy) {
-                co_await copyAs(api, folder, name, target, newName);
-            } else {
-                // Renamed where it is, then moved: a rename never crosses folders.
-                const QString from = RemotePaths::child(folder, name);
-                co_await api->rename(from, newName);
-                const QStringList renamed{newName};
-                co_await api->move(folder, target, renamed);
-            }
-        }
+        // A replacement arrives whole beside the old item first; only then does it take the name.
+        for (const QString &name : plan.replace)
+            co_await bringAs(api, folder, name, target, name, copy, true);
+        for (const auto &[name, newName] : plan.renamed)
+            co_await bringAs(api, folder, name, target, newName, copy, false);
     }
 }
 
@@ -111,46 +114,62 @@ QCoro::Task<> AppState::moveOrCopySelected(QString targetDir, bool copy, Conflic
     }
     ConflictRun run(ConflictDefault::Ask, std::move(ask));
     QSet<QString> taken(existing.keyBegin(), existing.keyEnd());
+    QSet<QString> claimed; // names this run puts into the target
     QList<FolderPlan> plans;
     for (const auto &group : groups) {
         FolderPlan plan{group.folder, {}, {}, {}};
         for (const QString &name : group.names) {
             const QString path = RemotePaths::child(group.folder, name);
-            const FileItem item = shown.contains(path) || group.folder != current ? shown.value(path)
-                                                                                   : shown.value(name);
+            const QString key = shown.contains(path) || group.folder != current ? path : name;
+            const bool known = shown.contains(key);
+            const FileItem item = shown.value(key);
             if (group.folder == targetDir) {
                 // Its own folder: a move has nothing to do, a copy becomes a second one beside it.
                 if (copy) {
                     const QString free = NameConflicts::freeName(name, item.isDir(), taken);
                     plan.renamed.append({name, free});
                     taken.insert(free);
+                    claimed.insert(free);
                 }
                 continue;
             }
+            if (claimed.contains(name)) {
+                // An earlier item of this run takes that name already: never over it.
+                const QString free = NameConflicts::freeName(name, item.isDir(), taken);
+                plan.renamed.append({name, free});
+                taken.insert(free);
+                claimed.insert(free);
+                continue;
+            }
             const auto found = existing.constFind(name);
-            if (found == existing.cend()) {
+            if (found == existing.cend() || !known) {
+                // Not held there (or not on screen: the server refuses a taken name).
                 plan.plain << name;
                 taken.insert(name);
+                claimed.insert(name);
                 continue;
             }
             --conflictsLeft;
             const ConflictQuestion question{name, targetDir, item.isDir() ? -1 : item.size(), item.modified(),
                                             found->isDir() ? -1 : found->size(), found->modified(),
-                                            item.isDir(), conflictsLeft};
+                                            item.isDir() || found->isDir(), conflictsLeft};
             const std::optional<ConflictChoice> choice = run.decide(question);
             if (!choice || !self || m_api != api)
                 co_return; // cancelled: nothing has changed
             // A file never goes over a folder, nor a folder over a file: those are kept beside.
-            const bool sameKind = found->isDir() == item.isDir();
+            // Only a file goes over a file; folders are never merged or replaced whole.
+            const bool files = !found->isDir() && !item.isDir();
             if (*choice == ConflictChoice::Skip)
                 continue;
-            if (*choice == ConflictChoice::Replace && sameKind) {
+            if (*choice == ConflictChoice::Replace && files) {
                 plan.replace << name;
+                claimed.insert(name);
                 continue;
             }
             const QString free = NameConflicts::freeName(name, item.isDir(), taken);
             plan.renamed.append({name, free});
             taken.insert(free);
+            claimed.insert(free);
         }
         plans.append(plan);
     }

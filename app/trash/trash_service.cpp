@@ -379,11 +379,12 @@ QCoro::Task<std::optional<QString>> TrashService::restore(TrashEntry entry, Conf
             ConflictRun run(ConflictDefault::Ask, std::move(ask));
             const ConflictQuestion question{name, parent, entry.isDir ? -1 : entry.size, QString(),
                                             there->isDir() ? -1 : there->size(), there->modified(),
-                                            entry.isDir, 0};
+                                            entry.isDir || there->isDir(), 0};
             const std::optional<ConflictChoice> choice = run.decide(question);
             if (!choice || *choice == ConflictChoice::Skip)
                 co_return std::nullopt;
-            replace = *choice == ConflictChoice::Replace && there->isDir() == entry.isDir;
+            // Only a file goes over a file; a folder is never merged or replaced whole.
+            replace = *choice == ConflictChoice::Replace && !there->isDir() && !entry.isDir;
         }
         if (there && !replace) {
             const std::optional<QString> free = co_await freeName(api, parent, entry);
@@ -421,7 +422,8 @@ QCoro::Task<std::optional<QString>> TrashService::freeName(std::shared_ptr<Alist
     // The new name must be free where the item goes back and where it is renamed first.
     QSet<QString> taken;
     try {
-        for (const QString &place : {folder, entry.batchFolder()}) {
+        const QStringList places{folder, entry.batchFolder()};
+        for (const QString &place : places) {
             const FileListResult listing = co_await api->list(place);
             for (const QJsonObject &object : listing.content)
                 taken.insert(object.value(QStringLiteral("name")).toString());

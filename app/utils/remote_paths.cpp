@@ -1,5 +1,6 @@
 #include "utils/remote_paths.h"
 
+#include <QRandomGenerator>
 #include <QStringList>
 
 namespace RemotePaths {
@@ -45,7 +46,8 @@ bool isTrashFolder(const QString &path)
 
 QString replacementName(const QString &name)
 {
-    return u'.' + name + QStringLiteral(".qovreplace");
+    return QStringLiteral(".%1.%2.qovreplace")
+        .arg(name, QString::number(QRandomGenerator::global()->generate64(), 16));
 }
 
 bool isReplacement(const QString &path)

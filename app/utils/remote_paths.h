@@ -26,8 +26,9 @@ inline QString trashFolderName() { return QStringLiteral(".qov-trash"); }
 /// True for a recycle-bin folder at whatever depth: listings, searches, scans and walks leave it out.
 bool isTrashFolder(const QString &path);
 
-/// The temporary name a replacing upload of `name` goes to before it is renamed over the old
-/// file (".name.qovreplace"), and the test for one (left out of listings like the recycle bin).
+/// A fresh temporary name for a replacing upload of `name`, which goes there before it is
+/// renamed over the old file (".name.<random>.qovreplace"), and the test for one (left out of
+/// listings like the recycle bin).
 QString replacementName(const QString &name);
 bool isReplacement(const QString &path);
 

@@ -306,8 +306,53 @@ private slots:
         fixture.server.clearRequests();
         QCoro::waitFor(state->moveSelected(QStringLiteral("/dest"),
                                            [](const ConflictQuestion &) { return std::optional<ConflictAnswer>(); }));
-        QCOMPARE(requestCount(fixture.server.requests(), QStringLiteral("/api/fs/move")), 0);
+        for (const char *changing : {"/api/fs/move", "/api/fs/copy", "/api/fs/rename", "/api/fs/mkdir", "/api/fs/remove"})
+            QCOMPARE(requestCount(fixture.server.requests(), QString::fromUtf8(changing)), 0);
         QCOMPARE(namesIn(docs), (QStringList{"a.txt", "z.txt"}));
+    }
+
+    // Two search results of one name into a folder that holds it, both answered 替换: the second
+    // never goes over the first; and a folder is never replaced whole, whatever the answer.
+    void oneRunNeverReplacesItsOwnItems()
+    {
+        ApiFixture fixture;
+        writeFile(fixture.local(QStringLiteral("/home/ann/a/x.txt")), "from a");
+        writeFile(fixture.local(QStringLiteral("/home/ann/b/x.txt")), "from b");
+        writeFile(fixture.local(QStringLiteral("/home/ann/b/album/p.jpg")), "mine");
+        const QString target = fixture.local(QStringLiteral("/home/ann/t"));
+        writeFile(target + QStringLiteral("/x.txt"), "old");
+        writeFile(target + QStringLiteral("/album/q.jpg"), "theirs");
+        auto state = signIn(fixture, QStringLiteral("/"));
+        state->setQuery(QStringLiteral("x.txt"));
+        QCoro::waitFor(state->runSearch(QStringLiteral("x.txt")));
+        for (const FileItem &item : state->displayItems()) {
+            if (!item.name().startsWith(u"/t/"))
+                state->toggleSelect(item);
+        }
+        QCOMPARE(state->selected(), (QStringList{"/a/x.txt", "/b/x.txt"}));
+        QList<bool> folderAsked;
+        const ConflictRun::Ask replace = [&](const ConflictQuestion &question) -> std::optional<ConflictAnswer> {
+            folderAsked << question.isDir;
+            return ConflictAnswer{ConflictChoice::Replace, false};
+        };
+        QCoro::waitFor(state->copySelected(QStringLiteral("/t"), replace));
+        QVERIFY2(!state->error(), qPrintable(state->error().value_or(QString())));
+        QCOMPARE(folderAsked, QList<bool>{false}); // asked once: the second x.txt was this run's own
+        QCOMPARE(readAll(target + QStringLiteral("/x.txt")), QByteArray("from a"));
+        QCOMPARE(readAll(target + QStringLiteral("/x (1).txt")), QByteArray("from b"));
+
+        state->setQuery(QString());
+        QCoro::waitFor(state->open(QStringLiteral("/b")));
+        for (const FileItem &item : state->items()) {
+            if (item.name() == u"album")
+                state->toggleSelect(item);
+        }
+        folderAsked.clear();
+        QCoro::waitFor(state->moveSelected(QStringLiteral("/t"), replace));
+        QCOMPARE(folderAsked, QList<bool>{true}); // the question offers no 替换 for a folder
+        QCOMPARE(readAll(target + QStringLiteral("/album/q.jpg")), QByteArray("theirs"));
+        QCOMPARE(readAll(target + QStringLiteral("/album (1)/p.jpg")), QByteArray("mine"));
+        QVERIFY(!namesIn(target).join(u',').contains(QStringLiteral("副本"))); // no holder left
     }
 
     void restoreOntoATakenNameAsks_data()

@@ -8,12 +8,11 @@
 #include <QVBoxLayout>
 
 ConflictDialog::ConflictDialog(const ConflictQuestion &question, const QovTheme &theme, QWidget *parent)
-    : QovDialog(question.isDir ? QStringLiteral("合并或跳过文件夹") : QStringLiteral("替换或跳过文件"),
+    : QovDialog(question.isDir ? QStringLiteral("跳过或保留两者") : QStringLiteral("替换或跳过文件"),
                 theme, parent)
 {
     const QString folder = question.targetFolder.isEmpty() ? QStringLiteral("/") : question.targetFolder;
-    addText(QStringLiteral("目标文件夹“%1”中已有名为“%2”的%3。")
-                .arg(folder, question.name, question.isDir ? QStringLiteral("文件夹") : QStringLiteral("文件")));
+    addText(QStringLiteral("目标文件夹“%1”中已有名为“%2”的项目。").arg(folder, question.name));
     addText(QStringLiteral("新的：") + sideText(question.newSize, question.newModified), true);
     addText(QStringLiteral("已有：") + sideText(question.oldSize, question.oldModified), true);
     if (question.remaining > 0) {
@@ -27,8 +26,11 @@ ConflictDialog::ConflictDialog(const ConflictQuestion &question, const QovTheme 
             &QDialog::reject);
     connect(addButton(QStringLiteral("跳过"), ButtonKind::Plain), &QPushButton::clicked, this,
             [this] { choose(ConflictChoice::Skip); });
-    connect(addButton(QStringLiteral("替换"), ButtonKind::Plain), &QPushButton::clicked, this,
-            [this] { choose(ConflictChoice::Replace); });
+    // A folder is never replaced whole (nor a file by a folder or the other way round).
+    if (!question.isDir) {
+        connect(addButton(QStringLiteral("替换"), ButtonKind::Plain), &QPushButton::clicked, this,
+                [this] { choose(ConflictChoice::Replace); });
+    }
     QPushButton *both = addButton(QStringLiteral("保留两者"), ButtonKind::Primary);
     connect(both, &QPushButton::clicked, this, [this] { choose(ConflictChoice::KeepBoth); });
     both->setFocus(); // the choice that loses nothing
