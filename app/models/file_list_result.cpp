@@ -19,3 +19,15 @@ FileListResult FileListResult::fromJson(const QJsonObject &data)
     }
     return result;
 }
+
+QHash<QString, FileItem> FileListResult::itemsByName() const
+{
+    QHash<QString, FileItem> items;
+    items.reserve(content.size());
+    for (const QJsonObject &entry : content) {
+        FileItem item = FileItem::fromJson(entry);
+        const QString name = item.name();
+        items.insert(name, std::move(item));
+    }
+    return items;
+}

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "models/file_item.h"
+
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -11,4 +14,6 @@ struct FileListResult
 
     /// Reads the listing's "data" object; an absent or null "content" gives no entries.
     static FileListResult fromJson(const QJsonObject &data);
+    /// The entries by name: what a folder holds, for the question whether a name is taken.
+    QHash<QString, FileItem> itemsByName() const;
 };

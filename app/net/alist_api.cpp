@@ -485,27 +485,38 @@ QCoro::Task<> AlistApi::rename(QString path, QString newName, bool overwrite)
     co_await mutate(QStringLiteral("/api/fs/rename"), body, QStringLiteral("重命名失败"));
 }
 
-QCoro::Task<int> AlistApi::move(QString srcDir, QString dstDir, QStringList names, bool overwrite)
+namespace {
+
+QJsonObject moveCopyBody(const QString &srcDir, const QString &dstDir, const QStringList &names,
+                         bool overwrite)
 {
     QJsonObject body{{QStringLiteral("src_dir"), rootRelative(srcDir)},
                      {QStringLiteral("dst_dir"), rootRelative(dstDir)},
                      {QStringLiteral("names"), QJsonArray::fromStringList(names)}};
     if (overwrite)
         body.insert(QStringLiteral("overwrite"), true);
-    const QJsonValue data = co_await call(QStringLiteral("/api/fs/move"), body, QStringLiteral("移动失败"));
-    // OpenList answers a move between storages with background tasks instead of refusing it.
-    co_return int(data.toObject().value(QStringLiteral("tasks")).toArray().size());
+    return body;
+}
+
+/// OpenList answers a move between storages, and both servers a copy between them, with
+/// background tasks instead of doing it at once.
+int taskCount(const QJsonValue &data)
+{
+    return int(data.toObject().value(QStringLiteral("tasks")).toArray().size());
+}
+
+} // namespace
+
+QCoro::Task<int> AlistApi::move(QString srcDir, QString dstDir, QStringList names, bool overwrite)
+{
+    const QJsonObject body = moveCopyBody(srcDir, dstDir, names, overwrite);
+    co_return taskCount(co_await call(QStringLiteral("/api/fs/move"), body, QStringLiteral("移动失败")));
 }
 
 QCoro::Task<int> AlistApi::copy(QString srcDir, QString dstDir, QStringList names, bool overwrite)
 {
-    QJsonObject body{{QStringLiteral("src_dir"), rootRelative(srcDir)},
-                     {QStringLiteral("dst_dir"), rootRelative(dstDir)},
-                     {QStringLiteral("names"), QJsonArray::fromStringList(names)}};
-    if (overwrite)
-        body.insert(QStringLiteral("overwrite"), true);
-    const QJsonValue data = co_await call(QStringLiteral("/api/fs/copy"), body, QStringLiteral("复制失败"));
-    co_return int(data.toObject().value(QStringLiteral("tasks")).toArray().size());
+    const QJsonObject body = moveCopyBody(srcDir, dstDir, names, overwrite);
+    co_return taskCount(co_await call(QStringLiteral("/api/fs/copy"), body, QStringLiteral("复制失败")));
 }
 
 QCoro::Task<> AlistApi::remove(QString dir, QStringList names)

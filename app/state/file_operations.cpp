@@ -330,10 +330,7 @@ QCoro::Task<> AppState::uploadFiles(QStringList paths, ConflictRun::Ask ask)
     } else if (!files.isEmpty()) {
         try {
             const FileListResult listing = co_await api->list(target);
-            for (const QJsonObject &entry : listing.content) {
-                const FileItem item = FileItem::fromJson(entry);
-                existing.insert(item.name(), item);
-            }
+            existing = listing.itemsByName();
         } catch (const std::exception &) {
         }
         if (!self || m_transferManager.get() != manager)

@@ -93,10 +93,7 @@ QCoro::Task<> AppState::moveOrCopySelected(QString targetDir, bool copy, Conflic
     QHash<QString, FileItem> existing;
     try {
         const FileListResult listing = co_await api->list(targetDir);
-        for (const QJsonObject &entry : listing.content) {
-            const FileItem item = FileItem::fromJson(entry);
-            existing.insert(item.name(), item);
-        }
+        existing = listing.itemsByName();
     } catch (const AlistApiException &refusal) {
         if (self) {
             m_error = QStringLiteral("无法读取目标文件夹：") + ServerRefusal::inWords(refusal.message(), QString());

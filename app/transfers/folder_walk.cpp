@@ -95,7 +95,7 @@ QCoro::Task<DownloadPlan> FolderWalk::planDownload(QString remoteFolder, QString
             const QString child = RemotePaths::isOneElement(item.name())
                                       ? RemotePaths::child(next.remote, item.name())
                                       : QString();
-            if (RemotePaths::isTrashFolder(child) || RemotePaths::isReplacement(child))
+            if (RemotePaths::isHousekeeping(child))
                 continue; // the recycle bin of a storage is the client's, not the user's
             const std::optional<QString> local = child.isEmpty()
                                                      ? std::nullopt
@@ -192,10 +192,7 @@ QCoro::Task<UploadPlan> FolderWalk::readUpload(QString localFolder, QString remo
                 QHash<QString, FileItem> there;
                 try {
                     const FileListResult listing = co_await api->list(remoteDir);
-                    for (const QJsonObject &entry : listing.content) {
-                        const FileItem item = FileItem::fromJson(entry);
-                        there.insert(item.name(), item);
-                    }
+                    there = listing.itemsByName();
                 } catch (const std::exception &) {
                     // Not there yet, or unreadable: the server refuses a taken name all the same.
                 }

@@ -110,7 +110,7 @@ QCoro::Task<std::unique_ptr<TrashService>> TrashService::create(std::shared_ptr<
 
 bool TrashService::isHousekeeping(const QString &remotePath)
 {
-    return RemotePaths::isTrashFolder(remotePath) || RemotePaths::isReplacement(remotePath);
+    return RemotePaths::isHousekeeping(remotePath);
 }
 
 QString TrashService::serverKey() const

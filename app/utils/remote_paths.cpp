@@ -56,4 +56,9 @@ bool isReplacement(const QString &path)
     return name.startsWith(u'.') && name.endsWith(QStringLiteral(".qovreplace"));
 }
 
+bool isHousekeeping(const QString &path)
+{
+    return isTrashFolder(path) || isReplacement(path);
+}
+
 } // namespace RemotePaths

@@ -32,4 +32,8 @@ bool isTrashFolder(const QString &path);
 QString replacementName(const QString &name);
 bool isReplacement(const QString &path);
 
+/// The client's own folders and files on the server (a recycle bin, a replacement under way):
+/// listings, searches, scans and walks leave them out.
+bool isHousekeeping(const QString &path);
+
 } // namespace RemotePaths

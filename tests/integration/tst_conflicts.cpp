@@ -5,9 +5,9 @@
 #include "api_fixture.h"
 #include "coro_test.h"
 
+#include "session_home.h"
+
 #include "net/cancel_token.h"
-#include "state/app_state.h"
-#include "storage/window_memory.h"
 
 #include <QtTest>
 
@@ -16,20 +16,6 @@ using namespace qovtest;
 Q_DECLARE_METATYPE(ConflictChoice)
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 /// What the server's folder holds on disk, its own upload temporaries left out.
 QStringList namesIn(const QString &localDir)
@@ -46,16 +32,12 @@ class TstConflicts : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_home;
-    std::shared_ptr<PreferenceStore> m_prefs;
+    SessionHome m_session;
+    QTemporaryDir &m_home = m_session.dir;
 
     std::unique_ptr<AppState> signIn(ApiFixture &fixture, const QString &folder)
     {
-        auto state = std::make_unique<AppState>(
-            ConfigStore(m_home.filePath(QStringLiteral("cfg-%1-%2.json")
-                                            .arg(QTest::currentTestFunction(), QTest::currentDataTag()))),
-            m_prefs);
-        QCoro::waitFor(state->login(ServerConfig{fixture.server.url(), QStringLiteral("ann"), QStringLiteral("ann123")}));
+        auto state = m_session.signIn(fixture.server.url(), QStringLiteral("ann"));
         QCoro::waitFor(state->open(folder));
         return state;
     }
@@ -63,19 +45,13 @@ private:
     {
         const QString path = m_home.filePath(QStringLiteral("src-%1-%2/%3")
                                                  .arg(QTest::currentTestFunction(), QTest::currentDataTag(), name));
-        writeFile(path, bytes);
+        writeFileAt(path, bytes);
         return path;
     }
 
 private slots:
-    void init()
-    {
-        qputenv("APPDATA", m_home.filePath(QStringLiteral("appdata")).toUtf8());
-        m_prefs = std::make_shared<PreferenceStore>(m_home.filePath(
-            QStringLiteral("prefs-%1-%2.ini").arg(QTest::currentTestFunction(), QTest::currentDataTag())));
-        QCoro::waitFor(WindowMemoryStore::init(m_prefs));
-    }
-    void cleanup() { WindowMemoryStore::detach(); }
+    void init() { m_session.begin(); }
+    void cleanup() { m_session.end(); }
 
     void uploadOntoAnExistingFile_data()
     {
@@ -102,7 +78,7 @@ private slots:
         QFETCH(QString, newLandsAs);
         ApiFixture fixture(profile);
         const QString folder = fixture.local(QStringLiteral("/home/ann/docs"));
-        writeFile(folder + QStringLiteral("/report.txt"), "old");
+        writeFileAt(folder + QStringLiteral("/report.txt"), "old");
         auto state = signIn(fixture, QStringLiteral("/docs"));
         const QString upload = localFile(QStringLiteral("report.txt"), "the new report");
 
@@ -118,12 +94,12 @@ private slots:
         QTRY_VERIFY(!state->transferManager()->hasActive());
         QCOMPARE(namesIn(folder), after);
         if (newLandsAs.isEmpty()) {
-            QCOMPARE(readAll(folder + QStringLiteral("/report.txt")), QByteArray("old"));
+            QCOMPARE(readFileAt(folder + QStringLiteral("/report.txt")), QByteArray("old"));
             QVERIFY(state->transferManager()->tasks().isEmpty());
         } else {
-            QCOMPARE(readAll(folder + u'/' + newLandsAs), QByteArray("the new report"));
+            QCOMPARE(readFileAt(folder + u'/' + newLandsAs), QByteArray("the new report"));
             if (newLandsAs != u"report.txt")
-                QCOMPARE(readAll(folder + QStringLiteral("/report.txt")), QByteArray("old"));
+                QCOMPARE(readFileAt(folder + QStringLiteral("/report.txt")), QByteArray("old"));
         }
         // The listing shows the result, and never the temporary name of a replacement.
         QStringList shown;
@@ -138,13 +114,13 @@ private slots:
     {
         ApiFixture fixture;
         const QString album = fixture.local(QStringLiteral("/home/ann/docs/album"));
-        writeFile(album + QStringLiteral("/a.jpg"), "old a");
-        writeFile(album + QStringLiteral("/sub/b.jpg"), "old b");
+        writeFileAt(album + QStringLiteral("/a.jpg"), "old a");
+        writeFileAt(album + QStringLiteral("/sub/b.jpg"), "old b");
         auto state = signIn(fixture, QStringLiteral("/docs"));
         const QString local = m_home.filePath(QStringLiteral("merge/album"));
-        writeFile(local + QStringLiteral("/a.jpg"), "new a");
-        writeFile(local + QStringLiteral("/sub/b.jpg"), "new b");
-        writeFile(local + QStringLiteral("/new.jpg"), "new");
+        writeFileAt(local + QStringLiteral("/a.jpg"), "new a");
+        writeFileAt(local + QStringLiteral("/sub/b.jpg"), "new b");
+        writeFileAt(local + QStringLiteral("/new.jpg"), "new");
         QStringList asked;
         QCoro::waitFor(state->uploadFiles({local}, [&](const ConflictQuestion &question) -> std::optional<ConflictAnswer> {
             asked << QStringLiteral("%1/%2 %3").arg(question.targetFolder, question.name).arg(question.remaining);
@@ -152,9 +128,9 @@ private slots:
         }));
         QTRY_VERIFY(!state->transferManager()->hasActive());
         QCOMPARE(asked, (QStringList{"/docs/album/a.jpg 1", "/docs/album/sub/b.jpg 0"}));
-        QCOMPARE(readAll(album + QStringLiteral("/a.jpg")), QByteArray("new a"));
-        QCOMPARE(readAll(album + QStringLiteral("/sub/b.jpg")), QByteArray("old b"));
-        QCOMPARE(readAll(album + QStringLiteral("/new.jpg")), QByteArray("new"));
+        QCOMPARE(readFileAt(album + QStringLiteral("/a.jpg")), QByteArray("new a"));
+        QCOMPARE(readFileAt(album + QStringLiteral("/sub/b.jpg")), QByteArray("old b"));
+        QCOMPARE(readFileAt(album + QStringLiteral("/new.jpg")), QByteArray("new"));
         QCOMPARE(namesIn(album), (QStringList{"a.jpg", "new.jpg", "sub"}));
     }
 
@@ -162,8 +138,8 @@ private slots:
     {
         ApiFixture fixture;
         const QString folder = fixture.local(QStringLiteral("/home/ann/docs"));
-        writeFile(folder + QStringLiteral("/a.txt"), "A");
-        writeFile(folder + QStringLiteral("/b.txt"), "B");
+        writeFileAt(folder + QStringLiteral("/a.txt"), "A");
+        writeFileAt(folder + QStringLiteral("/b.txt"), "B");
         auto state = signIn(fixture, QStringLiteral("/docs"));
         const QString a = localFile(QStringLiteral("a.txt"), "new a");
         const QString b = localFile(QStringLiteral("b.txt"), "new b");
@@ -178,7 +154,7 @@ private slots:
         QCOMPARE(asked, 2);
         QVERIFY(state->transferManager()->tasks().isEmpty()); // not even c.txt
         QCOMPARE(namesIn(folder), (QStringList{"a.txt", "b.txt"}));
-        QCOMPARE(readAll(folder + QStringLiteral("/a.txt")), QByteArray("A"));
+        QCOMPARE(readFileAt(folder + QStringLiteral("/a.txt")), QByteArray("A"));
     }
 
     void aCutReplacementKeepsTheOldFile_data()
@@ -191,7 +167,7 @@ private slots:
         ApiFixture fixture(profile);
         const QString folder = fixture.local(QStringLiteral("/home/ann/docs"));
         const QByteArray old = pattern(100'000);
-        writeFile(folder + QStringLiteral("/big.bin"), old);
+        writeFileAt(folder + QStringLiteral("/big.bin"), old);
         auto api = fixture.loggedIn(QStringLiteral("ann"));
         const QString upload = localFile(QStringLiteral("big.bin"), pattern(16 * 1024 * 1024));
         // The server holds the body back, so the cut comes while it is still arriving.
@@ -214,7 +190,7 @@ private slots:
         QDir().mkpath(folder);
         auto state = signIn(fixture, QStringLiteral("/docs"));
         // Made behind the listing's back, after it was read.
-        writeFile(folder + QStringLiteral("/late.txt"), "someone else's");
+        writeFileAt(folder + QStringLiteral("/late.txt"), "someone else's");
         const QString upload = localFile(QStringLiteral("late.txt"), "mine");
         int asked = 0;
         QCoro::waitFor(state->uploadFiles({upload}, [&](const ConflictQuestion &) {
@@ -226,7 +202,7 @@ private slots:
         QTRY_COMPARE(task->state, TransferState::Failed);
         QCOMPARE(task->error, QStringLiteral("“late.txt” 已存在，未替换"));
         QCOMPARE(task->attempts, TransferManager::kMaxAutoRetries); // the same refusal would follow
-        QCOMPARE(readAll(folder + QStringLiteral("/late.txt")), QByteArray("someone else's"));
+        QCOMPARE(readFileAt(folder + QStringLiteral("/late.txt")), QByteArray("someone else's"));
     }
 
     // Two items of /docs go to /dest, which holds both names: the answers decide each.
@@ -267,10 +243,10 @@ private slots:
         ApiFixture fixture(profile);
         const QString docs = fixture.local(QStringLiteral("/home/ann/docs"));
         const QString target = fixture.local(QStringLiteral("/home/ann/dest"));
-        writeFile(docs + QStringLiteral("/a.txt"), "new a");
-        writeFile(docs + QStringLiteral("/b.txt"), "new b");
-        writeFile(target + QStringLiteral("/a.txt"), "old a");
-        writeFile(target + QStringLiteral("/b.txt"), "old b");
+        writeFileAt(docs + QStringLiteral("/a.txt"), "new a");
+        writeFileAt(docs + QStringLiteral("/b.txt"), "new b");
+        writeFileAt(target + QStringLiteral("/a.txt"), "old a");
+        writeFileAt(target + QStringLiteral("/b.txt"), "old b");
         auto state = signIn(fixture, QStringLiteral("/docs"));
         state->selectAll();
         QList<int> remaining; // "apply to all" is offered for the one after the first
@@ -287,7 +263,7 @@ private slots:
         const auto contents = [](const QString &dir) {
             QStringList list;
             for (const QString &name : namesIn(dir))
-                list << name + u'=' + QString::fromUtf8(readAll(dir + u'/' + name));
+                list << name + u'=' + QString::fromUtf8(readFileAt(dir + u'/' + name));
             return list;
         };
         QCOMPARE(contents(target), dest);
@@ -298,9 +274,9 @@ private slots:
     {
         ApiFixture fixture;
         const QString docs = fixture.local(QStringLiteral("/home/ann/docs"));
-        writeFile(docs + QStringLiteral("/a.txt"), "new a");
-        writeFile(docs + QStringLiteral("/z.txt"), "z");
-        writeFile(fixture.local(QStringLiteral("/home/ann/dest/a.txt")), "old a");
+        writeFileAt(docs + QStringLiteral("/a.txt"), "new a");
+        writeFileAt(docs + QStringLiteral("/z.txt"), "z");
+        writeFileAt(fixture.local(QStringLiteral("/home/ann/dest/a.txt")), "old a");
         auto state = signIn(fixture, QStringLiteral("/docs"));
         state->selectAll();
         fixture.server.clearRequests();
@@ -316,12 +292,12 @@ private slots:
     void oneRunNeverReplacesItsOwnItems()
     {
         ApiFixture fixture;
-        writeFile(fixture.local(QStringLiteral("/home/ann/a/x.txt")), "from a");
-        writeFile(fixture.local(QStringLiteral("/home/ann/b/x.txt")), "from b");
-        writeFile(fixture.local(QStringLiteral("/home/ann/b/album/p.jpg")), "mine");
+        writeFileAt(fixture.local(QStringLiteral("/home/ann/a/x.txt")), "from a");
+        writeFileAt(fixture.local(QStringLiteral("/home/ann/b/x.txt")), "from b");
+        writeFileAt(fixture.local(QStringLiteral("/home/ann/b/album/p.jpg")), "mine");
         const QString target = fixture.local(QStringLiteral("/home/ann/t"));
-        writeFile(target + QStringLiteral("/x.txt"), "old");
-        writeFile(target + QStringLiteral("/album/q.jpg"), "theirs");
+        writeFileAt(target + QStringLiteral("/x.txt"), "old");
+        writeFileAt(target + QStringLiteral("/album/q.jpg"), "theirs");
         auto state = signIn(fixture, QStringLiteral("/"));
         state->setQuery(QStringLiteral("x.txt"));
         QCoro::waitFor(state->runSearch(QStringLiteral("x.txt")));
@@ -338,8 +314,8 @@ private slots:
         QCoro::waitFor(state->copySelected(QStringLiteral("/t"), replace));
         QVERIFY2(!state->error(), qPrintable(state->error().value_or(QString())));
         QCOMPARE(folderAsked, QList<bool>{false}); // asked once: the second x.txt was this run's own
-        QCOMPARE(readAll(target + QStringLiteral("/x.txt")), QByteArray("from a"));
-        QCOMPARE(readAll(target + QStringLiteral("/x (1).txt")), QByteArray("from b"));
+        QCOMPARE(readFileAt(target + QStringLiteral("/x.txt")), QByteArray("from a"));
+        QCOMPARE(readFileAt(target + QStringLiteral("/x (1).txt")), QByteArray("from b"));
 
         state->setQuery(QString());
         QCoro::waitFor(state->open(QStringLiteral("/b")));
@@ -350,8 +326,8 @@ private slots:
         folderAsked.clear();
         QCoro::waitFor(state->moveSelected(QStringLiteral("/t"), replace));
         QCOMPARE(folderAsked, QList<bool>{true}); // the question offers no 替换 for a folder
-        QCOMPARE(readAll(target + QStringLiteral("/album/q.jpg")), QByteArray("theirs"));
-        QCOMPARE(readAll(target + QStringLiteral("/album (1)/p.jpg")), QByteArray("mine"));
+        QCOMPARE(readFileAt(target + QStringLiteral("/album/q.jpg")), QByteArray("theirs"));
+        QCOMPARE(readFileAt(target + QStringLiteral("/album (1)/p.jpg")), QByteArray("mine"));
         QVERIFY(!namesIn(target).join(u',').contains(QStringLiteral("副本"))); // no holder left
     }
 
@@ -372,11 +348,11 @@ private slots:
         QFETCH(bool, stillInBin);
         ApiFixture fixture;
         const QString docs = fixture.local(QStringLiteral("/home/ann/docs"));
-        writeFile(docs + QStringLiteral("/r.txt"), "deleted");
+        writeFileAt(docs + QStringLiteral("/r.txt"), "deleted");
         auto state = signIn(fixture, QStringLiteral("/docs"));
         state->selectAll();
         QCOMPARE(QCoro::waitFor(state->deleteSelected()).moved, 1);
-        writeFile(docs + QStringLiteral("/r.txt"), "newer");
+        writeFileAt(docs + QStringLiteral("/r.txt"), "newer");
         TrashService &trash = *state->trashService();
         QList<qint64> asked; // the size of what holds the name now
         const std::optional<QString> restored = QCoro::waitFor(trash.restore(trash.list().first(),
@@ -388,7 +364,7 @@ private slots:
         QCOMPARE(restored.has_value(), !stillInBin);
         QStringList contents;
         for (const QString &name : namesIn(docs))
-            contents << name + u'=' + QString::fromUtf8(readAll(docs + u'/' + name));
+            contents << name + u'=' + QString::fromUtf8(readFileAt(docs + u'/' + name));
         QCOMPARE(contents, after);
         QCOMPARE(trash.list().size(), stillInBin ? 1 : 0);
     }
@@ -409,11 +385,11 @@ private slots:
         }
         const auto task = state->transferManager()->tasks().first();
         QTRY_COMPARE(task->state, TransferState::Transferring);
-        writeFile(target + QStringLiteral("/photo.jpg"), "made by another program");
+        writeFileAt(target + QStringLiteral("/photo.jpg"), "made by another program");
         QTRY_COMPARE_WITH_TIMEOUT(task->state, TransferState::Success, 10000);
-        QCOMPARE(readAll(target + QStringLiteral("/photo.jpg")), QByteArray("made by another program"));
+        QCOMPARE(readFileAt(target + QStringLiteral("/photo.jpg")), QByteArray("made by another program"));
         QCOMPARE(task->name, QStringLiteral("photo (1).jpg"));
-        QVERIFY(readAll(task->savedPath()) == remote);
+        QVERIFY(readFileAt(task->savedPath()) == remote);
     }
 };
 

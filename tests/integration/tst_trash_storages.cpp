@@ -3,9 +3,7 @@
 
 #include "api_fixture.h"
 #include "coro_test.h"
-
-#include "state/app_state.h"
-#include "storage/window_memory.h"
+#include "session_home.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -36,18 +34,8 @@ struct MountedServer
             return nestedDir + absPath.mid(nested.size());
         return fixture.local(absPath);
     }
-    void write(const QString &absPath, const QByteArray &content)
-    {
-        QDir().mkpath(QFileInfo(local(absPath)).absolutePath());
-        QFile file(local(absPath));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
-    }
-    QByteArray read(const QString &absPath) const
-    {
-        QFile file(local(absPath));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    void write(const QString &absPath, const QByteArray &content) { writeFileAt(local(absPath), content); }
+    QByteArray read(const QString &absPath) const { return readFileAt(local(absPath)); }
 
     ApiFixture fixture;
     QString nestedDir;
@@ -77,18 +65,12 @@ class TstTrashStorages : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_home;
-    std::shared_ptr<PreferenceStore> m_prefs;
+    SessionHome m_session;
+    std::shared_ptr<PreferenceStore> &m_prefs = m_session.prefs;
 
     std::unique_ptr<AppState> signIn(MountedServer &server, const QString &user)
     {
-        auto state = std::make_unique<AppState>(
-            ConfigStore(m_home.filePath(QStringLiteral("cfg-%1-%2.json")
-                                            .arg(QTest::currentTestFunction(), QTest::currentDataTag()))),
-            m_prefs);
-        const QString password = user == u"admin" ? QStringLiteral("admin123") : user + QStringLiteral("123");
-        QCoro::waitFor(state->login(ServerConfig{server.fixture.server.url(), user, password}));
-        return state;
+        return m_session.signIn(server.fixture.server.url(), user);
     }
     /// Searches the whole tree for `text` and selects every result.
     static void selectFound(AppState &state, const QString &text)
@@ -100,14 +82,8 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        qputenv("APPDATA", m_home.filePath(QStringLiteral("appdata")).toUtf8());
-        m_prefs = std::make_shared<PreferenceStore>(m_home.filePath(
-            QStringLiteral("prefs-%1-%2.ini").arg(QTest::currentTestFunction(), QTest::currentDataTag())));
-        QCoro::waitFor(WindowMemoryStore::init(m_prefs));
-    }
-    void cleanup() { WindowMemoryStore::detach(); }
+    void init() { m_session.begin(); }
+    void cleanup() { m_session.end(); }
 
     void eachStorageKeepsItsOwnRecycleBin_data()
     {

@@ -24,42 +24,31 @@ StoreResult storeUpload(Exchange &ex, const QString &absPath, qint64 mtimeMillis
     if (const auto existing = statEntry(target); existing && existing->isDir)
         return {QStringLiteral("open %1: is a directory").arg(target), false};
 
-    if (statEntry(target)) {
-        // Over an existing file the Local driver writes in place (os.Create truncates it) and
-        // removes it when the upload breaks: the old version is gone either way.
-        QFile file(target);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return {QStringLiteral("open %1: %2").arg(target, file.errorString().toLower()), false};
-        const bool received = ex.readBody([&](const char *data, size_t size) {
-            return file.write(data, qint64(size)) == qint64(size);
-        });
-        file.close();
-        if (!received) {
-            QFile::remove(target);
-            return {QStringLiteral("failed to write file: unexpected EOF"), false};
-        }
-        setModifiedTime(target, mtimeMillis > 0 ? mtimeMillis : QDateTime::currentMSecsSinceEpoch());
-        return {};
-    }
-    // A new file is written beside the target and renamed at the end, so a broken upload never
-    // leaves a half file under the real name and the body never sits in memory.
-    const QString temporary = location->localPath + QLatin1Char('/') + uploadTemporaryName();
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly))
+    // Over an existing file the Local driver writes in place (os.Create truncates it) and
+    // removes it when the upload breaks: the old version is gone either way. A new file is
+    // written beside the target and renamed at the end, so a broken upload never leaves a half
+    // file under the real name. The body never sits in memory.
+    const bool inPlace = statEntry(target).has_value();
+    const QString written
+        = inPlace ? target : location->localPath + QLatin1Char('/') + uploadTemporaryName();
+    QFile file(written);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return {QStringLiteral("open %1: %2").arg(target, file.errorString().toLower()), false};
     const bool received = ex.readBody([&](const char *data, size_t size) {
         return file.write(data, qint64(size)) == qint64(size);
     });
     file.close();
     if (!received) {
-        QFile::remove(temporary);
+        QFile::remove(written);
         return {QStringLiteral("failed to write file: unexpected EOF"), false};
     }
-    setModifiedTime(temporary, mtimeMillis > 0 ? mtimeMillis : QDateTime::currentMSecsSinceEpoch());
+    setModifiedTime(written, mtimeMillis > 0 ? mtimeMillis : QDateTime::currentMSecsSinceEpoch());
+    if (inPlace)
+        return {};
     std::error_code ec;
-    std::filesystem::rename(toFsPath(temporary), toFsPath(target), ec);
+    std::filesystem::rename(toFsPath(written), toFsPath(target), ec);
     if (ec) {
-        QFile::remove(temporary);
+        QFile::remove(written);
         return {osErrorText(ec), false};
     }
     return {};

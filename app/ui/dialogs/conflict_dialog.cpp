@@ -3,7 +3,6 @@
 #include "utils/format.h"
 
 #include <QCheckBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -55,12 +54,5 @@ void ConflictDialog::choose(ConflictChoice choice)
 std::optional<ConflictAnswer> askConflict(QWidget *parent, const QovTheme &theme,
                                           const ConflictQuestion &question)
 {
-    // The parent may go away while the question is open, taking the dialog with it.
-    const QPointer<ConflictDialog> dialog(new ConflictDialog(question, theme, parent));
-    dialog->exec();
-    if (!dialog)
-        return std::nullopt;
-    const std::optional<ConflictAnswer> answer = dialog->answer();
-    delete dialog.data();
-    return answer;
+    return answerOf(new ConflictDialog(question, theme, parent));
 }

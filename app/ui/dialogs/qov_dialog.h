@@ -3,6 +3,7 @@
 #include "ui/theme/qov_theme.h"
 
 #include <QDialog>
+#include <QPointer>
 
 class QHBoxLayout;
 class QLabel;
@@ -43,3 +44,17 @@ private:
     QHBoxLayout *m_buttonRow = nullptr;
     QList<QPushButton *> m_buttons;
 };
+
+/// Runs a question modally and returns its answer(): none when the parent went away while it
+/// was open and took the dialog with it.
+template<typename Dialog>
+auto answerOf(Dialog *created) -> decltype(created->answer())
+{
+    const QPointer<Dialog> dialog(created);
+    dialog->exec();
+    if (!dialog)
+        return {};
+    const auto answer = dialog->answer();
+    delete dialog.data();
+    return answer;
+}

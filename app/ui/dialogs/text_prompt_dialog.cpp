@@ -86,14 +86,7 @@ namespace {
 std::optional<QString> ask(const TextPromptDialog::Prompt &prompt, QWidget *parent,
                            const QovTheme &theme)
 {
-    // The parent may go away while the question is open, taking the dialog with it.
-    const QPointer<TextPromptDialog> dialog(new TextPromptDialog(prompt, theme, parent));
-    dialog->exec();
-    if (!dialog)
-        return std::nullopt;
-    const std::optional<QString> answer = dialog->answer();
-    delete dialog.data();
-    return answer;
+    return answerOf(new TextPromptDialog(prompt, theme, parent));
 }
 
 } // namespace
