@@ -16,6 +16,15 @@
 
 namespace LocalMove {
 
+namespace {
+
+bool unsupported(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EPERM;
+}
+
+} // namespace
+
 Outcome withoutReplacing(const QString &from, const QString &to)
 {
     const QByteArray source = QFile::encodeName(from);
@@ -26,7 +35,7 @@ Outcome withoutReplacing(const QString &from, const QString &to)
         return Outcome::Moved;
     if (errno == EEXIST)
         return Outcome::NameTaken;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+    if (!unsupported(errno))
         return Outcome::Failed;
 #endif
     // A file system without an atomic refusing rename: a second name that cannot exist twice,
@@ -37,7 +46,31 @@ Outcome withoutReplacing(const QString &from, const QString &to)
     }
     if (errno == EEXIST)
         return Outcome::NameTaken;
+    if (!unsupported(errno))
+        return Outcome::Failed;
+    return byClaim(from, to); // no hard links either (FAT, many shares)
+}
+
+Outcome byClaim(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    // The empty file is ours: renaming over it replaces nothing anyone else made.
+    const int claim = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (claim < 0)
+        return errno == EEXIST ? Outcome::NameTaken : Outcome::Failed;
+    ::close(claim);
+    if (::rename(source.constData(), target.constData()) == 0)
+        return Outcome::Moved;
+    ::unlink(target.constData());
     return Outcome::Failed;
+}
+
+Outcome replacing(const QString &from, const QString &to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0
+               ? Outcome::Moved
+               : Outcome::Failed;
 }
 
 } // namespace LocalMove

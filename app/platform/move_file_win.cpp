@@ -1,22 +1,43 @@
 #include "platform/move_file.h"
 
-#include <QDir>
+#include "platform/win32/local_move.h"
 
-#include <windows.h>
+#include <QDir>
 
 namespace LocalMove {
 
+namespace {
+
+Outcome move(const QString &from, const QString &to, bool replace)
+{
+    switch (qov::win32::moveFile(QDir::toNativeSeparators(from).toStdU16String(),
+                                 QDir::toNativeSeparators(to).toStdU16String(), replace)) {
+    case qov::win32::MoveResult::Moved:
+        return Outcome::Moved;
+    case qov::win32::MoveResult::NameTaken:
+        return Outcome::NameTaken;
+    case qov::win32::MoveResult::Failed:
+        break;
+    }
+    return Outcome::Failed;
+}
+
+} // namespace
+
 Outcome withoutReplacing(const QString &from, const QString &to)
 {
-    const std::wstring source = QDir::toNativeSeparators(from).toStdWString();
-    const std::wstring target = QDir::toNativeSeparators(to).toStdWString();
-    // Without MOVEFILE_REPLACE_EXISTING Windows refuses an existing target in the same step.
-    if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
-        return Outcome::Moved;
-    const DWORD error = GetLastError();
-    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
-        return Outcome::NameTaken;
-    return Outcome::Failed;
+    return move(from, to, false);
+}
+
+Outcome replacing(const QString &from, const QString &to)
+{
+    return move(from, to, true);
+}
+
+Outcome byClaim(const QString &from, const QString &to)
+{
+    // Windows refuses an existing target in the same step already; kept for the same contract.
+    return move(from, to, false);
 }
 
 } // namespace LocalMove

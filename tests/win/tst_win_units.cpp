@@ -13,11 +13,13 @@
 #include "shell_open.h"
 #include "process_start.h"
 #include "run_key.h"
+#include "local_move.h"
 
 #include <windows.h>
 #include <shlobj.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -265,6 +267,94 @@ void runValueWrittenAndRemoved()
     CHECK(qov::win32::removeRunValue(name)); // already gone counts as removed
 }
 
+
+// A file of `text` at `path` (a \\?\ path works as any other).
+bool writeFile(const std::u16string &path, const char *text)
+{
+    const HANDLE file = CreateFileW(reinterpret_cast<LPCWSTR>(qov::win32::extendedPath(path).c_str()),
+                                    GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(file, text, DWORD(std::strlen(text)), &written, nullptr);
+    CloseHandle(file);
+    return ok;
+}
+
+std::string readFile(const std::u16string &path)
+{
+    const HANDLE file = CreateFileW(reinterpret_cast<LPCWSTR>(qov::win32::extendedPath(path).c_str()),
+                                    GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return "<none>";
+    char buffer[64] = {};
+    DWORD read = 0;
+    ReadFile(file, buffer, sizeof buffer - 1, &read, nullptr);
+    CloseHandle(file);
+    return std::string(buffer, read);
+}
+
+DWORD WINAPI closeLater(LPVOID handle)
+{
+    Sleep(300);
+    CloseHandle(static_cast<HANDLE>(handle));
+    return 0;
+}
+
+void finishedFilesMoveIntoPlace()
+{
+    using qov::win32::MoveResult;
+    using qov::win32::extendedPath;
+    CHECK(extendedPath(u"C:\\short.txt") == u"C:\\short.txt");
+    const std::u16string deep = u"C:/" + std::u16string(300, u'a');
+    CHECK(extendedPath(deep) == u"\\\\?\\C:\\" + std::u16string(300, u'a'));
+    CHECK(extendedPath(u"\\\\nas\\share\\" + std::u16string(300, u'b'))
+          == u"\\\\?\\UNC\\nas\\share\\" + std::u16string(300, u'b'));
+    CHECK(extendedPath(u"\\\\?\\C:\\" + std::u16string(300, u'c')) == u"\\\\?\\C:\\" + std::u16string(300, u'c'));
+
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::u16string dir = reinterpret_cast<const char16_t *>(temp) + std::u16string(u"qov_move");
+    CreateDirectoryW(reinterpret_cast<LPCWSTR>(dir.c_str()), nullptr);
+    const std::u16string part = dir + u"\\a.part";
+    const std::u16string kept = dir + u"\\kept.txt";
+
+    // Refused over an existing file (which keeps its bytes), replacing only when asked.
+    CHECK(writeFile(part, "new") && writeFile(kept, "old"));
+    CHECK(qov::win32::moveFile(part, kept, false) == MoveResult::NameTaken);
+    CHECK(readFile(kept) == "old" && readFile(part) == "new");
+    CHECK(qov::win32::moveFile(part, kept, true) == MoveResult::Moved);
+    CHECK(readFile(kept) == "new" && readFile(part) == "<none>");
+
+    // A folder path past MAX_PATH.
+    std::u16string longDir = dir;
+    while (longDir.size() < 300) {
+        longDir += u"\\" + std::u16string(60, u'd');
+        CreateDirectoryW(reinterpret_cast<LPCWSTR>(extendedPath(longDir).c_str()), nullptr);
+    }
+    CHECK(writeFile(longDir + u"\\a.part", "deep"));
+    CHECK(qov::win32::moveFile(longDir + u"\\a.part", longDir + u"\\deep.txt", false) == MoveResult::Moved);
+    CHECK(readFile(longDir + u"\\deep.txt") == "deep");
+
+    // A scanner holds the new file without sharing for a moment: the move waits for it.
+    CHECK(writeFile(part, "scanned"));
+    const HANDLE held = CreateFileW(reinterpret_cast<LPCWSTR>(part.c_str()), GENERIC_READ, 0, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    CHECK(held != INVALID_HANDLE_VALUE);
+    const HANDLE thread = CreateThread(nullptr, 0, closeLater, held, 0, nullptr);
+    CHECK(qov::win32::moveFile(part, dir + u"\\scanned.txt", false) == MoveResult::Moved);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    CHECK(readFile(dir + u"\\scanned.txt") == "scanned");
+    // Held for good: a failure in the end, not a hang, and the file stays where it was.
+    CHECK(writeFile(part, "stuck"));
+    const HANDLE stuck = CreateFileW(reinterpret_cast<LPCWSTR>(part.c_str()), GENERIC_READ, 0, nullptr,
+                                     OPEN_EXISTING, 0, nullptr);
+    CHECK(qov::win32::moveFile(part, dir + u"\\stuck.txt", false, 3) == MoveResult::Failed);
+    CloseHandle(stuck);
+    CHECK(readFile(part) == "stuck");
+}
+
 } // namespace
 
 int main()
@@ -282,6 +372,7 @@ int main()
     argumentsSurviveQuoting();
     processesStartByFullPath();
     runValueWrittenAndRemoved();
+    finishedFilesMoveIntoPlace();
     OleUninitialize();
     std::printf("%s: %d failed\n", g_failures ? "FAILED" : "passed", g_failures);
     return g_failures;
