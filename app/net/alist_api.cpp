@@ -1,4 +1,5 @@
 #include "net/alist_api.h"
+#include "net/replacement_journal.h"
 
 #include "utils/remote_paths.h"
 
@@ -548,37 +549,45 @@ QCoro::Task<bool> AlistApi::uploadFile(QString localPath, QString remoteDir, QSt
     // name is this upload's own (another replacement of the same name may run at once), and is
     // never put over anything.
     const QString temporary = RemotePaths::replacementName(name);
+    const QString temporaryPath = RemotePaths::child(remoteDir, temporary);
+    // Noted before a byte goes: a crash from here on leaves a name the next sign-in removes.
+    const std::shared_ptr<ReplacementJournal> journal = m_journal;
+    if (journal)
+        journal->add(temporaryPath);
     std::exception_ptr failure;
     bool sent = false;
     bool ours = true;
     try {
         sent = co_await uploadRenewing(localPath, remoteDir, temporary, onProgress, cancelToken, false);
-        if (sent) {
-            const QString path = RemotePaths::child(remoteDir, temporary);
-            co_await rename(path, name, true);
-        }
+        if (sent)
+            co_await rename(temporaryPath, name, true);
     } catch (const NameTakenError &) {
         ours = false; // not this upload's file: left alone
         failure = std::current_exception();
     } catch (...) {
         failure = std::current_exception();
     }
+    bool left = false;
     if ((failure || !sent) && ours)
-        co_await dropReplacement(remoteDir, temporary);
+        left = !co_await dropReplacement(remoteDir, temporary);
+    if (journal && !left)
+        journal->remove(temporaryPath);
     if (failure)
         std::rethrow_exception(failure);
     co_return sent;
 }
 
-QCoro::Task<> AlistApi::dropReplacement(QString remoteDir, QString temporary)
+QCoro::Task<bool> AlistApi::dropReplacement(QString remoteDir, QString temporary)
 {
     try {
         const QStringList names{temporary};
         co_await remove(remoteDir, names);
+        co_return true;
     } catch (const std::exception &error) {
         CrashLog::write(QStringLiteral("UP"), QStringLiteral("临时文件未能删除 %1：%2")
                                                   .arg(RemotePaths::child(remoteDir, temporary), errorText(error)));
     }
+    co_return false;
 }
 
 QCoro::Task<bool> AlistApi::uploadRenewing(QString localPath, QString remoteDir, QString name,

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class ReplacementJournal;
 class CancelToken;
 
 /// Bytes done so far and bytes expected in all (0 when unknown).
@@ -102,6 +103,8 @@ public:
     /// refused the renewed login, or a request renewed for already. Every request refused
     /// since fails with SessionRenewal::kExpiredMessage.
     void setSessionLostHandler(std::function<void()> handler) { m_onSessionLost = std::move(handler); }
+    /// Where replacing uploads note their temporary files until they are renamed or removed.
+    void setReplacementJournal(std::shared_ptr<ReplacementJournal> journal) { m_journal = std::move(journal); }
     bool sessionLost() const { return m_renewal.lost(); }
 
     /// The server-absolute form of a client path (the user's base path in front).
@@ -115,11 +118,13 @@ public:
     /// (size and time from a listing) spares the look at the remote file when there is no
     /// partial file to resume; a reply of another size then takes that look and starts over.
     /// The finished file never replaces one that took its name meanwhile: it is saved as the
-    /// next free "name (n).ext" instead and `onSavedAs` hears that name.
+    /// next free "name (n).ext" instead and `onSavedAs` hears that name. `replace`: the user
+    /// chose to replace the file of that name, which the finished file then takes the place of.
     QCoro::Task<bool> downloadFile(QString remotePath, QString localDir, QString name,
                                    ProgressFn onProgress, CancelToken *cancelToken,
                                    std::optional<FileItem> listed = std::nullopt,
-                                   std::function<void(const QString &)> onSavedAs = {});
+                                   std::function<void(const QString &)> onSavedAs = {},
+                                   bool replace = false);
     /// Deletes the partial file of a download into `finalPath` and what identifies it.
     static void discardPartial(const QString &finalPath);
     /// Uploads never replace a file the folder holds (the server refuses, NameTakenError);
@@ -168,8 +173,9 @@ private:
                                      bool overwrite);
     QCoro::Task<bool> uploadOnce(QString localPath, QString remoteDir, QString name,
                                  ProgressFn onProgress, CancelToken *cancelToken, bool overwrite);
-    /// Removes a replacing upload's temporary file, whatever happens.
-    QCoro::Task<> dropReplacement(QString remoteDir, QString temporary);
+    /// Removes a replacing upload's temporary file, whatever happens; false when it may still
+    /// be there (the journal keeps it for the next sign-in).
+    QCoro::Task<bool> dropReplacement(QString remoteDir, QString temporary);
     QCoro::Task<QJsonValue> call(QString endpoint, QJsonObject body, QString defaultMessage);
     QCoro::Task<> mutate(QString endpoint, QJsonObject body, QString defaultMessage);
     QCoro::Task<QString> linkUrl(QString path, QString defaultMessage);
@@ -194,6 +200,7 @@ private:
     QHash<QString, QString> m_linkCache;
     bool m_isAdmin = false;
     QString m_basePath = QStringLiteral("/");
+    std::shared_ptr<ReplacementJournal> m_journal;
 };
 
 /// The failure of a reply that was not a success: the server's message or `defaultMessage`.

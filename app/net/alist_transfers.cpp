@@ -40,9 +40,12 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
 }
 
 // Moves the finished partial file to `name` in `dir`, or to the next free "name (n).ext" when
-// something took that name while the download ran: never over a file it did not make.
-QString putInPlace(const QString &partPath, const QString &dir, const QString &name)
+// something took that name while the download ran: never over a file it did not make, unless
+// the user chose to replace the file of that name.
+QString putInPlace(const QString &partPath, const QString &dir, const QString &name, bool replace)
 {
+    if (replace && LocalMove::replacing(partPath, LocalPaths::join(dir, name)) == LocalMove::Outcome::Moved)
+        return name;
     for (int n = 0; n < 10000; ++n) {
         const QString candidate = n == 0 ? name : LocalNames::numbered(name, n, kWindowsBuild);
         switch (LocalMove::withoutReplacing(partPath, LocalPaths::join(dir, candidate))) {
@@ -329,7 +332,8 @@ QByteArray AlistApi::davAuth() const
 QCoro::Task<bool> AlistApi::downloadFile(QString remotePath, QString localDir, QString name,
                                          ProgressFn onProgress, CancelToken *cancelToken,
                                          std::optional<FileItem> listed,
-                                         std::function<void(const QString &)> onSavedAs)
+                                         std::function<void(const QString &)> onSavedAs,
+                                         bool replace)
 {
     if (!RemotePaths::isOneElement(name))
         throw AlistApiException(QStringLiteral("文件名无效：%1").arg(name));
@@ -362,7 +366,7 @@ QCoro::Task<bool> AlistApi::downloadFile(QString remotePath, QString localDir, Q
     if (!done)
         co_return false;
     // The partial file is whole: it takes its name, or the next free one.
-    const QString saved = putInPlace(partPathOf(finalPath), localDir, name);
+    const QString saved = putInPlace(partPathOf(finalPath), localDir, name, replace);
     QFile::remove(identityPath(finalPath));
     if (saved != name) {
         CrashLog::write(QStringLiteral("DOWN"),

@@ -108,9 +108,11 @@ public:
     /// when the session it came from has ended (the paths would name another account's files).
     QCoro::Task<> deleteRefused(TrashOutcome outcome);
     QCoro::Task<QString> shareLink(FileItem item);
-    /// The selected items of the listing, or in search mode the selected results.
-    void downloadSelected(const QString &localDir);
-    void downloadOne(const FileItem &item, const QString &localDir);
+    /// The selected items of the listing, or in search mode the selected results. A file whose
+    /// name `localDir` holds is decided by the stored default (keep both unless changed) or, when
+    /// that is to ask, by `ask`; cancelling queues nothing.
+    void downloadSelected(const QString &localDir, ConflictRun::Ask ask = {});
+    void downloadOne(const FileItem &item, const QString &localDir, ConflictRun::Ask ask = {});
     /// Uploads files and folders into the current folder. A file whose name the folder holds
     /// is decided by the stored default or, when that is to ask, by `ask` (no `ask`: kept
     /// beside the old one); cancelling queues nothing. Nothing is ever replaced unasked.
@@ -184,6 +186,9 @@ private:
                                       WalkMatch match, ScanProgress progress, WalkWanted wanted);
     void pushHistory(const QString &path);
     QCoro::Task<> moveOrCopySelected(QString targetDir, bool copy, ConflictRun::Ask ask);
+    /// The downloads' local names decided (see settleDownloadConflicts); false when cancelled.
+    bool settleLocalNames(QList<std::pair<QString, QList<TransferManager::DownloadRecord>>> &files,
+                          const QString &localDir, ConflictRun::Ask ask);
     /// Runs a server change; a refusal becomes `error` in the user's words (about `itemName`)
     /// and the server's own in the log; other failures reach the caller.
     QCoro::Task<bool> serverChange(std::function<QCoro::Task<>()> change, QString itemName = {});

@@ -3,6 +3,7 @@
 
 #include "state/app_state.h"
 #include "state/selection_paths.h"
+#include "state/download_conflicts.h"
 
 #include "logging/crash_log.h"
 #include "storage/settings_store.h"
@@ -27,18 +28,13 @@ using SelectionPaths::splitSelected;
 
 namespace {
 
-enum class GroupCall { Remove };
-
-/// One server call per folder, in order; the first refusal ends it.
-QCoro::Task<> callPerFolder(std::shared_ptr<AlistApi> api, QList<FolderGroup> groups,
-                            GroupCall call, QString targetDir)
+/// One removal per folder, in order; the first refusal ends it.
+QCoro::Task<> removePerFolder(std::shared_ptr<AlistApi> api, QList<FolderGroup> groups)
 {
     for (const FolderGroup &group : groups) {
         const QString folder = group.folder;
         const QStringList names = group.names;
-        switch (call) {
-        case GroupCall::Remove: co_await api->remove(folder, names); break;
-        }
+        co_await api->remove(folder, names);
     }
 }
 
@@ -218,10 +214,7 @@ QCoro::Task<> AppState::deleteForever(QStringList names)
     if (!api || names.isEmpty())
         co_return;
     const QList<FolderGroup> groups = byFolder(m_currentPath, names);
-    const QString noTarget;
-    const std::function<QCoro::Task<>()> change = [api, groups, noTarget]() {
-        return callPerFolder(api, groups, GroupCall::Remove, noTarget);
-    };
+    const std::function<QCoro::Task<>()> change = [api, groups]() { return removePerFolder(api, groups); };
     if (co_await serverChange(change) && m_api == api) {
         m_selected.clear();
         co_await refresh();
@@ -246,7 +239,7 @@ QCoro::Task<> enqueueFolder(TransferManager *manager, QString path, QString dir)
 
 } // namespace
 
-void AppState::downloadSelected(const QString &localDir)
+void AppState::downloadSelected(const QString &localDir, ConflictRun::Ask ask)
 {
     if (!m_transferManager)
         return;
@@ -261,7 +254,7 @@ void AppState::downloadSelected(const QString &localDir)
         chosen = selectedItems();
     }
     // Files go to the queue one batch per remote folder, folders are walked one by one.
-    QList<std::pair<QString, QList<TransferManager::DownloadRecord>>> files;
+    DownloadGroups files;
     QStringList folders;
     for (const FileItem &item : chosen) {
         if (item.isDir()) {
@@ -273,13 +266,15 @@ void AppState::downloadSelected(const QString &localDir)
         const QString dir = slash <= 0 ? QStringLiteral("/") : remote.left(slash);
         const auto group = std::find_if(files.begin(), files.end(),
                                         [&dir](const auto &g) { return g.first == dir; });
-        const TransferManager::DownloadRecord record(remote.mid(slash + 1), item.size(),
-                                                     item.modified());
+        TransferManager::DownloadRecord record(remote.mid(slash + 1), item.size(), item.modified());
+        record.thumb = item.thumb();
         if (group != files.end())
             group->second.append(record);
         else
             files.append({dir, {record}});
     }
+    if (!settleLocalNames(files, localDir, std::move(ask)))
+        return; // cancelled: nothing is queued
     for (const auto &[dir, records] : files)
         m_transferManager->enqueueDownload(records, dir, localDir);
     // Walked without waiting; a walk's failure goes to the log's "ASYNC" hook.
@@ -287,7 +282,14 @@ void AppState::downloadSelected(const QString &localDir)
         fireAndForget(enqueueFolder(m_transferManager.get(), folder, localDir));
 }
 
-void AppState::downloadOne(const FileItem &item, const QString &localDir)
+bool AppState::settleLocalNames(DownloadGroups &files, const QString &localDir, ConflictRun::Ask ask)
+{
+    const SettingsStore *settings = SettingsStore::instance();
+    ConflictRun run(settings ? settings->downloadConflict() : ConflictDefault::KeepBoth, std::move(ask));
+    return settleDownloadConflicts(files, localDir, run, m_transferManager->windowsNames);
+}
+
+void AppState::downloadOne(const FileItem &item, const QString &localDir, ConflictRun::Ask ask)
 {
     if (!m_transferManager)
         return;
@@ -299,8 +301,12 @@ void AppState::downloadOne(const FileItem &item, const QString &localDir)
     const QString remote = fullPath(item);
     const qsizetype slash = remote.lastIndexOf(u'/');
     const QString dir = slash <= 0 ? QStringLiteral("/") : remote.left(slash);
-    m_transferManager->enqueueDownload({{remote.mid(slash + 1), item.size(), item.modified()}}, dir,
-                                       localDir);
+    TransferManager::DownloadRecord record(remote.mid(slash + 1), item.size(), item.modified());
+    record.thumb = item.thumb();
+    DownloadGroups files{{dir, {record}}};
+    if (!settleLocalNames(files, localDir, std::move(ask)))
+        return;
+    m_transferManager->enqueueDownload(files.first().second, dir, localDir);
 }
 
 QCoro::Task<> AppState::uploadFiles(QStringList paths, ConflictRun::Ask ask)
@@ -395,7 +401,8 @@ QCoro::Task<> AppState::uploadFiles(QStringList paths, ConflictRun::Ask ask)
                 const ConflictQuestion question{upload.name, upload.remoteDir, info.size(),
                                                 info.lastModified().toString(Qt::ISODate),
                                                 upload.existing->size(), upload.existing->modified(),
-                                                false, conflictsLeft};
+                                                false, conflictsLeft, upload.localPath,
+                                                upload.existing->thumb()};
                 const std::optional<ConflictChoice> choice = run.decide(question);
                 if (!choice)
                     co_return; // cancelled: nothing is made or queued

@@ -149,7 +149,8 @@ QCoro::Task<> AppState::moveOrCopySelected(QString targetDir, bool copy, Conflic
             --conflictsLeft;
             const ConflictQuestion question{name, targetDir, item.isDir() ? -1 : item.size(), item.modified(),
                                             found->isDir() ? -1 : found->size(), found->modified(),
-                                            item.isDir() || found->isDir(), conflictsLeft};
+                                            item.isDir() || found->isDir(), conflictsLeft,
+                                            item.thumb(), found->thumb()};
             const std::optional<ConflictChoice> choice = run.decide(question);
             if (!choice || !self || m_api != api)
                 co_return; // cancelled: nothing has changed

@@ -5,6 +5,7 @@
 #include "logging/crash_log.h"
 #include "logging/fire_and_forget.h"
 #include "models/errors.h"
+#include "net/replacement_journal.h"
 #include "utils/remote_paths.h"
 
 #include <QPointer>
@@ -266,6 +267,13 @@ void AppState::startSessionServices()
     if (!prefs && settings)
         prefs = settings->sharedPrefs();
     m_trashService = std::make_unique<TrashService>(m_api, prefs);
+    if (prefs) {
+        // Temporary files a replacing upload of an earlier run left on this account's server go.
+        auto journal = std::make_shared<ReplacementJournal>(
+            prefs, m_api->config().baseUrl + u'|' + m_api->config().username);
+        m_api->setReplacementJournal(journal);
+        fireAndForget(sweepReplacements(m_api, journal));
+    }
 }
 
 void AppState::stopSessionServices(bool discardPartials)

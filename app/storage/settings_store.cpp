@@ -87,6 +87,12 @@ ConflictDefault SettingsStore::uploadConflict() const
     return NameConflicts::fromText(m_prefs->text(QStringLiteral("settings.uploadConflict")).value_or(QString()));
 }
 
+ConflictDefault SettingsStore::downloadConflict() const
+{
+    return NameConflicts::fromText(m_prefs->text(QStringLiteral("settings.downloadConflict")).value_or(QString()),
+                                   ConflictDefault::KeepBoth);
+}
+
 void SettingsStore::setThemeMode(const QString &mode)
 {
     m_prefs->setText(kThemeMode, mode);
@@ -120,4 +126,9 @@ void SettingsStore::setConfirmDelete(bool on)
 void SettingsStore::setUploadConflict(ConflictDefault value)
 {
     m_prefs->setText(QStringLiteral("settings.uploadConflict"), NameConflicts::toText(value));
+}
+
+void SettingsStore::setDownloadConflict(ConflictDefault value)
+{
+    m_prefs->setText(QStringLiteral("settings.downloadConflict"), NameConflicts::toText(value));
 }

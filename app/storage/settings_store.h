@@ -32,6 +32,8 @@ public:
     bool confirmDelete() const;
     /// What an upload does with a name the folder holds: ask (the default) or decide alone.
     ConflictDefault uploadConflict() const;
+    /// Downloads into a folder holding the name keep both unless the user chose otherwise.
+    ConflictDefault downloadConflict() const;
 
     void setThemeMode(const QString &mode);
     void setConcurrent(qint64 count);
@@ -40,6 +42,7 @@ public:
     void setShowThumbs(bool on);
     void setConfirmDelete(bool on);
     void setUploadConflict(ConflictDefault value);
+    void setDownloadConflict(ConflictDefault value);
 
     PreferenceStore &prefs() const { return *m_prefs; }
     const std::shared_ptr<PreferenceStore> &sharedPrefs() const { return m_prefs; }

@@ -60,7 +60,7 @@ QString TransferManager::sourceKey(const QString &remotePath, const QString &loc
     return remotePath + u'\n' + LocalNames::targetKey(QDir::cleanPath(localDir), windows);
 }
 
-void TransferManager::reserveTarget(TransferTask &task, const QString &name)
+void TransferManager::reserveTarget(TransferTask &task, const QString &name, bool replace)
 {
     if (!task.reservedKey.isEmpty())
         m_reserved.remove(task.reservedKey);
@@ -69,7 +69,7 @@ void TransferManager::reserveTarget(TransferTask &task, const QString &name)
         const QString path = LocalPaths::join(task.targetDir, candidate);
         const QString key = LocalNames::targetKey(QDir::cleanPath(path), windowsNames);
         // Another task's target, or a file the queue did not make: never written over.
-        if (m_reserved.contains(key) || QFileInfo::exists(path))
+        if (m_reserved.contains(key) || (QFileInfo::exists(path) && !(replace && n == 0)))
             continue;
         task.name = candidate;
         task.reservedKey = key;
@@ -102,7 +102,7 @@ void TransferManager::release(const TaskPtr &task)
 TransferManager::TaskPtr TransferManager::newDownload(const QString &name,
                                                       const QString &remotePath,
                                                       const QString &localDir, qint64 size,
-                                                      bool isFolder)
+                                                      bool isFolder, bool replace)
 {
     const QString key = sourceKey(remotePath, localDir, windowsNames);
     if (const TaskPtr queued = m_bySource.value(key).lock(); queued && m_tasks.contains(queued)) {
@@ -129,7 +129,10 @@ TransferManager::TaskPtr TransferManager::newDownload(const QString &name,
         task->attempts = kMaxAutoRetries; // the same name fails again
         task->finishedAt = QDateTime::currentDateTimeUtc();
     } else if (!isFolder) {
-        reserveTarget(*task, *safe);
+        reserveTarget(*task, *safe, replace);
+        // The file the user chose to replace is this task's to write over.
+        task->replaceExisting = replace && task->name == *safe;
+        task->ownsTarget = task->replaceExisting;
     }
     return task;
 }
@@ -147,7 +150,7 @@ void TransferManager::enqueueDownload(const QList<DownloadRecord> &records,
 {
     for (const DownloadRecord &record : records) {
         const TaskPtr task = newDownload(record.name, RemotePaths::child(remoteDir, record.name),
-                                         localDir, record.size);
+                                         localDir, record.size, false, record.replace);
         if (task)
             noteListing(*task, record.size, record.modified);
     }
@@ -401,6 +404,7 @@ void TransferManager::retry(const QString &id)
     task->pauseRequested = false;
     task->finishedAt.reset();
     task->cancelToken.reset();
+    task->takenBy.reset(); // asked again if the name is still taken
     ++task->attempts;
     notify();
     pump();

@@ -5,6 +5,7 @@
 #include "net/network_session.h"
 #include "transfers/folder_walk.h"
 #include "transfers/transfer_task.h"
+#include "utils/name_conflicts.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -49,6 +50,9 @@ public:
         QString name;
         qint64 size = 0;
         QString modified; ///< as listed; "" when unknown
+        QString thumb;    ///< the listing's thumbnail address, for a question about the name
+        /// The user chose to replace the local file of that name (it is not numbered then).
+        bool replace = false;
     };
 
     explicit TransferManager(std::shared_ptr<AlistApi> api, QObject *parent = nullptr);
@@ -67,7 +71,8 @@ public:
     const QList<TaskPtr> &tasks() const { return m_tasks; }
 
     /// One task per file, each under a local name of its own: a name taken by another task or
-    /// by an existing file becomes "name (1).ext". A file already queued for that folder is not
+    /// by an existing file becomes "name (1).ext" (an existing file is replaced only when its
+    /// record says so). A file already queued for that folder is not
     /// queued again: a failed or canceled task is retried instead, a finished one is left alone
     /// while its file is still there.
     void enqueueDownload(const QList<DownloadRecord> &records, const QString &remoteDir,
@@ -90,6 +95,9 @@ public:
     void cancel(const QString &id);
     void cancelAll();
     void retry(const QString &id);
+    /// The user's answer for an upload whose name was taken after the check (nameTaken()):
+    /// replace (safely), skip, or keep both under the next free name of the folder.
+    void settleConflict(const QString &id, ConflictChoice choice);
     void retryAllFailed();
     void remove(const QString &id);
     void clearFinished();
@@ -118,6 +126,9 @@ public:
 
 signals:
     void changed();
+    /// An upload found its name taken on the server (after the folder was checked) and waits
+    /// for settleConflict(); until then it shows as failed with the reason, and is not retried.
+    void nameTaken(const QString &id);
 
 private:
     struct RunClock;
@@ -125,11 +136,12 @@ private:
     TaskPtr newTask(TransferKind kind, const QString &name, const QString &sourcePath,
                     const QString &targetDir, qint64 size);
     TaskPtr newDownload(const QString &name, const QString &remotePath, const QString &localDir,
-                        qint64 size, bool isFolder = false);
+                        qint64 size, bool isFolder = false, bool replace = false);
     /// The first free local name for `name` in `localDir`; reserves it for `task`.
     /// The task's file ended under `name` (its own was taken meanwhile): that is its target now.
     void adoptTarget(TransferTask &task, const QString &name);
-    void reserveTarget(TransferTask &task, const QString &name);
+    /// `replace`: an existing file of that name may be replaced (never another task's target).
+    void reserveTarget(TransferTask &task, const QString &name, bool replace = false);
     void release(const TaskPtr &task);
     static void noteListing(TransferTask &task, qint64 size, const QString &modified);
     static QString sourceKey(const QString &remotePath, const QString &localDir, bool windows);
@@ -142,6 +154,9 @@ private:
     QCoro::Task<> run(TaskPtr task);
     void tick(TransferTask &task, RunClock &clock, qint64 received, qint64 total);
     void scheduleAutoRetry(const TaskPtr &task);
+    /// What holds the name of the upload the server refused as taken, for the question.
+    QCoro::Task<> lookAtTakenName(TaskPtr task);
+    QCoro::Task<> keepBoth(TaskPtr task);
     template<typename Pred>
     QList<TaskPtr> where(Pred pred) const;
 

@@ -113,7 +113,7 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
                     self->adoptTarget(*task, saved);
             };
             ok = co_await api->downloadFile(remotePath, localDir, name, onProgress, token.get(),
-                                            listed, savedAs);
+                                            listed, savedAs, task->replaceExisting);
             if (ok)
                 task->ownsTarget = true;
         }
@@ -138,10 +138,11 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
             }
         }
     } catch (const NameTakenError &error) {
-        // The same request would be refused the same way: no automatic retry.
+        // The same request would be refused the same way: no automatic retry; the user decides.
         task->state = TransferState::Failed;
         task->error = errorText(error);
         task->attempts = kMaxAutoRetries;
+        task->takenBy = FileItem(task->name, -1, false, {}, {}, {}, {});
     } catch (const std::exception &error) {
         if (task->pauseRequested) {
             task->state = TransferState::Paused;
@@ -175,6 +176,70 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
         scheduleAutoRetry(task);
     notify();
     pump();
+    if (task->takenBy && task->state == TransferState::Failed)
+        co_await lookAtTakenName(task);
+}
+
+QCoro::Task<> TransferManager::lookAtTakenName(TaskPtr task)
+{
+    const std::shared_ptr<AlistApi> api = m_api;
+    const QPointer<TransferManager> self(this);
+    std::optional<FileItem> there;
+    try {
+        there = co_await api->stat(task->remotePath());
+    } catch (const std::exception &) {
+        // The question is asked all the same, with the other side unknown.
+    }
+    if (!self || m_disposed || !task->takenBy || task->state != TransferState::Failed)
+        co_return;
+    if (there)
+        task->takenBy = *there;
+    emit nameTaken(task->id);
+}
+
+void TransferManager::settleConflict(const QString &id, ConflictChoice choice)
+{
+    const TaskPtr task = byId(id);
+    if (!task || !task->takenBy || task->state != TransferState::Failed)
+        return;
+    task->takenBy.reset();
+    switch (choice) {
+    case ConflictChoice::Skip:
+        task->state = TransferState::Canceled;
+        task->error = QStringLiteral("已跳过：“%1” 已存在").arg(task->name);
+        notify();
+        return;
+    case ConflictChoice::Replace:
+        task->replaceExisting = true;
+        retry(id);
+        return;
+    case ConflictChoice::KeepBoth:
+        fireAndForget(keepBoth(task));
+        return;
+    }
+}
+
+QCoro::Task<> TransferManager::keepBoth(TaskPtr task)
+{
+    const std::shared_ptr<AlistApi> api = m_api;
+    const QPointer<TransferManager> self(this);
+    QSet<QString> taken{task->name};
+    try {
+        const FileListResult listing = co_await api->list(task->targetDir);
+        const QHash<QString, FileItem> items = listing.itemsByName();
+        taken.unite(QSet<QString>(items.keyBegin(), items.keyEnd()));
+    } catch (const std::exception &) {
+        // Unlisted: the next number is tried, and a name taken again is asked about again.
+    }
+    if (!self || m_disposed)
+        co_return;
+    for (const TaskPtr &other : std::as_const(m_tasks)) {
+        if (other != task && other->kind == TransferKind::Upload && other->targetDir == task->targetDir
+            && other->isUnfinished())
+            taken.insert(other->name); // another upload of this queue is about to take it
+    }
+    task->name = NameConflicts::freeName(task->name, false, taken);
+    retry(task->id);
 }
 
 void TransferManager::tick(TransferTask &task, RunClock &clock, qint64 received, qint64 total)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/file_item.h"
 #include "net/cancel_token.h"
 
 #include <QDateTime>
@@ -40,8 +41,13 @@ struct TransferTask
     bool bodySent = false;
     /// Download: the file at savedPath() is this task's own (it may replace it).
     bool ownsTarget = false;
-    /// An upload the user chose to put over the file of its name (safely: see uploadFile).
+    /// The user chose to put this one over the file of its name: an upload safely (see
+    /// uploadFile), a download by its final rename.
     bool replaceExisting = false;
+    /// Upload: the server refused it because the name was taken after the check; the file that
+    /// holds it as far as a look could tell (a look that failed leaves an item without size).
+    /// Waits for TransferManager::settleConflict().
+    std::optional<FileItem> takenBy;
     /// Download: the local path reserved for it (compared by LocalNames::targetKey).
     QString reservedKey;
     /// Download: the remote file's size and time as listed when it was queued ("" when the

@@ -379,7 +379,7 @@ QCoro::Task<std::optional<QString>> TrashService::restore(TrashEntry entry, Conf
             ConflictRun run(ConflictDefault::Ask, std::move(ask));
             const ConflictQuestion question{name, parent, entry.isDir ? -1 : entry.size, QString(),
                                             there->isDir() ? -1 : there->size(), there->modified(),
-                                            entry.isDir || there->isDir(), 0};
+                                            entry.isDir || there->isDir(), 0, QString(), there->thumb()};
             const std::optional<ConflictChoice> choice = run.decide(question);
             if (!choice || *choice == ConflictChoice::Skip)
                 co_return std::nullopt;

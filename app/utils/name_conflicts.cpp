@@ -25,13 +25,14 @@ QString toText(ConflictDefault value)
     return QStringLiteral("ask");
 }
 
-ConflictDefault fromText(const QString &text)
+ConflictDefault fromText(const QString &text, ConflictDefault fallback)
 {
-    for (ConflictDefault value : {ConflictDefault::KeepBoth, ConflictDefault::Skip, ConflictDefault::Replace}) {
+    for (ConflictDefault value : {ConflictDefault::Ask, ConflictDefault::KeepBoth, ConflictDefault::Skip,
+                                  ConflictDefault::Replace}) {
         if (text == toText(value))
             return value;
     }
-    return ConflictDefault::Ask;
+    return fallback;
 }
 
 std::optional<ConflictChoice> choiceOf(ConflictDefault value)

@@ -35,6 +35,10 @@ struct ConflictQuestion
     QString oldModified;
     bool isDir = false;
     int remaining = 0; ///< conflicts after this one, for "apply to all"
+    /// A picture of each side when there is one: a local file, or the server's thumbnail address
+    /// as listed (absolute, or relative to the server).
+    QString newPicture;
+    QString oldPicture;
 };
 
 namespace NameConflicts {
@@ -44,9 +48,9 @@ namespace NameConflicts {
 QString freeName(const QString &name, bool isDir, const QSet<QString> &taken);
 
 /// The stored text of a default and back ("ask", "keep_both", "skip", "replace"); anything
-/// else reads as Ask.
+/// else (nothing stored, say) reads as `fallback`.
 QString toText(ConflictDefault value);
-ConflictDefault fromText(const QString &text);
+ConflictDefault fromText(const QString &text, ConflictDefault fallback = ConflictDefault::Ask);
 
 /// The choice a default makes on its own; nullopt for Ask.
 std::optional<ConflictChoice> choiceOf(ConflictDefault value);

@@ -8,12 +8,17 @@
 #include "session_home.h"
 
 #include "net/cancel_token.h"
+#include "net/replacement_journal.h"
+#include "storage/preference_store.h"
+#include "storage/settings_store.h"
 
 #include <QtTest>
 
 using namespace qovtest;
 
 Q_DECLARE_METATYPE(ConflictChoice)
+Q_DECLARE_METATYPE(TransferState)
+Q_DECLARE_METATYPE(ConflictDefault)
 
 namespace {
 
@@ -32,6 +37,7 @@ class TstConflicts : public QObject
     Q_OBJECT
 
 private:
+    QTemporaryDir m_settingsDir;
     SessionHome m_session;
     QTemporaryDir &m_home = m_session.dir;
 
@@ -50,6 +56,12 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        // The settings the questions read (their defaults unless a test sets one).
+        QCoro::waitFor(SettingsStore::create(
+            std::make_shared<PreferenceStore>(m_settingsDir.filePath(QStringLiteral("settings.ini")))));
+    }
     void init() { m_session.begin(); }
     void cleanup() { m_session.end(); }
 
@@ -183,8 +195,63 @@ private slots:
         QCOMPARE(namesIn(folder), QStringList{"big.bin"}); // no temporary file behind
     }
 
-    void aNameTakenAfterTheCheckIsNotReplaced()
+    // The server refuses the name taken after the check; the user is asked, and the answer holds.
+    // A replacement whose temporary file could not be removed (the server refused the rename
+    // and then the removal) leaves it noted; the next sign-in removes it, and nothing else.
+    void aTemporaryFileLeftBehindGoesAtTheNextSignIn()
     {
+        ApiFixture fixture;
+        const QString folder = fixture.local(QStringLiteral("/home/ann/docs"));
+        writeFileAt(folder + QStringLiteral("/report.txt"), "old");
+        const QString upload = localFile(QStringLiteral("report.txt"), "new");
+        {
+            auto state = signIn(fixture, QStringLiteral("/docs"));
+            fixture.server.addFault(Fault::jsonError(500, QStringLiteral("failed to rename")).on(QStringLiteral("POST"), QStringLiteral("^/api/fs/rename$")));
+            fixture.server.addFault(Fault::jsonError(500, QStringLiteral("failed to remove")).on(QStringLiteral("POST"), QStringLiteral("^/api/fs/remove$")));
+            QVERIFY(waitForFailure(state->api()->uploadFile(upload, QStringLiteral("/docs"), QStringLiteral("report.txt"), {}, nullptr, true)));
+            fixture.server.clearFaults();
+        }
+        QStringList left = namesIn(folder);
+        QCOMPARE(left.size(), 2);
+        left.removeAll(QStringLiteral("report.txt"));
+        QVERIFY2(left.first().endsWith(QLatin1String(".qovreplace")), qPrintable(left.first()));
+        QCOMPARE(readFileAt(folder + QStringLiteral("/report.txt")), QByteArray("old"));
+        // A name of any other making in the notes is never removed.
+        ReplacementJournal journal(m_session.prefs, fixture.server.url() + QStringLiteral("|ann"));
+        QCOMPARE(journal.paths(), QStringList{QStringLiteral("/docs/") + left.first()});
+        journal.add(QStringLiteral("/docs/report.txt"));
+        // Another account's notes are its own.
+        ReplacementJournal other(m_session.prefs, fixture.server.url() + QStringLiteral("|bob"));
+        other.add(QStringLiteral("/x/.a.1.qovreplace"));
+
+        auto again = signIn(fixture, QStringLiteral("/docs"));
+        QTRY_COMPARE(journal.paths(), QStringList());
+        QCOMPARE(namesIn(folder), QStringList{"report.txt"});
+        QCOMPARE(readFileAt(folder + QStringLiteral("/report.txt")), QByteArray("old"));
+        QCOMPARE(other.paths(), QStringList{"/x/.a.1.qovreplace"});
+    }
+
+    void aNameTakenAfterTheCheckIsAsked_data()
+    {
+        QTest::addColumn<ConflictChoice>("choice");
+        QTest::addColumn<QStringList>("after"); // name=content of the folder afterwards
+        QTest::addColumn<TransferState>("ends");
+        // "late (1).txt" is made after the refusal as well: keeping both looks again.
+        QTest::newRow("replace") << ConflictChoice::Replace << QStringList{"late (1).txt=taken too", "late.txt=mine"}
+                                 << TransferState::Success;
+        QTest::newRow("skip") << ConflictChoice::Skip
+                              << QStringList{"late (1).txt=taken too", "late.txt=someone else's"}
+                              << TransferState::Canceled;
+        QTest::newRow("keep both") << ConflictChoice::KeepBoth
+                                   << QStringList{"late (1).txt=taken too", "late (2).txt=mine",
+                                                  "late.txt=someone else's"}
+                                   << TransferState::Success;
+    }
+    void aNameTakenAfterTheCheckIsAsked()
+    {
+        QFETCH(ConflictChoice, choice);
+        QFETCH(QStringList, after);
+        QFETCH(TransferState, ends);
         ApiFixture fixture;
         const QString folder = fixture.local(QStringLiteral("/home/ann/docs"));
         QDir().mkpath(folder);
@@ -192,6 +259,7 @@ private slots:
         // Made behind the listing's back, after it was read.
         writeFileAt(folder + QStringLiteral("/late.txt"), "someone else's");
         const QString upload = localFile(QStringLiteral("late.txt"), "mine");
+        QSignalSpy asking(state->transferManager(), &TransferManager::nameTaken);
         int asked = 0;
         QCoro::waitFor(state->uploadFiles({upload}, [&](const ConflictQuestion &) {
             ++asked;
@@ -203,6 +271,21 @@ private slots:
         QCOMPARE(task->error, QStringLiteral("“late.txt” 已存在，未替换"));
         QCOMPARE(task->attempts, TransferManager::kMaxAutoRetries); // the same refusal would follow
         QCOMPARE(readFileAt(folder + QStringLiteral("/late.txt")), QByteArray("someone else's"));
+
+        // The question follows, with what holds the name now.
+        QTRY_COMPARE(asking.size(), 1);
+        QCOMPARE(asking.first().first().toString(), task->id);
+        QVERIFY(task->takenBy);
+        QCOMPARE(task->takenBy->size(), 14);
+        writeFileAt(folder + QStringLiteral("/late (1).txt"), "taken too");
+        state->transferManager()->settleConflict(task->id, choice);
+        QTRY_COMPARE_WITH_TIMEOUT(task->state, ends, 10000);
+        QVERIFY(!state->transferManager()->hasActive());
+        QStringList found;
+        for (const QString &name : namesIn(folder))
+            found << name + u'=' + QString::fromUtf8(readFileAt(folder + u'/' + name));
+        QCOMPARE(found, after);
+        QCOMPARE(asking.size(), 1); // asked once
     }
 
     // Two items of /docs go to /dest, which holds both names: the answers decide each.
@@ -367,6 +450,60 @@ private slots:
             contents << name + u'=' + QString::fromUtf8(readFileAt(docs + u'/' + name));
         QCOMPARE(contents, after);
         QCOMPARE(trash.list().size(), stillInBin ? 1 : 0);
+    }
+
+    // A download into a folder that holds the name: the stored default (keep both unless changed),
+    // or the user's answer.
+    void downloadIntoAFolderHoldingTheName_data()
+    {
+        QTest::addColumn<ConflictDefault>("setting");
+        QTest::addColumn<QString>("answer"); // "" when no question is expected
+        QTest::addColumn<QStringList>("after");
+        const QStringList both{"photo (1).jpg=remote", "photo.jpg=mine"};
+        const QStringList replaced{"photo.jpg=remote"};
+        const QStringList untouched{"photo.jpg=mine"};
+        QTest::newRow("default keeps both") << ConflictDefault::KeepBoth << "" << both;
+        QTest::newRow("ask, replace") << ConflictDefault::Ask << "replace" << replaced;
+        QTest::newRow("ask, skip") << ConflictDefault::Ask << "skip" << untouched;
+        QTest::newRow("ask, keep both") << ConflictDefault::Ask << "keep both" << both;
+        QTest::newRow("ask, cancel") << ConflictDefault::Ask << "cancel" << untouched;
+        QTest::newRow("replace unasked") << ConflictDefault::Replace << "" << replaced;
+        QTest::newRow("skip unasked") << ConflictDefault::Skip << "" << untouched;
+    }
+    void downloadIntoAFolderHoldingTheName()
+    {
+        QFETCH(ConflictDefault, setting);
+        QFETCH(QString, answer);
+        QFETCH(QStringList, after);
+        SettingsStore::instance()->setDownloadConflict(setting);
+        ApiFixture fixture;
+        fixture.write(QStringLiteral("/home/ann/photo.jpg"), "remote");
+        auto state = signIn(fixture, QStringLiteral("/"));
+        const QString target = m_home.filePath(QStringLiteral("downloads-%1").arg(QTest::currentDataTag()));
+        writeFileAt(target + QStringLiteral("/photo.jpg"), "mine");
+        QStringList asked;
+        const auto ask = [&](const ConflictQuestion &question) -> std::optional<ConflictAnswer> {
+            asked << QStringLiteral("%1 %2/%3").arg(question.name).arg(question.newSize).arg(question.oldSize);
+            const QHash<QString, ConflictChoice> choices{{"replace", ConflictChoice::Replace},
+                                                         {"skip", ConflictChoice::Skip},
+                                                         {"keep both", ConflictChoice::KeepBoth}};
+            if (!choices.contains(answer))
+                return std::nullopt;
+            return ConflictAnswer{choices.value(answer), false};
+        };
+        for (const FileItem &item : state->items()) {
+            if (item.name() == u"photo.jpg")
+                state->downloadOne(item, target, ask);
+        }
+        SettingsStore::instance()->setDownloadConflict(ConflictDefault::KeepBoth);
+        QCOMPARE(asked, answer.isEmpty() ? QStringList() : QStringList{"photo.jpg 6/4"});
+        QTRY_VERIFY_WITH_TIMEOUT(!state->transferManager()->hasActive(), 10000);
+        for (const auto &task : state->transferManager()->tasks())
+            QCOMPARE(task->state, TransferState::Success);
+        QStringList found;
+        for (const QString &name : QDir(target).entryList(QDir::Files | QDir::Hidden))
+            found << name + u'=' + QString::fromUtf8(readFileAt(target + u'/' + name));
+        QCOMPARE(found, after); // and no partial file left behind
     }
 
     void aDownloadsNameTakenMeanwhileKeepsBothFiles()

@@ -90,7 +90,7 @@ private slots:
         QTest::addColumn<Profile>("profile");
         QTest::addColumn<QString>("user");
         // The administrator learns the mounts from the storage list, anyone else from listings.
-        for (const QString user : {QStringLiteral("admin"), QStringLiteral("bob")}) {
+        for (const QString &user : {QStringLiteral("admin"), QStringLiteral("bob")}) {
             QTest::addRow("classic, %s", qPrintable(user)) << Profile::Classic << user;
             QTest::addRow("alist-new, %s", qPrintable(user)) << Profile::AlistNew << user;
             QTest::addRow("openlist, %s", qPrintable(user)) << Profile::OpenList << user;
@@ -230,7 +230,7 @@ private slots:
     {
         MountedServer server(Profile::OpenList); // which would copy the whole storage
         server.write(QStringLiteral("/files/nested/x.txt"), "X");
-        for (const QString user : {QStringLiteral("admin"), QStringLiteral("bob")}) {
+        for (const QString &user : {QStringLiteral("admin"), QStringLiteral("bob")}) {
             auto state = signIn(server, user);
             QCoro::waitFor(state->open(QStringLiteral("/files")));
             for (const FileItem &item : state->items()) {

@@ -131,8 +131,21 @@ int main(int argc, char **argv)
         {
             const ConflictQuestion question{QStringLiteral("海边.png"), QStringLiteral("/相册/旅行"), 412'000,
                                             QStringLiteral("2026-12-16T20:15:00+08:00"), 329'000,
-                                            QStringLiteral("2026-05-20T09:00:00+08:00"), false, 3};
-            auto *dialog = new ConflictDialog(question, theme, &page);
+                                            QStringLiteral("2026-05-20T09:00:00+08:00"), false, 3, {}, {}};
+            // Two pictures of the same beach, the newer one brighter.
+            const auto beach = [](QColor sky) {
+                QPixmap picture(64, 48);
+                QPainter painter(&picture);
+                painter.fillRect(0, 0, 64, 30, sky);
+                painter.fillRect(0, 30, 64, 18, QColor(0xE8, 0xD2, 0x9B));
+                painter.setBrush(QColor(0xFF, 0xD5, 0x4F));
+                painter.setPen(Qt::NoPen);
+                painter.drawEllipse(44, 6, 12, 12);
+                return picture;
+            };
+            auto *dialog = new ConflictDialog(question, theme, &page,
+                                              ConflictPictures{beach(QColor(0x4F, 0xA3, 0xE0)),
+                                                               beach(QColor(0x7A, 0x9C, 0xB8))});
             dialog->show();
             QTest::qWait(100);
             save(file(QStringLiteral("actions-dialog-conflict")), page, dialog);

@@ -3,17 +3,24 @@
 #include "utils/format.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ConflictDialog::ConflictDialog(const ConflictQuestion &question, const QovTheme &theme, QWidget *parent)
+ConflictDialog::ConflictDialog(const ConflictQuestion &question, const QovTheme &theme, QWidget *parent,
+                               const ConflictPictures &pictures)
     : QovDialog(question.isDir ? QStringLiteral("跳过或保留两者") : QStringLiteral("替换或跳过文件"),
                 theme, parent)
 {
     const QString folder = question.targetFolder.isEmpty() ? QStringLiteral("/") : question.targetFolder;
     addText(QStringLiteral("目标文件夹“%1”中已有名为“%2”的项目。").arg(folder, question.name));
-    addText(QStringLiteral("新的：") + sideText(question.newSize, question.newModified), true);
-    addText(QStringLiteral("已有：") + sideText(question.oldSize, question.oldModified), true);
+    addSide(QStringLiteral("新的：") + sideText(question.newSize, question.newModified), pictures.newSide,
+            QStringLiteral("新的文件的缩略图"));
+    m_oldPicture = addSide(QStringLiteral("已有：") + sideText(question.oldSize, question.oldModified),
+                           pictures.oldSide, QStringLiteral("已有文件的缩略图"));
     if (question.remaining > 0) {
         m_forAll = new QCheckBox(
             QStringLiteral("为之后的 %1 个冲突执行相同操作").arg(question.remaining), this);
@@ -35,6 +42,34 @@ ConflictDialog::ConflictDialog(const ConflictQuestion &question, const QovTheme 
     both->setFocus(); // the choice that loses nothing
 }
 
+QLabel *ConflictDialog::addSide(const QString &text, const QPixmap &picture, const QString &pictureName)
+{
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    auto *image = new QLabel(row);
+    image->setFixedSize(kPictureSize, kPictureSize);
+    image->setAlignment(Qt::AlignCenter);
+    image->setAccessibleName(pictureName);
+    image->setPixmap(picture);
+    image->setVisible(!picture.isNull());
+    layout->addWidget(image);
+    auto *label = new QLabel(text, row); // as addText(text, true) makes it
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setProperty("role", QStringLiteral("dialogSmall"));
+    layout->addWidget(label, 1);
+    body()->addWidget(row);
+    return image;
+}
+
+void ConflictDialog::setOldPicture(const QPixmap &picture)
+{
+    m_oldPicture->setPixmap(picture);
+    m_oldPicture->setVisible(!picture.isNull());
+}
+
 QString ConflictDialog::sideText(qint64 size, const QString &modified)
 {
     QStringList parts;
@@ -52,7 +87,29 @@ void ConflictDialog::choose(ConflictChoice choice)
 }
 
 std::optional<ConflictAnswer> askConflict(QWidget *parent, const QovTheme &theme,
-                                          const ConflictQuestion &question)
+                                          const ConflictQuestion &question, const ConflictPictures &pictures)
 {
-    return answerOf(new ConflictDialog(question, theme, parent));
+    return answerOf(new ConflictDialog(question, theme, parent, pictures));
+}
+
+QPixmap localPicture(const QString &path, qreal devicePixelRatio)
+{
+    constexpr qint64 kLargest = 64LL * 1024 * 1024; // a glance, not a long decode
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile() || info.size() > kLargest)
+        return {};
+    QImageReader reader(path);
+    if (!reader.canRead())
+        return {};
+    reader.setAutoTransform(true);
+    const int side = int(ConflictDialog::kPictureSize * devicePixelRatio);
+    const QSize full = reader.size();
+    if (full.isValid() && (full.width() > side || full.height() > side))
+        reader.setScaledSize(full.scaled(side, side, Qt::KeepAspectRatio));
+    const QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    QPixmap pixmap = QPixmap::fromImage(image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
 }

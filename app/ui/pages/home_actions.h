@@ -16,6 +16,7 @@
 
 class AppState;
 class QNetworkAccessManager;
+class ThumbnailLoader;
 
 /// What the home page does when the user acts on items: opening, previews, the context menu and
 /// its dialogs, uploads, downloads, dragging out and drops. The page only calls these; the layout
@@ -45,6 +46,8 @@ public:
     void setTheme(const QovTheme &theme) { m_theme = theme; }
     const QovTheme &theme() const { return m_theme; }
     void setPickers(Pickers pickers) { m_pickers = std::move(pickers); }
+    /// The list's thumbnails, which the conflict question shows as well.
+    void setThumbnails(ThumbnailLoader *thumbnails);
 
     // Opening (home_actions_open.cpp)
     /// A search result opens the folder that holds it, a folder opens, a file goes to openFile.
@@ -78,7 +81,8 @@ public:
     static QString dropSummary(const QStringList &paths);
     /// The settings' download folder when it exists, else the system's default.
     static QString saveDir();
-    /// The conflict question of uploads started here, asked over the page.
+    /// The conflict question of transfers, moves and copies started here, asked over the page,
+    /// with the pictures of both sides where there are some.
     ConflictRun::Ask conflictQuestion() const;
 
 protected:
@@ -110,5 +114,6 @@ protected:
     QPointer<QWidget> m_page;
     QovTheme m_theme = QovTheme::light();
     Pickers m_pickers;
+    QPointer<ThumbnailLoader> m_thumbnails;
     std::unique_ptr<QNetworkAccessManager> m_network;
 };

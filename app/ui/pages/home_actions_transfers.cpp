@@ -11,6 +11,7 @@
 #include "storage/settings_store.h"
 #include "ui/dialogs/conflict_dialog.h"
 #include "ui/dialogs/text_prompt_dialog.h"
+#include "ui/views/thumbnail_loader.h"
 #include "ui/widgets/feedback_overlay.h"
 #include "utils/local_names.h"
 #include "utils/local_paths.h"
@@ -189,14 +190,56 @@ QCoro::Task<> uploadDrop(QPointer<AppState> state, QStringList paths, ConflictRu
 
 } // namespace
 
+void HomeActions::setThumbnails(ThumbnailLoader *thumbnails)
+{
+    m_thumbnails = thumbnails;
+}
+
 ConflictRun::Ask HomeActions::conflictQuestion() const
 {
     // Asked over the page while it is there; without it nothing is replaced.
-    return [page = QPointer<QWidget>(m_page), theme = m_theme](const ConflictQuestion &question)
+    return [page = QPointer<QWidget>(m_page), theme = m_theme, thumbs = m_thumbnails,
+            state = QPointer<AppState>(&m_state)](const ConflictQuestion &question)
                -> std::optional<ConflictAnswer> {
         if (!page)
             return ConflictAnswer{ConflictChoice::KeepBoth, true};
-        return askConflict(page, theme, question);
+        const qreal ratio = page->devicePixelRatioF();
+        const QSize pixels(int(ConflictDialog::kPictureSize * ratio), int(ConflictDialog::kPictureSize * ratio));
+        // A local file is read at once; a server thumbnail comes from the list's loader, now
+        // when it has it, else as soon as it arrives.
+        QString waitingFor;
+        const auto picture = [&](const QString &source) -> QPixmap {
+            if (source.isEmpty())
+                return {};
+            if (!source.startsWith(QStringLiteral("http")) && QFileInfo(source).isFile())
+                return localPicture(source, ratio);
+            const AlistApi *api = state ? state->api() : nullptr;
+            if (!thumbs || !api)
+                return {};
+            const QString url = source.startsWith(QStringLiteral("http")) ? source : api->config().baseUrl + source;
+            QPixmap ready = thumbs->thumbnail(url, pixels);
+            if (ready.isNull())
+                waitingFor = url;
+            else
+                ready.setDevicePixelRatio(ratio);
+            return ready;
+        };
+        ConflictPictures pictures;
+        pictures.newSide = picture(question.newPicture);
+        waitingFor.clear(); // only the existing side is filled in later
+        pictures.oldSide = picture(question.oldPicture);
+        auto *dialog = new ConflictDialog(question, theme, page, pictures);
+        if (!waitingFor.isEmpty()) {
+            QObject::connect(thumbs, &ThumbnailLoader::ready, dialog,
+                             [dialog, thumbs, waitingFor, pixels, ratio](const QString &url) {
+                                 if (url != waitingFor)
+                                     return;
+                                 QPixmap arrived = thumbs->thumbnail(url, pixels);
+                                 arrived.setDevicePixelRatio(ratio);
+                                 dialog->setOldPicture(arrived);
+                             });
+        }
+        return answerOf(dialog);
     };
 }
 
@@ -229,9 +272,9 @@ void HomeActions::download(const FileItem &item)
     if (!folder)
         return;
     if (selection)
-        m_state.downloadSelected(*folder);
+        m_state.downloadSelected(*folder, conflictQuestion());
     else
-        m_state.downloadOne(item, *folder);
+        m_state.downloadOne(item, *folder, conflictQuestion());
 }
 
 std::optional<QString> HomeActions::pickSaveDir()

@@ -1,3 +1,4 @@
+#include "ui/dialogs/transfer_conflict_prompt.h"
 #include "ui/pages/home_page.h"
 
 #include "bridge/drop_coordinator.h"
@@ -53,6 +54,7 @@ HomePage::HomePage(AppState &state, const QovTheme &theme, std::unique_ptr<HomeA
     m_actions->setPage(this);
     m_actions->setTheme(theme);
     m_thumbnails = new ThumbnailLoader(QString(), this);
+    m_actions->setThumbnails(m_thumbnails);
 
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("qovHomeRow"));
@@ -159,6 +161,7 @@ void HomePage::syncTransferPanel()
     AppState *state = &m_state;
     const auto openAll = [state] { state->goSection(HomeSection::Transfer); };
     m_panel = new TransferPanel(manager, m_theme, openAll, m_browser->table());
+    new TransferConflictPrompt(manager, m_actions->conflictQuestion(), m_panel);
 }
 
 void HomePage::endSessionViews()

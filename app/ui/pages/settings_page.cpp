@@ -138,23 +138,32 @@ QWidget *SettingsPage::buildList()
                                           &m_concurrencyText, m_concurrency, m_theme, list));
     m_concurrency->setAccessibleName(QStringLiteral("同时传输数"));
 
-    m_uploadConflict = new QComboBox;
-    const QList<QPair<QString, ConflictDefault>> conflictChoices{
-        {QStringLiteral("询问"), ConflictDefault::Ask},
-        {QStringLiteral("保留两者"), ConflictDefault::KeepBoth},
-        {QStringLiteral("跳过"), ConflictDefault::Skip},
-        {QStringLiteral("替换"), ConflictDefault::Replace}};
-    for (const auto &[label, value] : conflictChoices)
-        m_uploadConflict->addItem(label, int(value));
-    m_uploadConflict->setAccessibleName(QStringLiteral("上传遇到同名文件时"));
-    connect(m_uploadConflict, &QComboBox::activated, this, [this](int index) {
-        m_settings.setUploadConflict(ConflictDefault(m_uploadConflict->itemData(index).toInt()));
-        sync();
-    });
-    QLabel *conflictText = nullptr;
-    column->addWidget(SettingsTiles::tile(QStringLiteral("upload_file"), icons, QStringLiteral("上传遇到同名文件时"),
-                                          &conflictText, m_uploadConflict, m_theme, list));
-    conflictText->setText(QStringLiteral("目标文件夹已有同名文件：询问，或直接保留两者、跳过、替换"));
+    const auto conflictTile = [&](const QString &icon, const QString &title, const QString &subtitle,
+                                  void (SettingsStore::*store)(ConflictDefault)) {
+        auto *box = new QComboBox;
+        const QList<QPair<QString, ConflictDefault>> choices{
+            {QStringLiteral("询问"), ConflictDefault::Ask},
+            {QStringLiteral("保留两者"), ConflictDefault::KeepBoth},
+            {QStringLiteral("跳过"), ConflictDefault::Skip},
+            {QStringLiteral("替换"), ConflictDefault::Replace}};
+        for (const auto &[label, value] : choices)
+            box->addItem(label, int(value));
+        box->setAccessibleName(title);
+        connect(box, &QComboBox::activated, this, [this, box, store](int index) {
+            (m_settings.*store)(ConflictDefault(box->itemData(index).toInt()));
+            sync();
+        });
+        QLabel *text = nullptr;
+        column->addWidget(SettingsTiles::tile(icon, icons, title, &text, box, m_theme, list));
+        text->setText(subtitle);
+        return box;
+    };
+    m_uploadConflict = conflictTile(QStringLiteral("upload_file"), QStringLiteral("上传遇到同名文件时"),
+                                    QStringLiteral("目标文件夹已有同名文件：询问，或直接保留两者、跳过、替换"),
+                                    &SettingsStore::setUploadConflict);
+    m_downloadConflict = conflictTile(QStringLiteral("download"), QStringLiteral("下载遇到同名文件时"),
+                                      QStringLiteral("下载文件夹已有同名文件：默认保留两者（另存为“名称 (1)”）"),
+                                      &SettingsStore::setDownloadConflict);
 
     const QColor on = m_theme.primary;
     const QColor off = m_theme.dark ? QColor(0x3A, 0x42, 0x52) : QColor(0xD5, 0xDA, 0xE3);
@@ -301,6 +310,7 @@ void SettingsPage::sync()
     m_concurrencyText->setText(QStringLiteral("当前 %1 个，NAS 内存有限时建议 1~2").arg(concurrent));
     m_concurrency->setCurrentIndex(m_concurrency->findData(int(concurrent)));
     m_uploadConflict->setCurrentIndex(m_uploadConflict->findData(int(m_settings.uploadConflict())));
+    m_downloadConflict->setCurrentIndex(m_downloadConflict->findData(int(m_settings.downloadConflict())));
     m_confirmDelete->setChecked(m_settings.confirmDelete());
     m_showThumbs->setChecked(m_settings.showThumbs());
     // The entry itself, not only the stored wish: it may have been removed outside the program.

@@ -47,6 +47,7 @@ public:
     QLabel *concurrencyLabel() const { return m_concurrencyText; }
     QComboBox *concurrencyBox() const { return m_concurrency; }
     QComboBox *uploadConflictBox() const { return m_uploadConflict; }
+    QComboBox *downloadConflictBox() const { return m_downloadConflict; }
     /// "confirmDelete", "showThumbs" or "autoStart".
     ToggleSwitch *switchFor(const QString &key) const;
     ThemeOption *themeOption(const QString &mode) const;
@@ -72,6 +73,7 @@ private:
     QLabel *m_concurrencyText = nullptr;
     QComboBox *m_concurrency = nullptr;
     QComboBox *m_uploadConflict = nullptr;
+    QComboBox *m_downloadConflict = nullptr;
     ToggleSwitch *m_confirmDelete = nullptr;
     ToggleSwitch *m_showThumbs = nullptr;
     ToggleSwitch *m_autoStart = nullptr;
