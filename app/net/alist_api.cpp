@@ -413,8 +413,10 @@ QCoro::Task<QList<StorageEntry>> AlistApi::storages()
         QList<StorageEntry> entries;
         for (const QJsonObject &entry : root.content) {
             const FileItem item = FileItem::fromJson(entry);
-            if (item.isDir())
-                entries.append(StorageEntry{item.name() == u"/" ? QStringLiteral("/") : u'/' + item.name()});
+            const QString path = item.name() == u"/" ? QStringLiteral("/") : u'/' + item.name();
+            // The recycle bin's own folder is the program's, never a place to browse to.
+            if (item.isDir() && !RemotePaths::isHousekeeping(path))
+                entries.append(StorageEntry{path});
         }
         co_return entries;
     } catch (const std::exception &) {

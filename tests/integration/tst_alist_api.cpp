@@ -322,6 +322,7 @@ private slots:
         QFETCH(Profile, profile);
         ApiFixture fixture(profile);
         QDir().mkpath(fixture.local(QStringLiteral("/home/ann/相册")));
+        QDir().mkpath(fixture.local(QStringLiteral("/home/ann/.qov-trash/1"))); // the recycle bin's
         fixture.write(QStringLiteral("/home/ann/note.txt"), "n");
 
         auto admin = fixture.loggedIn(QStringLiteral("admin"));
@@ -330,7 +331,7 @@ private slots:
             mounts.append(entry.mountPath);
         QCOMPARE(mounts, (QList<QString>{"/files", "/home"}));
 
-        // Not an administrator: the folders of the user's own root.
+        // Not an administrator: the folders of the user's own root, the recycle bin's left out.
         auto ann = fixture.loggedIn(QStringLiteral("ann"));
         const auto own = QCoro::waitFor(ann->storages());
         QCOMPARE(own.size(), 1);

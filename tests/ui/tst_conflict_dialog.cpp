@@ -114,22 +114,21 @@ private slots:
         QVERIFY(localPicture(dir.filePath(QStringLiteral("gone.png")), 1.0).isNull());
         QCOMPARE(localPicture(png, 2.0).size(), QSize(128, 96));
 
+        // No picture: no room kept for one.
         ConflictDialog without(question(false, 0), QovTheme::light());
         without.show();
-        QVERIFY(!without.oldPictureLabel()->isVisible());
+        QVERIFY(!without.pictureLabel(false)->isVisible() && !without.pictureLabel(true)->isVisible());
+        // One side's picture: both keep the room, so the two texts line up.
         ConflictDialog with(question(false, 0), QovTheme::light(), nullptr, ConflictPictures{local, {}});
         with.show();
-        QList<QLabel *> shown;
-        for (QLabel *label : with.findChildren<QLabel *>()) {
-            if (!label->pixmap().isNull() && label->isVisible())
-                shown << label;
-        }
-        QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown.first()->accessibleName(), QStringLiteral("新的文件的缩略图"));
-        QVERIFY(!with.oldPictureLabel()->isVisible());
-        with.setOldPicture(local);
-        QVERIFY(with.oldPictureLabel()->isVisible());
-        QCOMPARE(with.oldPictureLabel()->accessibleName(), QStringLiteral("已有文件的缩略图"));
+        QVERIFY(with.pictureLabel(false)->isVisible() && with.pictureLabel(true)->isVisible());
+        QCOMPARE(with.pictureLabel(false)->pixmap().size(), local.size());
+        QVERIFY(with.pictureLabel(true)->pixmap().isNull());
+        QCOMPARE(with.pictureLabel(false)->accessibleName(), QStringLiteral("新的文件的缩略图"));
+        QCOMPARE(with.pictureLabel(true)->accessibleName(), QStringLiteral("已有文件的缩略图"));
+        // A thumbnail that arrives while the question is open is put in.
+        without.setPicture(true, local);
+        QVERIFY(without.pictureLabel(true)->isVisible() && !without.pictureLabel(true)->pixmap().isNull());
     }
 
     // Two uploads find their names taken after the check: one question, "apply to all" answers

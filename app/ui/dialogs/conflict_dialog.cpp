@@ -17,10 +17,12 @@ ConflictDialog::ConflictDialog(const ConflictQuestion &question, const QovTheme 
 {
     const QString folder = question.targetFolder.isEmpty() ? QStringLiteral("/") : question.targetFolder;
     addText(QStringLiteral("目标文件夹“%1”中已有名为“%2”的项目。").arg(folder, question.name));
-    addSide(QStringLiteral("新的：") + sideText(question.newSize, question.newModified), pictures.newSide,
-            QStringLiteral("新的文件的缩略图"));
+    m_newPicture = addSide(QStringLiteral("新的：") + sideText(question.newSize, question.newModified),
+                           QStringLiteral("新的文件的缩略图"));
     m_oldPicture = addSide(QStringLiteral("已有：") + sideText(question.oldSize, question.oldModified),
-                           pictures.oldSide, QStringLiteral("已有文件的缩略图"));
+                           QStringLiteral("已有文件的缩略图"));
+    setPicture(false, pictures.newSide);
+    setPicture(true, pictures.oldSide);
     if (question.remaining > 0) {
         m_forAll = new QCheckBox(
             QStringLiteral("为之后的 %1 个冲突执行相同操作").arg(question.remaining), this);
@@ -42,7 +44,7 @@ ConflictDialog::ConflictDialog(const ConflictQuestion &question, const QovTheme 
     both->setFocus(); // the choice that loses nothing
 }
 
-QLabel *ConflictDialog::addSide(const QString &text, const QPixmap &picture, const QString &pictureName)
+QLabel *ConflictDialog::addSide(const QString &text, const QString &pictureName)
 {
     auto *row = new QWidget(this);
     auto *layout = new QHBoxLayout(row);
@@ -52,8 +54,7 @@ QLabel *ConflictDialog::addSide(const QString &text, const QPixmap &picture, con
     image->setFixedSize(kPictureSize, kPictureSize);
     image->setAlignment(Qt::AlignCenter);
     image->setAccessibleName(pictureName);
-    image->setPixmap(picture);
-    image->setVisible(!picture.isNull());
+    image->hide();
     layout->addWidget(image);
     auto *label = new QLabel(text, row); // as addText(text, true) makes it
     label->setWordWrap(true);
@@ -64,10 +65,12 @@ QLabel *ConflictDialog::addSide(const QString &text, const QPixmap &picture, con
     return image;
 }
 
-void ConflictDialog::setOldPicture(const QPixmap &picture)
+void ConflictDialog::setPicture(bool oldSide, const QPixmap &picture)
 {
-    m_oldPicture->setPixmap(picture);
-    m_oldPicture->setVisible(!picture.isNull());
+    pictureLabel(oldSide)->setPixmap(picture);
+    const bool any = !m_newPicture->pixmap().isNull() || !m_oldPicture->pixmap().isNull();
+    m_newPicture->setVisible(any);
+    m_oldPicture->setVisible(any);
 }
 
 QString ConflictDialog::sideText(qint64 size, const QString &modified)

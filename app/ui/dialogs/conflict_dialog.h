@@ -31,9 +31,10 @@ public:
     /// The answer once a choice was clicked; none after 取消 or dismissing.
     std::optional<ConflictAnswer> answer() const { return m_answer; }
     QCheckBox *forAllBox() const { return m_forAll; }
-    /// The picture of the existing side; a thumbnail that arrives later is put in with it.
-    QLabel *oldPictureLabel() const { return m_oldPicture; }
-    void setOldPicture(const QPixmap &picture);
+    /// The pictures of the new and the existing side; a thumbnail that arrives later is put in
+    /// with setPicture(). Once either side has one, both keep the room, so the texts align.
+    QLabel *pictureLabel(bool oldSide) const { return oldSide ? m_oldPicture : m_newPicture; }
+    void setPicture(bool oldSide, const QPixmap &picture);
 
     static constexpr int kPictureSize = 64;
 
@@ -43,9 +44,10 @@ public:
 private:
     void choose(ConflictChoice choice);
     /// "新的：…" or "已有：…" with its picture in front (hidden while there is none).
-    QLabel *addSide(const QString &text, const QPixmap &picture, const QString &pictureName);
+    QLabel *addSide(const QString &text, const QString &pictureName);
 
     QCheckBox *m_forAll = nullptr;
+    QLabel *m_newPicture = nullptr;
     QLabel *m_oldPicture = nullptr;
     std::optional<ConflictAnswer> m_answer;
 };

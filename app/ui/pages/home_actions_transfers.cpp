@@ -21,6 +21,7 @@
 #include <QCoroTimer>
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QHash>
 
 namespace {
 
@@ -207,7 +208,8 @@ ConflictRun::Ask HomeActions::conflictQuestion() const
         const QSize pixels(int(ConflictDialog::kPictureSize * ratio), int(ConflictDialog::kPictureSize * ratio));
         // A local file is read at once; a server thumbnail comes from the list's loader, now
         // when it has it, else as soon as it arrives.
-        QString waitingFor;
+        QHash<QString, bool> waiting; // address -> whether it is the existing side's
+        bool oldSide = false;
         const auto picture = [&](const QString &source) -> QPixmap {
             if (source.isEmpty())
                 return {};
@@ -218,25 +220,26 @@ ConflictRun::Ask HomeActions::conflictQuestion() const
                 return {};
             const QString url = source.startsWith(QStringLiteral("http")) ? source : api->config().baseUrl + source;
             QPixmap ready = thumbs->thumbnail(url, pixels);
-            if (ready.isNull())
-                waitingFor = url;
+            if (ready.isNull() && !thumbs->failed(url))
+                waiting.insert(url, oldSide);
             else
                 ready.setDevicePixelRatio(ratio);
             return ready;
         };
         ConflictPictures pictures;
         pictures.newSide = picture(question.newPicture);
-        waitingFor.clear(); // only the existing side is filled in later
+        oldSide = true;
         pictures.oldSide = picture(question.oldPicture);
         auto *dialog = new ConflictDialog(question, theme, page, pictures);
-        if (!waitingFor.isEmpty()) {
+        if (!waiting.isEmpty()) {
             QObject::connect(thumbs, &ThumbnailLoader::ready, dialog,
-                             [dialog, thumbs, waitingFor, pixels, ratio](const QString &url) {
-                                 if (url != waitingFor)
+                             [dialog, thumbs, waiting, pixels, ratio](const QString &url) {
+                                 const auto side = waiting.constFind(url);
+                                 if (side == waiting.cend())
                                      return;
                                  QPixmap arrived = thumbs->thumbnail(url, pixels);
                                  arrived.setDevicePixelRatio(ratio);
-                                 dialog->setOldPicture(arrived);
+                                 dialog->setPicture(side.value(), arrived);
                              });
         }
         return answerOf(dialog);
