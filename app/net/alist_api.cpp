@@ -619,7 +619,10 @@ std::optional<QString> AlistApi::thumbUrl(const FileItem &item) const
 {
     if (item.thumb().isEmpty())
         return std::nullopt;
-    if (item.thumb().startsWith(QStringLiteral("http")))
-        return item.thumb();
-    return m_config.baseUrl + item.thumb();
+    QString url = item.thumb().startsWith(QStringLiteral("http")) ? item.thumb() : m_config.baseUrl + item.thumb();
+    // The file's version rides in the fragment, which is never sent: a file replaced under the
+    // same address gets a fresh picture instead of the one cached for the old content.
+    if (!url.contains(u'#') && (item.size() > 0 || !item.modified().isEmpty()))
+        url += QStringLiteral("#v=%1-%2").arg(item.size()).arg(item.modified());
+    return url;
 }

@@ -456,10 +456,18 @@ private slots:
     void thumbUrl()
     {
         AlistApi api(ServerConfig{QStringLiteral("http://nas:5244"), {}, {}});
-        const auto item = [](const QString &thumb) { return FileItem(QStringLiteral("a.jpg"), 1, false, {}, {}, thumb, QStringLiteral("5")); };
+        const auto item = [](const QString &thumb, const QString &modified = QStringLiteral("2026-01-02T03:04:05Z")) {
+            return FileItem(QStringLiteral("a.jpg"), 1, false, modified, {}, thumb, QStringLiteral("5"));
+        };
         QCOMPARE(api.thumbUrl(item(QString())), std::nullopt);
-        QCOMPARE(api.thumbUrl(item(QStringLiteral("https://cdn/x.jpg"))), QStringLiteral("https://cdn/x.jpg"));
-        QCOMPARE(api.thumbUrl(item(QStringLiteral("/d/a.jpg?type=thumb"))), QStringLiteral("http://nas:5244/d/a.jpg?type=thumb"));
+        QCOMPARE(api.thumbUrl(item(QStringLiteral("https://cdn/x.jpg"))),
+                 QStringLiteral("https://cdn/x.jpg#v=1-2026-01-02T03:04:05Z"));
+        QCOMPARE(api.thumbUrl(item(QStringLiteral("/d/a.jpg?type=thumb"))),
+                 QStringLiteral("http://nas:5244/d/a.jpg?type=thumb#v=1-2026-01-02T03:04:05Z"));
+        // The same address for new content is another picture; one with a fragment of its own stays.
+        QVERIFY(api.thumbUrl(item(QStringLiteral("/d/a.jpg"), QStringLiteral("2026-12-17T00:00:00Z")))
+                != api.thumbUrl(item(QStringLiteral("/d/a.jpg"))));
+        QCOMPARE(api.thumbUrl(item(QStringLiteral("https://cdn/x.jpg#t=1"))), QStringLiteral("https://cdn/x.jpg#t=1"));
     }
 
     void disposeFailsRequestsInFlight()
