@@ -46,11 +46,19 @@ public:
     using QovError::QovError;
 };
 
-/// A connection failure, a time-out or a forced close.
+/// A connection failure, a time-out or a forced close: the user's words, and the system's own
+/// text (often English) as the detail for the log.
 class TransportError final : public QovError
 {
 public:
-    using QovError::QovError;
+    explicit TransportError(QString text, QString detail = {})
+        : QovError(std::move(text))
+        , m_detail(std::move(detail))
+    {}
+    const QString &detail() const { return m_detail; }
+
+private:
+    QString m_detail;
 };
 
 /// The text form of any caught exception (for an AlistApiException: its message alone).

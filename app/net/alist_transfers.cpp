@@ -12,6 +12,9 @@
 #include "net/direct_reply.h"
 #include "net/file_put.h"
 #include "net/http_wire.h"
+#include "net/transfer_refusal.h"
+#include "net/transport_words.h"
+#include "net/wire_limits.h"
 #include "logging/crash_log.h"
 #include "platform/move_file.h"
 #include "utils/local_names.h"
@@ -30,9 +33,26 @@
 
 namespace {
 
-constexpr int kMaxRedirects = 5;
 const QString kUploadStallMessage = QStringLiteral("上传停滞超过 90 秒，已中断");
 const QString kUploadTag = QStringLiteral("UPTRACE");
+
+/// What a download's reply said when it was not the file.
+HttpResult answerOf(QNetworkReply *reply, const QByteArray &body)
+{
+    return HttpResult{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), body,
+                      reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(),
+                      reply->rawHeader("Retry-After")};
+}
+
+/// A refused transfer's error, its verdict logged with the server's own words.
+RefusedTransfer refusal(bool upload, const HttpResult &answer)
+{
+    const RefusalVerdict verdict = TransferRefusal::judge(TransferRefusal::facts(
+        upload, answer.status, answer.reason, answer.body, TransferRefusal::retryAfter(answer.retryAfter)));
+    CrashLog::write(upload ? QStringLiteral("UP") : QStringLiteral("DOWN"),
+                    QStringLiteral("拒绝：%1（%2）").arg(verdict.text, verdict.detail));
+    return RefusedTransfer(verdict);
+}
 
 bool sameOrigin(const QUrl &a, const QUrl &b)
 {
@@ -99,6 +119,8 @@ struct DownloadSink
     bool cancelled = false;
     bool stalled = false;
     QString failure;
+    /// The first bytes of an answer that is not the file (a refusal's JSON or error page).
+    QByteArray refusalBody;
     /// Writes what the partial file is a prefix of. Done before its first bytes are kept, so a
     /// download that arrives in one piece never writes it; a partial file without it is not
     /// resumed.
@@ -222,8 +244,14 @@ QCoro::Task<HttpResult> putThroughManager(HttpClient *client, QUrl url, FilePut:
             CrashLog::write(kUploadTag, QStringLiteral("7 写请求体异常: TransportError"));
         throw;
     }
+    // An acceptance whose body broke off is a lost answer, not the server's word.
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 200 && status < 300 && reply->error() != QNetworkReply::NoError)
+        throw TransportError(TransportWords::of(reply->error()), reply->errorString());
     co_return HttpResult{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                         reply->readAll()};
+                         reply->readAll(),
+                         reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(),
+                         reply->rawHeader("Retry-After")};
 }
 
 /// The PUT on a connection of its own (FilePut). `file` becomes the request's.
@@ -240,13 +268,13 @@ QCoro::Task<HttpResult> putDirect(HttpClient *client, QUrl url, FilePut::Headers
     file->setParent(put.get());
     co_await qCoro(put.get(), &FilePut::finished);
     if (put->answered())
-        co_return HttpResult{put->status(), put->body()};
+        co_return HttpResult{put->status(), put->body(), put->reason(), put->header("Retry-After")};
     const bool bodyOut = put->bodyBytesSent() >= total;
     if (put->expired() == ReplyWatch::Expired::Stall && !bodyOut)
         throw AlistApiException(kUploadStallMessage);
     if (!bodyOut)
         CrashLog::write(kUploadTag, QStringLiteral("7 写请求体异常: TransportError"));
-    throw TransportError(put->errorString());
+    throw TransportError(put->errorWords(), put->errorString());
 }
 } // namespace
 
@@ -361,8 +389,21 @@ QCoro::Task<bool> AlistApi::downloadFile(QString remotePath, QString localDir, Q
     if (cancelToken && cancelToken->cancelled())
         co_return false;
     TransferClient client(cancelToken, transferLimits.connect);
-    const bool done = co_await downloadOnce(remotePath, finalPath, expected, onProgress,
-                                            cancelToken, client.get(), true);
+    bool done = false;
+    std::exception_ptr failure;
+    try {
+        done = co_await downloadOnce(remotePath, finalPath, expected, onProgress, cancelToken,
+                                     client.get(), true);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // A failure before the first byte was kept leaves no empty partial file behind.
+        const QFileInfo part(partPathOf(finalPath));
+        if (part.exists() && part.size() == 0)
+            discardPartial(finalPath);
+        std::rethrow_exception(failure);
+    }
     if (!done)
         co_return false;
     // The partial file is whole: it takes its name, or the next free one.
@@ -488,8 +529,13 @@ QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath,
         QObject::connect(raw, &QNetworkReply::readyRead, raw,
                          [raw, sink, watch, cancelToken, onProgress, stallLimit] {
             if (!sink->open || sink->cancelled || sink->stalled || !sink->failure.isEmpty()) {
-                if (!sink->open)
+                if (!sink->open) {
+                    // Not the file: its first bytes say why, the rest goes unread.
+                    const qsizetype kept = WireLimits::kRefusalBody;
+                    if (sink->refusalBody.size() < kept)
+                        sink->refusalBody += raw->read(kept - sink->refusalBody.size());
                     raw->skip(raw->bytesAvailable());
+                }
                 return;
             }
             while (raw->bytesAvailable() > 0) {
@@ -529,8 +575,13 @@ QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath,
         if (!redirect || sink->open)
             break;
         const QUrl target = url.resolved(QUrl(QString::fromUtf8(raw->rawHeader("Location"))));
-        if (hop >= kMaxRedirects || !target.isValid() || target.isEmpty())
-            co_return false;
+        if (hop >= WireLimits::kMaxRedirects) {
+            RefusalFacts facts = TransferRefusal::facts(false, status, raw->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(), {});
+            facts.redirectLoop = true;
+            throw RefusedTransfer(TransferRefusal::judge(facts));
+        }
+        if (!target.isValid() || target.isEmpty())
+            throw refusal(false, HttpResult{status, {}, raw->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(), {}});
         // Never to a file, a data address or another scheme a server could name.
         if (target.scheme() != u"http" && target.scheme() != u"https")
             throw AlistApiException(QStringLiteral("服务器跳转到了不支持的地址：%1").arg(target.scheme()));
@@ -576,7 +627,7 @@ QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath,
     if (sink->open && raw->error() != QNetworkReply::NoError) {
         // The partial file keeps a clean prefix: what is buffered is dropped.
         sink->part.close();
-        throw TransportError(raw->errorString());
+        throw TransportError(TransportWords::of(raw->error()), raw->errorString());
     }
     HttpClient::throwIfNoAnswer(raw, watch);
 
@@ -592,13 +643,13 @@ QCoro::Task<bool> AlistApi::downloadOnce(QString remotePath, QString finalPath,
                                             cancelToken, client, false);
         }
         if (!whole)
-            co_return false;
+            throw refusal(false, answerOf(raw, sink->refusalBody));
         if (onProgress)
             onProgress(offset, offset);
         co_return true;
     }
     if (!sink->open)
-        co_return false;
+        throw refusal(false, answerOf(raw, sink->refusalBody)); // not the file: a refusal
 
     if (!sink->flushBuffer(true)) {
         sink->part.close();
@@ -699,15 +750,21 @@ QCoro::Task<bool> AlistApi::uploadOnce(QString localPath, QString remoteDir, QSt
             answer = co_await putThroughManager(client.get(), url, headers, file, total, limits,
                                                 bodyLogged);
         CrashLog::write(kUploadTag, QStringLiteral("8 收到响应 %1").arg(answer.status));
+        const QJsonDocument document = QJsonDocument::fromJson(answer.body);
+        // A refused token, whether the server says so in its JSON or with a bare 401, is
+        // renewed and the upload sent again.
+        if ((document.isObject() && SessionRenewal::isTokenRefusal(document.object()))
+            || (answer.status == 401 && m_renewable))
+            throw TokenRefused(document.object().value(QStringLiteral("message")).toString());
         if (answer.status != 200 && answer.status != 201) {
             finish();
-            co_return false;
+            throw refusal(true, answer);
         }
-        const QJsonDocument document = QJsonDocument::fromJson(answer.body);
-        if (!document.isObject())
-            throw FormatError(QStringLiteral("upload: the reply should be a JSON object"));
-        if (SessionRenewal::isTokenRefusal(document.object()))
-            throw TokenRefused(document.object().value(QStringLiteral("message")).toString());
+        if (!document.isObject()) {
+            RefusalFacts facts = TransferRefusal::facts(true, answer.status, answer.reason, answer.body);
+            facts.notJson = true;
+            throw RefusedTransfer(TransferRefusal::judge(facts));
+        }
         const QJsonValue code = document.object().value(QStringLiteral("code"));
         CrashLog::write(kUploadTag, QStringLiteral("9 解析完成 code=%1")
                                         .arg(code.isDouble() ? QString::number(code.toInteger())
@@ -719,7 +776,9 @@ QCoro::Task<bool> AlistApi::uploadOnce(QString localPath, QString remoteDir, QSt
             CrashLog::write(QStringLiteral("UP"), QStringLiteral("服务器拒绝替换 %1：%2").arg(target, message));
             throw NameTakenError(QStringLiteral("“%1” 已存在，未替换").arg(name));
         }
-        co_return code.isDouble() && code.toDouble() == 200;
+        if (code.isDouble() && code.toDouble() == 200)
+            co_return true;
+        throw refusal(true, answer); // the server's own refusal, in its words
     } catch (...) {
         finish();
         throw;

@@ -189,9 +189,8 @@ void DirectReply::readHead()
         const QByteArray ahead = m_socket->peek(kLookAhead);
         // The blank line may straddle what was taken before and what waits now.
         const QByteArray tail = m_in.right(3);
-        const qsizetype end = tail.isEmpty() ? ahead.indexOf("\r\n\r\n")
-                                             : (tail + ahead).indexOf("\r\n\r\n");
-        m_in += m_socket->read(end >= 0 ? end + 4 - tail.size() : ahead.size());
+        const auto blank = HttpHead::blankLine(tail + ahead);
+        m_in += m_socket->read(blank ? blank->second - tail.size() : ahead.size());
         takeHead();
     }
 }

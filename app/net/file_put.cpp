@@ -1,5 +1,8 @@
 #include "net/file_put.h"
 
+#include "net/transport_words.h"
+#include "net/wire_limits.h"
+
 #include <QAbstractSocket>
 #include <QIODevice>
 
@@ -10,8 +13,6 @@ namespace {
 /// What the connection may hold unsent: enough to keep the link busy between two wake-ups.
 constexpr qint64 kBuffered = 2 * 1024 * 1024;
 constexpr qint64 kReadSize = 512 * 1024;
-/// The answer to an upload is a short JSON object; without a limit of the caller's, this one.
-constexpr qint64 kDefaultMaxBody = 8 * 1024 * 1024;
 
 
 } // namespace
@@ -57,10 +58,15 @@ void FilePut::start()
     connect(m_socket.get(), &QAbstractSocket::readyRead, this, &FilePut::readAnswer);
     connect(m_socket.get(), &QAbstractSocket::errorOccurred, this,
             [this](QAbstractSocket::SocketError error) {
-        if (error == QAbstractSocket::RemoteHostClosedError)
+        if (error == QAbstractSocket::RemoteHostClosedError) {
             closedByPeer();
-        else
-            fail(m_socket->errorString());
+            return;
+        }
+        // A reset right after an early refusal: what arrived before it is the answer.
+        if (m_socket->bytesAvailable() > 0)
+            readAnswer();
+        m_socketError = error;
+        fail(m_socket->errorString());
     });
     connect(m_socket.get(), &QAbstractSocket::disconnected, this, &FilePut::closedByPeer);
 
@@ -72,7 +78,7 @@ void FilePut::start()
 void FilePut::abort()
 {
     if (!m_finished)
-        fail(QStringLiteral("Operation canceled"));
+        fail(TransportWords::of(QNetworkReply::OperationCanceledError));
 }
 
 void FilePut::sendHead()
@@ -149,7 +155,7 @@ void FilePut::readAnswer()
         m_body += m_in;
         m_in.clear();
     }
-    const qint64 cap = m_limits.maxBody > 0 ? m_limits.maxBody : kDefaultMaxBody;
+    const qint64 cap = m_limits.maxBody > 0 ? m_limits.maxBody : WireLimits::kMaxUploadAnswer;
     if (m_body.size() > cap) {
         fail(ReplyWatch::text(Expired::TooLarge), Expired::TooLarge);
         return;
@@ -160,6 +166,21 @@ void FilePut::readAnswer()
     } else if (m_head.chunked && m_chunks.done()) {
         finish();
     }
+}
+
+QString FilePut::errorWords() const
+{
+    // The socket's own texts are the system's; ours are the user's words already.
+    return m_socketError ? TransportWords::of(*m_socketError) : m_error;
+}
+
+QByteArray FilePut::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : m_head.headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
 }
 
 void FilePut::closedByPeer()
@@ -174,6 +195,8 @@ void FilePut::closedByPeer()
         finish(); // an answer without a length ends with the connection
         return;
     }
+    if (!m_headParsed)
+        m_socketError = QAbstractSocket::RemoteHostClosedError;
     fail(m_headParsed ? QStringLiteral("服务器的响应不完整") : m_socket->errorString());
 }
 
@@ -191,7 +214,9 @@ void FilePut::finish()
     if (m_finished)
         return;
     m_finished = true;
-    m_answered = m_headParsed && m_error.isEmpty();
+    // A refusal sent early and the connection reset right after it (a proxy's body limit, say)
+    // is still the server's answer.
+    m_answered = m_headParsed && (m_error.isEmpty() || m_head.status >= 400);
     m_phase = Phase::Done;
     m_timer.stop();
     if (m_socket) {

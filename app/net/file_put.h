@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QAbstractSocket>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class QAbstractSocket;
 class QIODevice;
@@ -44,8 +46,13 @@ public:
     void abort();
 
     bool isFinished() const { return m_finished; }
-    /// An HTTP answer arrived whole (whatever its status).
+    /// An HTTP answer arrived whole (whatever its status), or a refusal's head arrived before
+    /// the connection was cut (its body as far as it came).
     bool answered() const { return m_answered; }
+    QByteArray reason() const { return m_head.reason; }
+    /// The failure in the user's words (a socket's error as TransportWords says it).
+    QString errorWords() const;
+    QByteArray header(const QByteArray &name) const;
     Expired expired() const { return m_expired; }
     /// Body bytes the connection has taken.
     qint64 bodyBytesSent() const { return m_sent; }
@@ -86,6 +93,7 @@ private:
     bool m_finished = false;
     Expired m_expired = Expired::None;
     QString m_error;
+    std::optional<QAbstractSocket::SocketError> m_socketError;
 };
 
 using FilePutPtr = std::unique_ptr<FilePut, DeleteLater>;

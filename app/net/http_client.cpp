@@ -1,6 +1,7 @@
 #include "net/http_client.h"
 
 #include "models/errors.h"
+#include "net/transport_words.h"
 #include "net/direct_reply.h"
 
 #include <QList>
@@ -141,7 +142,9 @@ QCoro::Task<HttpResult> HttpClient::fetch(QByteArray verb, QNetworkRequest reque
     if (limits.maxBody > 0 && reply->bytesAvailable() > limits.maxBody)
         throw TransportError(QStringLiteral("服务器的响应过大"));
     co_return HttpResult{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                         reply->readAll()};
+                         reply->readAll(),
+                         reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(),
+                         reply->rawHeader("Retry-After")};
 }
 
 void HttpClient::throwIfNoAnswer(QNetworkReply *reply, const ReplyWatch *watch)
@@ -150,5 +153,5 @@ void HttpClient::throwIfNoAnswer(QNetworkReply *reply, const ReplyWatch *watch)
         throw TransportError(ReplyWatch::text(watch->expired()));
     const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     if (reply->error() == QNetworkReply::OperationCanceledError || !answered)
-        throw TransportError(reply->errorString());
+        throw TransportError(TransportWords::of(reply->error()), reply->errorString());
 }

@@ -20,6 +20,8 @@ struct HttpResult
 {
     int status = 0;
     QByteArray body;
+    QByteArray reason;     ///< the status line's reason phrase
+    QByteArray retryAfter; ///< the Retry-After header, when there was one
 };
 
 /// Requests through one network manager, with a connection time-out and a forced close that

@@ -1,13 +1,13 @@
 #include "net/http_wire.h"
 
+#include "net/wire_limits.h"
+
 #include <QSslSocket>
 #include <QTcpSocket>
 
 #include <cstring>
 
 namespace {
-
-constexpr qsizetype kMaxHead = 64 * 1024;
 
 int schemePort(const QUrl &url)
 {
@@ -76,12 +76,24 @@ void connectHttpSocket(QAbstractSocket *socket, const QUrl &url)
         socket->connectToHost(url.host(), port);
 }
 
+std::optional<std::pair<qsizetype, qsizetype>> HttpHead::blankLine(QByteArrayView data)
+{
+    const qsizetype crlf = data.indexOf("\n\r\n");
+    const qsizetype lf = data.indexOf("\n\n");
+    if (lf >= 0 && (crlf < 0 || lf < crlf))
+        return std::pair{lf, lf + 2};
+    if (crlf >= 0)
+        return std::pair{crlf, crlf + 3};
+    return std::nullopt;
+}
+
 HttpHead::Take HttpHead::take(QByteArray &in, HttpHead &head, bool bodyless)
 {
     for (;;) {
-        const qsizetype end = in.indexOf("\r\n\r\n");
-        if (end < 0)
-            return in.size() > kMaxHead ? Take::Invalid : Take::Incomplete;
+        const auto blank = blankLine(in);
+        if (!blank)
+            return in.size() > WireLimits::kMaxHead ? Take::Invalid : Take::Incomplete;
+        const qsizetype end = blank->first;
         // Read in place: only the headers kept are copied out.
         const QByteArrayView block(in.constData(), end);
         qsizetype lineEnd = block.indexOf('\n');
@@ -97,7 +109,7 @@ HttpHead::Take HttpHead::take(QByteArray &in, HttpHead &head, bool bodyless)
         if (!ok || status < 100 || status > 999)
             return Take::Invalid;
         if (status < 200) {
-            in.remove(0, end + 4);
+            in.remove(0, blank->second);
             continue; // "100 Continue" and the like: the real answer follows
         }
 
@@ -133,7 +145,7 @@ HttpHead::Take HttpHead::take(QByteArray &in, HttpHead &head, bool bodyless)
                     parsed.closes = false;
             }
         }
-        in.remove(0, end + 4);
+        in.remove(0, blank->second);
         if (parsed.chunked)
             parsed.contentLength = -1; // the chunks say where the body ends
         if (bodyless || status == 204 || status == 304) {

@@ -6,6 +6,8 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class QAbstractSocket;
 class QObject;
@@ -40,6 +42,10 @@ struct HttpHead
     bool delimited() const { return chunked || contentLength >= 0; }
 
     enum class Take { Incomplete, Done, Invalid };
+    /// Where a head ends in `data`: the first empty line, after lines ending in CRLF or in a
+    /// bare LF (as curl accepts). The head's length without its last line end, and the length
+    /// through the empty line; none before it has come.
+    static std::optional<std::pair<qsizetype, qsizetype>> blankLine(QByteArrayView data);
     /// Takes the next final head (interim "1xx" ones are dropped) off the front of `in`.
     /// `bodyless`: an answer that never has a body, whatever its headers say (to a HEAD).
     static Take take(QByteArray &in, HttpHead &head, bool bodyless = false);

@@ -4,6 +4,7 @@
 #include "transfers/transfer_manager.h"
 
 #include "models/errors.h"
+#include "net/transfer_refusal.h"
 #include "logging/crash_log.h"
 #include "logging/fire_and_forget.h"
 
@@ -40,7 +41,10 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
     const QString tag = task->kind == TransferKind::Download ? QStringLiteral("DOWN") : QStringLiteral("UP");
     CrashLog::write(kTrace, QStringLiteral("_run 进入 id=%1 kind=%2").arg(task->id, kindName(task->kind)));
     task->state = TransferState::Transferring;
+    const std::optional<QString> lastError = task->error;
     task->error.reset();
+    task->errorDetail.clear();
+    task->retryNoSooner = std::chrono::seconds(0);
     task->pauseRequested = false;
     const auto token = std::make_shared<CancelToken>(m_network.acquire());
     task->cancelToken = token;
@@ -137,6 +141,27 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
                 CrashLog::write(kTrace, QStringLiteral("ShellExecute 后"));
             }
         }
+    } catch (const RefusedTransfer &refused) {
+        const RefusalVerdict &verdict = refused.verdict();
+        task->state = token->cancelled() ? TransferState::Canceled : TransferState::Failed;
+        task->error = verdict.text;
+        task->errorDetail = verdict.detail;
+        if (!verdict.retry)
+            task->attempts = kMaxAutoRetries; // the same request would be refused the same way
+        task->retryNoSooner = verdict.wait;
+    } catch (const AlistApiException &error) {
+        // A failure of this kind that came back the same as last time is not going to change.
+        if (task->pauseRequested) {
+            task->state = TransferState::Paused;
+        } else if (token->cancelled()) {
+            task->state = TransferState::Canceled;
+            task->error = QStringLiteral("已取消");
+        } else {
+            task->state = TransferState::Failed;
+            task->error = errorText(error);
+            if (lastError && lastError->startsWith(*task->error))
+                task->attempts = kMaxAutoRetries;
+        }
     } catch (const NameTakenError &error) {
         // The same request would be refused the same way: no automatic retry; the user decides.
         task->state = TransferState::Failed;
@@ -152,6 +177,8 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
         } else {
             task->state = TransferState::Failed;
             task->error = errorText(error);
+            if (const auto *transport = dynamic_cast<const TransportError *>(&error))
+                task->errorDetail = transport->detail();
         }
     }
 
@@ -164,6 +191,8 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
                            QString::number(task->size), QString::number(seconds, 'f', 1));
     if (task->error)
         end += QStringLiteral(" err=") + *task->error;
+    if (!task->errorDetail.isEmpty())
+        end += QStringLiteral(" detail=") + task->errorDetail;
     if (!self)
         co_return; // the manager is gone; the task ended all the same
     if (task->state == TransferState::Canceled && task->kind == TransferKind::Download
@@ -274,7 +303,9 @@ void TransferManager::scheduleNotify()
 void TransferManager::scheduleAutoRetry(const TaskPtr &task)
 {
     const int n = task->attempts + 1;
-    const std::chrono::milliseconds delay = timings.retryDelays[qMin(n, 3) - 1];
+    // The server's own Retry-After wins over a shorter pause of ours.
+    const std::chrono::milliseconds delay = std::max<std::chrono::milliseconds>(
+        timings.retryDelays[qMin(n, 3) - 1], task->retryNoSooner);
     const qint64 shownSeconds = (delay.count() + 999) / 1000;
     task->error = task->error.value_or(QStringLiteral("传输失败"))
                   + QStringLiteral("（%1 秒后自动重试 %2/%3）").arg(shownSeconds).arg(n).arg(kMaxAutoRetries);

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -29,6 +30,11 @@ struct TransferTask
     qint64 transferred = 0;
     TransferState state = TransferState::Waiting;
     std::optional<QString> error;
+    /// The raw detail of the last failure (status line, the server's own words) for the
+    /// task's details; empty when there is none beyond `error`.
+    QString errorDetail;
+    /// The shortest wait before the next automatic attempt (a server's Retry-After).
+    std::chrono::seconds retryNoSooner{0};
     std::optional<QDateTime> finishedAt; ///< UTC: only the time since is shown
     double speed = 0;
     std::shared_ptr<CancelToken> cancelToken;

@@ -105,12 +105,12 @@ private slots:
         s.manager->enqueueDownload({{QStringLiteral("gone.bin"), 5}}, QStringLiteral("/files"), downloads());
         const auto task = s.manager->tasks().first();
         QTRY_COMPARE(task->state, TransferState::Failed);
-        QCOMPARE(task->statusText(), QStringLiteral("下载失败（2 秒后自动重试 1/3）"));
+        QCOMPARE(task->statusText(), QStringLiteral("下载失败：服务器暂时不可用（HTTP 503）（2 秒后自动重试 1/3）"));
 
         // A retry by hand during the wait: the timer then finds the task busy and stays out.
         s.manager->timings.retryDelays[1] = std::chrono::seconds(5);
         s.manager->retry(task->id);
-        QTRY_COMPARE(task->error.value_or(QString()), QStringLiteral("下载失败（5 秒后自动重试 2/3）"));
+        QTRY_COMPARE(task->error.value_or(QString()), QStringLiteral("下载失败：服务器暂时不可用（HTTP 503）（5 秒后自动重试 2/3）"));
         QCOMPARE(task->attempts, 1);
 
         s.manager->timings.retryDelays[1] = std::chrono::milliseconds(50);
@@ -119,7 +119,7 @@ private slots:
         QTRY_COMPARE(task->state, TransferState::Failed);
         QTest::qWait(300);
         QCOMPARE(task->attempts, 3);
-        QCOMPARE(task->statusText(), QStringLiteral("下载失败"));
+        QCOMPARE(task->statusText(), QStringLiteral("下载失败：服务器暂时不可用（HTTP 503）"));
         QCOMPARE(s.manager->failedCount(), 1);
     }
 
@@ -275,8 +275,9 @@ private slots:
         QTest::addColumn<int>("puts");
         // The file is stored, then the connection breaks inside the answer: found, not resent.
         QTest::newRow("answer lost after the store") << Fault::cutBody(10) << false << 1;
-        // Refused with the whole body sent: the file there is an older one of the same size.
-        QTest::newRow("refused; an older file of that size") << Fault::jsonError(500, QStringLiteral("busy")) << true << 2;
+        // A proxy's 502 with the whole body sent (the server may have stored it): the file there
+        // is an older one of the same size, so the upload goes again.
+        QTest::newRow("refused; an older file of that size") << Fault::htmlError(502) << true << 2;
     }
     void uploadWhoseAnswerWasLostIsCheckedBeforeSendingAgain()
     {

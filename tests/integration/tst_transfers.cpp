@@ -4,6 +4,7 @@
 
 #include "models/errors.h"
 #include "net/cancel_token.h"
+#include "net/transfer_refusal.h"
 #include "net/direct_reply.h"
 #include "net/reply_watch.h"
 #include "logging/crash_log.h"
@@ -258,8 +259,10 @@ private slots:
         QVERIFY(QFileInfo(m_downloads + "/empty.txt").isFile());
         QCOMPARE(QFileInfo(m_downloads + "/empty.txt").size(), 0);
 
-        QVERIFY(!QCoro::waitFor(admin->downloadFile(QStringLiteral("/files/missing.txt"), m_downloads,
-                                                    QStringLiteral("missing.txt"), {}, &token)));
+        // A file that is not there is refused in words, and leaves nothing.
+        QCOMPARE(errorText(waitForFailure(admin->downloadFile(QStringLiteral("/files/missing.txt"), m_downloads,
+                                                              QStringLiteral("missing.txt"), {}, &token))),
+                 QStringLiteral("下载失败：服务器上找不到这个文件（HTTP 404）"));
         QVERIFY(!QFile::exists(m_downloads + "/missing.txt.qovpart"));
         QVERIFY(!QFile::exists(m_downloads + "/missing.txt"));
     }
@@ -659,20 +662,22 @@ private slots:
     {
         QTest::addColumn<int>("size");
         QTest::addColumn<Fault>("fault");
-        QTest::addColumn<int>("outcome"); // 1 uploaded, 0 refused, -1 failed with an exception
+        QTest::addColumn<QString>("outcome"); // "" uploaded, "lost" a lost answer, else the refusal
         for (const int size : {64 * 1024, 5 * 1024 * 1024}) {
             const QByteArray kind = size > 1024 * 1024 ? "large" : "small";
-            QTest::newRow(kind + ", chunked") << size << Fault::chunked() << 1;
-            QTest::newRow(kind + ", html page") << size << Fault::htmlError(502) << 0;
-            QTest::newRow(kind + ", refused") << size << Fault::jsonError(403, "permission denied") << 0;
-            QTest::newRow(kind + ", answer cut short") << size << Fault::cutBody(10) << -1;
+            QTest::newRow(kind + ", chunked") << size << Fault::chunked() << "";
+            QTest::newRow(kind + ", html page") << size << Fault::htmlError(502)
+                                                << "上传失败：服务器网关错误（HTTP 502）：反向代理后面的服务没有响应";
+            QTest::newRow(kind + ", refused") << size << Fault::jsonError(403, "permission denied")
+                                              << "上传失败：没有权限：服务器不允许这个账号进行此操作";
+            QTest::newRow(kind + ", answer cut short") << size << Fault::cutBody(10) << "lost";
         }
     }
     void uploadAnswersInEveryForm()
     {
         QFETCH(int, size);
         QFETCH(Fault, fault);
-        QFETCH(int, outcome);
+        QFETCH(QString, outcome);
         ApiFixture fixture;
         auto admin = fixture.loggedIn(QStringLiteral("admin"));
         const QString localPath = m_local.filePath(QStringLiteral("answers.bin"));
@@ -681,13 +686,17 @@ private slots:
         fixture.server.addFault(fault.on(QStringLiteral("PUT"), QStringLiteral("^/api/fs/put$")).times(1));
         CancelToken token;
         auto upload = admin->uploadFile(localPath, QStringLiteral("/files"), QStringLiteral("a.bin"), {}, &token);
-        if (outcome < 0) {
-            QVERIFY(failsWith<std::exception>(waitForFailure(std::move(upload))));
+        if (outcome == u"lost") {
+            // Accepted, then the answer broke off: a lost answer (retried), not a refusal.
+            QVERIFY(failsWith<TransportError>(waitForFailure(std::move(upload))));
+        } else if (!outcome.isEmpty()) {
+            const std::exception_ptr error = waitForFailure(std::move(upload));
+            QVERIFY(failsWith<RefusedTransfer>(error));
+            QCOMPARE(errorText(error), outcome);
         } else {
-            QCOMPARE(QCoro::waitFor(std::move(upload)), outcome == 1);
-        }
-        if (outcome == 1)
+            QVERIFY(QCoro::waitFor(std::move(upload)));
             QVERIFY(fixture.read(QStringLiteral("/files/a.bin")) == content);
+        }
     }
 
     void uploadFailures()
@@ -702,9 +711,11 @@ private slots:
         const QString localPath = m_local.filePath(QStringLiteral("small.txt"));
         writeLocal(localPath, "small");
         fixture.server.addFault(Fault::status(500).on(QStringLiteral("PUT"), QStringLiteral("^/api/fs/put$")).times(1));
-        QVERIFY(!QCoro::waitFor(admin->uploadFile(localPath, QStringLiteral("/files"), QStringLiteral("s.txt"), {}, nullptr)));
+        QCOMPARE(errorText(waitForFailure(admin->uploadFile(localPath, QStringLiteral("/files"), QStringLiteral("s.txt"), {}, nullptr))),
+                 QStringLiteral("上传失败：服务器内部错误（HTTP 500）"));
         fixture.server.addFault(Fault::jsonError(403, QStringLiteral("permission denied")).on(QStringLiteral("PUT"), QStringLiteral("^/api/fs/put$")).times(1));
-        QVERIFY(!QCoro::waitFor(admin->uploadFile(localPath, QStringLiteral("/files"), QStringLiteral("s.txt"), {}, nullptr)));
+        QCOMPARE(errorText(waitForFailure(admin->uploadFile(localPath, QStringLiteral("/files"), QStringLiteral("s.txt"), {}, nullptr))),
+                 QStringLiteral("上传失败：没有权限：服务器不允许这个账号进行此操作"));
         QVERIFY(!QFile::exists(fixture.local(QStringLiteral("/files/s.txt"))));
 
         // A file of no bytes is an upload like any other.

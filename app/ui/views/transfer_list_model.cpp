@@ -226,6 +226,11 @@ QVariant TransferListModel::data(const QModelIndex &index, int role) const
         return task->name;
     case Qt::AccessibleTextRole:
         return task->name + QStringLiteral(" ") + task->statusText();
+    case Qt::ToolTipRole:
+        // A failure's own words from the server (status line, message) beside the advice.
+        if (task->state == TransferState::Failed && !task->errorDetail.isEmpty())
+            return task->statusText() + QStringLiteral("\n详情：") + task->errorDetail;
+        return {};
     case TaskIdRole:
         return task->id;
     case StateRole:
