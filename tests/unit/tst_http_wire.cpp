@@ -119,6 +119,20 @@ private slots:
                                      << false << false << QByteArray("HTTP/1.1 200 OK\r\nContent-Le");
         QTest::newRow("not HTTP") << QByteArray("<html>\r\n\r\n") << 2 << 0 << qint64(-1) << false << false
                                   << QByteArray("<html>\r\n\r\n");
+        // Lines ending in a bare LF, as curl accepts them.
+        QTest::newRow("bare LF") << QByteArray("HTTP/1.1 200 OK\nContent-Length: 2\n\nab") << 1 << 200 << qint64(2)
+                                 << false << false << QByteArray("ab");
+        QTest::newRow("CRLF lines, LF blank line") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\nab")
+                                                   << 1 << 200 << qint64(2) << false << false << QByteArray("ab");
+        QTest::newRow("a body with blank lines after a CRLF head")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n\n\n\n\n") << 1 << 200 << qint64(4) << false
+            << false << QByteArray("\n\n\n\n");
+        // A proxy's long cookies: heads of 100 KiB are read; past 256 KiB it is no answer.
+        const QByteArray cookies = "Set-Cookie: a=" + QByteArray(100 * 1024, 'x') + "\r\n";
+        QTest::newRow("a 100 KiB head") << QByteArray("HTTP/1.1 204 No Content\r\n" + cookies + "\r\n") << 1 << 204
+                                        << qint64(0) << false << false << QByteArray();
+        const QByteArray endless = "HTTP/1.1 200 OK\r\nX: " + QByteArray(300 * 1024, 'x');
+        QTest::newRow("a head past the limit") << endless << 2 << 0 << qint64(-1) << false << false << endless;
         QTest::newRow("negative length") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n") << 2
                                          << 0 << qint64(-1) << false << false << QByteArray();
     }
