@@ -1,5 +1,6 @@
 // The application's entry: the host resolves qov_app_main by name and calls it once.
 
+#include "net/proxy_route.h"
 #include "logging/crash_log.h"
 #include "bridge/drop_coordinator.h"
 #include "storage/preference_store.h"
@@ -37,6 +38,7 @@ int startApplication(QWidget *hostWindow)
     // Settings first, then the window memory, both on the one per-user preference store.
     auto prefs = std::make_shared<PreferenceStore>();
     QCoro::waitFor(SettingsStore::create(prefs));
+    ProxyRoute::apply(SettingsStore::instance()->proxy());
     QCoro::waitFor(WindowMemoryStore::init(prefs));
     const QSize initialSize = WindowMemory::windowSize().value_or(kDefaultWindowSize);
     hostWindow->resize(initialSize);

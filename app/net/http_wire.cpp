@@ -1,5 +1,6 @@
 #include "net/http_wire.h"
 
+#include "net/proxy_route.h"
 #include "net/wire_limits.h"
 
 #include <QSslSocket>
@@ -53,8 +54,11 @@ int httpPort(const QUrl &url)
 QAbstractSocket *newHttpSocket(const QUrl &url, QObject *context, std::function<void()> ready,
                                QString *whyNot)
 {
+    // The same route as the API's requests: the proxy for this very address, tunnelled.
+    const QNetworkProxy proxy = ProxyRoute::forUrl(url);
     if (url.scheme() != u"https") {
         auto *socket = new QTcpSocket;
+        socket->setProxy(proxy);
         QObject::connect(socket, &QAbstractSocket::connected, context, std::move(ready));
         return socket;
     }
@@ -63,6 +67,7 @@ QAbstractSocket *newHttpSocket(const QUrl &url, QObject *context, std::function<
         return nullptr;
     }
     auto *socket = new QSslSocket;
+    socket->setProxy(proxy);
     QObject::connect(socket, &QSslSocket::encrypted, context, std::move(ready));
     return socket;
 }

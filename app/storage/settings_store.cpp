@@ -1,5 +1,6 @@
 #include "storage/settings_store.h"
 
+#include "platform/data_protection.h"
 #include "build_config.h"
 #include "utils/local_paths.h"
 
@@ -91,6 +92,38 @@ ConflictDefault SettingsStore::downloadConflict() const
 {
     return NameConflicts::fromText(m_prefs->text(QStringLiteral("settings.downloadConflict")).value_or(QString()),
                                    ConflictDefault::KeepBoth);
+}
+
+ProxySetting SettingsStore::proxy() const
+{
+    ProxySetting setting;
+    setting.mode = ProxyRoute::modeFromText(m_prefs->text(QStringLiteral("settings.proxy.mode")).value_or(QString()));
+    setting.type = m_prefs->text(QStringLiteral("settings.proxy.type")).value_or(QString()) == u"socks5"
+                       ? QNetworkProxy::Socks5Proxy
+                       : QNetworkProxy::HttpProxy;
+    setting.host = m_prefs->text(QStringLiteral("settings.proxy.host")).value_or(QString());
+    setting.port = quint16(std::clamp<qint64>(m_prefs->integer(QStringLiteral("settings.proxy.port")).value_or(0), 0, 65535));
+    setting.user = m_prefs->text(QStringLiteral("settings.proxy.user")).value_or(QString());
+    const QByteArray blob = QByteArray::fromBase64(
+        m_prefs->text(QStringLiteral("settings.proxy.password")).value_or(QString()).toLatin1());
+    if (!blob.isEmpty())
+        setting.password = QString::fromUtf8(DataProtection::unprotect(blob).value_or(QByteArray()));
+    return setting;
+}
+
+void SettingsStore::setProxy(const ProxySetting &setting)
+{
+    m_prefs->setText(QStringLiteral("settings.proxy.mode"), ProxyRoute::modeText(setting.mode));
+    m_prefs->setText(QStringLiteral("settings.proxy.type"),
+                     setting.type == QNetworkProxy::Socks5Proxy ? QStringLiteral("socks5") : QStringLiteral("http"));
+    m_prefs->setText(QStringLiteral("settings.proxy.host"), setting.host.trimmed());
+    m_prefs->setInteger(QStringLiteral("settings.proxy.port"), setting.port);
+    m_prefs->setText(QStringLiteral("settings.proxy.user"), setting.user);
+    if (setting.password.isEmpty())
+        m_prefs->remove(QStringLiteral("settings.proxy.password"));
+    else
+        m_prefs->setText(QStringLiteral("settings.proxy.password"),
+                         QString::fromLatin1(DataProtection::protect(setting.password.toUtf8()).toBase64()));
 }
 
 void SettingsStore::setThemeMode(const QString &mode)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/proxy_route.h"
 #include "storage/preference_store.h"
 #include "utils/name_conflicts.h"
 
@@ -34,6 +35,8 @@ public:
     ConflictDefault uploadConflict() const;
     /// Downloads into a folder holding the name keep both unless the user chose otherwise.
     ConflictDefault downloadConflict() const;
+    /// The network route; a stored password comes back only when it can be unprotected.
+    ProxySetting proxy() const;
 
     void setThemeMode(const QString &mode);
     void setConcurrent(qint64 count);
@@ -43,6 +46,8 @@ public:
     void setConfirmDelete(bool on);
     void setUploadConflict(ConflictDefault value);
     void setDownloadConflict(ConflictDefault value);
+    /// Stores the route, its password protected for this user (DataProtection), never in the clear.
+    void setProxy(const ProxySetting &setting);
 
     PreferenceStore &prefs() const { return *m_prefs; }
     const std::shared_ptr<PreferenceStore> &sharedPrefs() const { return m_prefs; }

@@ -224,6 +224,50 @@ private slots:
         m_settings->setUploadConflict(ConflictDefault::Ask);
     }
 
+    // The route: 手动 asks for the entry, stores its password protected, and applies at once;
+    // cancelling keeps the route in force; 不使用 goes direct.
+    void proxyRouteIsStoredAndApplied()
+    {
+        auto state = loggedOutState();
+        SettingsPage page(*state, *m_settings, QovTheme::light());
+        QComboBox *box = page.proxyBox();
+        QCOMPARE(box->accessibleName(), QStringLiteral("网络代理"));
+        QCOMPARE(box->currentText(), QStringLiteral("使用系统代理"));
+        std::optional<ProxySetting> entry;
+        page.askProxy = [&entry](const ProxySetting &) { return entry; };
+        const int manual = box->findData(int(ProxyMode::Manual));
+
+        // Cancelled: nothing changes.
+        box->setCurrentIndex(manual);
+        emit box->activated(manual);
+        QCOMPARE(m_settings->proxy().mode, ProxyMode::System);
+        QCOMPARE(box->currentText(), QStringLiteral("使用系统代理"));
+
+        entry = ProxySetting{ProxyMode::Manual, QNetworkProxy::Socks5Proxy, QStringLiteral("socks.test"), 1080,
+                             QStringLiteral("me"), QStringLiteral("s3cret-Proxy")};
+        box->setCurrentIndex(manual);
+        emit box->activated(manual);
+        const ProxySetting stored = m_settings->proxy();
+        QCOMPARE(stored.mode, ProxyMode::Manual);
+        QCOMPARE(stored.host, QStringLiteral("socks.test"));
+        QCOMPARE(stored.password, QStringLiteral("s3cret-Proxy"));
+        QCOMPARE(page.proxyLabel()->text(), QStringLiteral("SOCKS5 socks.test:1080"));
+        QCOMPARE(ProxyRoute::forUrl(QUrl(QStringLiteral("https://nas.example/"))).hostName(), QStringLiteral("socks.test"));
+        // Never in the clear on disk.
+        m_prefs->sync();
+        QFile ini(m_home.filePath(QStringLiteral("p.ini")));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QVERIFY(!ini.readAll().contains("s3cret-Proxy"));
+
+        const int none = box->findData(int(ProxyMode::None));
+        box->setCurrentIndex(none);
+        emit box->activated(none);
+        QCOMPARE(m_settings->proxy().mode, ProxyMode::None);
+        QCOMPARE(ProxyRoute::forUrl(QUrl(QStringLiteral("https://nas.example/"))).type(), QNetworkProxy::NoProxy);
+        m_settings->setProxy(ProxySetting{});
+        ProxyRoute::apply(ProxySetting{});
+    }
+
     // Choosing 5 stores it, shows it, and lets five transfers run at once.
     void concurrencyAppliesToTheQueue()
     {

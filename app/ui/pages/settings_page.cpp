@@ -5,6 +5,8 @@
 #include "platform/native_picker.h"
 #include "state/app_state.h"
 #include "storage/settings_store.h"
+#include "ui/dialogs/proxy_dialog.h"
+#include "models/errors.h"
 #include "ui/theme/icons.h"
 #include "ui/views/settings_tiles.h"
 #include "ui/widgets/elided_label.h"
@@ -32,6 +34,7 @@ const QString kPlaceholderLetter = QStringLiteral("N");
 SettingsPage::SettingsPage(AppState &state, SettingsStore &settings, const QovTheme &theme, QWidget *parent)
     : QWidget(parent)
     , pickDirectory([] { return NativePicker::pickDirectory(QStringLiteral("选择默认下载目录")); })
+    , askProxy([this](const ProxySetting &current) { return answerOf(new ProxyDialog(current, m_theme, this)); })
     , autoStartProgram(QCoreApplication::applicationFilePath())
     , m_state(state)
     , m_settings(settings)
@@ -161,6 +164,16 @@ QWidget *SettingsPage::buildList()
     m_uploadConflict = conflictTile(QStringLiteral("upload_file"), QStringLiteral("上传遇到同名文件时"),
                                     QStringLiteral("目标文件夹已有同名文件：询问，或直接保留两者、跳过、替换"),
                                     &SettingsStore::setUploadConflict);
+    m_proxy = new QComboBox;
+    m_proxy->addItem(QStringLiteral("使用系统代理"), int(ProxyMode::System));
+    m_proxy->addItem(QStringLiteral("不使用"), int(ProxyMode::None));
+    m_proxy->addItem(QStringLiteral("手动设置…"), int(ProxyMode::Manual));
+    m_proxy->setAccessibleName(QStringLiteral("网络代理"));
+    connect(m_proxy, &QComboBox::activated, this,
+            [this](int index) { chooseProxy(ProxyMode(m_proxy->itemData(index).toInt())); });
+    column->addWidget(SettingsTiles::tile(QStringLiteral("link"), icons, QStringLiteral("网络代理"),
+                                          &m_proxyText, m_proxy, m_theme, list));
+
     m_downloadConflict = conflictTile(QStringLiteral("download"), QStringLiteral("下载遇到同名文件时"),
                                       QStringLiteral("下载文件夹已有同名文件：默认保留两者（另存为“名称 (1)”）"),
                                       &SettingsStore::setDownloadConflict);
@@ -311,6 +324,21 @@ void SettingsPage::sync()
     m_concurrency->setCurrentIndex(m_concurrency->findData(int(concurrent)));
     m_uploadConflict->setCurrentIndex(m_uploadConflict->findData(int(m_settings.uploadConflict())));
     m_downloadConflict->setCurrentIndex(m_downloadConflict->findData(int(m_settings.downloadConflict())));
+    const ProxySetting proxy = m_settings.proxy();
+    m_proxy->setCurrentIndex(m_proxy->findData(int(proxy.mode)));
+    switch (proxy.mode) {
+    case ProxyMode::System:
+        m_proxyText->setText(QStringLiteral("跟随系统设置（含 http_proxy / https_proxy 环境变量）"));
+        break;
+    case ProxyMode::None:
+        m_proxyText->setText(QStringLiteral("所有连接都直接连接服务器"));
+        break;
+    case ProxyMode::Manual:
+        m_proxyText->setText(QStringLiteral("%1 %2:%3").arg(proxy.type == QNetworkProxy::Socks5Proxy
+                                                              ? QStringLiteral("SOCKS5") : QStringLiteral("HTTP"),
+                                                          proxy.host).arg(proxy.port));
+        break;
+    }
     m_confirmDelete->setChecked(m_settings.confirmDelete());
     m_showThumbs->setChecked(m_settings.showThumbs());
     // The entry itself, not only the stored wish: it may have been removed outside the program.
@@ -328,6 +356,29 @@ void SettingsPage::changeDownloadDir()
     if (!folder || folder->isEmpty())
         return;
     m_settings.setDownloadDir(*folder);
+    sync();
+}
+
+void SettingsPage::chooseProxy(ProxyMode mode)
+{
+    ProxySetting setting = m_settings.proxy();
+    if (mode == ProxyMode::Manual) {
+        const std::optional<ProxySetting> entered = askProxy ? askProxy(setting) : std::nullopt;
+        if (!entered) {
+            sync(); // cancelled: the box shows the route in force again
+            return;
+        }
+        setting = *entered;
+    }
+    setting.mode = mode;
+    try {
+        m_settings.setProxy(setting);
+    } catch (const std::exception &error) {
+        emit showSnack(QStringLiteral("代理设置未能保存：") + errorText(error), QColor(QovTheme::kDanger), 4000);
+        sync();
+        return;
+    }
+    ProxyRoute::apply(setting);
     sync();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/proxy_route.h"
 #include "ui/theme/qov_theme.h"
 
 #include <QWidget>
@@ -30,6 +31,8 @@ public:
 
     /// The folder dialog ("选择默认下载目录"); none when cancelled. A test may replace it.
     std::function<std::optional<QString>()> pickDirectory;
+    /// The manual proxy entry ("手动设置代理"); none when cancelled. A test may replace it.
+    std::function<std::optional<ProxySetting>(const ProxySetting &current)> askProxy;
     /// The program registered to start at logon: this process's executable (the host).
     QString autoStartProgram;
 
@@ -39,6 +42,8 @@ public:
     void chooseConcurrency(int count);
     void setSwitch(const QString &key, bool on);
     void chooseTheme(const QString &mode);
+    /// Stores and applies the route at once (new connections take it); 手动 asks for the entry.
+    void chooseProxy(ProxyMode mode);
 
     QLabel *accountTitle() const { return m_accountTitle; }
     QLabel *accountSubtitle() const { return m_accountSubtitle; }
@@ -48,6 +53,8 @@ public:
     QComboBox *concurrencyBox() const { return m_concurrency; }
     QComboBox *uploadConflictBox() const { return m_uploadConflict; }
     QComboBox *downloadConflictBox() const { return m_downloadConflict; }
+    QComboBox *proxyBox() const { return m_proxy; }
+    QLabel *proxyLabel() const { return m_proxyText; }
     /// "confirmDelete", "showThumbs" or "autoStart".
     ToggleSwitch *switchFor(const QString &key) const;
     ThemeOption *themeOption(const QString &mode) const;
@@ -74,6 +81,8 @@ private:
     QComboBox *m_concurrency = nullptr;
     QComboBox *m_uploadConflict = nullptr;
     QComboBox *m_downloadConflict = nullptr;
+    QComboBox *m_proxy = nullptr;
+    QLabel *m_proxyText = nullptr;
     ToggleSwitch *m_confirmDelete = nullptr;
     ToggleSwitch *m_showThumbs = nullptr;
     ToggleSwitch *m_autoStart = nullptr;

@@ -1,0 +1,72 @@
+#include "ui/dialogs/proxy_dialog.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+ProxyDialog::ProxyDialog(const ProxySetting &current, const QovTheme &theme, QWidget *parent)
+    : QovDialog(QStringLiteral("手动设置代理"), theme, parent)
+{
+    setMinimumWidth(420);
+    auto *form = new QFormLayout;
+    form->setContentsMargins(0, 0, 0, 0);
+    const auto field = [this, form](const QString &text, QWidget *widget) {
+        auto *label = new QLabel(text, this);
+        label->setProperty("role", QStringLiteral("fieldLabel"));
+        label->setBuddy(widget); // the label names the field for screen readers and Alt keys
+        widget->setAccessibleName(text.chopped(1));
+        form->addRow(label, widget);
+    };
+    m_type = new QComboBox(this);
+    m_type->addItem(QStringLiteral("HTTP"), int(QNetworkProxy::HttpProxy));
+    m_type->addItem(QStringLiteral("SOCKS5"), int(QNetworkProxy::Socks5Proxy));
+    m_type->setCurrentIndex(current.type == QNetworkProxy::Socks5Proxy ? 1 : 0);
+    field(QStringLiteral("类型："), m_type);
+    m_host = new QLineEdit(current.host, this);
+    m_host->setPlaceholderText(QStringLiteral("例如 127.0.0.1"));
+    field(QStringLiteral("服务器："), m_host);
+    m_port = new QSpinBox(this);
+    m_port->setRange(1, 65535);
+    m_port->setValue(current.port > 0 ? current.port : 7890);
+    field(QStringLiteral("端口："), m_port);
+    m_user = new QLineEdit(current.user, this);
+    m_user->setPlaceholderText(QStringLiteral("不需要时留空"));
+    field(QStringLiteral("用户名："), m_user);
+    m_password = new QLineEdit(current.password, this);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setPlaceholderText(QStringLiteral("不需要时留空"));
+    field(QStringLiteral("密码："), m_password);
+    body()->addLayout(form);
+    addText(QStringLiteral("本机地址（127.0.0.1、localhost）总是直接连接；密码只以加密形式保存在本机。"), true);
+    m_problem = addText(QString(), true);
+    m_problem->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(QovTheme::kDanger).name()));
+    m_problem->hide();
+
+    connect(addButton(QStringLiteral("取消"), ButtonKind::Plain), &QPushButton::clicked, this, &QDialog::reject);
+    connect(addButton(QStringLiteral("保存"), ButtonKind::Primary), &QPushButton::clicked, this, &ProxyDialog::save);
+    m_host->setFocus();
+}
+
+void ProxyDialog::save()
+{
+    const QString host = m_host->text().trimmed();
+    if (host.isEmpty() || host.contains(u' ') || host.contains(u'/')) {
+        m_problem->setText(QStringLiteral("请填写代理服务器的地址（不含 http:// 和路径）"));
+        m_problem->show();
+        m_host->setFocus();
+        return;
+    }
+    ProxySetting setting;
+    setting.mode = ProxyMode::Manual;
+    setting.type = QNetworkProxy::ProxyType(m_type->currentData().toInt());
+    setting.host = host;
+    setting.port = quint16(m_port->value());
+    setting.user = m_user->text();
+    setting.password = m_password->text();
+    m_answer = setting;
+    accept();
+}
