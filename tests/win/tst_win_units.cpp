@@ -314,7 +314,10 @@ void finishedFilesMoveIntoPlace()
 
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
-    const std::u16string dir = reinterpret_cast<const char16_t *>(temp) + std::u16string(u"qov_move");
+    // A folder of this run's own: the prefix's temporary folder outlives the run.
+    const std::wstring pid = std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(GetTickCount64());
+    const std::u16string dir = reinterpret_cast<const char16_t *>(temp) + std::u16string(u"qov_move_")
+                               + std::u16string(pid.begin(), pid.end());
     CreateDirectoryW(reinterpret_cast<LPCWSTR>(dir.c_str()), nullptr);
     const std::u16string part = dir + u"\\a.part";
     const std::u16string kept = dir + u"\\kept.txt";
@@ -353,6 +356,17 @@ void finishedFilesMoveIntoPlace()
     CHECK(qov::win32::moveFile(part, dir + u"\\stuck.txt", false, 3) == MoveResult::Failed);
     CloseHandle(stuck);
     CHECK(readFile(part) == "stuck");
+
+    // Nothing of this run stays in the prefix.
+    const auto remove = [](const std::u16string &path) {
+        DeleteFileW(reinterpret_cast<LPCWSTR>(qov::win32::extendedPath(path).c_str()));
+    };
+    for (const char16_t *name : {u"\\a.part", u"\\kept.txt", u"\\scanned.txt"})
+        remove(dir + name);
+    remove(longDir + u"\\deep.txt");
+    for (std::u16string level = longDir; level.size() > dir.size(); level.resize(level.rfind(u'\\')))
+        RemoveDirectoryW(reinterpret_cast<LPCWSTR>(qov::win32::extendedPath(level).c_str()));
+    RemoveDirectoryW(reinterpret_cast<LPCWSTR>(dir.c_str()));
 }
 
 } // namespace
