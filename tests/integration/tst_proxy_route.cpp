@@ -4,7 +4,8 @@
 #include "api_fixture.h"
 #include "coro_test.h"
 #include "session_home.h"
-#include "socks_proxy.h"
+#include "test_proxies.h"
+#include "tls_front.h"
 
 #include "net/cancel_token.h"
 #include "net/proxy_route.h"
@@ -93,17 +94,41 @@ private slots:
     }
 
     // A server known only to the proxy ("nas.test"): signing in, listing, a download and an
-    // upload all arrive, so every kind of connection took the route.
+    // upload all arrive, so every kind of connection took the route: SOCKS5 for http, and an
+    // HTTP proxy's CONNECT tunnel for https.
+    void everyConnectionTakesTheRoute_data()
+    {
+        QTest::addColumn<bool>("https");
+        QTest::addColumn<bool>("system"); // the system's route from https_proxy, not an entry
+        QTest::newRow("SOCKS5, http") << false << false;
+        QTest::newRow("HTTP CONNECT, https") << true << false;
+        // Only https_proxy set: the transfers must ask with their https address, as the API does.
+        QTest::newRow("system https_proxy only, https") << true << true;
+    }
     void everyConnectionTakesTheRoute()
     {
+        QFETCH(bool, https);
+        QFETCH(bool, system);
         ApiFixture fixture;
         const QByteArray bytes = pattern(3 * 1024 * 1024);
         fixture.write(QStringLiteral("/files/big.bin"), bytes);
-        SocksProxy proxy;
-        ProxyRoute::apply(ProxySetting{ProxyMode::Manual, QNetworkProxy::Socks5Proxy, QStringLiteral("127.0.0.1"),
-                                       proxy.port(), {}, {}});
-        const QString port = QString::number(QUrl(fixture.server.url()).port());
-        auto api = std::make_shared<AlistApi>(ServerConfig{QStringLiteral("http://nas.test:") + port,
+        SocksProxy socks;
+        ConnectProxy connect;
+        TlsFront tls(fixture.server.port(), QStringLiteral("nas.test"));
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+        if (https) {
+            QVERIFY(tls.ok());
+            tls.trustInThisProcess();
+        }
+        if (system) {
+            qputenv("https_proxy", QStringLiteral("http://127.0.0.1:%1").arg(connect.port()).toLatin1());
+            ProxyRoute::apply(ProxySetting{});
+        } else {
+            ProxyRoute::apply(ProxySetting{ProxyMode::Manual, https ? QNetworkProxy::HttpProxy : QNetworkProxy::Socks5Proxy,
+                                           QStringLiteral("127.0.0.1"), https ? connect.port() : socks.port(), {}, {}});
+        }
+        const QString port = QString::number(https ? tls.port() : fixture.server.port());
+        auto api = std::make_shared<AlistApi>(ServerConfig{(https ? QStringLiteral("https://nas.test:") : QStringLiteral("http://nas.test:")) + port,
                                                            QStringLiteral("admin"), QStringLiteral("admin123")});
         QCoro::waitFor(api->login());
         QVERIFY(!QCoro::waitFor(api->list(QStringLiteral("/files"))).content.isEmpty());
@@ -114,10 +139,11 @@ private slots:
         QVERIFY(QCoro::waitFor(api->uploadFile(folder + QStringLiteral("/big.bin"), QStringLiteral("/files"),
                                                QStringLiteral("back.bin"), {}, nullptr)));
         QVERIFY(fixture.read(QStringLiteral("/files/back.bin")) == bytes);
-        QVERIFY(!proxy.asked().isEmpty());
-        for (const QString &asked : proxy.asked())
-            QCOMPARE(asked, QStringLiteral("nas.test:") + port);
-        QVERIFY(proxy.asked().size() >= 3); // the API's connection, the download's, the upload's
+        const QStringList asked = https ? connect.asked() : socks.asked();
+        for (const QString &target : asked)
+            QCOMPARE(target, QStringLiteral("nas.test:") + port);
+        QVERIFY(asked.size() >= 3); // the API's connection, the download's, the upload's
+        QSslConfiguration::setDefaultConfiguration(before);
     }
 };
 

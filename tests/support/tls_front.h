@@ -22,15 +22,19 @@ namespace qovtest {
 class TlsFront
 {
 public:
-    explicit TlsFront(quint16 plainPort)
+    /// `hostName`: a name the certificate holds besides 127.0.0.1 (one only a proxy knows).
+    explicit TlsFront(quint16 plainPort, const QString &hostName = QString())
         : m_plainPort(plainPort)
     {
         const QString cert = m_dir.filePath(QStringLiteral("cert.pem"));
         const QString key = m_dir.filePath(QStringLiteral("key.pem"));
         QProcess openssl;
+        const QString names = hostName.isEmpty()
+                                  ? QStringLiteral("subjectAltName=IP:127.0.0.1")
+                                  : QStringLiteral("subjectAltName=DNS:%1,IP:127.0.0.1").arg(hostName);
         openssl.start(QStringLiteral("openssl"),
             {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", names,
                 "-keyout", key, "-out", cert});
         const int made = openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit
                              ? openssl.exitCode()
@@ -53,6 +57,7 @@ public:
 
     bool ok() const { return m_ok; }
     QString url() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_server.serverPort()); }
+    quint16 port() const { return m_server.serverPort(); }
     QSslCertificate certificate() const { return m_certificate; }
 
     /// Adds the certificate to this process's trusted authorities.

@@ -93,4 +93,64 @@ private:
     QStringList m_asked;
 };
 
+/// An HTTP proxy that only tunnels (CONNECT, as for https), taking every host name to
+/// 127.0.0.1. Records the "host:port" each tunnel was asked for.
+class ConnectProxy : public QObject
+{
+public:
+    ConnectProxy()
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *client = m_server.nextPendingConnection())
+                serve(client);
+        });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    const QStringList &asked() const { return m_asked; }
+
+private:
+    void serve(QTcpSocket *client)
+    {
+        auto head = std::make_shared<QByteArray>();
+        auto piped = std::make_shared<bool>(false);
+        QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+        QObject::connect(client, &QTcpSocket::readyRead, client, [this, client, head, piped] {
+            if (*piped)
+                return;
+            *head += client->readAll();
+            const qsizetype end = head->indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            const QList<QByteArray> line = head->left(head->indexOf("\r\n")).split(' ');
+            if (line.size() < 2 || line.first() != "CONNECT") {
+                client->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                client->disconnectFromHost();
+                return;
+            }
+            const QByteArray target = line.at(1);
+            m_asked << QString::fromLatin1(target);
+            const quint16 port = target.mid(target.lastIndexOf(':') + 1).toUShort();
+            const QByteArray early = head->mid(end + 4);
+            *piped = true;
+            auto *upstream = new QTcpSocket(client);
+            QObject::connect(upstream, &QTcpSocket::connected, client, [client, upstream, early] {
+                client->write("HTTP/1.1 200 Connection established\r\n\r\n");
+                upstream->write(early);
+                upstream->write(client->readAll());
+                QObject::connect(client, &QTcpSocket::readyRead, upstream,
+                                 [client, upstream] { upstream->write(client->readAll()); });
+                QObject::connect(upstream, &QTcpSocket::readyRead, client,
+                                 [client, upstream] { client->write(upstream->readAll()); });
+                QObject::connect(upstream, &QTcpSocket::disconnected, client, [client] { client->disconnectFromHost(); });
+                QObject::connect(client, &QTcpSocket::disconnected, upstream, [upstream] { upstream->disconnectFromHost(); });
+            });
+            upstream->connectToHost(QHostAddress::LocalHost, port);
+        });
+    }
+
+    QTcpServer m_server;
+    QStringList m_asked;
+};
+
 } // namespace qovtest
