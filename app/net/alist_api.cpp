@@ -117,7 +117,9 @@ bool AlistApi::Reply::ok() const
 
 AlistApi::AlistApi(ServerConfig config)
     : m_config(std::move(config))
-{}
+{
+    m_client.setCertificatePin(m_config.certificateSha256);
+}
 
 AlistApi::~AlistApi()
 {

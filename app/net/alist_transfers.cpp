@@ -389,6 +389,7 @@ QCoro::Task<bool> AlistApi::downloadFile(QString remotePath, QString localDir, Q
     if (cancelToken && cancelToken->cancelled())
         co_return false;
     TransferClient client(cancelToken, transferLimits.connect);
+    client->setCertificatePin(m_config.certificateSha256);
     bool done = false;
     std::exception_ptr failure;
     try {
@@ -688,6 +689,7 @@ QCoro::Task<bool> AlistApi::uploadOnce(QString localPath, QString remoteDir, QSt
     CrashLog::write(kUploadTag, QStringLiteral("2 路径就绪 total=%1").arg(total));
 
     TransferClient client(cancelToken, transferLimits.connect);
+    client->setCertificatePin(m_config.certificateSha256);
     auto sent = std::make_shared<qint64>(0);
     auto bodyLogged = std::make_shared<bool>(false);
     auto finish = [&client] {

@@ -1,5 +1,7 @@
 #include "net/direct_reply.h"
 
+#include "net/certificate_pin.h"
+
 #include <QAbstractSocket>
 
 #include <limits>
@@ -123,7 +125,8 @@ void DirectReply::connectNew()
     if (isFinished())
         return;
     QString whyNot;
-    QAbstractSocket *socket = newHttpSocket(target, this, [this] { sendRequest(); }, &whyNot);
+    QAbstractSocket *socket = newHttpSocket(target, this, [this] { sendRequest(); }, &whyNot,
+                                            request().attribute(CertificatePin::kAttribute).toString());
     if (!socket) {
         fail(SslHandshakeFailedError, whyNot);
         return;

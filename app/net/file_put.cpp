@@ -45,7 +45,7 @@ void FilePut::start()
         return;
     }
     QString whyNot;
-    m_socket.reset(newHttpSocket(m_url, this, [this] { sendHead(); }, &whyNot));
+    m_socket.reset(newHttpSocket(m_url, this, [this] { sendHead(); }, &whyNot, m_certificatePin));
     if (!m_socket) {
         QMetaObject::invokeMethod(this, [this, whyNot] { fail(whyNot); }, Qt::QueuedConnection);
         return;

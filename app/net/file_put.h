@@ -52,6 +52,8 @@ public:
     QByteArray reason() const { return m_head.reason; }
     /// The failure in the user's words (a socket's error as TransportWords says it).
     QString errorWords() const;
+    /// The server's certificate the user chose to trust; set before start().
+    void setCertificatePin(const QString &pin) { m_certificatePin = pin; }
     QByteArray header(const QByteArray &name) const;
     Expired expired() const { return m_expired; }
     /// Body bytes the connection has taken.
@@ -94,6 +96,7 @@ private:
     Expired m_expired = Expired::None;
     QString m_error;
     std::optional<QAbstractSocket::SocketError> m_socketError;
+    QString m_certificatePin;
 };
 
 using FilePutPtr = std::unique_ptr<FilePut, DeleteLater>;

@@ -1,6 +1,7 @@
 #include "net/http_client.h"
 
 #include "models/errors.h"
+#include "net/certificate_pin.h"
 #include "net/transport_words.h"
 #include "net/direct_reply.h"
 
@@ -64,11 +65,12 @@ void HttpClient::close(bool force)
         emit closed();
 }
 
-ReplyPtr HttpClient::start(const QByteArray &verb, const QNetworkRequest &request,
+ReplyPtr HttpClient::start(const QByteArray &verb, const QNetworkRequest &plain,
                            const QByteArray &body)
 {
     if (m_closed || !m_manager)
         throw TransportError(QStringLiteral("连接已关闭"));
+    const QNetworkRequest request = pinned(plain);
     // The standard operations: a custom verb makes Qt hold the whole reply body in memory.
     if (verb == "GET") {
         auto *transfers = qobject_cast<TransferNetworkManager *>(m_manager.get());
@@ -83,15 +85,25 @@ ReplyPtr HttpClient::start(const QByteArray &verb, const QNetworkRequest &reques
     return track(m_manager->sendCustomRequest(request, verb, body));
 }
 
-ReplyPtr HttpClient::start(const QByteArray &verb, const QNetworkRequest &request, QIODevice *body)
+ReplyPtr HttpClient::start(const QByteArray &verb, const QNetworkRequest &plain, QIODevice *body)
 {
     if (m_closed || !m_manager)
         throw TransportError(QStringLiteral("连接已关闭"));
+    const QNetworkRequest request = pinned(plain);
     if (verb == "PUT")
         return track(m_manager->put(request, body));
     if (verb == "POST")
         return track(m_manager->post(request, body));
     return track(m_manager->sendCustomRequest(request, verb, body));
+}
+
+QNetworkRequest HttpClient::pinned(const QNetworkRequest &request) const
+{
+    if (m_certificatePin.isEmpty())
+        return request;
+    QNetworkRequest carrying(request);
+    carrying.setAttribute(CertificatePin::kAttribute, m_certificatePin);
+    return carrying;
 }
 
 FilePutPtr HttpClient::startFilePut(const QUrl &url, FilePut::Headers headers, QIODevice *body,
@@ -101,6 +113,7 @@ FilePutPtr HttpClient::startFilePut(const QUrl &url, FilePut::Headers headers, Q
         throw TransportError(QStringLiteral("连接已关闭"));
     m_puts.removeIf([](const QPointer<FilePut> &put) { return !put || put->isFinished(); });
     FilePutPtr put(new FilePut(url, std::move(headers), body, size, limits));
+    put->setCertificatePin(m_certificatePin);
     m_puts.append(put.get());
     put->start();
     return put;
@@ -113,6 +126,9 @@ ReplyPtr HttpClient::track(QNetworkReply *reply)
         return !started || started->isFinished();
     });
     m_started.append(reply);
+    // Qt's own replies hear certificate errors; the direct ones guard their socket themselves.
+    if (!reply->request().attribute(TransferNetworkManager::kDirect).toBool())
+        CertificatePin::guard(reply, m_certificatePin);
     return ReplyPtr(reply);
 }
 

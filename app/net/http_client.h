@@ -45,6 +45,9 @@ public:
     bool isShared() const { return m_shared; }
     std::chrono::milliseconds connectTimeout() const { return m_connectTimeout; }
     bool isClosed() const { return m_closed; }
+    /// The server's own certificate the user chose to trust: accepted on every request started
+    /// here from now on (see CertificatePin).
+    void setCertificatePin(const QString &pin) { m_certificatePin = pin; }
 
     /// Stops taking requests; with `force`, tears down every request in flight at once.
     void close(bool force);
@@ -71,6 +74,8 @@ signals:
     void closed();
 
 private:
+    /// The request, carrying the certificate pin when there is one.
+    QNetworkRequest pinned(const QNetworkRequest &request) const;
     ReplyPtr track(QNetworkReply *reply);
 
     std::shared_ptr<QNetworkAccessManager> m_manager;
@@ -80,4 +85,5 @@ private:
     std::chrono::milliseconds m_connectTimeout;
     bool m_shared = false;
     bool m_closed = false;
+    QString m_certificatePin;
 };

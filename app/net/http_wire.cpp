@@ -1,5 +1,6 @@
 #include "net/http_wire.h"
 
+#include "net/certificate_pin.h"
 #include "net/proxy_route.h"
 #include "net/wire_limits.h"
 
@@ -52,7 +53,7 @@ int httpPort(const QUrl &url)
 }
 
 QAbstractSocket *newHttpSocket(const QUrl &url, QObject *context, std::function<void()> ready,
-                               QString *whyNot)
+                               QString *whyNot, const QString &certificatePin)
 {
     // The same route as the API's requests: the proxy for this very address, tunnelled.
     const QNetworkProxy proxy = ProxyRoute::forUrl(url);
@@ -68,6 +69,7 @@ QAbstractSocket *newHttpSocket(const QUrl &url, QObject *context, std::function<
     }
     auto *socket = new QSslSocket;
     socket->setProxy(proxy);
+    CertificatePin::guard(socket, certificatePin);
     QObject::connect(socket, &QSslSocket::encrypted, context, std::move(ready));
     return socket;
 }
