@@ -9,6 +9,7 @@
 #include "net/cancel_token.h"
 #include "net/certificate_pin.h"
 #include "net/certificate_probe.h"
+#include "net/direct_reply.h"
 
 #include <QtTest>
 
@@ -79,6 +80,19 @@ private slots:
         for (const QString &refused : {QString(), QString(64, u'0')}) {
             AlistApi api(config(refused));
             QVERIFY(refusedConnection(waitForFailure(api.login())));
+        }
+
+        // A download on the transfers' own connection first, before any other connection to the
+        // server could leave a TLS session to resume: the pin alone lets it through.
+        {
+            AlistApi fresh(config(pin));
+            const std::shared_ptr<QNetworkAccessManager> shared(new TransferNetworkManager, DeleteLater());
+            CancelToken direct(shared);
+            const QString first = m_local.filePath(QStringLiteral("first"));
+            const std::exception_ptr error = waitForFailure(
+                fresh.downloadFile(QStringLiteral("/files/large.bin"), first, QStringLiteral("large.bin"), {}, &direct));
+            QVERIFY2(!error, qPrintable(errorText(error)));
+            QVERIFY(readFileAt(first + QStringLiteral("/large.bin")) == large);
         }
 
         AlistApi api(config(pin));
