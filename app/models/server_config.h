@@ -10,7 +10,7 @@ struct ServerConfig
     QString username;
     QString password;
     /// The SHA-256 of the server's own certificate the user chose to trust ("" for none).
-    QString certificateSha256;
+    QString certificateSha256 = {};
 
     /// Each key is the value when present, "" when absent or null; other kinds throw FormatError.
     static ServerConfig fromJson(const QJsonObject &object);

@@ -1,5 +1,6 @@
 #include "ui/pages/login_page.h"
 
+#include "ui/dialogs/certificate_dialog.h"
 #include "logging/fire_and_forget.h"
 #include "state/app_state.h"
 #include "ui/theme/icons.h"
@@ -70,6 +71,9 @@ private:
 
 LoginPage::LoginPage(AppState &state, const QovTheme &theme, QWidget *parent)
     : QWidget(parent)
+    , askTrust([this](const QString &server, const CertificateFacts &facts, bool changed) {
+        return askCertificateTrust(this, m_theme, server, facts, changed);
+    })
     , m_state(state)
     , m_theme(theme)
 {
@@ -211,7 +215,25 @@ bool LoginPage::eventFilter(QObject *watched, QEvent *event)
 QCoro::Task<> LoginPage::submit()
 {
     static const QRegularExpression trailingSlashes(QStringLiteral("/+$"));
-    const ServerConfig config{m_server->text().trimmed().remove(trailingSlashes),
-                              m_user->text().trimmed(), m_password->text()};
+    ServerConfig config{m_server->text().trimmed().remove(trailingSlashes),
+                        m_user->text().trimmed(), m_password->text()};
+    // The certificate trusted for this server before stays trusted when signing in again.
+    for (const std::optional<ServerConfig> &known : {m_state.config(), m_state.expiredLogin()}) {
+        if (known && known->baseUrl == config.baseUrl && config.certificateSha256.isEmpty())
+            config.certificateSha256 = known->certificateSha256;
+    }
+    const QPointer<LoginPage> self(this);
+    co_await m_state.login(config);
+    if (!self || m_state.loggedIn() || !m_state.error() || !config.baseUrl.startsWith(QStringLiteral("https://")))
+        co_return;
+    // Refused over https: perhaps a certificate of the NAS's own. Let the user look at it.
+    const std::optional<CertificateFacts> facts = co_await CertificateProbe::inspect(QUrl(config.baseUrl));
+    if (!self || !facts || facts->problems.isEmpty() || facts->sha256 == config.certificateSha256)
+        co_return;
+    const QUrl url(config.baseUrl);
+    const QString server = url.port() > 0 ? QStringLiteral("%1:%2").arg(url.host()).arg(url.port()) : url.host();
+    if (!askTrust || !askTrust(server, *facts, !config.certificateSha256.isEmpty()) || !self)
+        co_return;
+    config.certificateSha256 = facts->sha256;
     co_await m_state.login(config);
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "net/certificate_probe.h"
 #include "ui/theme/qov_theme.h"
 
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 class AppState;
 class QLabel;
@@ -27,7 +30,13 @@ public:
     /// do it beside other work before the first page is made.
     static void prepareImages();
 
+    /// Asks whether to trust a server's own certificate (`changed`: another one was trusted
+    /// before); the certificate dialog unless a test replaces it.
+    std::function<bool(const QString &server, const CertificateFacts &facts, bool changed)> askTrust;
+
     /// Logs in with the fields: the address trimmed and without trailing "/", the user trimmed.
+    /// An https server whose certificate the system does not trust is shown to the user, and
+    /// signed in to again once they trust exactly that certificate.
     QCoro::Task<> submit();
     /// Re-reads the error and the busy state.
     void sync();
