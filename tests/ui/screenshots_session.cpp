@@ -1,4 +1,5 @@
-// Renders the login screen after the server stopped accepting the session, for review:
+// Renders the login screen after the server stopped accepting the session, and the question
+// about a NAS's own certificate (first seen, and changed since), for review:
 // qov_screenshots_session <folder>.
 
 #include "alist_test_server.h"
@@ -6,6 +7,7 @@
 #include "test_users.h"
 #include "state/app_state.h"
 #include "storage/window_memory.h"
+#include "ui/dialogs/certificate_dialog.h"
 #include "ui/pages/login_page.h"
 #include "ui/theme/qov_theme.h"
 #include "ui/theme/ui_font.h"
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QCoroTask>
 #include <QDir>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -54,6 +57,33 @@ int main(int argc, char **argv)
         const QString path = QDir(folder).filePath(QStringLiteral("login-expired-%1.png").arg(themeName));
         page.grab().save(path);
         std::printf("%s\n", qPrintable(path));
+
+        // The certificate question over the login screen.
+        CertificateFacts facts;
+        facts.subject = QStringLiteral("nas.local，Synology Inc.");
+        facts.issuer = QStringLiteral("Synology Inc. CA，Synology Inc.");
+        facts.notBefore = QDateTime(QDate(2026, 3, 1), QTime(8, 0));
+        facts.notAfter = QDateTime(QDate(2027, 3, 1), QTime(8, 0));
+        facts.sha256 = QStringLiteral("5e3b1c9a0f7d2e4461b8c0d9e2f3a4b5c6d7e8f9a0b1c2d3e4f5a6b7c8d9e0f1");
+        facts.problems << QStringLiteral("签发它的机构不在本机的信任列表中")
+                       << QStringLiteral("证书上的名称与服务器地址不符");
+        for (const bool changed : {false, true}) {
+            auto *dialog = new CertificateDialog(QStringLiteral("nas.local:5001"), facts, changed, theme, &page);
+            dialog->show();
+            QTest::qWait(200);
+            QPixmap shot = page.grab();
+            QPainter painter(&shot);
+            painter.fillRect(shot.rect(), QColor(0, 0, 0, 90));
+            painter.drawPixmap(page.mapFromGlobal(dialog->mapToGlobal(QPoint(0, 0))), dialog->grab());
+            painter.end();
+            const QString name = changed ? QStringLiteral("login-certificate-changed-%1.png")
+                                         : QStringLiteral("login-certificate-%1.png");
+            const QString shotPath = QDir(folder).filePath(name.arg(themeName));
+            if (!shot.save(shotPath))
+                return 1;
+            std::printf("%s\n", qPrintable(shotPath));
+            delete dialog;
+        }
     }
     WindowMemoryStore::detach();
     return 0;
