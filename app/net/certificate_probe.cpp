@@ -4,7 +4,7 @@
 #include "net/http_wire.h"
 #include "net/proxy_route.h"
 
-#include <QCoroSignal>
+#include <QCoroTimer>
 #include <QSslSocket>
 #include <QTimer>
 
@@ -88,7 +88,8 @@ QCoro::Task<std::optional<CertificateFacts>> inspect(QUrl url, std::chrono::mill
     QObject::connect(socket.get(), &QAbstractSocket::errorOccurred, &done, [&done] { done.start(0); });
     done.start(limit);
     socket->connectToHostEncrypted(url.host(), quint16(httpPort(url)));
-    co_await qCoro(&done, &QTimer::timeout);
+    // Awaited through QCoro's timer, not as a signal: timeout() carries a private argument.
+    co_await qCoro(&done).waitForTimeout();
     socket->disconnect();
     socket->abort();
     co_return *facts;

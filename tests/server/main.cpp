@@ -1,8 +1,10 @@
 // alist-test-server: the test server as a program, for the demo and the benchmarks.
 
 #include "alist_test_server.h"
+#include "tls_front.h"
 
 #include <QCommandLineParser>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QGuiApplication>
 #include <QTimer>
@@ -91,10 +93,13 @@ int main(int argc, char **argv)
         QStringLiteral("thumbs"), QStringLiteral("Thumbnails on for all storages."));
     const QCommandLineOption redirectDav(QStringLiteral("redirect-dav"),
         QStringLiteral("Storages answer WebDAV GETs with a 302 to a second port."));
+    const QCommandLineOption tlsPort(QStringLiteral("tls-port"),
+        QStringLiteral("Also serve https on port N, with a self-signed certificate made at start."),
+        QStringLiteral("N"));
     const QCommandLineOption tokenTtl(QStringLiteral("token-ttl"),
         QStringLiteral("Lifetime of login tokens in seconds (default 172800, 48 hours)."),
         QStringLiteral("SECONDS"), QStringLiteral("172800"));
-    parser.addOptions({root, storage, port, profile, user, demo, thumbs, redirectDav, tokenTtl});
+    parser.addOptions({root, storage, port, profile, user, demo, thumbs, redirectDav, tlsPort, tokenTtl});
     parser.process(app);
 
     const auto chosenProfile = parseProfile(parser.value(profile));
@@ -153,6 +158,19 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     if (parser.isSet(demo))
         std::fprintf(stderr, "alist-test-server: demo logins admin / admin123, ann / ann123\n");
+    // https in front, as a NAS with a certificate of its own serves it.
+    std::optional<qovtest::TlsFront> tls;
+    if (parser.isSet(tlsPort)) {
+        const uint tlsNumber = parser.value(tlsPort).toUInt(&portOk);
+        if (!portOk || tlsNumber > 65535)
+            return fail(QStringLiteral("bad --tls-port %1").arg(parser.value(tlsPort)));
+        tls.emplace(server.port(), QString(), quint16(tlsNumber));
+        if (!tls->ok())
+            return fail(QStringLiteral("cannot serve https on 127.0.0.1:%1 (is openssl installed?)").arg(tlsNumber));
+        std::printf("alist-test-server serving https on %s (self-signed, SHA-256 %s)\n", qPrintable(tls->url()),
+                    qPrintable(QString::fromLatin1(tls->certificate().digest(QCryptographicHash::Sha256).toHex(':').toUpper())));
+        std::fflush(stdout);
+    }
 
     // A flag polled by a timer: the only thing a signal handler may safely touch.
     std::signal(SIGINT, requestStop);

@@ -22,8 +22,9 @@ namespace qovtest {
 class TlsFront
 {
 public:
-    /// `hostName`: a name the certificate holds besides 127.0.0.1 (one only a proxy knows).
-    explicit TlsFront(quint16 plainPort, const QString &hostName = QString())
+    /// `hostName`: a name the certificate holds besides 127.0.0.1 (one only a proxy knows);
+    /// `port`: where to listen (0: any free port).
+    explicit TlsFront(quint16 plainPort, const QString &hostName = QString(), quint16 port = 0)
         : m_plainPort(plainPort)
     {
         const QString cert = m_dir.filePath(QStringLiteral("cert.pem"));
@@ -52,7 +53,7 @@ public:
         m_server.setSslConfiguration(config);
         QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, &m_server,
                          [this] { acceptAll(); });
-        m_ok = !m_certificate.isNull() && m_server.listen(QHostAddress::LocalHost);
+        m_ok = !m_certificate.isNull() && m_server.listen(QHostAddress::LocalHost, port);
     }
 
     bool ok() const { return m_ok; }
