@@ -12,6 +12,7 @@
 #include <QCoroTask>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -59,6 +60,35 @@ private slots:
         login->passwordField()->setText(QStringLiteral("changed"));
         QCoro::waitFor(login->submit());
         QTRY_VERIFY(qobject_cast<HomePage *>(root.currentPage()));
+        WindowMemoryStore::detach();
+    }
+
+    // The saved login's automatic sign-in fails (the server is down): the login screen shows
+    // its address and user name, and no password.
+    void aSavedLoginThatFailsComesBackWithAddressAndUser()
+    {
+        qputenv("APPDATA", m_home.filePath(QStringLiteral("appdata2")).toUtf8());
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QString down = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+        closed.close();
+        auto prefs = std::make_shared<PreferenceStore>(m_home.filePath(QStringLiteral("prefs2.ini")));
+        prefs->setBoolean(OnboardingPage::kDoneKey, true);
+        QCoro::waitFor(WindowMemoryStore::init(prefs));
+        ConfigStore store(m_home.filePath(QStringLiteral("config2.json")));
+        QCoro::waitFor(store.save(ServerConfig{down, QStringLiteral("carol"), QStringLiteral("carol123")}));
+        AppState state(ConfigStore(m_home.filePath(QStringLiteral("config2.json"))), prefs);
+        RootView root(prefs, QovTheme::light(), [&state]() -> AppState & { return state; });
+        root.resize(1280, 800);
+        root.show();
+        QCoro::waitFor(state.bootstrap()); // as the program's start does
+        QVERIFY(!state.loggedIn());
+        QTRY_VERIFY(qobject_cast<LoginPage *>(root.currentPage()));
+        auto *login = qobject_cast<LoginPage *>(root.currentPage());
+        QTRY_VERIFY(login->errorLabel()->isVisible());
+        QCOMPARE(login->serverField()->text(), down);
+        QCOMPARE(login->userField()->text(), QStringLiteral("carol"));
+        QVERIFY(login->passwordField()->text().isEmpty());
         WindowMemoryStore::detach();
     }
 };

@@ -187,12 +187,15 @@ void LoginPage::prepareImages()
 
 void LoginPage::sync()
 {
-    // A login the server stopped accepting comes back with its address and user name, unless
-    // the user has typed something else already.
-    if (const auto &expired = m_state.expiredLogin();
-        expired && !m_server->isModified() && !m_user->isModified()) {
-        m_server->setText(expired->baseUrl);
-        m_user->setText(expired->username);
+    // A login the server stopped accepting, or a saved one whose automatic sign-in failed (the
+    // server down, its certificate changed), comes back with its address and user name (never
+    // its password), unless the user has typed something else already.
+    std::optional<ServerConfig> known = m_state.expiredLogin();
+    if (!known && !m_state.loggedIn() && !m_state.loading())
+        known = m_state.config();
+    if (known && !m_server->isModified() && !m_user->isModified()) {
+        m_server->setText(known->baseUrl);
+        m_user->setText(known->username);
     }
     const QString error = m_state.error().value_or(QString());
     m_error->setText(error);
