@@ -149,19 +149,6 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
         if (!verdict.retry)
             task->attempts = kMaxAutoRetries; // the same request would be refused the same way
         task->retryNoSooner = verdict.wait;
-    } catch (const AlistApiException &error) {
-        // A failure of this kind that came back the same as last time is not going to change.
-        if (task->pauseRequested) {
-            task->state = TransferState::Paused;
-        } else if (token->cancelled()) {
-            task->state = TransferState::Canceled;
-            task->error = QStringLiteral("已取消");
-        } else {
-            task->state = TransferState::Failed;
-            task->error = errorText(error);
-            if (lastError && lastError->startsWith(*task->error))
-                task->attempts = kMaxAutoRetries;
-        }
     } catch (const NameTakenError &error) {
         // The same request would be refused the same way: no automatic retry; the user decides.
         task->state = TransferState::Failed;
@@ -179,6 +166,9 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
             task->error = errorText(error);
             if (const auto *transport = dynamic_cast<const TransportError *>(&error))
                 task->errorDetail = transport->detail();
+            // A refusal of our own that came back the same as last time is not going to change.
+            if (dynamic_cast<const AlistApiException *>(&error) && lastError && lastError->startsWith(*task->error))
+                task->attempts = kMaxAutoRetries;
         }
     }
 
