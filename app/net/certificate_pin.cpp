@@ -1,5 +1,6 @@
 #include "net/certificate_pin.h"
 
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -44,6 +45,17 @@ void guard(QNetworkReply *reply, const QString &pin)
         if (matches(reply->sslConfiguration().peerCertificate(), pin))
             reply->ignoreSslErrors(errors);
     });
+}
+
+void guard(QNetworkAccessManager *manager, std::function<QString()> pin)
+{
+    if (!manager || !pin)
+        return;
+    QObject::connect(manager, &QNetworkAccessManager::sslErrors, manager,
+        [pin = std::move(pin)](QNetworkReply *reply, const QList<QSslError> &errors) {
+            if (matches(reply->sslConfiguration().peerCertificate(), pin()))
+                reply->ignoreSslErrors(errors);
+        });
 }
 
 } // namespace CertificatePin

@@ -4,6 +4,9 @@
 #include <QSslCertificate>
 #include <QString>
 
+#include <functional>
+
+class QNetworkAccessManager;
 class QNetworkReply;
 class QSslSocket;
 
@@ -26,5 +29,8 @@ bool matches(const QSslCertificate &peer, const QString &pin);
 /// certificate is the pinned one. Nothing happens for an empty pin.
 void guard(QSslSocket *socket, const QString &pin);
 void guard(QNetworkReply *reply, const QString &pin);
+/// The same for every reply of a manager that pictures and previews share: `pin` names the
+/// signed-in server's pin when a certificate error is met (empty when nothing is trusted).
+void guard(QNetworkAccessManager *manager, std::function<QString()> pin);
 
 } // namespace CertificatePin

@@ -118,6 +118,29 @@ private slots:
         QVERIFY(!QFile::exists(m_local.filePath(QStringLiteral("other/large.bin"))));
     }
 
+    // Pictures and previews have their own network manager: it lets exactly the signed-in
+    // server's pinned certificate through, as the API does, and nothing once signed out.
+    void picturesShareThePin()
+    {
+        ApiFixture fixture;
+        TlsFront tls(fixture.server.port());
+        QVERIFY(tls.ok());
+        const QString right = CertificatePin::fingerprint(tls.certificate());
+        QString current;
+        QNetworkAccessManager pictures;
+        CertificatePin::guard(&pictures, [&current] { return current; });
+        const QUrl address(tls.url() + QStringLiteral("/api/public/settings"));
+        for (const QString &pin : {right, QString(), QString(64, u'0'), right}) {
+            current = pin;
+            pictures.clearConnectionCache();
+            ReplyPtr reply(pictures.get(QNetworkRequest(address)));
+            QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+            QVERIFY(finished.wait(10000));
+            const bool passed = reply->error() == QNetworkReply::NoError;
+            QVERIFY2(passed == (pin == right), qPrintable(pin + u' ' + reply->errorString()));
+        }
+    }
+
     // The pin is kept with the saved login and read back.
     void thePinIsSavedWithTheLogin()
     {

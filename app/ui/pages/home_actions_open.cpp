@@ -4,7 +4,9 @@
 
 #include "logging/fire_and_forget.h"
 #include "platform/window_fullscreen.h"
+#include "net/certificate_pin.h"
 #include "state/app_state.h"
+#include "state/signed_in_pin.h"
 #include "ui/dialogs/file_info_dialogs.h"
 #include "ui/dialogs/full_preview_dialog.h"
 #include "ui/views/image_viewer.h"
@@ -65,9 +67,11 @@ void HomeActions::openPictures(const QList<FileItem> &items, int index)
 {
     if (items.isEmpty())
         return;
-    if (!m_network)
-        m_network = std::make_unique<QNetworkAccessManager>();
     const QPointer<AppState> state(&m_state);
+    if (!m_network) {
+        m_network = std::make_unique<QNetworkAccessManager>();
+        CertificatePin::guard(m_network.get(), signedInPin(&m_state));
+    }
     ImageViewer::ResolveUrl resolve = [state](FileItem picture) {
         return previewAddress(state, state ? state->fullPath(picture) : QString());
     };

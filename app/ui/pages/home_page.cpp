@@ -4,6 +4,7 @@
 #include "bridge/drop_coordinator.h"
 #include "logging/fire_and_forget.h"
 #include "state/app_state.h"
+#include "state/signed_in_pin.h"
 #include "ui/pages/file_browser.h"
 #include "ui/pages/home_actions.h"
 #include "ui/pages/home_bars.h"
@@ -54,6 +55,7 @@ HomePage::HomePage(AppState &state, const QovTheme &theme, std::unique_ptr<HomeA
     m_actions->setPage(this);
     m_actions->setTheme(theme);
     m_thumbnails = new ThumbnailLoader(QString(), this);
+    m_thumbnails->trustPinned(signedInPin(&state));
     m_actions->setThumbnails(m_thumbnails);
 
     auto *row = new QWidget;

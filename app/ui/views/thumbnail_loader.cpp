@@ -1,5 +1,6 @@
 #include "ui/views/thumbnail_loader.h"
 
+#include "net/certificate_pin.h"
 #include "utils/local_paths.h"
 
 #include <QBuffer>
@@ -61,6 +62,11 @@ ThumbnailLoader::~ThumbnailLoader()
     }
     // Decoders post their results to this object: they must be done before it goes.
     m_pool.waitForDone();
+}
+
+void ThumbnailLoader::trustPinned(std::function<QString()> pin)
+{
+    CertificatePin::guard(m_network, std::move(pin));
 }
 
 QString ThumbnailLoader::defaultDiskFolder()

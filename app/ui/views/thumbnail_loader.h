@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QSet>
 #include <QSize>
+
+#include <functional>
 #include <QThreadPool>
 
 #include <deque>
@@ -33,6 +35,10 @@ public:
 
     /// The user's cache folder for thumbnails: LOCALAPPDATA when set, else the system's cache.
     static QString defaultDiskFolder();
+
+    /// Pictures from a server whose own certificate the user trusted load as the API does:
+    /// `pin` names the signed-in server's pin (see CertificatePin).
+    void trustPinned(std::function<QString()> pin);
 
     /// The thumbnail when it is ready; otherwise asks for it and returns a null pixmap.
     /// `pixels` is the painted size in device pixels. Failed URLs are not asked for again.
