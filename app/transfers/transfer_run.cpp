@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <utility>
+
 namespace {
 
 const QString kTrace = QStringLiteral("TRACE");
@@ -41,7 +43,7 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
     const QString tag = task->kind == TransferKind::Download ? QStringLiteral("DOWN") : QStringLiteral("UP");
     CrashLog::write(kTrace, QStringLiteral("_run 进入 id=%1 kind=%2").arg(task->id, kindName(task->kind)));
     task->state = TransferState::Transferring;
-    const std::optional<QString> lastError = task->error;
+    const QString failedBefore = std::exchange(task->failedBefore, QString());
     task->error.reset();
     task->errorDetail.clear();
     task->retryNoSooner = std::chrono::seconds(0);
@@ -167,7 +169,8 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
             if (const auto *transport = dynamic_cast<const TransportError *>(&error))
                 task->errorDetail = transport->detail();
             // A refusal of our own that came back the same as last time is not going to change.
-            if (dynamic_cast<const AlistApiException *>(&error) && lastError && lastError->startsWith(*task->error))
+            if (dynamic_cast<const AlistApiException *>(&error) && !failedBefore.isEmpty()
+                && failedBefore.startsWith(*task->error))
                 task->attempts = kMaxAutoRetries;
         }
     }
@@ -306,6 +309,7 @@ void TransferManager::scheduleAutoRetry(const TaskPtr &task)
             return;
         task->attempts = n;
         task->transferred = 0;
+        task->failedBefore = task->error.value_or(QString());
         task->error.reset();
         task->pauseRequested = false;
         task->finishedAt.reset();

@@ -40,6 +40,8 @@ struct TransferTask
     std::shared_ptr<CancelToken> cancelToken;
     bool pauseRequested = false;
     int attempts = 0;
+    /// What the run before an automatic retry failed with: the same words again end the retries.
+    QString failedBefore;
     bool openWhenDone = false;
     /// A download of a whole folder: its run lists the folder and queues the files.
     bool isFolder = false;

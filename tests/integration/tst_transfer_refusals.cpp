@@ -4,6 +4,7 @@
 
 #include "api_fixture.h"
 #include "coro_test.h"
+#include "session_home.h"
 
 #include "net/cancel_token.h"
 #include "net/transfer_refusal.h"
@@ -141,6 +142,36 @@ private slots:
         QCOMPARE(countOf(fixture.server, upload ? QStringLiteral("PUT") : QStringLiteral("GET"),
                          upload ? QStringLiteral("/api/fs/put") : QStringLiteral("/dav/")),
                  requests);
+    }
+
+    // The download's folder cannot be made (a file holds its name): tried once more, and when
+    // the same words come back the task stops there instead of using up its retries.
+    void aFailureRepeatedWordForWordStopsTheRetries()
+    {
+        ApiFixture fixture;
+        fixture.write(QStringLiteral("/files/a.bin"), pattern(1000));
+        auto api = std::shared_ptr<AlistApi>(fixture.loggedIn(QStringLiteral("admin")).release());
+        TransferManager manager(api);
+        for (auto &delay : manager.timings.retryDelays)
+            delay = std::chrono::milliseconds(50);
+        const QString blocker = m_local.filePath(QStringLiteral("blocker"));
+        writeFileAt(blocker, "a file, not a folder");
+        int failures = 0; // counted from the start: the first run may end before enqueueing returns
+        TransferState last = TransferState::Waiting;
+        connect(&manager, &TransferManager::changed, this, [&] {
+            const TransferState now = manager.tasks().isEmpty() ? last : manager.tasks().first()->state;
+            failures += now == TransferState::Failed && last != TransferState::Failed;
+            last = now;
+        });
+        manager.enqueueDownload({{QStringLiteral("a.bin"), 1000}}, QStringLiteral("/files"), blocker + QStringLiteral("/inside"));
+        const auto task = manager.tasks().first();
+        QTRY_VERIFY_WITH_TIMEOUT(!manager.hasActive() && task->isFinished()
+                                     && (task->state != TransferState::Failed || task->attempts >= TransferManager::kMaxAutoRetries),
+                                 15000);
+        QTest::qWait(300); // a retry would have started by now
+        QCOMPARE(task->state, TransferState::Failed);
+        QVERIFY2(task->statusText().contains(QStringLiteral("无法创建文件夹")), qPrintable(task->statusText()));
+        QCOMPARE(failures, 2);
     }
 
     // A bare 401 on an upload renews the session like any other request, and the upload goes.
