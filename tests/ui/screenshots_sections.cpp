@@ -5,6 +5,7 @@
 #include "state/app_state.h"
 #include "storage/settings_store.h"
 #include "storage/window_memory.h"
+#include "ui/dialogs/proxy_dialog.h"
 #include "ui/pages/category_page.h"
 #include "ui/pages/home_page.h"
 #include "ui/theme/qov_theme.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QCoroTask>
 #include <QDir>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -28,6 +30,22 @@ void save(QWidget &window, const QString &folder, const QString &name, const QSt
     QTest::qWait(300);
     const QString path = QDir(folder).filePath(name + u'-' + theme + QStringLiteral(".png"));
     window.grab().save(path);
+    std::printf("%s\n", qPrintable(path));
+}
+
+/// `dialog` over the dimmed window, as the user meets it.
+void saveWithDialog(QWidget &window, QWidget *dialog, const QString &folder, const QString &name,
+                    const QString &theme)
+{
+    dialog->show();
+    QTest::qWait(300);
+    QPixmap shot = window.grab();
+    QPainter painter(&shot);
+    painter.fillRect(shot.rect(), QColor(0, 0, 0, 90));
+    painter.drawPixmap(window.mapFromGlobal(dialog->mapToGlobal(QPoint(0, 0))), dialog->grab());
+    painter.end();
+    const QString path = QDir(folder).filePath(name + u'-' + theme + QStringLiteral(".png"));
+    shot.save(path);
     std::printf("%s\n", qPrintable(path));
 }
 
@@ -114,6 +132,18 @@ int main(int argc, char **argv)
         shot(QStringLiteral("sections-trash"));
         state.goSection(HomeSection::Settings);
         shot(QStringLiteral("sections-settings"));
+        // The manual proxy, as a user on a SOCKS5 tunnel fills it in.
+        {
+            ProxySetting manual;
+            manual.mode = ProxyMode::Manual;
+            manual.type = QNetworkProxy::Socks5Proxy;
+            manual.host = QStringLiteral("192.168.1.2");
+            manual.port = 1080;
+            manual.user = QStringLiteral("ann");
+            manual.password = QStringLiteral("secret");
+            ProxyDialog dialog(manual, theme, &shell);
+            saveWithDialog(shell, &dialog, folder, QStringLiteral("settings-proxy"), themeName);
+        }
 
         // The type pages scan from the root of the storages.
         qovtest::openAndWait(state, QStringLiteral("/"));

@@ -186,13 +186,16 @@ private slots:
         // Written beside and renamed into place: nothing else is left in the folder.
         QCOMPARE(QDir(keyDir).entryList(QDir::Files | QDir::Hidden), QStringList{"secret.key"});
 
-        // A good key stays: the next save uses it and the login still reads.
-        QFile again(keyFile);
-        QVERIFY(again.open(QIODevice::ReadOnly));
-        const QByteArray first = again.readAll();
+        // A good key stays: the next save uses it and the login still reads. Read afresh each
+        // time: a key saved anew is a new file, which a handle opened before would not see.
+        const auto keyBytes = [&keyFile] {
+            QFile file(keyFile);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray first = keyBytes();
+        QCOMPARE(first.size(), 32);
         QCoro::waitFor(ConfigStore(m_file).save(config));
-        QVERIFY(again.seek(0));
-        QCOMPARE(again.readAll(), first);
+        QCOMPARE(keyBytes(), first);
         QCOMPARE(load(), config);
     }
 
