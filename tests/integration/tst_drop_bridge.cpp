@@ -1,4 +1,5 @@
 #include "drop_queue.h"
+#include "exports.h"
 
 #include "logging/crash_log.h"
 #include "bridge/drop_coordinator.h"
@@ -6,6 +7,8 @@
 
 #include <QCoroTask>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -30,7 +33,28 @@ QStringList dropLines(const QString &log)
     return lines;
 }
 
+/// What the host's drag-out export was handed.
+struct HostCalls
+{
+    int count = 0;
+    QByteArray json;
+};
+
+HostCalls &hostCalls()
+{
+    static HostCalls calls;
+    return calls;
+}
+
 } // namespace
+
+// The host's drag-out as this process exports it: it records the call instead of dragging.
+std::int32_t qov_start_drag_out(const char *json)
+{
+    ++hostCalls().count;
+    hostCalls().json = json;
+    return 7;
+}
 
 // The host's queue and exports live in this very process, as they do in qov_client.
 class TstDropBridge : public QObject
@@ -99,7 +123,14 @@ private slots:
 
     void dragOutWithoutPathsDoesNotCallTheHost()
     {
+        hostCalls() = {};
         QCOMPARE(QCoro::waitFor(NativeDrop::instance().dragOut({})), -1);
+        QCOMPARE(hostCalls().count, 0);
+        // With paths, the host gets them as one JSON array and its answer comes back.
+        const QStringList paths{QStringLiteral("/dl/a \"b\".txt"), QStringLiteral("/dl/照片.jpg")};
+        QCOMPARE(QCoro::waitFor(NativeDrop::instance().dragOut(paths)), 7);
+        QCOMPARE(hostCalls().count, 1);
+        QCOMPARE(QJsonDocument::fromJson(hostCalls().json).array().toVariantList(), QVariant(paths).toList());
         QCOMPARE(DropCoordinator::shortName(QStringLiteral("C:\\dl\\a.txt")), QStringLiteral("a.txt"));
         QCOMPARE(DropCoordinator::shortName(QStringLiteral("/x/")), QString());
     }
