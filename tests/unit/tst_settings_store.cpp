@@ -145,7 +145,8 @@ private slots:
 
     void rememberedFolders()
     {
-        auto prefs = std::make_shared<PreferenceStore>(freshIni());
+        const QString ini = freshIni();
+        auto prefs = std::make_shared<PreferenceStore>(ini);
         QCoro::waitFor(WindowMemoryStore::init(prefs));
         QCOMPARE(WindowMemory::lastPath(), QStringLiteral("/"));
         QCOMPARE(WindowMemory::recentPaths(), QStringList());
@@ -168,6 +169,15 @@ private slots:
 
         QCoro::waitFor(WindowMemoryStore::saveViewMode(QStringLiteral("grid")));
         QCOMPARE(WindowMemory::viewMode(), QStringLiteral("grid"));
+
+        // The next run reads the same from the file (another process: this one's settings
+        // objects share one cache of the file), once the event loop had its turn to write.
+        QCoreApplication::processEvents();
+        QProcess reader;
+        reader.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--dump-memory"), ini});
+        QVERIFY(reader.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(),
+                 QStringLiteral("/相册/8|grid|") + recent.join(u','));
 
         const QString mixedList = "[\"/a\", 5]";
         const QString notAList = "{\"a\": 1}";
@@ -202,6 +212,13 @@ int main(int argc, char **argv)
                                  .arg(int(settings.autoStart()))
                                  .arg(int(settings.showThumbs()))
                                  .arg(int(settings.confirmDelete()));
+        std::fputs(line.toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (argc == 3 && QByteArray(argv[1]) == "--dump-memory") {
+        QCoro::waitFor(WindowMemoryStore::init(std::make_shared<PreferenceStore>(QString::fromLocal8Bit(argv[2]))));
+        const QString line = WindowMemory::lastPath() + u'|' + WindowMemory::viewMode().value_or(QString()) + u'|'
+                             + WindowMemory::recentPaths().join(u',');
         std::fputs(line.toUtf8().constData(), stdout);
         return 0;
     }
