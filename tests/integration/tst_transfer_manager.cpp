@@ -38,6 +38,7 @@ private:
         std::shared_ptr<AlistApi> api;
         std::unique_ptr<TransferManager> manager;
         int mostRunning = 0;
+        QStringList started; ///< task ids in the order they first began moving data
 
         Session()
         {
@@ -47,6 +48,10 @@ private:
                 delay = std::chrono::milliseconds(50);
             QObject::connect(manager.get(), &TransferManager::changed, manager.get(), [this] {
                 mostRunning = qMax(mostRunning, manager->running());
+                for (const auto &task : manager->tasks()) {
+                    if (task->state == TransferState::Transferring && !started.contains(task->id))
+                        started << task->id;
+                }
             });
         }
     };
@@ -77,6 +82,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!s.manager->hasActive(), 10000);
         QCOMPARE(states(*s.manager), (QStringList{"success", "success", "success", "success"}));
         QCOMPARE(s.mostRunning, 2);
+        QCOMPARE(s.started, (QStringList{"t1", "t2", "t3", "t4"}));
         for (int i = 1; i <= 4; ++i)
             QCOMPARE(sha256(downloads() + QStringLiteral("/f%1.bin").arg(i)),
                      sha256(s.fixture.local(QStringLiteral("/files/f%1.bin").arg(i))));
