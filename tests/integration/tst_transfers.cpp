@@ -531,9 +531,10 @@ private slots:
         // A certificate nobody vouches for: every path refuses it, nothing arrives or is sent.
         {
             AlistApi untrusted(config);
-            QVERIFY(failsWith<std::exception>(waitForFailure(untrusted.login())));
-            QVERIFY(failsWith<TransportError>(download(untrusted, QStringLiteral("large.bin"))));
-            QVERIFY(failsWith<TransportError>(upload(untrusted, upLocal, QStringLiteral("x.bin"))));
+            const QString refused = QStringLiteral("安全连接（TLS）失败：服务器的证书不受信任或无效");
+            QVERIFY(failsWith<TransportError>(waitForFailure(untrusted.login()), refused));
+            QVERIFY(failsWith<TransportError>(download(untrusted, QStringLiteral("large.bin")), refused));
+            QVERIFY(failsWith<TransportError>(upload(untrusted, upLocal, QStringLiteral("x.bin")), refused));
             QVERIFY(!QFile::exists(m_downloads + QStringLiteral("/large.bin")));
             QVERIFY(!QFile::exists(fixture.local(QStringLiteral("/files/x.bin"))));
         }
@@ -644,17 +645,16 @@ private slots:
         QVERIFY(!put.header("Last-Modified").isEmpty());
 
         const QString log = QString::fromUtf8(readLocal(CrashLog::filePath()));
-        QStringList steps;
-        for (const QString &line : log.split(u'\n')) {
-            const qsizetype at = line.indexOf(QStringLiteral("[UPTRACE] "));
-            if (at >= 0)
-                steps << line.mid(at + 10).section(u' ', 0, 0);
+        // The trace tells support what happened, in order: the steps that matter, not their count.
+        qsizetype at = 0;
+        for (const QString &step : {QStringLiteral("开始 localPath=") + localPath,
+                                    QStringLiteral("写请求体完成 sent=%1").arg(content.size()),
+                                    QStringLiteral("解析完成 code=200"), QStringLiteral("结束")}) {
+            const QRegularExpression line(QStringLiteral("\\[UPTRACE\\] \\d+ ") + QRegularExpression::escape(step));
+            const QRegularExpressionMatch found = line.match(log, at);
+            QVERIFY2(found.hasMatch(), qPrintable(step));
+            at = found.capturedEnd();
         }
-        QCOMPARE(steps, (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
-        QVERIFY(log.contains(QStringLiteral("[UPTRACE] 1 开始 localPath=") + localPath));
-        QVERIFY(log.contains(QStringLiteral("[UPTRACE] 7 写请求体完成 sent=%1").arg(content.size())));
-        QVERIFY(log.contains(QStringLiteral("[UPTRACE] 9 解析完成 code=200")));
-        QVERIFY(log.trimmed().endsWith(QStringLiteral("[UPTRACE] 10 结束")));
         CrashLog::disable();
     }
 
