@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -1471,20 +1472,21 @@ void TstAlistTestServer::faults_data()
     QTest::addColumn<QByteArray>("range");
     QTest::addColumn<int>("status"); // 0: the connection broke
     QTest::addColumn<QByteArray>("check"); // a header "Name: value", or a body prefix
+    QTest::addColumn<int>("atLeastMs");    // the least time the answer takes (a delay injected)
 
-    QTest::newRow("status") << Fault::status(503) << QByteArray() << 503 << QByteArray("");
+    QTest::newRow("status") << Fault::status(503) << QByteArray() << 503 << QByteArray("") << 0;
     QTest::newRow("json error") << Fault::jsonError(500, "object not found") << QByteArray() << 200
-                                << QByteArray(R"({"code":500,"message":"object not found")");
+                                << QByteArray(R"({"code":500,"message":"object not found")") << 0;
     QTest::newRow("html error") << Fault::htmlError(502) << QByteArray() << 502
-                                << QByteArray("<html>");
-    QTest::newRow("latency") << Fault::latency(50) << QByteArray() << 200 << QByteArray("aho");
-    QTest::newRow("cut body") << Fault::cutBody(1000) << QByteArray() << 0 << QByteArray("aho");
+                                << QByteArray("<html>") << 0;
+    QTest::newRow("latency") << Fault::latency(400) << QByteArray() << 200 << QByteArray("aho") << 400;
+    QTest::newRow("cut body") << Fault::cutBody(1000) << QByteArray() << 0 << QByteArray("aho") << 0;
     QTest::newRow("stall then go on")
-        << Fault::stall(1000, 100) << QByteArray() << 200 << QByteArray("aho");
+        << Fault::stall(1000, 400) << QByteArray() << 200 << QByteArray("aho") << 400;
     QTest::newRow("ignore range") << Fault::ignoreRange() << QByteArray("bytes=10-") << 200
-                                  << QByteArray("Content-Length: 100000");
+                                  << QByteArray("Content-Length: 100000") << 0;
     QTest::newRow("wrong range size") << Fault::wrongRangeSize(123) << QByteArray("bytes=10-")
-                                      << 416 << QByteArray("Content-Range: bytes */123");
+                                      << 416 << QByteArray("Content-Range: bytes */123") << 0;
 }
 
 void TstAlistTestServer::faults()
@@ -1493,6 +1495,7 @@ void TstAlistTestServer::faults()
     QFETCH(QByteArray, range);
     QFETCH(int, status);
     QFETCH(QByteArray, check);
+    QFETCH(int, atLeastMs);
     Peer peer(Profile::Classic);
     peer.server.addFault(fault.on("GET", "^/dav/files/big\\.bin$"));
     httplib::Headers headers = Peer::basic("admin", "adminpw");
@@ -1500,10 +1503,19 @@ void TstAlistTestServer::faults()
         headers.emplace("Range", range.toStdString());
 
     QByteArray received;
+    qint64 firstBytesAtMs = -1; // when the first 1,000 bytes were in: a stall comes after them
+    QElapsedTimer clock;
+    clock.start();
     auto result = peer.http->Get("/dav/files/big.bin", headers, [&](const char *data, size_t size) {
         received.append(data, qsizetype(size));
+        if (firstBytesAtMs < 0 && received.size() >= 1000)
+            firstBytesAtMs = clock.elapsed();
         return true;
     });
+    const qint64 tookMs = clock.elapsed();
+    QVERIFY2(tookMs >= atLeastMs, qPrintable(QStringLiteral("%1 ms").arg(tookMs)));
+    if (QByteArray(QTest::currentDataTag()).startsWith("stall"))
+        QVERIFY2(tookMs - firstBytesAtMs >= atLeastMs, qPrintable(QStringLiteral("%1 ms after the first bytes").arg(tookMs - firstBytesAtMs)));
     if (status == 0) {
         QVERIFY(!result); // short of Content-Length
         QCOMPARE(received, pattern(1000));
