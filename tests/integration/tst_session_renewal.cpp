@@ -176,19 +176,19 @@ private slots:
     {
         QTest::addColumn<Profile>("profile");
         QTest::addColumn<bool>("changePassword");
-        QTest::addColumn<int>("logins");
-        // The login itself is refused: 400 for AList, 401 for OpenList.
+        QTest::addColumn<int>("lists"); // the listings asked for: never more than one renewal each
+        // The login itself is refused: 400 for AList, 401 for OpenList; the listing is not sent again.
         QTest::newRow("password changed, classic") << Profile::Classic << true << 1;
         QTest::newRow("password changed, alist-new") << Profile::AlistNew << true << 1;
         QTest::newRow("password changed, openlist") << Profile::OpenList << true << 1;
-        // The login works, yet the request is refused again with the new token.
-        QTest::newRow("refused again") << Profile::Classic << false << 1;
+        // The login works, yet the request is refused again with the new token: sent twice.
+        QTest::newRow("refused again") << Profile::Classic << false << 2;
     }
     void refusedRenewalEndsTheSession()
     {
         QFETCH(Profile, profile);
         QFETCH(bool, changePassword);
-        QFETCH(int, logins);
+        QFETCH(int, lists);
         ApiFixture fixture(profile);
         auto api = fixture.loggedIn(QStringLiteral("ann"));
         int lost = 0;
@@ -213,7 +213,9 @@ private slots:
         // Later refusals fail at once: no second login, the owner is told only once.
         QCOMPARE(messageOf(waitForFailure(api->mkdir(QStringLiteral("/"), QStringLiteral("x")))),
                  QStringLiteral("登录已失效，请重新登录"));
-        QCOMPARE(requestCount(fixture.server.requests(), QStringLiteral("/api/auth/login")), logins);
+        // One renewal in all, whichever way it failed.
+        QCOMPARE(requestCount(fixture.server.requests(), QStringLiteral("/api/auth/login")), 1);
+        QCOMPARE(requestCount(fixture.server.requests(), QStringLiteral("/api/fs/list")), lists);
         QCoreApplication::processEvents();
         QCOMPARE(lost, 1);
     }
