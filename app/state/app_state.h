@@ -196,10 +196,11 @@ private:
     void followCategory(const QString &path);
     /// The session's transfer queue and (once it exists) recycle bin start and stop here.
     void startSessionServices();
-    /// `discardPartials`: waiting and paused downloads are canceled, their partial files go.
-    void stopSessionServices(bool discardPartials = true);
+    /// Downloads keep their partial files, whether running, waiting or paused: the same
+    /// download started again resumes them. Only the user's own 取消 discards one.
+    void stopSessionServices();
     /// Stops the clients first, then the services (logout, expiry and destruction).
-    void endSession(bool discardPartials = true);
+    void endSession();
     /// Back to what nobody signed in sees: no login, the root folder, no selection or search.
     void forgetSignedIn();
 

@@ -158,7 +158,7 @@ QCoro::Task<> AppState::expireSession(const AlistApi *api)
     ServerConfig kept = m_api->config();
     kept.password.clear();
     CrashLog::write(QStringLiteral("AUTH"), QStringLiteral("登录已失效，回到登录页"));
-    endSession(false);
+    endSession();
     m_expiredLogin = kept;
     forgetSignedIn();
     m_error = SessionRenewal::kExpiredMessage;
@@ -190,7 +190,7 @@ void AppState::forgetSignedIn()
     m_loading = false;
 }
 
-void AppState::endSession(bool discardPartials)
+void AppState::endSession()
 {
     if (m_api || m_pendingApi || m_transferManager || m_trashService)
         emit sessionEnding();
@@ -207,7 +207,7 @@ void AppState::endSession(bool discardPartials)
     if (const auto api = std::exchange(m_api, nullptr))
         api->dispose();
     // Then the services, which nothing waits on any more.
-    stopSessionServices(discardPartials);
+    stopSessionServices();
 }
 QCoro::Task<> AppState::refresh()
 {
@@ -276,11 +276,9 @@ void AppState::startSessionServices()
     }
 }
 
-void AppState::stopSessionServices(bool discardPartials)
+void AppState::stopSessionServices()
 {
     if (m_transferManager) {
-        if (discardPartials)
-            m_transferManager->cancelAll();
         m_transferManager->dispose();
         m_transferManager.reset();
     }

@@ -1,8 +1,10 @@
 #include "api_fixture.h"
 #include "coro_test.h"
+#include "session_home.h"
 
 #include "storage/window_memory.h"
 #include "state/app_state.h"
+#include "transfers/transfer_manager.h"
 
 #include <QSignalSpy>
 
@@ -472,6 +474,86 @@ private slots:
         QCoro::waitFor(state.refresh());
         QVERIFY(state.error().value_or(QString()).startsWith(QStringLiteral("加载失败：")));
         state.setConcurrent(9); // no queue yet: nothing happens
+    }
+
+    // Logging out or quitting while downloads and an upload move data: every download keeps its
+    // partial file and what it is a prefix of (the one moving and the one paused alike), nothing
+    // lands under a final name, the cut upload leaves nothing on the server, and the same
+    // download in the next session asks only for the rest.
+    void endingTheSessionMidTransferKeepsResumablePartials_data()
+    {
+        QTest::addColumn<bool>("quit");
+        QTest::newRow("log out") << false;
+        QTest::newRow("quit") << true;
+    }
+    void endingTheSessionMidTransferKeepsResumablePartials()
+    {
+        QFETCH(bool, quit);
+        ApiFixture fixture;
+        const QByteArray moving = pattern(3'000'000);
+        const QByteArray paused = pattern(2'000'003);
+        fixture.write(QStringLiteral("/home/ann/moving.bin"), moving);
+        fixture.write(QStringLiteral("/home/ann/paused.bin"), paused);
+        const QString folder = m_home.filePath(QStringLiteral("downloads-%1").arg(QTest::currentDataTag()));
+        const QString upload = m_home.filePath(QStringLiteral("up-%1.bin").arg(QTest::currentDataTag()));
+        writeFileAt(upload, pattern(48 * 1024 * 1024)); // more than the sockets between hold
+        fixture.server.addFault(Fault::stall(2'500'000, 60000).on(QStringLiteral("GET"), QStringLiteral("moving\\.bin$")).times(1));
+        fixture.server.addFault(Fault::stall(1'500'000, 60000).on(QStringLiteral("GET"), QStringLiteral("paused\\.bin$")).times(1));
+        fixture.server.addFault(Fault::latency(60000).on(QStringLiteral("PUT"), QStringLiteral("^/api/fs/put$")));
+
+        auto state = std::make_unique<AppState>(configStore());
+        QCoro::waitFor(loginAs(*state, annConfig(fixture)));
+        TransferManager *queue = state->transferManager();
+        queue->setMaxConcurrent(3);
+        queue->enqueueDownload({{QStringLiteral("moving.bin"), moving.size()}, {QStringLiteral("paused.bin"), paused.size()}},
+                               QStringLiteral("/"), folder);
+        QCoro::waitFor(queue->enqueueUpload({upload}, QStringLiteral("/")));
+        const auto task = [queue](const QString &name) {
+            for (const auto &candidate : queue->tasks()) {
+                if (candidate->name == name)
+                    return candidate;
+            }
+            return TransferManager::TaskPtr();
+        };
+        // Each one held by the server in the middle: the downloads past their first bytes.
+        QTRY_VERIFY_WITH_TIMEOUT(task(QStringLiteral("moving.bin"))->transferred > 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(task(QStringLiteral("paused.bin"))->transferred > 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(task(upload.section(u'/', -1))->transferred > 0, 20000);
+        queue->pause(task(QStringLiteral("paused.bin"))->id);
+        QTRY_COMPARE_WITH_TIMEOUT(task(QStringLiteral("paused.bin"))->state, TransferState::Paused, 20000);
+
+        if (quit)
+            state.reset();
+        else
+            QCoro::waitFor(state->logout());
+
+        for (const auto &[name, content] : {std::pair{QStringLiteral("moving.bin"), moving},
+                                            std::pair{QStringLiteral("paused.bin"), paused}}) {
+            const QString finalPath = folder + u'/' + name;
+            QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo(finalPath + QStringLiteral(".qovpart")).size() > 0, qPrintable(name), 10000);
+            const QByteArray kept = readFileAt(finalPath + QStringLiteral(".qovpart"));
+            QVERIFY2(content.startsWith(kept), qPrintable(name));
+            QVERIFY2(QFile::exists(finalPath + QStringLiteral(".qovid")), qPrintable(name));
+            QVERIFY2(!QFile::exists(finalPath), qPrintable(name));
+        }
+        QVERIFY(!QFile::exists(fixture.local(QStringLiteral("/home/ann/") + upload.section(u'/', -1))));
+
+        // The next session downloads the same file again: only the rest is asked for.
+        const qint64 kept = QFileInfo(folder + QStringLiteral("/moving.bin.qovpart")).size();
+        fixture.server.clearFaults();
+        fixture.server.clearRequests();
+        AppState next(configStore());
+        QCoro::waitFor(loginAs(next, annConfig(fixture)));
+        next.transferManager()->enqueueDownload({{QStringLiteral("moving.bin"), moving.size()}}, QStringLiteral("/"), folder);
+        QTRY_VERIFY_WITH_TIMEOUT(!next.transferManager()->hasActive(), 20000);
+        QCOMPARE(next.transferManager()->tasks().first()->state, TransferState::Success);
+        QVERIFY(readFileAt(folder + QStringLiteral("/moving.bin")) == moving);
+        QStringList ranges;
+        for (const RecordedRequest &request : fixture.server.requests()) {
+            if (request.method == u"GET" && request.decodedPath.endsWith(u"moving.bin"))
+                ranges << QString::fromLatin1(request.header("Range"));
+        }
+        QCOMPARE(ranges, QStringList{QStringLiteral("bytes=%1-").arg(kept)});
     }
 
     void logoutAndDestructionWhileRequestsAreOnTheirWay()

@@ -10,10 +10,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <memory>
+#include <source_location>
 #include <utility>
 
 namespace qovtest {
@@ -49,11 +52,65 @@ inline std::unique_ptr<AppState> signedInAsAdmin(const QTemporaryDir &home,
     return state;
 }
 
-/// Opens `path` and waits until its listing has arrived; false when it did not within 5 s.
+/// What went wrong while rendering screens for review: a wait that ran out, a picture with
+/// nothing drawn or one not saved. A screenshot program exits with screenResult().
+inline int &screenFaults()
+{
+    static int faults = 0;
+    return faults;
+}
+
+/// 0 when every wait was met and every picture saved; 1 otherwise.
+inline int screenResult()
+{
+    if (screenFaults() > 0)
+        std::fprintf(stderr, "screenshots: %d problem(s), see above\n", screenFaults());
+    return screenFaults() == 0 ? 0 : 1;
+}
+
+/// Waits up to `ms` for `done`; a wait that runs out is a fault, named on stderr by its line.
+template<typename Done>
+bool waitOrFault(Done done, int ms, std::source_location where = std::source_location::current())
+{
+    if (QTest::qWaitFor(done, ms))
+        return true;
+    std::fprintf(stderr, "screenshots: %s:%u: gave up waiting after %d ms\n", where.file_name(),
+                 unsigned(where.line()), ms);
+    ++screenFaults();
+    return false;
+}
+
+/// Saves `image` at `path`, printing the path. A picture of one colour (nothing drawn) or one
+/// that cannot be written is a fault.
+inline bool saveShot(const QImage &image, const QString &path)
+{
+    bool drawn = false;
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb first = pixels.isNull() ? 0 : pixels.pixel(0, 0);
+    for (int y = 0; y < pixels.height() && !drawn; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width() && !drawn; ++x)
+            drawn = line[x] != first;
+    }
+    if (!drawn || !image.save(path)) {
+        std::fprintf(stderr, "screenshots: %s %s\n", qPrintable(path), drawn ? "not saved" : "is blank");
+        ++screenFaults();
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+inline bool saveShot(const QPixmap &pixmap, const QString &path)
+{
+    return saveShot(pixmap.toImage(), path);
+}
+
+/// Opens `path` and waits until its listing has arrived; false (and a fault) when it did not
+/// within 10 s.
 inline bool openAndWait(AppState &state, const QString &path)
 {
     QCoro::waitFor(state.open(path));
-    return QTest::qWaitFor([&state] { return !state.loading(); }, 5000);
+    return waitOrFault([&state] { return !state.loading(); }, 10000);
 }
 
 /// The folder the screenshots go to (the first argument), made when missing.

@@ -31,8 +31,7 @@ void save(QWidget &widget, const QString &folder, const QString &name)
     widget.show();
     QTest::qWait(350); // animations settle
     const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-    widget.grab().save(path);
-    std::printf("%s\n", qPrintable(path));
+    qovtest::saveShot(widget.grab(), path);
 }
 
 QWidget *themed(QWidget *widget, const QovTheme &theme)
@@ -99,5 +98,5 @@ int main(int argc, char **argv)
         save(login, folder, QStringLiteral("login-busy-%1").arg(themeName));
         QCoro::waitFor(std::move(pending));
     }
-    return 0;
+    return qovtest::screenResult();
 }

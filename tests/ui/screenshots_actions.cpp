@@ -46,8 +46,7 @@ void save(const QString &path, QWidget &page, QWidget *over)
         QPainter painter(&image);
         painter.drawPixmap(page.mapFromGlobal(over->mapToGlobal(QPoint(0, 0))), over->grab());
     }
-    image.save(path);
-    std::printf("%s\n", qPrintable(path));
+    qovtest::saveShot(image, path);
 }
 
 FullPreviewDialog *shownPreview()
@@ -82,7 +81,7 @@ int main(int argc, char **argv)
         const ServerConfig login {
             server.url(), QStringLiteral("admin"), QStringLiteral("admin123")};
         QCoro::waitFor(state.login(login));
-        (void)QTest::qWaitFor([&state] { return !state.loading(); }, 5000);
+        qovtest::waitOrFault([&state] { return !state.loading(); }, 5000);
 
         HomePage page(state, theme);
         page.setPalette(theme.palette());
@@ -154,7 +153,7 @@ int main(int argc, char **argv)
 
         // The picture viewer from the list, and the text preview.
         actions.onItemTap(itemNamed(state, QStringLiteral("海边.png")));
-        (void)QTest::qWaitFor(
+        qovtest::waitOrFault(
             [] {
                 auto *viewer = shownPreview()
                     ? qobject_cast<ImageViewer *>(shownPreview()->content())
@@ -168,7 +167,7 @@ int main(int argc, char **argv)
 
         qovtest::openAndWait(state, QStringLiteral("/上课课程资源包"));
         actions.onItemTap(itemNamed(state, QStringLiteral("README.md")));
-        (void)QTest::qWaitFor(
+        qovtest::waitOrFault(
             [] {
                 auto *preview = shownPreview()
                     ? qobject_cast<TextPreview *>(shownPreview()->content())
@@ -181,5 +180,5 @@ int main(int argc, char **argv)
         shownPreview()->close();
         QTest::qWait(50);
     }
-    return 0;
+    return qovtest::screenResult();
 }

@@ -27,8 +27,7 @@ void save(QWidget &widget, const QString &folder, const QString &name, int settl
     widget.show();
     QTest::qWait(settleMs);
     const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-    widget.grab().save(path);
-    std::printf("%s\n", qPrintable(path));
+    qovtest::saveShot(widget.grab(), path);
 }
 
 void themed(QWidget &widget, const QovTheme &theme)
@@ -102,7 +101,7 @@ int main(int argc, char **argv)
                 themed(page, theme);
                 page.resize(1280, 800);
                 page.show();
-                (void)QTest::qWaitFor([&page] { return !page.scanning(); }, 20000);
+                qovtest::waitOrFault([&page] { return !page.scanning(); }, 20000);
                 save(page, folder, name.arg(QStringLiteral("list-") + themeName));
             }
         }
@@ -123,9 +122,9 @@ int main(int argc, char **argv)
             themed(player, theme);
             player.resize(1280, 800);
             player.show();
-            (void)QTest::qWaitFor([&player] { return player.ready() || player.error(); }, 20000);
+            qovtest::waitOrFault([&player] { return player.ready() || player.error(); }, 20000);
             player.togglePlayPause();
-            (void)QTest::qWaitFor(
+            qovtest::waitOrFault(
                 [&player] { return player.player() && player.player()->position() > 1500; }, 10000);
             save(player, folder, QStringLiteral("player-playing-") + themeName, 100);
         }
@@ -137,11 +136,11 @@ int main(int argc, char **argv)
             themed(player, theme);
             player.resize(1280, 800);
             player.show();
-            (void)QTest::qWaitFor([&player] { return player.error().has_value(); }, 30000);
+            qovtest::waitOrFault([&player] { return player.error().has_value(); }, 30000);
             save(player, folder, QStringLiteral("player-error-") + themeName);
             server.clearFaults();
         }
     }
     WindowMemoryStore::detach();
-    return 0;
+    return qovtest::screenResult();
 }

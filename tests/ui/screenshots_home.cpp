@@ -38,11 +38,10 @@ public:
         QTest::qWait(120);
         // Thumbnails of what is on screen first.
         ThumbnailLoader *thumbs = m_page.thumbnails();
-        (void)QTest::qWaitFor([thumbs] { return thumbs->inFlight() == 0 && thumbs->waiting() == 0; }, 8000);
+        qovtest::waitOrFault([thumbs] { return thumbs->inFlight() == 0 && thumbs->waiting() == 0; }, 8000);
         QTest::qWait(250);
         const QString path = QDir(m_folder).filePath(name + u'-' + m_theme + QStringLiteral(".png"));
-        m_page.grab().save(path);
-        std::printf("%s\n", qPrintable(path));
+        qovtest::saveShot(m_page.grab(), path);
     }
 
 private:
@@ -69,7 +68,7 @@ int main(int argc, char **argv)
         AppState state(ConfigStore(home.filePath(themeName + QStringLiteral(".json"))), prefs);
         const ServerConfig login{server.url(), QStringLiteral("admin"), QStringLiteral("admin123")};
         QCoro::waitFor(state.login(login));
-        (void)QTest::qWaitFor([&state] { return !state.loading(); }, 5000);
+        qovtest::waitOrFault([&state] { return !state.loading(); }, 5000);
 
         HomePage page(state, theme);
         page.setPalette(theme.palette());
@@ -97,9 +96,9 @@ int main(int argc, char **argv)
         QLineEdit *search = page.browser()->topBar()->searchBox();
         search->setText(QStringLiteral("讲义"));
         state.setQuery(search->text());
-        (void)QTest::qWaitFor([&state] { return state.searching(); }, 3000);
+        qovtest::waitOrFault([&state] { return state.searching(); }, 3000);
         shot.save(QStringLiteral("home-searching"));
-        (void)QTest::qWaitFor([&state] { return !state.searching(); }, 8000);
+        qovtest::waitOrFault([&state] { return !state.searching(); }, 8000);
         shot.save(QStringLiteral("home-search-results"));
         state.clearSearch();
 
@@ -134,5 +133,5 @@ int main(int argc, char **argv)
         state.goSection(HomeSection::Files);
         WindowMemoryStore::detach();
     }
-    return 0;
+    return qovtest::screenResult();
 }

@@ -35,8 +35,7 @@ void save(QWidget &widget, const QString &folder, const QString &name, QSize siz
     widget.show();
     QTest::qWait(200);
     const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-    widget.grab().save(path);
-    std::printf("%s\n", qPrintable(path));
+    qovtest::saveShot(widget.grab(), path);
 }
 
 void themed(QWidget *widget, const QovTheme &theme)
@@ -181,5 +180,5 @@ int main(int argc, char **argv)
         }
         QCoro::waitFor(state.logout());
     }
-    return 0;
+    return qovtest::screenResult();
 }

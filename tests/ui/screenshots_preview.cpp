@@ -40,8 +40,7 @@ namespace {
 void savePixmap(const QPixmap &pixmap, const QString &folder, const QString &name)
 {
     const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-    pixmap.save(path);
-    std::printf("%s\n", qPrintable(path));
+    qovtest::saveShot(pixmap, path);
 }
 
 void saveWidget(QWidget &widget, const QString &folder, const QString &name)
@@ -273,5 +272,5 @@ int main(int argc, char **argv)
         shootText(QStringLiteral("/files/docs/gone.txt"), "text-preview-error");
         server.clearFaults();
     }
-    return 0;
+    return qovtest::screenResult();
 }

@@ -29,8 +29,7 @@ void save(QWidget &window, const QString &folder, const QString &name, const QSt
 {
     QTest::qWait(300);
     const QString path = QDir(folder).filePath(name + u'-' + theme + QStringLiteral(".png"));
-    window.grab().save(path);
-    std::printf("%s\n", qPrintable(path));
+    qovtest::saveShot(window.grab(), path);
 }
 
 /// `dialog` over the dimmed window, as the user meets it.
@@ -45,8 +44,7 @@ void saveWithDialog(QWidget &window, QWidget *dialog, const QString &folder, con
     painter.drawPixmap(window.mapFromGlobal(dialog->mapToGlobal(QPoint(0, 0))), dialog->grab());
     painter.end();
     const QString path = QDir(folder).filePath(name + u'-' + theme + QStringLiteral(".png"));
-    shot.save(path);
-    std::printf("%s\n", qPrintable(path));
+    qovtest::saveShot(shot, path);
 }
 
 QList<TransferManager::DownloadRecord> filesShown(const AppState &state)
@@ -82,7 +80,7 @@ int main(int argc, char **argv)
         const ServerConfig login {
             server.url(), QStringLiteral("admin"), QStringLiteral("admin123")};
         QCoro::waitFor(state.login(login));
-        (void)QTest::qWaitFor([&state] { return !state.loading(); }, 5000);
+        qovtest::waitOrFault([&state] { return !state.loading(); }, 5000);
 
         // Styled as the shell styles it: the application's stylesheet around the page.
         QWidget shell;
@@ -107,7 +105,7 @@ int main(int argc, char **argv)
         const QString target = home.filePath(QStringLiteral("downloads/") + themeName);
         const QList<TransferManager::DownloadRecord> records = filesShown(state);
         queue->enqueueDownload(records.mid(0, 2), QStringLiteral("/mirrors"), target);
-        (void)QTest::qWaitFor([queue] { return queue->active().isEmpty(); }, 10000);
+        qovtest::waitOrFault([queue] { return queue->active().isEmpty(); }, 10000);
         queue->setMaxConcurrent(0);
         queue->enqueueDownload(records.mid(2), QStringLiteral("/mirrors"), target);
         queue->pauseAll();
@@ -153,7 +151,7 @@ int main(int argc, char **argv)
                 std::pair {HomeSection::Docs, QStringLiteral("sections-docs")}}) {
             state.goSection(section);
             auto *category = qobject_cast<CategoryPage *>(page.sectionPage());
-            (void)QTest::qWaitFor([category] { return category && !category->scanning(); }, 20000);
+            qovtest::waitOrFault([category] { return category && !category->scanning(); }, 20000);
             shot(name);
         }
         // Nothing left to run: the panel folds to its header.
@@ -163,5 +161,5 @@ int main(int argc, char **argv)
         shot(QStringLiteral("sections-panel-done"));
         WindowMemoryStore::detach();
     }
-    return 0;
+    return qovtest::screenResult();
 }

@@ -55,8 +55,7 @@ int main(int argc, char **argv)
         page.show();
         QTest::qWait(300);
         const QString path = QDir(folder).filePath(QStringLiteral("login-expired-%1.png").arg(themeName));
-        page.grab().save(path);
-        std::printf("%s\n", qPrintable(path));
+        qovtest::saveShot(page.grab(), path);
 
         // The certificate question over the login screen.
         CertificateFacts facts;
@@ -79,12 +78,10 @@ int main(int argc, char **argv)
             const QString name = changed ? QStringLiteral("login-certificate-changed-%1.png")
                                          : QStringLiteral("login-certificate-%1.png");
             const QString shotPath = QDir(folder).filePath(name.arg(themeName));
-            if (!shot.save(shotPath))
-                return 1;
-            std::printf("%s\n", qPrintable(shotPath));
+            qovtest::saveShot(shot, shotPath);
             delete dialog;
         }
     }
     WindowMemoryStore::detach();
-    return 0;
+    return qovtest::screenResult();
 }

@@ -331,16 +331,28 @@ private slots:
     void leavingThePageDuringAScan()
     {
         ApiFixture fixture;
-        fixture.write(QStringLiteral("/files/a/pic.png"), "p");
+        fixture.write(QStringLiteral("/files/a/b/c/pic.png"), "p");
         AppState state;
         login(state, fixture);
         fixture.server.addFault(
             Fault::latency(200).on(QStringLiteral("POST"), QStringLiteral("^/api/fs/list$")));
+        fixture.server.clearRequests();
         auto page = std::make_unique<CategoryPage>(
             state, CategoryKind::Picture, QovTheme::light(), CategoryOpeners {});
-        QTest::qWait(50);
-        page.reset(); // the scan still runs and must not touch the page
-        QTest::qWait(800);
+        QTRY_COMPARE_WITH_TIMEOUT(requestCount(fixture.server.requests(), QStringLiteral("/api/fs/list")), 1, 10000);
+        page.reset(); // the scan goes on without the page, reports its progress and ends
+        // Down to the deepest folder, and that answer read: every late step has run.
+        const auto listedDeepest = [&fixture] {
+            for (const RecordedRequest &request : fixture.server.requests()) {
+                if (request.decodedPath == u"/api/fs/list" && request.body.contains("\"/files/a/b/c\""))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(listedDeepest(), 20000);
+        QTest::qWait(600);
+        QVERIFY(state.loggedIn());
+        QCoro::waitFor(state.refresh()); // and the session still works
         QVERIFY(state.loggedIn());
     }
 

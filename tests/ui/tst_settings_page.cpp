@@ -6,16 +6,20 @@
 #include "platform/auto_start.h"
 #include "state/app_state.h"
 #include "storage/settings_store.h"
+#include "ui/dialogs/proxy_dialog.h"
 #include "ui/pages/settings_page.h"
 #include "ui/views/settings_tiles.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/toggle_switch.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 
 using qovtest::Fault;
@@ -266,6 +270,37 @@ private slots:
         QCOMPARE(ProxyRoute::forUrl(QUrl(QStringLiteral("https://nas.example/"))).type(), QNetworkProxy::NoProxy);
         m_settings->setProxy(ProxySetting{});
         ProxyRoute::apply(ProxySetting{});
+    }
+
+    // The entry itself: Enter saves as 保存 does, and neither takes an address it cannot use.
+    void theProxyEntryChecksTheAddress_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("a web address") << QStringLiteral("http://proxy.lan") << false;
+        QTest::newRow("a host") << QStringLiteral(" proxy.lan ") << true;
+    }
+    void theProxyEntryChecksTheAddress()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, saved);
+        ProxyDialog dialog(ProxySetting{}, QovTheme::light());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(QApplication::focusWidget(), dialog.hostField());
+        QTest::keyClicks(dialog.hostField(), host);
+        dialog.portField()->setValue(3128);
+        QTest::keyClick(dialog.hostField(), Qt::Key_Return);
+        QCOMPARE(dialog.answer().has_value(), saved);
+        QCOMPARE(dialog.isVisible(), !saved);
+        if (saved) {
+            QCOMPARE(dialog.answer()->host, QStringLiteral("proxy.lan"));
+            QCOMPARE(dialog.answer()->port, quint16(3128));
+            QCOMPARE(dialog.answer()->mode, ProxyMode::Manual);
+        } else {
+            QCOMPARE(QApplication::focusWidget(), dialog.hostField());
+        }
     }
 
     // Choosing 5 stores it, shows it, and lets five transfers run at once.

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,6 +50,17 @@ ProxyDialog::ProxyDialog(const ProxySetting &current, const QovTheme &theme, QWi
     connect(addButton(QStringLiteral("取消"), ButtonKind::Plain), &QPushButton::clicked, this, &QDialog::reject);
     connect(addButton(QStringLiteral("保存"), ButtonKind::Primary), &QPushButton::clicked, this, &ProxyDialog::save);
     m_host->setFocus();
+}
+
+void ProxyDialog::keyPressEvent(QKeyEvent *event)
+{
+    // A form: Enter in any field saves it, as 保存 would, its checks included.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        save();
+        return;
+    }
+    QovDialog::keyPressEvent(event);
 }
 
 void ProxyDialog::save()

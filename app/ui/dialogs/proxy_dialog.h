@@ -26,6 +26,9 @@ public:
     QLineEdit *userField() const { return m_user; }
     QLineEdit *passwordField() const { return m_password; }
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void save();
 

@@ -99,11 +99,12 @@ QLabel[role="dialogSmall"] { color: %3; font-size: 12px; }
 QLabel[role="fieldLabel"] { color: %3; font-size: 12px; }
 QLabel[role="propKey"] { color: %3; font-size: 13px; }
 QLabel[role="propValue"] { color: %2; font-size: 13px; }
-QLineEdit {
+QLineEdit, QSpinBox {
     background: %4; color: %2; border: 1px solid %5; border-radius: 8px;
     padding: 8px 10px; font-size: 14px; selection-background-color: %6;
 }
-QLineEdit:focus { border: 1px solid %6; }
+QLineEdit:focus, QSpinBox:focus { border: 1px solid %6; }
+QSpinBox::up-button, QSpinBox::down-button { width: 0; border: none; }
 QPushButton { font-size: 14px; border-radius: 8px; padding: 7px 16px; min-width: 56px; }
 QPushButton[role="dialogPlain"] { background: transparent; color: %6; border: none; }
 QPushButton[role="dialogPlain"]:hover { background: %7; }
