@@ -105,6 +105,14 @@ QLineEdit, QSpinBox {
 }
 QLineEdit:focus, QSpinBox:focus { border: 1px solid %6; }
 QSpinBox::up-button, QSpinBox::down-button { width: 0; border: none; }
+QComboBox {
+    background: %4; color: %2; border: 1px solid %5; border-radius: 8px;
+    padding: 7px 10px; font-size: 14px;
+}
+QComboBox:focus { border: 1px solid %6; }
+QComboBox::drop-down { border: none; width: 24px; }
+QComboBox::down-arrow { image: url(:/icons/expand_more.svg); width: 16px; height: 16px; }
+QComboBox QAbstractItemView { background: %1; color: %2; selection-background-color: %7; selection-color: %2; }
 QPushButton { font-size: 14px; border-radius: 8px; padding: 7px 16px; min-width: 56px; }
 QPushButton[role="dialogPlain"] { background: transparent; color: %6; border: none; }
 QPushButton[role="dialogPlain"]:hover { background: %7; }
