@@ -1,4 +1,5 @@
 #include "net/alist_api.h"
+#include "net/web_link.h"
 #include "net/replacement_journal.h"
 
 #include "utils/remote_paths.h"
@@ -437,9 +438,10 @@ QCoro::Task<QString> AlistApi::previewLink(QString path, bool forceRefresh)
                            {QStringLiteral("password"), QString()}};
     const QJsonValue value = co_await call(QStringLiteral("/api/fs/get"), body,
                                            QStringLiteral("获取播放地址失败"));
-    const QString url = JsonRead::text(objectOrEmpty(value, "get"), QStringLiteral("raw_url"));
-    if (url.isEmpty())
+    const QString given = JsonRead::text(objectOrEmpty(value, "get"), QStringLiteral("raw_url"));
+    if (given.isEmpty())
         co_return co_await rawLink(path);
+    const QString url = WebLink::checked(given);
     if (m_linkCache.size() > kLinkCacheLimit)
         m_linkCache.clear();
     m_linkCache.insert(path, url);
@@ -451,7 +453,8 @@ QCoro::Task<QString> AlistApi::linkUrl(QString path, QString defaultMessage)
     // The one endpoint that takes the server-absolute path.
     const QJsonObject body{{QStringLiteral("path"), abs(path)}, {QStringLiteral("password"), QString()}};
     const QJsonValue value = co_await call(QStringLiteral("/api/fs/link"), body, defaultMessage);
-    co_return JsonRead::anyAsText(objectOrEmpty(value, "link"), QStringLiteral("url"));
+    const QString url = JsonRead::anyAsText(objectOrEmpty(value, "link"), QStringLiteral("url"));
+    co_return url.isEmpty() ? url : WebLink::checked(url);
 }
 
 QCoro::Task<QString> AlistApi::rawLink(QString path)

@@ -37,6 +37,9 @@ struct StorageOptions
     /// The storage acts like a cloud drive: WebDAV and /d/ GETs answer 302 to a second listener
     /// (another port, so another origin) that serves the bytes under a signed URL.
     bool redirectDav = false;
+    /// When set, the link every file of the storage is given (raw_url, fs/link) whatever it
+    /// is: a misconfigured or hostile storage handing out "file:///…" or another scheme.
+    QString fixedLink = {};
 };
 
 struct UserSpec

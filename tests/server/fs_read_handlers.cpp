@@ -147,7 +147,9 @@ void handleFsGet(Exchange &ex)
 
     QString rawUrl;
     if (!obj.entry.isDir) {
-        if (obj.storage && obj.storage->options.redirectDav)
+        if (obj.storage && !obj.storage->options.fixedLink.isEmpty())
+            rawUrl = obj.storage->options.fixedLink;
+        else if (obj.storage && obj.storage->options.redirectDav)
             rawUrl = ex.core.redirectLink(*path);
         else
             rawUrl = ex.apiUrl() + QStringLiteral("/p") + wire::encodePath(*path)
@@ -199,7 +201,9 @@ void handleFsLink(Exchange &ex)
     QJsonObject link {{"header", QJsonValue::Null}, {"Expiration", QJsonValue::Null},
         {"concurrency", 0}, {"part_size", 0}};
     qint64 contentLength = 0;
-    if (location->storage.options.redirectDav) {
+    if (!location->storage.options.fixedLink.isEmpty()) {
+        link.insert("url", location->storage.options.fixedLink);
+    } else if (location->storage.options.redirectDav) {
         const auto found = getObj(ex.core.storages, cleanPath(rawPath));
         if (!found.value) {
             ex.replyError(500, QStringLiteral("failed get link: ") + found.error);

@@ -276,6 +276,29 @@ private slots:
         QCOMPARE(toastText(*screen), QStringLiteral("系统未能打开该链接"));
     }
 
+    // A storage that hands out a local file as the video's link: neither played nor passed on.
+    void aLocalFileLinkIsNeitherPlayedNorOpened()
+    {
+        QTemporaryDir hostile;
+        QVERIFY(makeClip(hostile.filePath(QStringLiteral("clip.mp4")), 2));
+        m_fixture.server.addStorage(QStringLiteral("/hostile"), hostile.path(),
+                                    StorageOptions{false, false, QUrl::fromLocalFile(hostile.filePath(QStringLiteral("clip.mp4"))).toString()});
+        auto screen = screenFor(QStringLiteral("/hostile/clip.mp4"), m_api.get());
+        QStringList opened;
+        screen->setShellOpener([&](const QString &link) {
+            opened << link;
+            return true;
+        });
+        screen->show();
+        QTRY_VERIFY(screen->error().has_value());
+        QVERIFY2(screen->error()->contains(QStringLiteral("是 file: 链接")), qPrintable(*screen->error()));
+        QVERIFY(!screen->ready());
+        QCOMPARE(screen->player(), nullptr);
+        QCoro::waitFor(screen->openInSystemPlayer());
+        QCOMPARE(opened, QStringList());
+        QVERIFY2(toastText(*screen).contains(QStringLiteral("不会打开它")), qPrintable(toastText(*screen)));
+    }
+
     void escapeLeavesFullscreenThenCloses()
     {
         QWidget window;

@@ -4,6 +4,7 @@
 #include "models/errors.h"
 #include "net/alist_api.h"
 #include "net/link_probe.h"
+#include "net/web_link.h"
 #include "platform/shell_execute.h"
 #include "platform/window_fullscreen.h"
 #include "ui/theme/icons.h"
@@ -499,8 +500,7 @@ QCoro::Task<> VideoPlayerScreen::openInSystemPlayer()
         co_return;
     }
     // Only a web address goes to the shell: anything else could start a local program.
-    const QString scheme = QUrl(link).scheme().toLower();
-    if (scheme != u"http" && scheme != u"https") {
+    if (!WebLink::isWeb(link)) {
         toast(QStringLiteral("系统未能打开该链接"));
         co_return;
     }
