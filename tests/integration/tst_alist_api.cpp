@@ -1,10 +1,13 @@
 #include "api_fixture.h"
 #include "coro_test.h"
+#include "session_home.h"
 
 #include "models/errors.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 using namespace qovtest;
@@ -344,6 +347,86 @@ private slots:
         QCOMPARE(QCoro::waitFor(admin->storages()).size(), 2);
         fixture.server.stop();
         QCOMPARE(QCoro::waitFor(admin->storages()).size(), 0);
+    }
+
+    // A call that carries the token never follows a redirect: another host (or the same one)
+    // never sees the token, the body is not sent again, and the call fails instead.
+    void callsWithTheTokenNeverFollowRedirects_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<int>("status");
+        QTest::newRow("listing, 302") << "POST" << "/api/fs/list" << 302;
+        QTest::newRow("listing, 307 keeps the method") << "POST" << "/api/fs/list" << 307;
+        QTest::newRow("upload, 307") << "PUT" << "/api/fs/put" << 307;
+    }
+    void callsWithTheTokenNeverFollowRedirects()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, endpoint);
+        QFETCH(int, status);
+        ApiFixture fixture;
+        QTcpServer elsewhere;
+        QVERIFY(elsewhere.listen(QHostAddress::LocalHost));
+        QByteArray heard;
+        connect(&elsewhere, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *socket = elsewhere.nextPendingConnection()) {
+                heard += "connection\n";
+                connect(socket, &QTcpSocket::readyRead, socket, [socket, &heard] { heard += socket->readAll(); });
+            }
+        });
+        auto admin = fixture.loggedIn(QStringLiteral("admin"));
+        Fault away = Fault::redirect(QStringLiteral("http://127.0.0.1:%1%2").arg(elsewhere.serverPort()).arg(endpoint));
+        away.httpStatus = status;
+        fixture.server.addFault(away.on(method, QStringLiteral("^%1$").arg(endpoint)));
+        fixture.server.clearRequests();
+        std::exception_ptr error;
+        if (method == u"PUT") {
+            QTemporaryDir local;
+            writeFileAt(local.filePath(QStringLiteral("a.bin")), pattern(70'000));
+            error = waitForFailure(admin->uploadFile(local.filePath(QStringLiteral("a.bin")), QStringLiteral("/files"),
+                                                     QStringLiteral("a.bin"), {}, nullptr));
+        } else {
+            error = waitForFailure(admin->list(QStringLiteral("/files")));
+        }
+        QVERIFY(error);
+        QTest::qWait(300); // a followed redirect would have connected by now
+        QCOMPARE(heard, QByteArray());
+        QCOMPARE(requestCount(fixture.server.requests(), endpoint), 1);
+    }
+
+    // A storage that hands out something other than a web address: neither the preview link nor
+    // the direct link passes it on, so nothing opens, plays or fetches a local file or a program.
+    void onlyWebLinksArePassedOn_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("refusal"); // "" when the link passes
+        const QString refused = QStringLiteral("服务器给出的文件链接%1，不会打开它（只打开 http 和 https 地址）");
+        QTest::newRow("local file") << "file:///etc/passwd" << refused.arg(QStringLiteral("是 file: 链接"));
+        QTest::newRow("windows path") << "C:\\Windows\\notepad.exe" << refused.arg(QStringLiteral("是本机路径"));
+        QTest::newRow("share") << "smb://nas/share/x.mp4" << refused.arg(QStringLiteral("是 smb: 链接"));
+        QTest::newRow("another program") << "ms-settings:display" << refused.arg(QStringLiteral("是 ms-settings: 链接"));
+        QTest::newRow("no host") << "http:///x.mp4" << refused.arg(QStringLiteral("是 http: 链接"));
+        QTest::newRow("relative") << "/p/x.mp4" << refused.arg(QStringLiteral("不是网址"));
+        QTest::newRow("a cloud drive's link") << "https://cdn.example.com/x.mp4?sig=1" << QString();
+    }
+    void onlyWebLinksArePassedOn()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, refusal);
+        ApiFixture fixture;
+        QTemporaryDir hostile;
+        writeFileAt(hostile.filePath(QStringLiteral("x.mp4")), "x");
+        fixture.server.addStorage(QStringLiteral("/hostile"), hostile.path(), StorageOptions{false, false, link});
+        auto admin = fixture.loggedIn(QStringLiteral("admin"));
+        for (const bool direct : {false, true}) {
+            auto asked = direct ? admin->rawLink(QStringLiteral("/hostile/x.mp4")) : admin->previewLink(QStringLiteral("/hostile/x.mp4"));
+            if (refusal.isEmpty()) {
+                QCOMPARE(QCoro::waitFor(std::move(asked)), link);
+            } else {
+                QCOMPARE(messageOf(waitForFailure(std::move(asked))), refusal);
+            }
+        }
     }
 
     void previewLinksAreCachedUpTo65()

@@ -1,8 +1,10 @@
 #include "api_fixture.h"
 #include "coro_test.h"
 #include "session_home.h"
+#include "test_users.h"
 
 #include "storage/window_memory.h"
+#include "logging/crash_log.h"
 #include "state/app_state.h"
 #include "transfers/transfer_manager.h"
 
@@ -474,6 +476,52 @@ private slots:
         QCoro::waitFor(state.refresh());
         QVERIFY(state.error().value_or(QString()).startsWith(QStringLiteral("加载失败：")));
         state.setConcurrent(9); // no queue yet: nothing happens
+    }
+
+    // A whole session (sign-in, browsing, a download and an upload, a renewed token, logout)
+    // leaves neither the password nor any token the server gave, nor the WebDAV credentials, in
+    // the application's log, while the log does tell what happened.
+    void theLogNeverHoldsASecret()
+    {
+        const QString password = QStringLiteral("Pw-9f3kQ!zz");
+        ApiFixture fixture;
+        fixture.server.addUser(makeUser(QStringLiteral("lee"), password, QStringLiteral("/home")));
+        fixture.write(QStringLiteral("/home/photo.jpg"), pattern(300'000));
+        CrashLog::init();
+        {
+            AppState state(configStore());
+            QCoro::waitFor(loginAs(state, ServerConfig{fixture.server.url(), QStringLiteral("lee"), password}));
+            QVERIFY(state.loggedIn());
+            TransferManager *queue = state.transferManager();
+            const QString folder = m_home.filePath(QStringLiteral("secrets-dl"));
+            queue->enqueueDownload({{QStringLiteral("photo.jpg"), 300'000}}, QStringLiteral("/"), folder);
+            const QString up = m_home.filePath(QStringLiteral("secrets-up.bin"));
+            writeFileAt(up, pattern(200'000));
+            QCoro::waitFor(queue->enqueueUpload({up}, QStringLiteral("/")));
+            QTRY_VERIFY_WITH_TIMEOUT(!queue->hasActive(), 20000);
+            for (const auto &task : queue->tasks())
+                QCOMPARE(task->state, TransferState::Success);
+            // The server no longer takes the token: renewed once, with the password.
+            fixture.server.addFault(Fault::jsonError(401, QStringLiteral("token is invalidated"))
+                                        .on(QStringLiteral("POST"), QStringLiteral("^/api/fs/list$")).times(1));
+            QCoro::waitFor(state.refresh());
+            QVERIFY(state.loggedIn());
+            QCoro::waitFor(state.logout());
+        }
+        QStringList secrets{password, QString::fromLatin1(QByteArray("lee:" + password.toUtf8()).toBase64())};
+        for (const RecordedRequest &request : fixture.server.requests()) {
+            const QByteArray authorization = request.header("Authorization");
+            if (!authorization.isEmpty())
+                secrets << QString::fromLatin1(authorization.startsWith("Basic ") ? authorization.mid(6) : authorization);
+        }
+        secrets.removeDuplicates();
+        QVERIFY2(secrets.size() >= 3, qPrintable(secrets.join(u' '))); // a token at least (renewed within the same second it is the same)
+        const QString log = QString::fromUtf8(readFileAt(CrashLog::filePath()));
+        CrashLog::disable();
+        QVERIFY2(log.contains(QStringLiteral("[AUTH]")), "the renewal was not logged");
+        QVERIFY(log.contains(QStringLiteral("photo.jpg")));
+        for (const QString &secret : std::as_const(secrets))
+            QVERIFY2(!log.contains(secret), qPrintable(secret));
     }
 
     // Logging out or quitting while downloads and an upload move data: every download keeps its

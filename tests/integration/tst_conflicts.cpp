@@ -528,6 +528,39 @@ private slots:
         QCOMPARE(task->name, QStringLiteral("photo (1).jpg"));
         QVERIFY(readFileAt(task->savedPath()) == remote);
     }
+
+    // A queued download whose name another program takes before it starts: the file there is
+    // never overwritten, the download takes the next free name.
+    void aQueuedDownloadsNameTakenBeforeItStartsKeepsBothFiles()
+    {
+        ApiFixture fixture;
+        const QByteArray first = pattern(100'000);
+        const QByteArray second = pattern(150'001);
+        fixture.write(QStringLiteral("/home/ann/first.bin"), first);
+        fixture.write(QStringLiteral("/home/ann/second.bin"), second);
+        auto state = signIn(fixture, QStringLiteral("/"));
+        state->transferManager()->setMaxConcurrent(1);
+        const QString target = m_home.filePath(QStringLiteral("queued"));
+        QDir().mkpath(target);
+        // The first one holds the only place in the queue until the second's name is taken.
+        fixture.server.addFault(Fault::latency(800).on(QStringLiteral("GET"), QStringLiteral("first\\.bin")));
+        for (const QString &name : {QStringLiteral("first.bin"), QStringLiteral("second.bin")}) {
+            for (const FileItem &item : state->items()) {
+                if (item.name() == name)
+                    state->downloadOne(item, target);
+            }
+        }
+        const auto tasks = state->transferManager()->tasks();
+        QCOMPARE(tasks.size(), 2);
+        QCOMPARE(tasks.at(1)->state, TransferState::Waiting);
+        writeFileAt(target + QStringLiteral("/second.bin"), "made by another program");
+        QTRY_VERIFY_WITH_TIMEOUT(!state->transferManager()->hasActive(), 20000);
+        QCOMPARE(tasks.at(1)->state, TransferState::Success);
+        QCOMPARE(readFileAt(target + QStringLiteral("/second.bin")), QByteArray("made by another program"));
+        QCOMPARE(tasks.at(1)->name, QStringLiteral("second (1).bin"));
+        QVERIFY(readFileAt(target + QStringLiteral("/second (1).bin")) == second);
+        QVERIFY(readFileAt(target + QStringLiteral("/first.bin")) == first);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstConflicts)

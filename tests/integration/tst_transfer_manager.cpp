@@ -1,10 +1,12 @@
 #include "api_fixture.h"
 #include "coro_test.h"
+#include "session_home.h"
 
 #include "transfers/transfer_manager.h"
 
 #include <QCryptographicHash>
 #include <QSignalSpy>
+#include <QDirIterator>
 #include <QtTest>
 
 using namespace qovtest;
@@ -558,6 +560,34 @@ private slots:
 
         // A folder that is not there plans nothing and creates nothing.
         QCOMPARE(QCoro::waitFor(s.manager->enqueueUploadFolder(m_local.filePath(QStringLiteral("nope")), QStringLiteral("/files"))), 0);
+    }
+
+    // Links inside a folder being uploaded are not followed out of it: a link to a private key
+    // or to a folder of them sends nothing from there.
+    void folderUploadsDoNotFollowLinksOut()
+    {
+        Session s;
+        const QString secrets = m_local.filePath(QStringLiteral("home/.ssh"));
+        QDir().mkpath(secrets);
+        writeFileAt(secrets + QStringLiteral("/id_ed25519"), "PRIVATE KEY");
+        const QString album = m_local.filePath(QStringLiteral("home/album"));
+        QDir().mkpath(album);
+        writeFileAt(album + QStringLiteral("/photo.jpg"), "photo");
+        QVERIFY(QFile::link(secrets + QStringLiteral("/id_ed25519"), album + QStringLiteral("/key.jpg")));
+        QVERIFY(QFile::link(secrets, album + QStringLiteral("/ssh")));
+        QVERIFY(QFile::link(album + QStringLiteral("/missing"), album + QStringLiteral("/dangling")));
+
+        const int planned = QCoro::waitFor(s.manager->enqueueUploadFolder(album, QStringLiteral("/files")));
+        QCOMPARE(planned, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.manager->hasActive(), 10000);
+        QDirIterator sent(s.fixture.local(QStringLiteral("/files/album")), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                          QDirIterator::Subdirectories);
+        QStringList names;
+        while (sent.hasNext())
+            names << sent.next().section(u'/', -1);
+        QCOMPARE(names, QStringList{QStringLiteral("photo.jpg")});
+        for (const RecordedRequest &request : s.fixture.server.requests())
+            QVERIFY2(!request.body.contains("PRIVATE KEY"), qPrintable(request.path));
     }
 };
 
