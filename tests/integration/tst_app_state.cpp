@@ -305,8 +305,8 @@ private slots:
         QCoro::waitFor(loginAs(state, annConfig(fixture)));
         fixture.server.clearRequests();
 
+        // Typed on before the delay ran out (at once: a wait here would race the delay).
         state.setQuery(QStringLiteral("a"));
-        QTest::qWait(200);
         state.setQuery(QStringLiteral("ab"));
         QTRY_COMPARE_WITH_TIMEOUT(names(state.searchResults()), QStringList{"/ab.txt"}, 5000);
         QTRY_VERIFY(!state.searching());

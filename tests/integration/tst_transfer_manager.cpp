@@ -187,8 +187,10 @@ private slots:
         s.manager->enqueueDownload({{QStringLiteral("small.bin"), 700'000}}, QStringLiteral("/files"), downloads());
         const auto task = s.manager->tasks().first();
         const QString part = task->savedPath() + QStringLiteral(".qovpart");
-        QTRY_VERIFY(task->state == TransferState::Transferring && s.fixture.server.requests().size() > 0);
-        QTest::qWait(300); // the first 300,000 bytes are in the client's buffer by now
+        // The server has sent the first 300,000 bytes and holds the rest: the client has them
+        // once its loop has read what the socket holds.
+        QTRY_COMPARE_WITH_TIMEOUT(s.fixture.server.stalledAnswers(), 1, 10000);
+        QTest::qWait(100);
         s.manager->pause(task->id);
         QTRY_COMPARE(task->state, TransferState::Paused);
         const qint64 kept = QFileInfo(part).size();

@@ -341,6 +341,11 @@ int AlistTestServer::requestsInFlight() const
     return d->core.handling.load();
 }
 
+int AlistTestServer::stalledAnswers() const
+{
+    return d->core.stalling.load();
+}
+
 void AlistTestServer::clearRequests()
 {
     d->core.log.clear();

@@ -178,6 +178,8 @@ public:
     /// Requests inside a handler right now (one whose client went away is still counted until
     /// the handler has seen the end of its body).
     int requestsInFlight() const;
+    /// Answers a stall fault holds right now, their bytes before the stall sent.
+    int stalledAnswers() const;
     void setRequestLogLimit(int entries); ///< oldest entries go first; default 10000
 
     /// Writes the demo tree (one folder per storage) unless rootDir holds the seed marker.

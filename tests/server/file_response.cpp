@@ -103,6 +103,7 @@ struct BodySource
     FaultPlan faults;
     bool stalled = false;
     StopSignal *stopping = nullptr;
+    std::atomic<int> *stalling = nullptr;
 
     qint64 read(qint64 pos, char *buffer, qint64 count)
     {
@@ -129,6 +130,7 @@ void setProvider(
 {
     source->faults = ex.faults;
     source->stopping = &ex.core.stopping;
+    source->stalling = &ex.core.stalling;
     if (ex.faults.chunked) {
         // Like a proxy that streams: no length, the body in chunks of odd sizes (a JSON answer
         // a few bytes a chunk).
@@ -159,7 +161,10 @@ void setProvider(
             if (faults.stallAfter >= 0 && !source->stalled) {
                 if (sent >= faults.stallAfter) {
                     source->stalled = true;
-                    if (!source->stopping->sleep(faults.stallMs))
+                    ++*source->stalling;
+                    const bool goOn = source->stopping->sleep(faults.stallMs);
+                    --*source->stalling;
+                    if (!goOn)
                         return false;
                 } else {
                     want = std::min(want, faults.stallAfter - sent);

@@ -51,6 +51,7 @@ public:
     FaultList faults;
     RequestLog log;
     std::atomic<int> handling {0}; ///< requests inside a handler right now
+    std::atomic<int> stalling {0}; ///< answers held by a stall fault right now, past their first bytes
     Thumbnailer thumbnails;
     StopSignal stopping;
     std::atomic<quint16> mainPort = 0;

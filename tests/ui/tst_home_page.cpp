@@ -209,7 +209,6 @@ private slots:
         recorded->onDrag = [&] { fadedRow = model->draggingRow(); };
         const QPoint from = rowCentre(list, 2);
         QTest::mousePress(list->viewport(), Qt::LeftButton, {}, from);
-        QTest::qWait(200);
         QMouseEvent early(QEvent::MouseMove, from + QPoint(30, 0), list->viewport()->mapToGlobal(from + QPoint(30, 0)),
                           Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(list->viewport(), &early);

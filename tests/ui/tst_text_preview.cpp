@@ -193,7 +193,7 @@ private slots:
                             QovTheme::light());
         QSignalSpy finished(&preview, &TextPreview::loadFinished);
         preview.show(); // the first load is held up by the server
-        QTest::qWait(150);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fixture->server.requestsInFlight(), 1, 10000);
         m_fixture->write("/files/a.txt", "new");
         preview.reload();
         QVERIFY(finished.wait(5000));
@@ -213,7 +213,7 @@ private slots:
             QStringLiteral("slow.txt"), [api] { return api->previewLink("/files/slow.txt"); },
             QovTheme::light());
         preview->show();
-        QTest::qWait(300);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fixture->server.stalledAnswers(), 1, 10000); // part of the text sent
         QVERIFY(preview->loading());
         preview.reset(); // aborts the request; nothing touches the freed panel
         QTest::qWait(200);
