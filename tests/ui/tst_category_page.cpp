@@ -181,34 +181,6 @@ private slots:
         QTEST(CategoryProfile::of(kind).matches(item(name, serverType)), "belongs");
     }
 
-    void formatting_data()
-    {
-        QTest::addColumn<QString>("shown");
-        QTest::addColumn<QString>("expected");
-        using Format::formatSize;
-        using Format::formatTime;
-        QTest::newRow("1023 B") << formatSize(1023) << "1023 B";
-        QTest::newRow("1.0 KB") << formatSize(1024) << "1.0 KB";
-        QTest::newRow("1.5 KB") << formatSize(1536) << "1.5 KB";
-        QTest::newRow("100 KB") << formatSize(100 * 1024) << "100 KB";
-        QTest::newRow("rounds up, keeps a decimal")
-            << formatSize(qint64(99.96 * 1024)) << "100.0 KB";
-        QTest::newRow("1024 KB") << formatSize(1048575) << "1024 KB";
-        QTest::newRow("nothing beyond TB") << formatSize(qint64(1) << 50) << "1024 TB";
-        QTest::newRow("empty time") << formatTime(QString()) << "-";
-        QTest::newRow("unparsable time") << formatTime(QStringLiteral("yesterday")) << "yesterday";
-        QTest::newRow("another day")
-            << formatTime(QStringLiteral("2024-03-05T10:00:00Z")) << "2024-03-05";
-        const QString now = QDateTime::currentDateTime().toString(Qt::ISODate);
-        QTest::newRow("today") << formatTime(now) << QStringLiteral("今天 ") + now.mid(11, 5);
-    }
-    void formatting()
-    {
-        QFETCH(QString, shown);
-        QFETCH(QString, expected);
-        QCOMPARE(shown, expected);
-    }
-
     void listsEveryPictureBelowTheFolderAndPagesThroughThem()
     {
         ApiFixture fixture;

@@ -1,7 +1,6 @@
 // The recycle-bin page's texts: age of an entry, symbol by extension, and the size text.
 
 #include "trash/trash_texts.h"
-#include "utils/format.h"
 
 #include <QTest>
 
@@ -14,8 +13,6 @@ private slots:
     void ageText();
     void symbol_data();
     void symbol();
-    void sizeText_data();
-    void sizeText();
 };
 
 void TstTrashTexts::ageText_data()
@@ -66,28 +63,6 @@ void TstTrashTexts::symbol()
     QFETCH(bool, isDir);
     QFETCH(int, symbol);
     QCOMPARE(int(trashSymbolFor(name, isDir)), symbol);
-}
-
-void TstTrashTexts::sizeText_data()
-{
-    QTest::addColumn<qint64>("bytes");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("0") << qint64(0) << QStringLiteral("0 B");
-    QTest::newRow("1023") << qint64(1023) << QStringLiteral("1023 B");
-    QTest::newRow("1024") << qint64(1024) << QStringLiteral("1.0 KB");
-    QTest::newRow("1536") << qint64(1536) << QStringLiteral("1.5 KB");
-    QTest::newRow("100 KiB") << qint64(100 * 1024) << QStringLiteral("100 KB");
-    QTest::newRow("99.96 KiB keeps its decimal") << qint64(102359) << QStringLiteral("100.0 KB");
-    QTest::newRow("1048575") << qint64(1048575) << QStringLiteral("1024 KB");
-    QTest::newRow("1 MiB") << qint64(1048576) << QStringLiteral("1.0 MB");
-    QTest::newRow("2^50 stays in TB") << (qint64(1) << 50) << QStringLiteral("1024 TB");
-}
-
-void TstTrashTexts::sizeText()
-{
-    QFETCH(qint64, bytes);
-    QFETCH(QString, expected);
-    QCOMPARE(formatSize(bytes), expected);
 }
 
 QTEST_GUILESS_MAIN(TstTrashTexts)

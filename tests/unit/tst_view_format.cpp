@@ -44,6 +44,7 @@ private slots:
         QTest::newRow("today") << today.toString(Qt::ISODate) << "今天 09:05";
         QTest::newRow("yesterday") << yesterday.toString(Qt::ISODate) << yesterday.toString("yyyy-MM-dd");
         QTest::newRow("with zone and fraction") << "2024-03-05T08:07:06.123+08:00" << "2024-03-05";
+        QTest::newRow("another day, in UTC") << "2024-03-05T10:00:00Z" << "2024-03-05";
         QTest::newRow("not a date") << "gestern" << "gestern";
     }
     void formatTime()
