@@ -672,6 +672,7 @@ private slots:
                                               << "上传失败：没有权限：服务器不允许这个账号进行此操作";
             QTest::newRow(kind + ", answer cut short") << size << Fault::cutBody(10) << "lost";
         }
+        QTest::newRow("small, plain 500") << 64 * 1024 << Fault::status(500) << "上传失败：服务器内部错误（HTTP 500）";
     }
     void uploadAnswersInEveryForm()
     {
@@ -693,6 +694,7 @@ private slots:
             const std::exception_ptr error = waitForFailure(std::move(upload));
             QVERIFY(failsWith<RefusedTransfer>(error));
             QCOMPARE(errorText(error), outcome);
+            QVERIFY(!QFile::exists(fixture.local(QStringLiteral("/files/a.bin")))); // nothing stored
         } else {
             QVERIFY(QCoro::waitFor(std::move(upload)));
             QVERIFY(fixture.read(QStringLiteral("/files/a.bin")) == content);
@@ -708,15 +710,9 @@ private slots:
             waitForFailure(admin->uploadFile(missing, QStringLiteral("/files"), QStringLiteral("nope.bin"), {}, nullptr)),
             QStringLiteral("文件不存在：") + missing));
 
+        // Refusals of the server: uploadAnswersInEveryForm.
         const QString localPath = m_local.filePath(QStringLiteral("small.txt"));
         writeLocal(localPath, "small");
-        fixture.server.addFault(Fault::status(500).on(QStringLiteral("PUT"), QStringLiteral("^/api/fs/put$")).times(1));
-        QCOMPARE(errorText(waitForFailure(admin->uploadFile(localPath, QStringLiteral("/files"), QStringLiteral("s.txt"), {}, nullptr))),
-                 QStringLiteral("上传失败：服务器内部错误（HTTP 500）"));
-        fixture.server.addFault(Fault::jsonError(403, QStringLiteral("permission denied")).on(QStringLiteral("PUT"), QStringLiteral("^/api/fs/put$")).times(1));
-        QCOMPARE(errorText(waitForFailure(admin->uploadFile(localPath, QStringLiteral("/files"), QStringLiteral("s.txt"), {}, nullptr))),
-                 QStringLiteral("上传失败：没有权限：服务器不允许这个账号进行此操作"));
-        QVERIFY(!QFile::exists(fixture.local(QStringLiteral("/files/s.txt"))));
 
         // A file of no bytes is an upload like any other.
         const QString empty = m_local.filePath(QStringLiteral("empty.txt"));

@@ -362,11 +362,9 @@ private slots:
         QTest::addColumn<QString>("clicked");
         QTest::addColumn<QStringList>("selected");
         QTest::addColumn<QStringList>("entries");
+        // Which entries each kind and count gets is the menu's own table (tst_item_actions);
+        // here: the page hands the menu the item's kind and the selection's count.
         const QStringList tail {"rename", "props", "delete", "delete_forever"};
-        QTest::newRow("file, nothing selected")
-            << "a.txt" << QStringList {} << (QStringList {"download", "share"} + tail);
-        QTest::newRow("file, one selected")
-            << "a.txt" << QStringList {"b.txt"} << (QStringList {"download", "share"} + tail);
         QTest::newRow("file, two selected")
             << "a.txt" << QStringList {"b.txt", "c.txt"}
             << (QStringList {"download", "share", "move", "copy"} + tail);

@@ -484,18 +484,7 @@ private slots:
             openAndWait(*state, QStringLiteral("/files/pics"));
             state->setViewMode(ViewMode::Grid);
         }
-        // Switched off: icon tiles only, nothing asked for.
-        SettingsStore::instance()->setShowThumbs(false);
-        {
-            ThumbnailLoader loader(m_home.filePath(QStringLiteral("thumbs-off")));
-            FileTable table(*state, QovTheme::light(), {}, &loader);
-            table.resize(1000, 700);
-            table.show();
-            table.gridView()->viewport()->repaint();
-            QTest::qWait(100);
-            QCOMPARE(loader.networkRequests(), 0);
-        }
-        SettingsStore::instance()->setShowThumbs(true);
+        // Switched off: see the settings' switch taking effect (tst_home_sections).
         state->setViewMode(ViewMode::List);
     }
 };

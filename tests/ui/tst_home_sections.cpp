@@ -329,8 +329,9 @@ private slots:
         state->goSection(HomeSection::Files);
         openAndWait(*state, QStringLiteral("/files/pics"));
         home.browser()->table()->gridView()->viewport()->repaint();
-        QTest::qWait(100);
+        QTest::qWait(300); // a tile that wanted its picture would have asked by now
         QCOMPARE(loader->networkRequests(), 0);
+        QCOMPARE(loader->waiting() + loader->inFlight(), 0);
 
         // On again: the list asks for the thumbnails it shows, without leaving the folder.
         state->goSection(HomeSection::Settings);

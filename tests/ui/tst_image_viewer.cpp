@@ -328,7 +328,13 @@ private slots:
         QTRY_VERIFY(viewer->stripModel()->hasThumb(1));
         // Only the thumbnail, still on the screen, keeps waiting.
         QCOMPARE(viewer->requestsInFlight(), 1);
-        viewer.reset(); // and closing drops it too
+        QList<QNetworkReply::NetworkError> ended;
+        QObject listening;
+        connect(&m_network, &QNetworkAccessManager::finished, &listening,
+                [&ended](QNetworkReply *reply) { ended << reply->error(); });
+        viewer.reset(); // and closing drops it too: the request ends now, not when the server answers
+        QTRY_COMPARE(ended, QList<QNetworkReply::NetworkError>{QNetworkReply::OperationCanceledError});
+        QTest::qWait(100); // nothing late reaches the freed viewer (checked under the sanitizers)
     }
 
     void previewDialogFollowsFullscreen()

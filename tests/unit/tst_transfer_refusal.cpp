@@ -46,6 +46,12 @@ private slots:
             << "上传失败：服务器不支持这个请求（HTTP 501）" << "HTTP 501 Not Implemented" << false << 0;
         QTest::newRow("request timeout") << true << 408 << QByteArray() << QByteArray()
             << "上传失败：服务器等待请求超时（HTTP 408）" << "HTTP 408 Request Timeout" << true << 0;
+        QTest::newRow("internal error") << true << 500 << QByteArray() << QByteArray()
+            << "上传失败：服务器内部错误（HTTP 500）" << "HTTP 500 Internal Server Error" << true << 0;
+        QTest::newRow("gateway timeout") << false << 504 << QByteArray() << QByteArray()
+            << "下载失败：服务器网关超时（HTTP 504）：反向代理后面的服务响应太慢" << "HTTP 504 Gateway Timeout" << true << 0;
+        QTest::newRow("version not supported") << false << 505 << QByteArray() << QByteArray()
+            << "下载失败：服务器不支持这个请求（HTTP 505）" << "HTTP 505 HTTP Version Not Supported" << false << 0;
         QTest::newRow("other 4xx") << false << 418 << QByteArray() << QByteArray()
             << "下载失败：服务器拒绝了请求（HTTP 418）" << "HTTP 418 I'm a teapot" << false << 0;
         QTest::newRow("other 5xx") << false << 599 << QByteArray() << QByteArray()
@@ -65,7 +71,8 @@ private slots:
                                              {200, "OK"}, {429, "Too Many Requests"},
                                              {503, "Service Unavailable"}, {404, "Not Found"},
                                              {501, "Not Implemented"}, {408, "Request Timeout"},
-                                             {418, "I'm a teapot"}};
+                                             {418, "I'm a teapot"}, {500, "Internal Server Error"},
+                                             {504, "Gateway Timeout"}, {505, "HTTP Version Not Supported"}};
         const RefusalVerdict verdict = TransferRefusal::judge(TransferRefusal::facts(
             upload, status, reasons.value(status), body, TransferRefusal::retryAfter(retryAfter)));
         QCOMPARE(verdict.text, text);
