@@ -92,6 +92,45 @@ private slots:
         QCOMPARE(s.manager->transferredBytes(), qint64(100'000 + 200'000 + 300'000 + 10));
     }
 
+    // A new limit on a queue that is moving data: a larger one starts waiting tasks at once, a
+    // smaller one lets the running ones finish and starts none until they are below it.
+    void aNewLimitAppliesToTheRunningQueue_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("runningAfter");
+        QTest::newRow("1 to 3") << 1 << 3 << 3;
+        QTest::newRow("2 to 5") << 2 << 5 << 5;
+        QTest::newRow("4 to 2") << 4 << 2 << 4;
+    }
+    void aNewLimitAppliesToTheRunningQueue()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, runningAfter);
+        Session s;
+        QList<TransferManager::DownloadRecord> records;
+        for (int i = 1; i <= 7; ++i) {
+            s.fixture.write(QStringLiteral("/files/c%1.bin").arg(i), pattern(300'000));
+            records.append({QStringLiteral("c%1.bin").arg(i), 300'000});
+        }
+        // Every answer holds after its first bytes, so whatever starts stays running.
+        s.fixture.server.addFault(Fault::stall(100'000, 60'000).on(QStringLiteral("GET"), QStringLiteral("^/dav/")));
+        s.manager->setMaxConcurrent(from);
+        s.manager->enqueueDownload(records, QStringLiteral("/files"), downloads());
+        QCOMPARE(s.manager->running(), from);
+        s.manager->setMaxConcurrent(to);
+        s.manager->refresh();
+        QCOMPARE(s.manager->running(), runningAfter);
+        int transferring = 0;
+        for (const auto &task : s.manager->tasks())
+            transferring += task->state == TransferState::Transferring;
+        QCOMPARE(transferring, runningAfter);
+        QCOMPARE(s.manager->tasks().at(runningAfter)->state, TransferState::Waiting); // the next in order waits
+        s.manager->cancelAll();
+        QTRY_COMPARE_WITH_TIMEOUT(s.manager->running(), 0, 10000);
+    }
+
     void cutDownloadIsRetriedAndEndsIdentical()
     {
         Session s;
