@@ -283,13 +283,18 @@ private slots:
             }
         };
         QCoro::Task<QString> first = older(admin.get());
-        QTest::qWait(400); // the first page is in, the next four are on their way
+        const auto bigPagesAsked = [&fixture] {
+            int asked = 0;
+            for (const RecordedRequest &request : requestsTo(fixture.server, QStringLiteral("/api/fs/list")))
+                asked += jsonBody(request).value("path").toString() == u"/files/big";
+            return asked;
+        };
+        // The first page is in and the next ones are on their way.
+        QTRY_VERIFY_WITH_TIMEOUT(bigPagesAsked() > 1, 10000);
         const FileListResult small = QCoro::waitFor(admin->list(QStringLiteral("/files/small"), AlistApi::ListMode::Browse));
         QCOMPARE(small.content.size(), 1);
         QCOMPARE(QCoro::waitFor(first), QStringLiteral("overtaken"));
-        int bigPages = 0;
-        for (const RecordedRequest &request : requestsTo(fixture.server, QStringLiteral("/api/fs/list")))
-            bigPages += jsonBody(request).value("path").toString() == u"/files/big";
+        const int bigPages = bigPagesAsked();
         QVERIFY2(bigPages < 6, qPrintable(QString::number(bigPages))); // six pages in all
 
         // A walk's listing is no browse listing: it is never stopped by one.
