@@ -385,14 +385,10 @@ private slots:
         QCOMPARE(RailButton::badgeText(0), QString());
         state->transferManager()->cancelAll();
 
-        // Sections replace what is right of the rail; the rail stays.
-        QTest::mouseClick(rail->button(HomeSection::Pictures), Qt::LeftButton);
-        QCOMPARE(state->section(), HomeSection::Pictures);
-        QVERIFY(page.sectionPage() != page.browser());
-        QVERIFY(rail->button(HomeSection::Pictures)->active());
+        // Drops are taken on a type page too (each section's page and the rail: tst_home_sections;
+        // none on the settings: dropsReachTheActionsAlsoInTheSettings).
+        state->goSection(HomeSection::Pictures);
         QVERIFY(page.dropZone()->acceptDrops());
-        state->goSection(HomeSection::Settings);
-        QVERIFY(!page.dropZone()->acceptDrops());
         state->goSection(HomeSection::Files);
         QCOMPARE(page.sectionPage(), page.browser());
 
