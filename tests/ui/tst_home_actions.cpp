@@ -11,6 +11,7 @@
 #include "ui/dialogs/confirm_dialog.h"
 #include "ui/dialogs/file_info_dialogs.h"
 #include "ui/dialogs/full_preview_dialog.h"
+#include "ui/dialogs/target_dialog.h"
 #include "ui/dialogs/text_prompt_dialog.h"
 #include "ui/pages/home_actions.h"
 #include "ui/pages/home_page.h"
@@ -31,6 +32,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QListWidget>
 #include <QtTest>
 
 #include <cstdint>
@@ -368,7 +370,7 @@ private slots:
         QTest::newRow("file, two selected")
             << "a.txt" << QStringList {"b.txt", "c.txt"}
             << (QStringList {"download", "share", "move", "copy"} + tail);
-        QTest::newRow("folder") << "d" << QStringList {} << (QStringList {"share"} + tail);
+        QTest::newRow("folder") << "d" << QStringList {} << (QStringList {"share", "move", "copy"} + tail);
     }
     void menuByKindAndSelection()
     {
@@ -495,6 +497,44 @@ private slots:
         QTRY_COMPARE(question, QStringLiteral("彻底删除"));
         QTest::qWait(200);
         QVERIFY(QFileInfo::exists(local(folder.mid(1) + QStringLiteral("/b.txt"))));
+    }
+
+    // One item moves and copies through its menu as a selection does; a dismissed picker changes
+    // nothing and selects nothing.
+    void oneItemMovesAndCopiesThroughItsMenu()
+    {
+        const QString folder = folderOf({"one.txt", "two.txt"});
+        Screen screen = shownAt(folder);
+        const QString name = folder.mid(1);
+        QStringList offered;
+        onNextDialog([&offered](QovDialog *dialog) {
+            auto *picker = qobject_cast<TargetDialog *>(dialog);
+            QVERIFY(picker);
+            offered << picker->windowTitle();
+            picker->list()->setCurrentRow(0); // the root
+            emit picker->list()->itemActivated(picker->list()->item(0));
+        });
+        choose(screen, QStringLiteral("one.txt"), QStringLiteral("move"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(local(QStringLiteral("one.txt"))), 10000);
+        QCOMPARE(offered, QStringList{QStringLiteral("移动到")});
+        QVERIFY(!QFileInfo::exists(local(name + QStringLiteral("/one.txt"))));
+        QTRY_VERIFY(screen.state->selected().isEmpty());
+
+        onNextDialog([](QovDialog *dialog) { dialog->reject(); });
+        choose(screen, QStringLiteral("two.txt"), QStringLiteral("copy"));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(screen.state->selected().isEmpty());
+        QVERIFY(!QFileInfo::exists(local(QStringLiteral("two.txt"))));
+
+        onNextDialog([](QovDialog *dialog) {
+            auto *picker = qobject_cast<TargetDialog *>(dialog);
+            emit picker->list()->itemActivated(picker->list()->item(0));
+        });
+        choose(screen, QStringLiteral("two.txt"), QStringLiteral("copy"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(local(QStringLiteral("two.txt"))), 10000);
+        QVERIFY(QFileInfo::exists(local(name + QStringLiteral("/two.txt"))));
+        QFile::remove(local(QStringLiteral("one.txt")));
+        QFile::remove(local(QStringLiteral("two.txt")));
     }
 
     // The tip comes after the move and counts what arrived; a move that fails leaves the error

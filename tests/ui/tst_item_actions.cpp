@@ -60,11 +60,12 @@ private slots:
         QTest::addColumn<int>("selected");
         QTest::addColumn<QStringList>("values");
         const QStringList tail{"-", "rename", "props", "-", "delete", "delete_forever"};
-        QTest::newRow("file, nothing selected") << false << 0 << (QStringList{"download", "share"} + tail);
-        QTest::newRow("file, one selected") << false << 1 << (QStringList{"download", "share"} + tail);
+        QTest::newRow("file, nothing selected")
+            << false << 0 << (QStringList{"download", "share", "move", "copy"} + tail);
+        QTest::newRow("file, one selected") << false << 1 << (QStringList{"download", "share", "move", "copy"} + tail);
         QTest::newRow("file, two selected")
             << false << 2 << (QStringList{"download", "share", "move", "copy"} + tail);
-        QTest::newRow("folder has no download") << true << 0 << (QStringList{"share"} + tail);
+        QTest::newRow("folder has no download") << true << 0 << (QStringList{"share", "move", "copy"} + tail);
         QTest::newRow("folder, three selected")
             << true << 3 << (QStringList{"share", "move", "copy"} + tail);
     }

@@ -100,7 +100,7 @@ protected:
     void share(const FileItem &item);
     void rename(const FileItem &item);
     void showProps(const FileItem &item);
-    void pickTarget(bool copy);
+    void pickTarget(bool copy, const FileItem &clicked);
     /// Moves the targets to the recycle bin: the selection, else `clicked` alone.
     void confirmDeleteOf(const std::optional<FileItem> &clicked);
     void confirmDeleteForever(const FileItem &clicked);

@@ -77,7 +77,7 @@ void HomeActions::handleMenu(const QString &value, const FileItem &item)
     else if (value == u"share")
         share(item);
     else if (value == u"move" || value == u"copy")
-        pickTarget(value == u"copy");
+        pickTarget(value == u"copy", item);
     else if (value == u"rename")
         rename(item);
     else if (value == u"props")
@@ -133,7 +133,7 @@ void HomeActions::showProps(const FileItem &item)
     showProperties(m_page, m_theme, item.displayName(), values);
 }
 
-void HomeActions::pickTarget(bool copy)
+void HomeActions::pickTarget(bool copy, const FileItem &clicked)
 {
     if (!m_page)
         return;
@@ -141,6 +141,9 @@ void HomeActions::pickTarget(bool copy)
         = pickTransferTarget(m_page, m_theme, copy, m_state.categories());
     if (!target)
         return;
+    // The selection, else the item the menu was opened on (selected only once a target is chosen).
+    if (m_state.selected().isEmpty())
+        m_state.toggleSelect(clicked);
     if (copy)
         fireAndForget(m_state.copySelected(*target, conflictQuestion()));
     else

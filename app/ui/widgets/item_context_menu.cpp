@@ -25,18 +25,15 @@ public:
 
 } // namespace
 
-QList<ItemMenuEntry> itemMenuEntries(bool itemIsDir, int selectedCount)
+QList<ItemMenuEntry> itemMenuEntries(bool itemIsDir, int /*selectedCount*/)
 {
     QList<ItemMenuEntry> entries;
     if (!itemIsDir)
         entries.append({QStringLiteral("download"), QStringLiteral("下载"), QStringLiteral("download")});
     entries.append({QStringLiteral("share"), QStringLiteral("分享链接"), QStringLiteral("link")});
-    if (selectedCount >= 2) {
-        entries.append({QStringLiteral("move"), QStringLiteral("移动到…"),
-                        QStringLiteral("drive_file_move")});
-        entries.append({QStringLiteral("copy"), QStringLiteral("复制到…"),
-                        QStringLiteral("content_copy")});
-    }
+    // One item moves and copies as a selection does.
+    entries.append({QStringLiteral("move"), QStringLiteral("移动到…"), QStringLiteral("drive_file_move")});
+    entries.append({QStringLiteral("copy"), QStringLiteral("复制到…"), QStringLiteral("content_copy")});
     entries.append(ItemMenuEntry{});
     entries.append({QStringLiteral("rename"), QStringLiteral("重命名"),
                     QStringLiteral("drive_file_rename_outline")});

@@ -15,8 +15,8 @@ struct ItemMenuEntry
     bool danger = false;
 };
 
-/// The entries, top to bottom, for an item (a folder has no "下载") and the number of selected
-/// items (moving and copying need two or more).
+/// The entries, top to bottom, for an item (a folder has no "下载"); the same whatever the number
+/// of selected items (one item moves and copies as a selection does).
 QList<ItemMenuEntry> itemMenuEntries(bool itemIsDir, int selectedCount);
 
 /// The names an action works on: the selection when there is one, else the clicked item alone
