@@ -10,6 +10,7 @@
 #include "ui/pages/qov_app.h"
 #include "ui/pages/startup_trace.h"
 #include "ui/theme/qov_theme.h"
+#include "ui/theme/qt_translations.h"
 
 #include <QCoroTask>
 
@@ -46,6 +47,8 @@ int startApplication(QWidget *hostWindow)
     // The stored theme at start-up; a choice on the settings page restyles the shell at once.
     const QovTheme theme = QovTheme::forMode(SettingsStore::instance()->themeMode());
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    if (!loadQtTranslations())
+        CrashLog::write(QStringLiteral("APP"), QStringLiteral("Qt 的中文翻译未找到，标准对话框将显示英文"));
     hostWindow->setPalette(theme.palette());
 
     QLayout *layout = hostWindow->layout();

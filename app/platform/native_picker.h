@@ -4,12 +4,13 @@
 
 #include <optional>
 
-/// The system's dialogs for choosing one file or one folder.
+/// The system's dialogs for choosing files or one folder.
 namespace NativePicker {
 
-/// Empty when nothing was chosen, else the one file.
+/// Empty when nothing was chosen, else the files chosen.
 QStringList pickFiles();
-/// None when nothing was chosen.
-std::optional<QString> pickDirectory(const QString &title = QStringLiteral("选择文件夹"));
+/// None when nothing was chosen; opens in `start` when it is given and exists.
+std::optional<QString> pickDirectory(const QString &title = QStringLiteral("选择文件夹"),
+                                     const QString &start = {});
 
 } // namespace NativePicker

@@ -7,14 +7,12 @@ namespace NativePicker {
 
 QStringList pickFiles()
 {
-    const QString file = QFileDialog::getOpenFileName(QApplication::activeWindow(),
-                                                      QStringLiteral("选择要上传的文件"));
-    return file.isEmpty() ? QStringList() : QStringList{file};
+    return QFileDialog::getOpenFileNames(QApplication::activeWindow(), QStringLiteral("选择要上传的文件"));
 }
 
-std::optional<QString> pickDirectory(const QString &title)
+std::optional<QString> pickDirectory(const QString &title, const QString &start)
 {
-    const QString folder = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title);
+    const QString folder = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start);
     if (folder.isEmpty())
         return std::nullopt;
     return folder;

@@ -2,22 +2,27 @@
 
 #include "models/errors.h"
 
+#include <QDir>
+
 #include <windows.h>
 #include <shobjidl.h>
 
 namespace {
 
-// None when the dialog was dismissed; else zero or one path.
-std::optional<QStringList> show(bool pickFolders, const QString &title)
+// None when the dialog was dismissed; else the paths chosen (several only with `many`).
+std::optional<QStringList> show(bool pickFolders, bool many, const QString &title, const QString &start)
 {
     const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     const bool uninitialize = init == S_OK || init == S_FALSE;
     IFileOpenDialog *dialog = nullptr;
-    IShellItem *item = nullptr;
+    IShellItem *folder = nullptr;
+    IShellItemArray *items = nullptr;
     std::optional<QStringList> result;
     const auto cleanUp = [&] {
-        if (item)
-            item->Release();
+        if (items)
+            items->Release();
+        if (folder)
+            folder->Release();
         if (dialog)
             dialog->Release();
         if (uninitialize)
@@ -28,19 +33,37 @@ std::optional<QStringList> show(bool pickFolders, const QString &title)
         cleanUp();
         throw QovError(QStringLiteral("无法打开系统文件对话框"));
     }
-    dialog->SetOptions(pickFolders ? (FOS_PICKFOLDERS | FOS_NOCHANGEDIR) : FOS_NOCHANGEDIR);
+    FILEOPENDIALOGOPTIONS options = FOS_NOCHANGEDIR | FOS_FORCEFILESYSTEM;
+    if (pickFolders)
+        options |= FOS_PICKFOLDERS;
+    if (many)
+        options |= FOS_ALLOWMULTISELECT;
+    dialog->SetOptions(options);
     dialog->SetTitle(reinterpret_cast<LPCWSTR>(title.utf16()));
+    if (!start.isEmpty()) {
+        const QString native = QDir::toNativeSeparators(start);
+        if (SUCCEEDED(SHCreateItemFromParsingName(reinterpret_cast<LPCWSTR>(native.utf16()), nullptr,
+                                                  IID_PPV_ARGS(&folder))))
+            dialog->SetFolder(folder);
+    }
     if (FAILED(dialog->Show(nullptr))) {
         cleanUp();
         return std::nullopt;
     }
     result = QStringList();
-    if (SUCCEEDED(dialog->GetResult(&item))) {
-        PWSTR path = nullptr;
-        if (SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &path)) && path)
-            result->append(QString::fromWCharArray(path));
-        if (path)
-            CoTaskMemFree(path);
+    DWORD count = 0;
+    if (SUCCEEDED(dialog->GetResults(&items)) && SUCCEEDED(items->GetCount(&count))) {
+        for (DWORD i = 0; i < count; ++i) {
+            IShellItem *item = nullptr;
+            if (FAILED(items->GetItemAt(i, &item)))
+                continue;
+            PWSTR path = nullptr;
+            if (SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &path)) && path)
+                result->append(QString::fromWCharArray(path));
+            if (path)
+                CoTaskMemFree(path);
+            item->Release();
+        }
     }
     cleanUp();
     return result;
@@ -52,15 +75,13 @@ namespace NativePicker {
 
 QStringList pickFiles()
 {
-    const auto chosen = show(false, QStringLiteral("选择要上传的文件"));
-    if (!chosen || chosen->isEmpty())
-        return {};
-    return QStringList{chosen->first()};
+    const auto chosen = show(false, true, QStringLiteral("选择要上传的文件"), QString());
+    return chosen ? *chosen : QStringList();
 }
 
-std::optional<QString> pickDirectory(const QString &title)
+std::optional<QString> pickDirectory(const QString &title, const QString &start)
 {
-    const auto chosen = show(true, title);
+    const auto chosen = show(true, false, title, start);
     if (!chosen || chosen->isEmpty())
         return std::nullopt;
     return chosen->first();

@@ -9,6 +9,8 @@
 #include "trash/trash_service.h"
 #include "state/enums.h"
 #include "state/name_selection.h"
+#include "state/remote_clipboard.h"
+#include "state/selection_paths.h"
 #include "utils/name_conflicts.h"
 
 #include <QCoroTask>
@@ -73,6 +75,8 @@ public:
     bool isSelected(const QString &name) const { return m_selected.contains(name); }
     void toggleSelect(const FileItem &item);
     void selectAll();
+    /// `items` (shown items) become the selection, in their order.
+    void setSelection(const QList<FileItem> &items);
     void clearSelection();
     bool allSelected() const;
     QList<FileItem> selectedItems() const;
@@ -89,6 +93,25 @@ public:
     /// `ask` (替换 / 跳过 / 保留两者; no `ask`: kept beside); cancelling changes nothing.
     QCoro::Task<> moveSelected(QString targetDir, ConflictRun::Ask ask = {});
     QCoro::Task<> copySelected(QString targetDir, ConflictRun::Ask ask = {});
+
+    // Targets of a move or copy (state/folder_targets.cpp)
+    /// The folders directly inside `path` by name, the client's own left out. Throws
+    /// AlistApiException on a refusal and when nobody is signed in.
+    QCoro::Task<QStringList> subfolders(QString path);
+    /// Makes `name` inside `parent`, throwing on a refusal; the folder shown is read again when
+    /// it is `parent`.
+    QCoro::Task<> makeFolderIn(QString parent, QString name);
+    /// The selection's full server paths, in selection order.
+    QStringList selectedPaths() const;
+
+    // The program's own clipboard (state/move_copy.cpp)
+    /// Puts `items` (shown items) on the clipboard, to be copied or, with `cut`, moved by paste().
+    void clip(const QList<FileItem> &items, bool cut);
+    void clearClipboard();
+    const RemoteClipboard &clipboard() const { return m_clipboard; }
+    /// Copies the clipboard's items into the folder shown, or moves them there when they were cut
+    /// (the clipboard is empty afterwards). Names the folder holds are asked about as in a move.
+    QCoro::Task<> paste(ConflictRun::Ask ask = {});
     /// What a move of the selection into the recycle bin did.
     struct TrashOutcome
     {
@@ -186,6 +209,11 @@ private:
                                       WalkMatch match, ScanProgress progress, WalkWanted wanted);
     void pushHistory(const QString &path);
     QCoro::Task<> moveOrCopySelected(QString targetDir, bool copy, ConflictRun::Ask ask);
+    /// Moves or copies the grouped items into `targetDir`; `known` holds what is known of them by
+    /// full path (an item not in it is sent as it is, and the server refuses a taken name).
+    /// True once the server has done it.
+    QCoro::Task<bool> moveOrCopy(QList<SelectionPaths::FolderGroup> groups, QHash<QString, FileItem> known,
+                                 QString targetDir, bool copy, ConflictRun::Ask ask);
     /// The downloads' local names decided (see settleDownloadConflicts); false when cancelled.
     bool settleLocalNames(QList<std::pair<QString, QList<TransferManager::DownloadRecord>>> &files,
                           const QString &localDir, ConflictRun::Ask ask);
@@ -223,6 +251,7 @@ private:
     SortField m_sortField = SortField::Name;
     SortDir m_sortDir = SortDir::Asc;
     NameSelection m_selected;
+    RemoteClipboard m_clipboard;
     QStringList m_history;
     int m_historyIndex = -1;
     QString m_query;

@@ -8,6 +8,7 @@
 #include "models/errors.h"
 #include "utils/remote_paths.h"
 #include "utils/server_refusal.h"
+#include "utils/target_rule.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -79,15 +80,21 @@ QCoro::Task<> carryOut(std::shared_ptr<AlistApi> api, QList<FolderPlan> plans, Q
 
 QCoro::Task<> AppState::moveOrCopySelected(QString targetDir, bool copy, ConflictRun::Ask ask)
 {
-    const std::shared_ptr<AlistApi> api = m_api;
-    if (!api || m_selected.isEmpty())
-        co_return;
-    const QPointer<AppState> self(this);
-    const QList<SelectionPaths::FolderGroup> groups = SelectionPaths::byFolder(m_currentPath, m_selected);
-    QHash<QString, FileItem> shown;
+    QHash<QString, FileItem> known;
     for (const FileItem &item : displayItems())
-        shown.insert(item.name(), item);
-    const QString current = m_currentPath;
+        known.insert(fullPath(item), item);
+    co_await moveOrCopy(SelectionPaths::byFolder(m_currentPath, m_selected), std::move(known),
+                        targetDir, copy, std::move(ask));
+}
+
+QCoro::Task<bool> AppState::moveOrCopy(QList<SelectionPaths::FolderGroup> groups,
+                                       QHash<QString, FileItem> known, QString targetDir, bool copy,
+                                       ConflictRun::Ask ask)
+{
+    const std::shared_ptr<AlistApi> api = m_api;
+    if (!api || groups.isEmpty())
+        co_return false;
+    const QPointer<AppState> self(this);
 
     // What the target holds now.
     QHash<QString, FileItem> existing;
@@ -99,10 +106,10 @@ QCoro::Task<> AppState::moveOrCopySelected(QString targetDir, bool copy, Conflic
             m_error = QStringLiteral("无法读取目标文件夹：") + ServerRefusal::inWords(refusal.message(), QString());
             notify();
         }
-        co_return;
+        co_return false;
     }
     if (!self || m_api != api)
-        co_return;
+        co_return false;
 
     int conflictsLeft = 0;
     for (const auto &group : groups) {
@@ -116,10 +123,9 @@ QCoro::Task<> AppState::moveOrCopySelected(QString targetDir, bool copy, Conflic
     for (const auto &group : groups) {
         FolderPlan plan{group.folder, {}, {}, {}};
         for (const QString &name : group.names) {
-            const QString path = RemotePaths::child(group.folder, name);
-            const QString key = shown.contains(path) || group.folder != current ? path : name;
-            const bool known = shown.contains(key);
-            const FileItem item = shown.value(key);
+            const auto inList = known.constFind(RemotePaths::child(group.folder, name));
+            const bool listed = inList != known.cend();
+            const FileItem item = listed ? *inList : FileItem();
             if (group.folder == targetDir) {
                 // Its own folder: a move has nothing to do, a copy becomes a second one beside it.
                 if (copy) {
@@ -139,7 +145,7 @@ QCoro::Task<> AppState::moveOrCopySelected(QString targetDir, bool copy, Conflic
                 continue;
             }
             const auto found = existing.constFind(name);
-            if (found == existing.cend() || !known) {
+            if (found == existing.cend() || !listed) {
                 // Not held there (or not on screen: the server refuses a taken name).
                 plan.plain << name;
                 taken.insert(name);
@@ -153,7 +159,7 @@ QCoro::Task<> AppState::moveOrCopySelected(QString targetDir, bool copy, Conflic
                                             item.thumb(), found->thumb()};
             const std::optional<ConflictChoice> choice = run.decide(question);
             if (!choice || !self || m_api != api)
-                co_return; // cancelled: nothing has changed
+                co_return false; // cancelled: nothing has changed
             // A file never goes over a folder, nor a folder over a file: those are kept beside.
             // Only a file goes over a file; folders are never merged or replaced whole.
             const bool files = !found->isDir() && !item.isDir();
@@ -175,8 +181,58 @@ QCoro::Task<> AppState::moveOrCopySelected(QString targetDir, bool copy, Conflic
     const std::function<QCoro::Task<>()> change = [api, plans, targetDir, copy]() {
         return carryOut(api, plans, targetDir, copy);
     };
-    if (co_await serverChange(change) && m_api == api) {
-        m_selected.clear();
-        co_await refresh();
+    if (!co_await serverChange(change) || !self || m_api != api)
+        co_return false;
+    m_selected.clear();
+    co_await refresh();
+    co_return true;
+}
+
+void AppState::clip(const QList<FileItem> &items, bool cut)
+{
+    QList<RemoteClipboard::Entry> entries;
+    for (const FileItem &item : items) {
+        const auto [folder, name] = SelectionPaths::splitSelected(m_currentPath, item.name());
+        entries.append({folder, FileItem(name, item.size(), item.isDir(), item.modified(), item.sign(),
+                                         item.thumb(), item.type())});
     }
+    m_clipboard.set(std::move(entries), cut && !items.isEmpty());
+    notify();
+}
+
+void AppState::clearClipboard()
+{
+    if (m_clipboard.isEmpty())
+        return;
+    m_clipboard.clear();
+    notify();
+}
+
+QCoro::Task<> AppState::paste(ConflictRun::Ask ask)
+{
+    if (m_clipboard.isEmpty() || !m_api)
+        co_return;
+    const RemoteClipboard clip = m_clipboard;
+    const QString target = m_currentPath;
+    if (const std::optional<QString> refused = TargetRule::refusal(clip.paths(), target, !clip.cut())) {
+        m_error = *refused;
+        notify();
+        co_return;
+    }
+    QList<SelectionPaths::FolderGroup> groups;
+    QHash<QString, FileItem> known;
+    for (const RemoteClipboard::Entry &entry : clip.entries()) {
+        known.insert(RemotePaths::child(entry.folder, entry.item.name()), entry.item);
+        const auto sameFolder = [&entry](const SelectionPaths::FolderGroup &g) { return g.folder == entry.folder; };
+        const auto group = std::find_if(groups.begin(), groups.end(), sameFolder);
+        if (group != groups.end())
+            group->names << entry.item.name();
+        else
+            groups.append(SelectionPaths::FolderGroup{entry.folder, {entry.item.name()}});
+    }
+    const QPointer<AppState> self(this);
+    const bool done = co_await moveOrCopy(groups, known, target, !clip.cut(), std::move(ask));
+    // What was cut is where it belongs now: it cannot be moved a second time.
+    if (done && self && clip.cut() && m_clipboard.generation() == clip.generation())
+        clearClipboard();
 }

@@ -202,6 +202,14 @@ void AppState::selectAll()
     notify();
 }
 
+void AppState::setSelection(const QList<FileItem> &items)
+{
+    m_selected.clear();
+    for (const FileItem &item : items)
+        m_selected.append(item.name());
+    notify();
+}
+
 void AppState::clearSelection()
 {
     m_selected.clear();

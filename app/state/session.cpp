@@ -185,6 +185,7 @@ void AppState::forgetSignedIn()
     m_currentPath = QStringLiteral("/");
     m_section = HomeSection::Files;
     m_selected.clear();
+    m_clipboard.clear(); // its paths belong to the account that took them
     m_query.clear();
     m_searchResults.clear();
     m_loading = false;
@@ -197,6 +198,7 @@ void AppState::endSession()
     // The old session's listings are stale before their connections are torn down below.
     ++m_listingGeneration;
     m_listingInFlight = false;
+    m_clipboard.clear();
     // First the clients: every operation still waiting on one ends now with an error, while the
     // queue and the recycle bin it may come back to are still alive. The queue stops starting
     // tasks before that, so a folder walk that ends here queues its files but runs none.

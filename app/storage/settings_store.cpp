@@ -15,6 +15,7 @@ const QString kDownloadDir = QStringLiteral("settings.downloadDir");
 const QString kAutoStart = QStringLiteral("settings.autoStart");
 const QString kShowThumbs = QStringLiteral("settings.showThumbs");
 const QString kConfirmDelete = QStringLiteral("settings.confirmDelete");
+const QString kAskSaveDir = QStringLiteral("settings.askSaveDir");
 
 std::unique_ptr<SettingsStore> &processInstance()
 {
@@ -81,6 +82,11 @@ bool SettingsStore::showThumbs() const
 bool SettingsStore::confirmDelete() const
 {
     return m_prefs->boolean(kConfirmDelete).value_or(true);
+}
+
+bool SettingsStore::askSaveDir() const
+{
+    return m_prefs->boolean(kAskSaveDir).value_or(true);
 }
 
 ConflictDefault SettingsStore::uploadConflict() const
@@ -154,6 +160,11 @@ void SettingsStore::setShowThumbs(bool on)
 void SettingsStore::setConfirmDelete(bool on)
 {
     m_prefs->setBoolean(kConfirmDelete, on);
+}
+
+void SettingsStore::setAskSaveDir(bool on)
+{
+    m_prefs->setBoolean(kAskSaveDir, on);
 }
 
 void SettingsStore::setUploadConflict(ConflictDefault value)

@@ -31,6 +31,8 @@ public:
     bool autoStart() const;
     bool showThumbs() const;
     bool confirmDelete() const;
+    /// "每次下载前询问保存位置" (on unless switched off): off, downloads go to downloadDir().
+    bool askSaveDir() const;
     /// What an upload does with a name the folder holds: ask (the default) or decide alone.
     ConflictDefault uploadConflict() const;
     /// Downloads into a folder holding the name keep both unless the user chose otherwise.
@@ -44,6 +46,7 @@ public:
     void setAutoStart(bool on);
     void setShowThumbs(bool on);
     void setConfirmDelete(bool on);
+    void setAskSaveDir(bool on);
     void setUploadConflict(ConflictDefault value);
     void setDownloadConflict(ConflictDefault value);
     /// Stores the route, its password protected for this user (DataProtection), never in the clear.

@@ -10,6 +10,7 @@ const QString kWindowSize = QStringLiteral("mem.windowSize");
 const QString kLastPath = QStringLiteral("mem.lastPath");
 const QString kViewMode = QStringLiteral("mem.viewMode");
 const QString kRecentPaths = QStringLiteral("mem.recentPaths");
+const QString kRecentTargets = QStringLiteral("mem.recentTargets");
 
 std::shared_ptr<PreferenceStore> &processStore()
 {
@@ -75,6 +76,24 @@ QStringList WindowMemory::recentPaths()
     return paths;
 }
 
+QStringList WindowMemory::recentTargets(const QString &account)
+{
+    const auto document = parseStored(kRecentTargets);
+    if (!document || !document->isObject())
+        return {};
+    QStringList paths;
+    for (const QJsonValue &value : document->object().value(account).toArray()) {
+        if (value.isString() && value.toString().startsWith(u'/'))
+            paths.append(value.toString());
+    }
+    return paths;
+}
+
+QString WindowMemory::accountKey(const QString &baseUrl, const QString &username)
+{
+    return username + u'@' + baseUrl;
+}
+
 QCoro::Task<> WindowMemoryStore::init(std::shared_ptr<PreferenceStore> prefs)
 {
     processStore() = std::move(prefs);
@@ -113,4 +132,21 @@ QCoro::Task<> WindowMemoryStore::saveViewMode(QString mode)
     if (PreferenceStore *prefs = store())
         prefs->setText(kViewMode, mode);
     co_return;
+}
+
+void WindowMemoryStore::saveTarget(const QString &account, const QString &path)
+{
+    PreferenceStore *prefs = store();
+    if (!prefs)
+        return;
+    QStringList recent = WindowMemory::recentTargets(account);
+    recent.removeAll(path);
+    recent.prepend(path);
+    while (recent.size() > kMaxRecentTargets)
+        recent.removeLast();
+    const auto document = parseStored(kRecentTargets);
+    QJsonObject accounts = document && document->isObject() ? document->object() : QJsonObject();
+    accounts.insert(account, QJsonArray::fromStringList(recent));
+    prefs->setText(kRecentTargets,
+                   QString::fromUtf8(QJsonDocument(accounts).toJson(QJsonDocument::Compact)));
 }

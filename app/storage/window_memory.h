@@ -21,6 +21,10 @@ public:
     static QString lastPath();
     static std::optional<QString> viewMode();
     static QStringList recentPaths();
+    /// The last folders `account` moved or copied into, newest first.
+    static QStringList recentTargets(const QString &account);
+    /// The key of an account's own memories: its server address and user name.
+    static QString accountKey(const QString &baseUrl, const QString &username);
 };
 
 /// The writing side of WindowMemory; holds the process-wide reference to the preference store.
@@ -28,6 +32,7 @@ class WindowMemoryStore final
 {
 public:
     static constexpr int kMaxRecentPaths = 8;
+    static constexpr int kMaxRecentTargets = 5;
 
     WindowMemoryStore() = delete;
 
@@ -37,6 +42,8 @@ public:
 
     static QCoro::Task<> savePath(QString path);
     static QCoro::Task<> saveViewMode(QString mode);
+    /// `path` becomes the newest of `account`'s recent targets.
+    static void saveTarget(const QString &account, const QString &path);
 
     static PreferenceStore *store();
 };

@@ -30,6 +30,24 @@ QString parent(const QString &path)
     return u'/' + parts.join(u'/');
 }
 
+QString normalized(const QString &typed)
+{
+    QString text = typed.trimmed();
+    text.replace(u'\\', u'/');
+    QStringList kept;
+    for (const QString &element : text.split(u'/', Qt::SkipEmptyParts)) {
+        if (element == u".")
+            continue;
+        if (element == u"..") {
+            if (!kept.isEmpty())
+                kept.removeLast();
+            continue;
+        }
+        kept.append(element);
+    }
+    return u'/' + kept.join(u'/');
+}
+
 bool isInside(const QString &path, const QString &folder)
 {
     if (path == folder || path.isEmpty())

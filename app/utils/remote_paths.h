@@ -17,6 +17,10 @@ QString lastElement(const QString &path);
 /// The folder that holds `path` ("/a/b" → "/a"; "/a" → "/"; "/" → "/").
 QString parent(const QString &path);
 
+/// A path the user typed or pasted as the server writes it: "/" first, "\" read as "/", empty
+/// and "." elements dropped, ".." going up (never above "/"), no "/" at the end.
+QString normalized(const QString &typed);
+
 /// True when `path` lies strictly inside `folder` (every path lies inside "/" but "/" itself).
 bool isInside(const QString &path, const QString &folder);
 

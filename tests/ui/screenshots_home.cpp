@@ -90,6 +90,10 @@ int main(int argc, char **argv)
         state.toggleSelect(shown.at(3));
         shot.save(QStringLiteral("home-selection"));
         state.clearSelection();
+        // Cut and waiting for a paste: drawn faded.
+        state.clip({shown.at(2), shown.at(4)}, true);
+        shot.save(QStringLiteral("home-cut"));
+        state.clearClipboard();
 
         // The walk is held back so that its progress can be seen.
         server.addFault(qovtest::Fault::latency(1500).on(QString(), QStringLiteral("^/api/fs/list$")).times(1));

@@ -9,6 +9,7 @@
 #include "ui/dialogs/confirm_dialog.h"
 #include "ui/dialogs/file_info_dialogs.h"
 #include "ui/dialogs/full_preview_dialog.h"
+#include "ui/dialogs/key_sheet_dialog.h"
 #include "ui/dialogs/target_dialog.h"
 #include "ui/dialogs/text_prompt_dialog.h"
 #include "ui/theme/qov_theme.h"
@@ -48,6 +49,18 @@ void saveWidget(QWidget &widget, const QString &folder, const QString &name)
     widget.show();
     QTest::qWait(250);
     savePixmap(widget.grab(), folder, name);
+}
+
+/// The folders directly inside `path`.
+QCoro::Task<QStringList> folderNames(AlistApi *api, QString path)
+{
+    const FileListResult listing = co_await api->list(path);
+    QStringList names;
+    for (const FileItem &item : listing.itemsByName()) {
+        if (item.isDir())
+            names << item.name();
+    }
+    co_return names;
 }
 
 /// A landscape: sky, sun and hills in the hue given, with a caption.
@@ -223,8 +236,22 @@ int main(int argc, char **argv)
                                     QStringLiteral("/files/照片/IMG_2040.jpg")},
                                    theme);
             saveWidget(props, folder, name("dialog-properties"));
-            TargetDialog move(false, {"/", "/files", "/home", "/media"}, theme);
+            TargetDialog::Setup setup;
+            setup.sources = {QStringLiteral("/files/照片/IMG_2040.jpg")};
+            setup.quickFolders = {QStringLiteral("/"), QStringLiteral("/files")};
+            setup.recent = {QStringLiteral("/files/docs")};
+            setup.start = QStringLiteral("/files/照片");
+            AlistApi *client = &api;
+            setup.lister = [client](QString path) { return folderNames(client, std::move(path)); };
+            TargetDialog move(setup, theme);
+            move.show();
+            // Opened at the pictures' own folder, which a move refuses; then the documents.
+            qovtest::waitOrFault([&move] { return move.folders()->isRead(QStringLiteral("/files")); }, 5000);
+            saveWidget(move, folder, name("dialog-move-to-refused"));
+            move.choose(QStringLiteral("/files/docs"));
             saveWidget(move, folder, name("dialog-move-to"));
+            KeySheetDialog keys(theme);
+            saveWidget(keys, folder, name("dialog-keys"));
         }
 
         Backdrop window(theme);

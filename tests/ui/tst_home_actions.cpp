@@ -22,6 +22,7 @@
 #include "ui/widgets/feedback_overlay.h"
 #include "ui/widgets/item_context_menu.h"
 #include "utils/local_paths.h"
+#include "dialog_watch.h"
 #include "screen_fixture.h"
 
 #include <QClipboard>
@@ -88,36 +89,6 @@ QStringList labelTexts(const QWidget *widget)
     for (const QLabel *label : widget->findChildren<QLabel *>())
         texts << label->text();
     return texts;
-}
-
-/// Calls `act` with the next modal dialog of ours once it is open (the actions wait in exec()).
-/// Parent of the dialog watchers, so that one left over never answers the next test's dialogs.
-QObject *watchers()
-{
-    static QObject *parent = new QObject;
-    return parent;
-}
-
-void onNextDialog(std::function<void(QovDialog *)> act)
-{
-    auto *poll = new QTimer(watchers());
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-        auto *dialog = qobject_cast<QovDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(dialog);
-    });
-    poll->start();
-}
-
-void click(QovDialog *dialog, const QString &button)
-{
-    QPushButton *target = dialog->button(button);
-    QVERIFY2(target, qPrintable(button));
-    QTest::mouseClick(target, Qt::LeftButton);
 }
 
 QString feedback(QWidget *page)
@@ -436,7 +407,7 @@ private slots:
         Screen screen = shownAt(folder);
         const QString saveTo = freshDir(QStringLiteral("picked"));
         screen.actions().setPickers({[] { return QStringList(); },
-            [saveTo](const QString &) {
+            [saveTo](const QString &, const QString &) {
                 return std::optional<QString>(saveTo);
             }});
         for (const QString &name : selected)
@@ -511,8 +482,8 @@ private slots:
             auto *picker = qobject_cast<TargetDialog *>(dialog);
             QVERIFY(picker);
             offered << picker->windowTitle();
-            picker->list()->setCurrentRow(0); // the root
-            emit picker->list()->itemActivated(picker->list()->item(0));
+            picker->choose(QStringLiteral("/"));
+            QTest::mouseClick(picker->acceptButton(), Qt::LeftButton);
         });
         choose(screen, QStringLiteral("one.txt"), QStringLiteral("move"));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(local(QStringLiteral("one.txt"))), 10000);
@@ -528,7 +499,8 @@ private slots:
 
         onNextDialog([](QovDialog *dialog) {
             auto *picker = qobject_cast<TargetDialog *>(dialog);
-            emit picker->list()->itemActivated(picker->list()->item(0));
+            picker->choose(QStringLiteral("/"));
+            QTest::mouseClick(picker->acceptButton(), Qt::LeftButton);
         });
         choose(screen, QStringLiteral("two.txt"), QStringLiteral("copy"));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(local(QStringLiteral("two.txt"))), 10000);
@@ -593,7 +565,7 @@ private slots:
 
         const QString saveTo = freshDir(QStringLiteral("search"));
         screen.actions().setPickers({[] { return QStringList(); },
-            [saveTo](const QString &) {
+            [saveTo](const QString &, const QString &) {
                 return std::optional<QString>(saveTo);
             }});
         choose(screen, result, QStringLiteral("download"));
@@ -620,7 +592,7 @@ private slots:
         const QString folder = folderOf({"a.txt"});
         Screen screen = shownAt(folder);
         screen.actions().setPickers({[] { return QStringList(); },
-            [](const QString &) {
+            [](const QString &, const QString &) {
                 return std::optional<QString>();
             }});
         const QString configured = SettingsStore::instance()->downloadDir();
@@ -692,7 +664,7 @@ private slots:
         QString askedTitle;
         screen.actions().setPickers(
             {[source] { return QStringList {source + QStringLiteral("/two.txt")}; },
-                [source, &askedTitle](const QString &title) {
+                [source, &askedTitle](const QString &title, const QString &) {
                     askedTitle = title;
                     return std::optional<QString>(source + QStringLiteral("/picked"));
                 }});

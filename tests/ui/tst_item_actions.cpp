@@ -5,6 +5,7 @@
 #include "ui/dialogs/confirm_dialog.h"
 #include "ui/dialogs/file_info_dialogs.h"
 #include "ui/dialogs/target_dialog.h"
+#include "ui/theme/qt_translations.h"
 #include "ui/dialogs/text_prompt_dialog.h"
 #include "ui/widgets/item_context_menu.h"
 #include "ui/widgets/share_link.h"
@@ -222,31 +223,28 @@ private slots:
         QVERIFY(!saveTo.answer());
     }
 
-    void targetChoices()
+    // The picker's shortcuts: the root first, the quick folders, then recent targets not
+    // already listed.
+    void targetShortcuts()
     {
-        const QList<TargetDialog::Choice> choices
-            = TargetDialog::choicesFor({"/", "/files", "/home/ann"});
-        QCOMPARE(choices.size(), 3);
-        QCOMPARE(choices.at(0).path, QStringLiteral("/"));
-        QCOMPARE(choices.at(0).label, QStringLiteral("根目录（全部存储）"));
-        QCOMPARE(choices.at(2).path, QStringLiteral("/home/ann"));
-        QCOMPARE(choices.at(2).label, QStringLiteral("home/ann"));
+        const QList<TargetDialog::Shortcut> shortcuts = TargetDialog::shortcutsFor(
+            {"/", "/files", "/home/ann"}, {"/files", "/files/照片/2026", "bad"});
+        QStringList paths;
+        QStringList labels;
+        for (const TargetDialog::Shortcut &shortcut : shortcuts) {
+            paths << shortcut.path;
+            labels << shortcut.label;
+        }
+        QCOMPARE(paths, (QStringList{"/", "/files", "/home/ann", "/files/照片/2026"}));
+        QCOMPARE(labels, (QStringList{"根目录（全部存储）", "files", "home/ann", "files/照片/2026"}));
+    }
 
-        TargetDialog move(false, {"/", "/files", "/media"}, QovTheme::light());
-        QCOMPARE(move.windowTitle(), QStringLiteral("移动到"));
-        move.show();
-        QListWidget *list = move.list();
-        QCOMPARE(list->count(), 3);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(list->item(2)).center());
-        QCOMPARE(move.target().value_or(QString()), QStringLiteral("/media"));
-        QCOMPARE(move.result(), int(QDialog::Accepted));
-
-        TargetDialog copy(true, {"/"}, QovTheme::light());
-        QCOMPARE(copy.windowTitle(), QStringLiteral("复制到"));
-        copy.show();
-        QTest::keyClick(&copy, Qt::Key_Escape);
-        QVERIFY(!copy.target());
+    // Qt's own texts (standard buttons, the context menu of a text field) speak Chinese.
+    void qtTextsAreChinese()
+    {
+        QVERIFY(loadQtTranslations());
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+        QVERIFY(QCoreApplication::translate("QLineEdit", "&Copy").startsWith(QStringLiteral("复制")));
     }
 
     void unsupportedFile()

@@ -1,9 +1,12 @@
-// The file-type tests, the rule that decides how a tapped item opens, and the default save folder.
+// The file-type tests, the rule that decides how a tapped item opens, where a move or copy may
+// go, and the default save folder.
 
 #include "models/file_item.h"
 #include "utils/file_types.h"
 #include "utils/open_rule.h"
+#include "utils/remote_paths.h"
 #include "utils/save_dir.h"
+#include "utils/target_rule.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -164,6 +167,56 @@ private slots:
         QVERIFY(!result.startsWith(QStringLiteral("C:")));
         QCOMPARE(QDir::fromNativeSeparators(result),
                  QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    }
+
+    void targets_data()
+    {
+        QTest::addColumn<QStringList>("sources");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<QString>("refusal"); // "" when allowed
+
+        const QString inItself = QStringLiteral("不能把“%1”%2到它自己里面，请选择别的文件夹");
+        const QString already = QStringLiteral("“%1”已在这个文件夹中，请选择别的文件夹");
+        QTest::newRow("file elsewhere") << QStringList{"/a/x.txt"} << "/b" << false << "";
+        QTest::newRow("to the root") << QStringList{"/a/x.txt"} << "/" << true << "";
+        QTest::newRow("own folder, move") << QStringList{"/a/x.txt"} << "/a" << false << already.arg("x.txt");
+        QTest::newRow("own folder, copy: a second one") << QStringList{"/a/x.txt"} << "/a" << true << "";
+        QTest::newRow("root item at root") << QStringList{"/x.txt"} << "/" << false << already.arg("x.txt");
+        QTest::newRow("folder into itself") << QStringList{"/a/d"} << "/a/d" << false << inItself.arg("d", "移动");
+        QTest::newRow("folder into its child") << QStringList{"/a/d"} << "/a/d/e/f" << true << inItself.arg("d", "复制");
+        QTest::newRow("a sibling sharing the prefix") << QStringList{"/a/d"} << "/a/d2" << false << "";
+        QTest::newRow("one of several in place")
+            << QStringList{"/a/x.txt", "/b/y.txt"} << "/b" << false << already.arg("y.txt");
+        QTest::newRow("several elsewhere") << QStringList{"/a/x.txt", "/a/d"} << "/c/d" << false << "";
+    }
+
+    void targets()
+    {
+        QFETCH(QStringList, sources);
+        QFETCH(QString, target);
+        QFETCH(bool, copy);
+        QFETCH(QString, refusal);
+        QCOMPARE(TargetRule::refusal(sources, target, copy).value_or(QString()), refusal);
+    }
+
+    void typedPaths_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("as written") << "/files/照片" << "/files/照片";
+        QTest::newRow("no leading slash, trailing slash") << "files/照片/" << "/files/照片";
+        QTest::newRow("Windows slashes and spaces") << "  \\files\\a b\\ " << "/files/a b";
+        QTest::newRow("doubled and dot") << "//files/./x//" << "/files/x";
+        QTest::newRow("up, never above the root") << "/files/../../etc" << "/etc";
+        QTest::newRow("empty") << "" << "/";
+    }
+
+    void typedPaths()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, path);
+        QCOMPARE(RemotePaths::normalized(typed), path);
     }
 };
 

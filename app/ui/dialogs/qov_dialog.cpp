@@ -96,6 +96,7 @@ QDialog#qovDialog { background: %1; }
 QLabel { color: %2; font-size: 14px; }
 QLabel#dialogTitle { color: %2; font-size: 17px; font-weight: 600; }
 QLabel[role="dialogSmall"] { color: %3; font-size: 12px; }
+QLabel[role="dialogError"] { color: #E24B4A; font-size: 12px; }
 QLabel[role="fieldLabel"] { color: %3; font-size: 12px; }
 QLabel[role="propKey"] { color: %3; font-size: 13px; }
 QLabel[role="propValue"] { color: %2; font-size: 13px; }
@@ -118,11 +119,16 @@ QPushButton[role="dialogPlain"] { background: transparent; color: %6; border: no
 QPushButton[role="dialogPlain"]:hover { background: %7; }
 QPushButton[role="dialogPrimary"] { background: %6; color: white; border: none; }
 QPushButton[role="dialogPrimary"]:hover { background: #4A7EFF; }
+QPushButton[role="dialogPrimary"]:disabled { background: %5; color: %3; }
+QPushButton[role="dialogPlain"]:disabled { color: %3; }
 QPushButton[role="dialogDanger"] { background: #E24B4A; color: white; border: none; }
 QPushButton[role="dialogDanger"]:hover { background: #EB6665; }
-QListWidget { background: %1; color: %2; border: none; font-size: 14px; outline: none; }
+QListWidget, QTreeView { background: %1; color: %2; border: none; font-size: 14px; outline: none; }
 QListWidget::item { padding: 10px 8px; border-radius: 6px; }
-QListWidget::item:hover, QListWidget::item:selected { background: %7; color: %2; }
+QTreeView::item { padding: 6px 4px; border-radius: 6px; }
+QListWidget::item:hover, QListWidget::item:selected, QTreeView::item:hover, QTreeView::item:selected {
+    background: %7; color: %2;
+}
 )")
         .arg(c(theme.surface), c(theme.text), c(theme.mutedText), c(theme.fieldBackground),
              c(theme.border), c(theme.primary), c(hover));

@@ -8,8 +8,8 @@
 HomeActions::HomeActions(AppState &state)
     : m_state(state)
     , m_pickers {[] { return NativePicker::pickFiles(); },
-          [](const QString &title) {
-              return NativePicker::pickDirectory(title);
+          [](const QString &title, const QString &start) {
+              return NativePicker::pickDirectory(title, start);
           }}
 { }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/file_item.h"
+#include "ui/dialogs/target_dialog.h"
 #include "ui/theme/qov_theme.h"
 #include "utils/name_conflicts.h"
 
@@ -34,7 +35,8 @@ public:
     struct Pickers
     {
         std::function<QStringList()> files;
-        std::function<std::optional<QString>(const QString &title)> directory;
+        /// A folder, the dialog opened in `start` (may be empty).
+        std::function<std::optional<QString>(const QString &title, const QString &start)> directory;
     };
 
     explicit HomeActions(AppState &state);
@@ -70,6 +72,28 @@ public:
     virtual void newFolder();
     /// Moves the selection to the recycle bin (the batch bar's "删除").
     virtual void confirmDelete();
+    /// Moves or copies the selection, else `clicked` alone, into a folder picked from the
+    /// server's folder tree (the batch bar's and the menu's "移动到…" / "复制到…").
+    virtual void pickTarget(bool copy, const std::optional<FileItem> &clicked = std::nullopt);
+    /// What the target picker of a move or copy of `sources` (full paths) is given: the server's
+    /// folders of this session, the quick folders and this account's recent targets.
+    TargetDialog::Setup targetSetup(bool copy, const QStringList &sources) const;
+    /// The key of the signed-in account's own memories ("" when nobody is signed in).
+    QString account() const;
+    /// Deletes the selection, else `clicked` alone, for good once the user agrees.
+    virtual void confirmDeleteForever(const std::optional<FileItem> &clicked = std::nullopt);
+    /// Downloads the selection, else `item` alone, into a folder the user picks.
+    virtual void download(const std::optional<FileItem> &item = std::nullopt);
+    /// Moves the targets to the recycle bin: the selection, else `clicked` alone.
+    void confirmDeleteOf(const std::optional<FileItem> &clicked);
+    void rename(const FileItem &item);
+
+    // Copy, cut and paste (home_actions_clipboard.cpp)
+    /// Puts the selection, else `alone`, on the clipboard, to be copied or (`cut`) moved by paste().
+    void clip(bool cut, const std::optional<FileItem> &alone = std::nullopt);
+    /// Into the folder shown: local files on the system's clipboard are uploaded; otherwise the
+    /// program's copied or cut items are copied or moved.
+    void paste();
 
     // Transfers (home_actions_transfers.cpp)
     virtual void dragOutToExplorer(const FileItem &item);
@@ -98,16 +122,10 @@ protected:
     void showPreview(QWidget *content);
 
     void share(const FileItem &item);
-    void rename(const FileItem &item);
     void showProps(const FileItem &item);
-    void pickTarget(bool copy, const FileItem &clicked);
-    /// Moves the targets to the recycle bin: the selection, else `clicked` alone.
-    void confirmDeleteOf(const std::optional<FileItem> &clicked);
-    void confirmDeleteForever(const FileItem &clicked);
 
-    /// Download of the targets (the selection, else `item`) into a folder the user picks.
-    void download(const FileItem &item);
-    /// The system folder picker, then the "保存到" dialog; none means no download.
+    /// The download folder without a question when the settings say so; else the system folder
+    /// picker in it, then the "保存到" dialog; none means no download.
     std::optional<QString> pickSaveDir();
 
     AppState &m_state;

@@ -5,6 +5,7 @@
 #include "logging/fire_and_forget.h"
 #include "state/app_state.h"
 #include "storage/settings_store.h"
+#include "storage/window_memory.h"
 #include "ui/dialogs/confirm_dialog.h"
 #include "ui/dialogs/file_info_dialogs.h"
 #include "ui/dialogs/target_dialog.h"
@@ -133,17 +134,47 @@ void HomeActions::showProps(const FileItem &item)
     showProperties(m_page, m_theme, item.displayName(), values);
 }
 
-void HomeActions::pickTarget(bool copy, const FileItem &clicked)
+QString HomeActions::account() const
+{
+    const std::optional<ServerConfig> &login = m_state.config();
+    return login ? WindowMemory::accountKey(login->baseUrl, login->username) : QString();
+}
+
+TargetDialog::Setup HomeActions::targetSetup(bool copy, const QStringList &sources) const
+{
+    AppState *state = &m_state;
+    const QString who = account();
+    TargetDialog::Setup setup;
+    setup.copy = copy;
+    setup.sources = sources;
+    setup.quickFolders = m_state.categories();
+    setup.recent = who.isEmpty() ? QStringList() : WindowMemory::recentTargets(who);
+    setup.start = m_state.isSearchMode() ? QStringLiteral("/") : m_state.currentPath();
+    setup.lister = [state](QString path) { return state->subfolders(std::move(path)); };
+    setup.maker = [state](QString parent, QString name) {
+        return state->makeFolderIn(std::move(parent), std::move(name));
+    };
+    return setup;
+}
+
+void HomeActions::pickTarget(bool copy, const std::optional<FileItem> &clicked)
 {
     if (!m_page)
         return;
-    const std::optional<QString> target
-        = pickTransferTarget(m_page, m_theme, copy, m_state.categories());
+    // The selection, else the item the menu was opened on (selected only once a target is chosen).
+    const QStringList sources = !m_state.selected().isEmpty()
+                                    ? m_state.selectedPaths()
+                                    : clicked ? QStringList{m_state.fullPath(*clicked)} : QStringList();
+    if (sources.isEmpty())
+        return;
+    const QString who = account();
+    const std::optional<QString> target = pickTransferTarget(m_page, m_theme, targetSetup(copy, sources));
     if (!target)
         return;
-    // The selection, else the item the menu was opened on (selected only once a target is chosen).
-    if (m_state.selected().isEmpty())
-        m_state.toggleSelect(clicked);
+    if (!who.isEmpty())
+        WindowMemoryStore::saveTarget(who, *target);
+    if (m_state.selected().isEmpty() && clicked)
+        m_state.toggleSelect(*clicked);
     if (copy)
         fireAndForget(m_state.copySelected(*target, conflictQuestion()));
     else
@@ -171,12 +202,15 @@ void HomeActions::confirmDeleteOf(const std::optional<FileItem> &clicked)
     fireAndForget(moveToTrashAndTell(&m_state, m_page, m_theme));
 }
 
-void HomeActions::confirmDeleteForever(const FileItem &clicked)
+void HomeActions::confirmDeleteForever(const std::optional<FileItem> &clicked)
 {
     if (!m_page)
         return;
-    const QStringList names
-        = m_state.selected().isEmpty() ? QStringList {clicked.name()} : m_state.selected();
+    const QStringList names = !m_state.selected().isEmpty() ? m_state.selected()
+                              : clicked                     ? QStringList{clicked->name()}
+                                                            : QStringList();
+    if (names.isEmpty())
+        return;
     // Asked whatever the settings say: nothing brings these items back.
     if (!::confirmDeleteForever(m_page, m_theme, int(names.size())))
         return;

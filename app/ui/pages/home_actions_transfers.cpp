@@ -20,6 +20,7 @@
 
 #include <QCoroTimer>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 
@@ -266,24 +267,31 @@ QString HomeActions::dropSummary(const QStringList &paths)
     return parts.join(QStringLiteral("、"));
 }
 
-void HomeActions::download(const FileItem &item)
+void HomeActions::download(const std::optional<FileItem> &item)
 {
     if (!m_state.transferManager())
         return;
     const bool selection = !m_state.selected().isEmpty();
+    if (!selection && !item)
+        return;
     const std::optional<QString> folder = pickSaveDir();
     if (!folder)
         return;
     if (selection)
         m_state.downloadSelected(*folder, conflictQuestion());
     else
-        m_state.downloadOne(item, *folder, conflictQuestion());
+        m_state.downloadOne(*item, *folder, conflictQuestion());
 }
 
 std::optional<QString> HomeActions::pickSaveDir()
 {
+    const QString folder = saveDir();
+    QDir().mkpath(folder); // the picker opens in it, and a download without a question goes there
+    const SettingsStore *settings = SettingsStore::instance();
+    if (settings && !settings->askSaveDir())
+        return folder;
     try {
-        if (const std::optional<QString> picked = m_pickers.directory(QStringLiteral("选择文件夹")))
+        if (const std::optional<QString> picked = m_pickers.directory(QStringLiteral("选择下载位置"), folder))
             return picked;
     } catch (const std::exception &error) {
         CrashLog::write(
@@ -291,7 +299,7 @@ std::optional<QString> HomeActions::pickSaveDir()
     }
     if (!pageShown())
         return std::nullopt;
-    return askSaveDir(m_page, m_theme, saveDir());
+    return askSaveDir(m_page, m_theme, folder);
 }
 
 void HomeActions::pickAndUpload()
@@ -304,7 +312,7 @@ void HomeActions::pickAndUpload()
 void HomeActions::pickFolderAndUpload()
 {
     if (const std::optional<QString> folder
-        = m_pickers.directory(QStringLiteral("选择要上传的文件夹")))
+        = m_pickers.directory(QStringLiteral("选择要上传的文件夹"), QString()))
         fireAndForget(m_state.uploadFiles({*folder}, conflictQuestion()));
 }
 

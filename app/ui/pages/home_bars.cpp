@@ -9,12 +9,15 @@
 #include "ui/widgets/spinner.h"
 #include "utils/format.h"
 #include "utils/friendly_error.h"
+#include "utils/remote_paths.h"
 #include "version.h"
 
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -139,6 +142,11 @@ TopBar::TopBar(AppState &state, const QovTheme &theme, QWidget *parent)
     auto *menu = new QMenu(m_user);
     QAction *settings = menu->addAction(QStringLiteral("设置"));
     settings->setData(QStringLiteral("settings"));
+    QAction *keys = menu->addAction(QStringLiteral("键盘快捷键"));
+    keys->setData(QStringLiteral("keys"));
+    keys->setShortcut(QKeySequence(Qt::Key_F1));
+    keys->setShortcutContext(Qt::WidgetShortcut); // shown in the menu; F1 itself is the page's key
+    connect(keys, &QAction::triggered, this, &TopBar::keysWanted);
     QAction *logout = menu->addAction(QStringLiteral("退出登录"));
     logout->setData(QStringLiteral("logout"));
     connect(settings, &QAction::triggered, this, [this] { m_state.goSection(HomeSection::Settings); });
@@ -256,19 +264,44 @@ ToolBar::ToolBar(AppState &state, HomeActions &actions, const QovTheme &theme, Q
     m_batchBar->setObjectName(QStringLiteral("batchBar"));
     m_count = new QLabel(m_batchBar);
     m_count->setObjectName(QStringLiteral("qovBatchCount"));
+    auto *download = toolButton(QStringLiteral("download"), QStringLiteral("下载"),
+                                QStringLiteral("toolPrimary"), Qt::white, m_batchBar);
+    auto *move = toolButton(QStringLiteral("drive_file_move"), QStringLiteral("移动到…"),
+                            QStringLiteral("tool"), colors.text, m_batchBar);
+    auto *copy = toolButton(QStringLiteral("content_copy"), QStringLiteral("复制到…"),
+                            QStringLiteral("tool"), colors.text, m_batchBar);
     auto *remove = toolButton(QStringLiteral("delete"), QStringLiteral("删除"), QStringLiteral("toolDanger"),
                               colors.danger, m_batchBar);
+    remove->setToolTip(QStringLiteral("移到回收站 (Delete)"));
+    m_more = new QToolButton(m_batchBar);
+    m_more->setIcon(Icons::icon(QStringLiteral("more_horiz"), colors.text, 18));
+    m_more->setIconSize(QSize(18, 18));
+    m_more->setToolTip(QStringLiteral("更多"));
+    m_more->setAccessibleName(QStringLiteral("更多操作"));
+    m_more->setProperty("role", QStringLiteral("nav"));
+    m_more->setCursor(Qt::PointingHandCursor);
+    m_more->setPopupMode(QToolButton::InstantPopup);
+    m_more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    auto *more = new QMenu(m_more);
+    QAction *wipe = more->addAction(Icons::icon(QStringLiteral("delete_forever"), colors.danger, 18),
+                                       QStringLiteral("彻底删除"));
+    m_more->setMenu(more);
     auto *cancel = toolButton(QStringLiteral("close"), QStringLiteral("取消"), QStringLiteral("tool"),
                               colors.text, m_batchBar);
+    cancel->setToolTip(QStringLiteral("取消选择 (Esc)"));
+    connect(download, &QPushButton::clicked, this, [&actions] { actions.download(); });
+    connect(move, &QPushButton::clicked, this, [&actions] { actions.pickTarget(false); });
+    connect(copy, &QPushButton::clicked, this, [&actions] { actions.pickTarget(true); });
     connect(remove, &QPushButton::clicked, this, [&actions] { actions.confirmDelete(); });
+    connect(wipe, &QAction::triggered, this, [&actions] { actions.confirmDeleteForever(); });
     connect(cancel, &QPushButton::clicked, this, [this] { m_state.clearSelection(); });
     auto *batchLayout = new QHBoxLayout(m_batchBar);
     batchLayout->setContentsMargins(0, 0, 0, 0);
     batchLayout->setSpacing(8);
     batchLayout->addWidget(m_count);
     batchLayout->addSpacing(4);
-    batchLayout->addWidget(remove);
-    batchLayout->addWidget(cancel);
+    for (QWidget *part : std::initializer_list<QWidget *>{download, move, copy, remove, m_more, cancel})
+        batchLayout->addWidget(part);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 0, 16, 1);
@@ -314,10 +347,74 @@ PathBar::PathBar(AppState &state, const QovTheme &theme, QWidget *parent)
     m_row->addWidget(m_spinner);
     m_row->addStretch(1);
     m_scroll->setWidget(row);
+    m_edit = new QLineEdit(this);
+    m_edit->setObjectName(QStringLiteral("qovPathField"));
+    m_edit->setAccessibleName(QStringLiteral("路径"));
+    m_edit->setPlaceholderText(QStringLiteral("输入服务器上的路径，按 Enter 打开"));
+    m_edit->setStyleSheet(QStringLiteral("QLineEdit#qovPathField { background: %1; color: %2; border: 1px solid %3;"
+                                         " border-radius: 6px; padding: 3px 8px; font-size: 13px; }")
+                              .arg(theme.fieldBackground.name(), theme.text.name(), theme.primary.name()));
+    m_edit->hide();
+    m_edit->installEventFilter(this);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 1);
     layout->addWidget(m_scroll);
+    layout->addWidget(m_edit);
+    row->installEventFilter(this);
     sync();
+}
+
+void PathBar::editPath()
+{
+    m_edit->setText(m_state.currentPath());
+    m_scroll->hide();
+    m_edit->show();
+    m_edit->setFocus(Qt::ShortcutFocusReason);
+    m_edit->selectAll();
+}
+
+void PathBar::endEditing()
+{
+    if (m_edit->isHidden())
+        return;
+    m_edit->hide();
+    m_scroll->show();
+}
+
+void PathBar::mousePressEvent(QMouseEvent *event)
+{
+    // A click beside the entries edits the path, as in a file manager's address bar.
+    if (event->button() == Qt::LeftButton && m_edit->isHidden()) {
+        editPath();
+        return;
+    }
+    HomeBar::mousePressEvent(event);
+}
+
+bool PathBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit) {
+        const int key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event)->key() : 0;
+        if (key == Qt::Key_Escape) {
+            endEditing();
+            return true;
+        }
+        // Taken here: a line edit passes Enter on to its parents, where it would open the list's row.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const QString path = RemotePaths::normalized(m_edit->text());
+            endEditing();
+            if (path != m_state.currentPath() || m_state.isSearchMode())
+                fireAndForget(m_state.open(path));
+            return true;
+        }
+        if (event->type() == QEvent::FocusOut)
+            endEditing();
+    } else if (event->type() == QEvent::MouseButtonPress
+               && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && m_edit->isHidden()) {
+        editPath(); // the row of entries, beside them
+        return true;
+    }
+    return HomeBar::eventFilter(watched, event);
 }
 
 void PathBar::sync()

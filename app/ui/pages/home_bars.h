@@ -54,6 +54,10 @@ public:
     /// The upper-cased first letter of the user name, or of the login screen's default user.
     static QString userLetter(const AppState &state);
 
+signals:
+    /// "键盘快捷键" in the user menu.
+    void keysWanted();
+
 private:
     AppState &m_state;
     QToolButton *m_back = nullptr;
@@ -66,7 +70,7 @@ private:
 };
 
 /// The quick-folder tabs, then the action bar (uploads, new folder, view switch) or, while
-/// something is selected, the batch bar (count, delete, cancel).
+/// something is selected, the batch bar (count, download, move, copy, delete, more, cancel).
 class ToolBar final : public HomeBar
 {
     Q_OBJECT
@@ -79,6 +83,8 @@ public:
     QWidget *actionBar() const { return m_actionBar; }
     QWidget *batchBar() const { return m_batchBar; }
     QLabel *batchCount() const { return m_count; }
+    /// The batch bar's overflow: "彻底删除".
+    QToolButton *moreButton() const { return m_more; }
     QPushButton *listButton() const { return m_listButton; }
     QPushButton *gridButton() const { return m_gridButton; }
 
@@ -88,11 +94,14 @@ private:
     QWidget *m_actionBar = nullptr;
     QWidget *m_batchBar = nullptr;
     QLabel *m_count = nullptr;
+    QToolButton *m_more = nullptr;
     QPushButton *m_listButton = nullptr;
     QPushButton *m_gridButton = nullptr;
 };
 
-/// "全部文件" / a / b: each entry opens its folder; a spinner while the listing loads.
+/// "全部文件" / a / b: each entry opens its folder; a spinner while the listing loads. Ctrl+L or
+/// a click beside the entries turns it into a field for a typed or pasted server path (Enter
+/// opens it, Esc or leaving the field gives the entries back).
 class PathBar final : public HomeBar
 {
     Q_OBJECT
@@ -102,8 +111,16 @@ public:
     void sync();
     QList<QPushButton *> entries() const { return m_entries; }
     Spinner *spinner() const { return m_spinner; }
+    QLineEdit *pathField() const { return m_edit; }
+    void editPath();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void endEditing();
+
     AppState &m_state;
     ViewColors m_colors;
     QScrollArea *m_scroll = nullptr;
@@ -112,6 +129,7 @@ private:
     QList<QWidget *> m_parts;
     QStringList m_segments;
     Spinner *m_spinner = nullptr;
+    QLineEdit *m_edit = nullptr;
 };
 
 /// The current failure in words a user can act on, with "重试".

@@ -9,6 +9,8 @@
 #include "ui/pages/home_actions.h"
 #include "ui/pages/home_bars.h"
 #include "ui/pages/home_shortcuts.h"
+#include "ui/pages/file_keys.h"
+#include "ui/dialogs/key_sheet_dialog.h"
 #include "ui/pages/home_style.h"
 #include "ui/dialogs/full_preview_dialog.h"
 #include "ui/pages/category_page.h"
@@ -77,6 +79,9 @@ HomePage::HomePage(AppState &state, const QovTheme &theme, std::unique_ptr<HomeA
     layout->addWidget(m_zone);
 
     m_shortcuts = new HomeShortcuts(state, this, m_browser->topBar()->searchBox(), this);
+    const auto showKeys = [this] { showKeySheet(this, m_theme); };
+    m_fileKeys = new FileKeyHandler(state, *m_actions, m_browser, showKeys, this);
+    connect(m_browser->topBar(), &TopBar::keysWanted, this, showKeys);
     connect(&m_state, &AppState::changed, this, &HomePage::sync);
     connect(&m_state, &AppState::sessionEnding, this, &HomePage::endSessionViews);
     sync();
@@ -92,8 +97,12 @@ void HomePage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // The keys are listened to once the first frame is on screen.
-    if (!m_shortcuts->installed())
-        QTimer::singleShot(0, m_shortcuts, [shortcuts = m_shortcuts] { shortcuts->install(); });
+    if (!m_shortcuts->installed()) {
+        QTimer::singleShot(0, m_shortcuts, [shortcuts = m_shortcuts, keys = m_fileKeys] {
+            shortcuts->install();
+            keys->install();
+        });
+    }
     sync();
 }
 

@@ -12,6 +12,7 @@
 class AppState;
 class DropZone;
 class FileBrowser;
+class FileKeyHandler;
 class HomeShortcuts;
 class QStackedWidget;
 class SideNav;
@@ -73,4 +74,5 @@ private:
     const QObject *m_sectionService = nullptr; ///< what the shown transfer/trash page borrows
     QPointer<TransferPanel> m_panel;
     HomeShortcuts *m_shortcuts = nullptr;
+    FileKeyHandler *m_fileKeys = nullptr;
 };

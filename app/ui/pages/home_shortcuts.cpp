@@ -8,25 +8,11 @@
 #include <QLineEdit>
 
 HomeShortcuts::HomeShortcuts(AppState &state, QWidget *page, QLineEdit *searchBox, QObject *parent)
-    : QObject(parent)
+    : ApplicationKeyFilter(parent)
     , m_state(state)
     , m_page(page)
     , m_searchBox(searchBox)
 {}
-
-HomeShortcuts::~HomeShortcuts()
-{
-    if (m_installed)
-        qApp->removeEventFilter(this);
-}
-
-void HomeShortcuts::install()
-{
-    if (m_installed)
-        return;
-    qApp->installEventFilter(this);
-    m_installed = true;
-}
 
 bool HomeShortcuts::eventFilter(QObject *watched, QEvent *event)
 {

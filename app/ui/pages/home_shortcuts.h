@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QObject>
+#include "ui/pages/application_key_filter.h"
+
 #include <QPointer>
 
 class AppState;
@@ -10,17 +11,12 @@ class QWidget;
 /// The home page's keys, seen application-wide (also in the search box and over dialogs):
 /// Esc back to the files outside them, Alt+Left / Alt+Right through the history, Alt+R to
 /// reload, Ctrl+F into the search box. Does nothing while its page is not shown.
-class HomeShortcuts final : public QObject
+class HomeShortcuts final : public ApplicationKeyFilter
 {
     Q_OBJECT
 
 public:
     HomeShortcuts(AppState &state, QWidget *page, QLineEdit *searchBox, QObject *parent = nullptr);
-    ~HomeShortcuts() override;
-
-    /// The filter is installed on the application; the destructor removes it.
-    void install();
-    bool installed() const { return m_installed; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -29,5 +25,4 @@ private:
     AppState &m_state;
     QPointer<QWidget> m_page;
     QPointer<QLineEdit> m_searchBox;
-    bool m_installed = false;
 };

@@ -115,6 +115,16 @@ QWidget *SettingsPage::buildList()
         column->addWidget(row);
     }
 
+    const QColor on = m_theme.primary;
+    const QColor off = m_theme.dark ? QColor(0x3A, 0x42, 0x52) : QColor(0xD5, 0xDA, 0xE3);
+    const auto switchTile = [&](const QString &key, const QString &icon, const QString &title,
+                                const QString &subtitle, ToggleSwitch **target) {
+        *target = new ToggleSwitch(on, off);
+        connect(*target, &ToggleSwitch::clicked, this, [this, key](bool checked) { setSwitch(key, checked); });
+        QLabel *sub = nullptr;
+        column->addWidget(SettingsTiles::tile(icon, icons, title, &sub, *target, m_theme, list));
+        sub->setText(subtitle);
+    };
     section(QStringLiteral("下载与传输"), false);
     auto *change = new QPushButton(QStringLiteral("更改"));
     change->setProperty("role", QStringLiteral("text"));
@@ -131,6 +141,8 @@ QWidget *SettingsPage::buildList()
     delete placeholder;
     column->addWidget(dirTile);
     change->setAccessibleName(QStringLiteral("更改默认下载目录"));
+    switchTile(QStringLiteral("askSaveDir"), QStringLiteral("download"), QStringLiteral("每次下载前询问保存位置"),
+               QStringLiteral("关闭后，下载直接保存到默认下载目录"), &m_askSaveDir);
 
     m_concurrency = new QComboBox;
     for (int n = 1; n <= 6; ++n)
@@ -178,16 +190,6 @@ QWidget *SettingsPage::buildList()
                                       QStringLiteral("下载文件夹已有同名文件：默认保留两者（另存为“名称 (1)”）"),
                                       &SettingsStore::setDownloadConflict);
 
-    const QColor on = m_theme.primary;
-    const QColor off = m_theme.dark ? QColor(0x3A, 0x42, 0x52) : QColor(0xD5, 0xDA, 0xE3);
-    const auto switchTile = [&](const QString &key, const QString &icon, const QString &title,
-                                const QString &subtitle, ToggleSwitch **target) {
-        *target = new ToggleSwitch(on, off);
-        connect(*target, &ToggleSwitch::clicked, this, [this, key](bool checked) { setSwitch(key, checked); });
-        QLabel *sub = nullptr;
-        column->addWidget(SettingsTiles::tile(icon, icons, title, &sub, *target, m_theme, list));
-        sub->setText(subtitle);
-    };
     switchTile(QStringLiteral("confirmDelete"), QStringLiteral("delete"), QStringLiteral("删除前确认"),
                QStringLiteral("删除文件或文件夹时弹出确认框"), &m_confirmDelete);
 
@@ -340,6 +342,7 @@ void SettingsPage::sync()
         break;
     }
     m_confirmDelete->setChecked(m_settings.confirmDelete());
+    m_askSaveDir->setChecked(m_settings.askSaveDir());
     m_showThumbs->setChecked(m_settings.showThumbs());
     // The entry itself, not only the stored wish: it may have been removed outside the program.
     m_autoStart->setChecked(AutoStart::isEnabled());
@@ -393,6 +396,8 @@ void SettingsPage::setSwitch(const QString &key, bool on)
 {
     if (key == u"confirmDelete") {
         m_settings.setConfirmDelete(on);
+    } else if (key == u"askSaveDir") {
+        m_settings.setAskSaveDir(on);
     } else if (key == u"showThumbs") {
         m_settings.setShowThumbs(on);
     } else if (key == u"autoStart") {
@@ -416,6 +421,8 @@ ToggleSwitch *SettingsPage::switchFor(const QString &key) const
 {
     if (key == u"confirmDelete")
         return m_confirmDelete;
+    if (key == u"askSaveDir")
+        return m_askSaveDir;
     if (key == u"showThumbs")
         return m_showThumbs;
     if (key == u"autoStart")

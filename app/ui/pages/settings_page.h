@@ -55,7 +55,7 @@ public:
     QComboBox *downloadConflictBox() const { return m_downloadConflict; }
     QComboBox *proxyBox() const { return m_proxy; }
     QLabel *proxyLabel() const { return m_proxyText; }
-    /// "confirmDelete", "showThumbs" or "autoStart".
+    /// "confirmDelete", "askSaveDir", "showThumbs" or "autoStart".
     ToggleSwitch *switchFor(const QString &key) const;
     ThemeOption *themeOption(const QString &mode) const;
     QPushButton *logoutButton() const { return m_logout; }
@@ -84,6 +84,7 @@ private:
     QComboBox *m_proxy = nullptr;
     QLabel *m_proxyText = nullptr;
     ToggleSwitch *m_confirmDelete = nullptr;
+    ToggleSwitch *m_askSaveDir = nullptr;
     ToggleSwitch *m_showThumbs = nullptr;
     ToggleSwitch *m_autoStart = nullptr;
     QList<ThemeOption *> m_themes;

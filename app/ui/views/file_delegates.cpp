@@ -61,6 +61,20 @@ FileColumns FileColumns::in(const QRect &row)
 
 namespace FilePaint {
 
+void keyboardFocus(QPainter *painter, const QRectF &rect, const QStyleOptionViewItem &option,
+                   const ViewColors &colors)
+{
+    if (!(option.state & QStyle::State_HasFocus))
+        return;
+    painter->save();
+    painter->setOpacity(1.0);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(colors.primary, 1.5, Qt::DashLine));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(rect, 8, 8);
+    painter->restore();
+}
+
 void checkBox(QPainter *painter, const QRect &area, bool checked, bool enabled, const ViewColors &colors)
 {
     painter->save();
@@ -138,7 +152,7 @@ void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const ViewColors &colors = m_context->colors;
     const bool selected = index.data(FileListModel::SelectedRole).toBool();
     painter->save();
-    if (index.data(FileListModel::DraggingRole).toBool())
+    if (index.data(FileListModel::DraggingRole).toBool() || index.data(FileListModel::CutRole).toBool())
         painter->setOpacity(0.4);
     const QRect row = option.rect;
     if (selected)
@@ -171,6 +185,7 @@ void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         type = QStringLiteral("文件");
     painter->drawText(columns.type, Qt::AlignVCenter | Qt::AlignLeft, type);
     painter->drawText(columns.time, Qt::AlignVCenter | Qt::AlignLeft, formatTime(item.modified()));
+    FilePaint::keyboardFocus(painter, QRectF(row).adjusted(1.5, 1.5, -1.5, -1.5), option, colors);
     painter->restore();
 }
 
@@ -192,12 +207,15 @@ void FileTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const bool selected = index.data(FileListModel::SelectedRole).toBool();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
+    if (index.data(FileListModel::CutRole).toBool())
+        painter->setOpacity(0.4);
     // The item is the grid cell; the card leaves half the spacing on each side.
     const QRect tile = option.rect.adjusted(kInset, kInset, -kInset, -kInset);
     const QRectF card = QRectF(tile).adjusted(0.5, 0.5, -0.5, -0.5);
     painter->setPen(QPen(selected ? colors.primary : colors.rule, selected ? 1.5 : 1));
     painter->setBrush(selected ? colors.tint : colors.page);
     painter->drawRoundedRect(card, 10, 10);
+    FilePaint::keyboardFocus(painter, card.adjusted(-2, -2, 2, 2), option, colors);
 
     const QRect inner = tile.adjusted(10, 10, -10, -10);
     const int textBlock = 38;

@@ -35,6 +35,9 @@ void checkBox(QPainter *painter, const QRect &area, bool checked, bool enabled, 
 /// The icon tile or the thumbnail of an item; `big` for tiles.
 void leading(QPainter *painter, const QRect &rect, const FileItem &item, bool big,
              const QPixmap &thumbnail);
+/// The outline of the row or tile the keys act on, while its view has the focus.
+void keyboardFocus(QPainter *painter, const QRectF &rect, const QStyleOptionViewItem &option,
+                   const ViewColors &colors);
 
 } // namespace FilePaint
 

@@ -25,11 +25,13 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         return QVariant();
     const FileItem &item = m_items.at(index.row());
     switch (role) {
-    case Qt::DisplayRole:
-    case Qt::AccessibleTextRole: return item.displayName();
+    case Qt::DisplayRole: return item.displayName();
+    case Qt::AccessibleTextRole:
+        return data(index, CutRole).toBool() ? item.displayName() + QStringLiteral("（已剪切）") : item.displayName();
     case Qt::ToolTipRole: return item.displayName();
     case SelectedRole: return isSelected(index.row());
     case DraggingRole: return index.row() == m_draggingRow;
+    case CutRole: return m_state.clipboard().cut() && m_state.clipboard().isCut(m_state.fullPath(item));
     case SortRole:
         switch (m_state.sortField()) {
         case SortField::Name: return item.name();
@@ -76,6 +78,11 @@ bool FileListModel::sync()
     }
     if (first >= 0)
         emit dataChanged(index(first), index(last), {SelectedRole});
+    if (const quint64 clip = m_state.clipboard().generation(); clip != m_clipGeneration) {
+        m_clipGeneration = clip;
+        if (!m_items.isEmpty())
+            emit dataChanged(index(0), index(int(m_items.size()) - 1), {CutRole});
+    }
     return false;
 }
 

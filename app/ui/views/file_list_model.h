@@ -18,6 +18,7 @@ public:
     enum Role {
         SelectedRole = Qt::UserRole + 1,
         DraggingRole,
+        CutRole,  ///< cut inside the program and not yet pasted: drawn faded
         SortRole, ///< the raw value of the current sort column (never the display text)
     };
 
@@ -43,4 +44,5 @@ private:
     QSet<int> m_selectedRows;
     int m_draggingRow = -1;
     quint64 m_generation = 0;
+    quint64 m_clipGeneration = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "state/app_state.h"
 #include "ui/theme/icons.h"
+#include "ui/views/file_cursor.h"
 #include "ui/views/file_delegates.h"
 #include "ui/views/file_list_model.h"
 
@@ -15,7 +16,7 @@
 
 FilePointer::FilePointer(QAbstractItemView *view, FileListModel *model, AppState &state,
                          const FileTableActions *actions, const QovTheme &theme, bool rows,
-                         QObject *parent)
+                         FileCursor *cursor, QObject *parent)
     : QObject(parent)
     , m_view(view)
     , m_model(model)
@@ -23,6 +24,7 @@ FilePointer::FilePointer(QAbstractItemView *view, FileListModel *model, AppState
     , m_actions(actions)
     , m_theme(theme)
     , m_rows(rows)
+    , m_cursor(cursor)
 {
     m_tapTimer.setSingleShot(true);
     connect(&m_tapTimer, &QTimer::timeout, this, &FilePointer::singleTap);
@@ -114,6 +116,8 @@ bool FilePointer::eventFilter(QObject *watched, QEvent *event)
             m_state.toggleSelect(m_model->itemAt(row));
             return true;
         }
+        if (m_cursor && m_cursor->clicked(row, mouse->modifiers()))
+            return true;
         m_tapItem = m_model->itemAt(row);
         m_tapTimer.start(QApplication::doubleClickInterval());
         return true;

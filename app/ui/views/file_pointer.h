@@ -12,6 +12,7 @@
 #include <functional>
 
 class AppState;
+class FileCursor;
 class FileListModel;
 class QAbstractItemView;
 class QLabel;
@@ -27,7 +28,8 @@ struct FileTableActions
 /// The pointer rules of rows and tiles. A single tap opens when nothing is selected and marks the
 /// item otherwise, but only once the double-click interval has passed without a second tap; a
 /// double tap opens; the right button asks for the context menu and leaves the selection alone.
-/// On rows, holding the button 500 ms and then moving drags the item out.
+/// On rows, holding the button 500 ms and then moving drags the item out. Shift+click selects a
+/// range and Ctrl+click flips one item's mark at once (through the view's cursor).
 class FilePointer final : public QObject
 {
     Q_OBJECT
@@ -37,7 +39,7 @@ public:
 
     FilePointer(QAbstractItemView *view, FileListModel *model, AppState &state,
                 const FileTableActions *actions, const QovTheme &theme, bool rows,
-                QObject *parent = nullptr);
+                FileCursor *cursor, QObject *parent = nullptr);
     ~FilePointer() override;
 
     /// The card that follows the pointer while an item is dragged out.
@@ -60,6 +62,7 @@ private:
     const FileTableActions *m_actions;
     QovTheme m_theme;
     bool m_rows;
+    FileCursor *m_cursor;
 
     int m_pressRow = -1;
     QPoint m_pressPos;

@@ -3,6 +3,7 @@
 #include "state/app_state.h"
 #include "storage/settings_store.h"
 #include "ui/theme/icons.h"
+#include "ui/views/file_cursor.h"
 #include "ui/views/file_list_model.h"
 #include "ui/views/file_table_header.h"
 #include "ui/views/thumbnail_loader.h"
@@ -115,7 +116,8 @@ QListView *FileTable::makeView(bool grid)
         view->setAccessibleName(QStringLiteral("文件列表"));
     }
     view->viewport()->installEventFilter(this);
-    new FilePointer(view, m_model, m_state, &m_actions, m_theme, !grid, view);
+    auto *cursor = new FileCursor(view, m_model, m_state, view);
+    new FilePointer(view, m_model, m_state, &m_actions, m_theme, !grid, cursor, view);
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_pruneTimer.start(); });
     return view;
 }
@@ -244,4 +246,12 @@ void FileTable::keepVisibleThumbnails()
         }
     }
     m_thumbnails->keepOnly(wanted);
+}
+
+std::optional<FileItem> FileTable::currentItem() const
+{
+    const QModelIndex index = currentView()->currentIndex();
+    if (showingEmptyState() || !index.isValid() || index.row() >= m_model->rowCount())
+        return std::nullopt;
+    return m_model->itemAt(index.row());
 }

@@ -5,6 +5,8 @@
 #include "ui/views/file_pointer.h"
 
 #include <QTimer>
+
+#include <optional>
 #include <QWidget>
 
 class AppState;
@@ -36,6 +38,8 @@ public:
     QListView *currentView() const;
     QWidget *emptyState() const { return m_empty; }
     bool showingEmptyState() const;
+    /// The item the keys are on in the view shown; none before a row was made current.
+    std::optional<FileItem> currentItem() const;
     /// The rows on screen in the current view (first and last, -1 when none).
     QPair<int, int> visibleRows() const;
 

@@ -1,0 +1,71 @@
+// Copy, cut and paste: the program's own items, and local files from the system's clipboard.
+
+#include "ui/pages/home_actions.h"
+
+#include "logging/fire_and_forget.h"
+#include "state/app_state.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
+
+namespace {
+
+/// Marks the system clipboard's content as the program's own items, so a paste tells them
+/// from files copied in the file manager afterwards.
+QString ownFormat()
+{
+    return QStringLiteral("application/x-nuvra-items");
+}
+
+} // namespace
+
+void HomeActions::clip(bool cut, const std::optional<FileItem> &alone)
+{
+    QList<FileItem> items;
+    if (alone) {
+        items.append(*alone);
+    } else {
+        for (const FileItem &item : m_state.displayItems()) {
+            if (m_state.isSelected(item.name()))
+                items.append(item);
+        }
+    }
+    if (items.isEmpty())
+        return;
+    m_state.clip(items, cut);
+    const QString paths = m_state.clipboard().paths().join(u'\n');
+    auto *mime = new QMimeData;
+    mime->setData(ownFormat(), paths.toUtf8());
+    mime->setText(paths);
+    if (QClipboard *system = QGuiApplication::clipboard())
+        system->setMimeData(mime);
+    else
+        delete mime;
+    toast(cut ? QStringLiteral("已剪切 %1 个项目，到目标文件夹按 Ctrl+V 移动").arg(items.size())
+              : QStringLiteral("已复制 %1 个项目，到目标文件夹按 Ctrl+V 粘贴").arg(items.size()));
+}
+
+void HomeActions::paste()
+{
+    const QClipboard *system = QGuiApplication::clipboard();
+    const QMimeData *mime = system ? system->mimeData() : nullptr;
+    const bool ours = mime && mime->hasFormat(ownFormat());
+    QStringList local;
+    if (mime && !ours) {
+        for (const QUrl &url : mime->urls()) {
+            if (url.isLocalFile())
+                local.append(url.toLocalFile());
+        }
+    }
+    if (!local.isEmpty()) {
+        fireAndForget(m_state.uploadFiles(local, conflictQuestion()));
+        return;
+    }
+    if (!m_state.clipboard().isEmpty()) {
+        fireAndForget(m_state.paste(conflictQuestion()));
+        return;
+    }
+    toast(QStringLiteral("剪贴板里没有可粘贴的文件"));
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+/// Qt's own texts in Chinese: the buttons of standard dialogs, the folder dialog where the system
+/// has none of its own, the context menu of text fields. Loaded from beside the program (a
+/// Windows installation), else from Qt's translation folder; false when neither has them.
+bool loadQtTranslations();

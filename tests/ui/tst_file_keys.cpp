@@ -1,0 +1,358 @@
+// The file browser as Explorer taught people to use it, against the test server: a table of keys
+// and what each does to the listing, cut / copy / paste inside the program and of local files,
+// the selection's bar, and where downloads are saved.
+
+#include "alist_test_server.h"
+#include "dialog_watch.h"
+#include "screen_fixture.h"
+#include "session_home.h"
+#include "test_users.h"
+
+#include "storage/settings_store.h"
+#include "ui/dialogs/target_dialog.h"
+#include "ui/pages/file_browser.h"
+#include "ui/pages/home_actions.h"
+#include "ui/pages/home_bars.h"
+#include "ui/pages/home_page.h"
+#include "ui/views/file_list_model.h"
+#include "ui/views/file_table.h"
+
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace qovtest;
+
+namespace {
+
+/// Answers every dialog of ours with Esc and remembers its title.
+struct DialogLog
+{
+    QStringList titles;
+    QTimer poll;
+
+    DialogLog()
+    {
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, &poll, [this] {
+            if (auto *dialog = qobject_cast<QovDialog *>(QApplication::activeModalWidget())) {
+                titles << dialog->windowTitle();
+                dialog->reject();
+            }
+        });
+        poll.start();
+    }
+};
+
+QKeyCombination keyOf(const QString &text)
+{
+    const QKeySequence sequence(text);
+    return sequence.isEmpty() ? QKeyCombination() : sequence[0];
+}
+
+} // namespace
+
+class TstFileKeys : public QObject
+{
+    Q_OBJECT
+
+private:
+    SessionHome m_home;
+    AlistTestServer m_server;
+
+    QString local(const QString &relative) const { return m_home.dir.filePath(QStringLiteral("files/") + relative); }
+
+    /// A folder of the test's own: sub/ (with inner.txt), a.txt, b.txt, c.txt.
+    QString folder()
+    {
+        const QString name = QString::fromLatin1(QTest::currentTestFunction())
+                             + QString::fromLatin1(QTest::currentDataTag()).remove(u' ');
+        for (const QString &file : {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt"),
+                                    QStringLiteral("sub/inner.txt")})
+            writeFileAt(local(name + u'/' + file), file.toUtf8());
+        return u'/' + name;
+    }
+
+    struct Screen
+    {
+        std::unique_ptr<AppState> state;
+        std::unique_ptr<HomePage> page;
+        FileBrowser *browser() const { return page->browser(); }
+        QListView *view() const { return browser()->table()->currentView(); }
+        QStringList selected() const { return state->selected(); }
+        QString current() const
+        {
+            const std::optional<FileItem> item = browser()->table()->currentItem();
+            return item ? item->name() : QString();
+        }
+        QPushButton *batchButton(const QString &text) const
+        {
+            for (QPushButton *button : browser()->toolBar()->batchBar()->findChildren<QPushButton *>()) {
+                if (button->text() == text)
+                    return button;
+            }
+            return nullptr;
+        }
+    };
+
+    Screen shownAt(const QString &path)
+    {
+        Screen screen;
+        screen.state = m_home.signIn(m_server.url(), QStringLiteral("admin"));
+        screen.page = std::make_unique<HomePage>(*screen.state, QovTheme::light());
+        screen.page->resize(1200, 800);
+        screen.page->show();
+        QCoro::waitFor(screen.state->open(path));
+        QTest::qWaitFor([&screen] { return !screen.state->loading(); });
+        QTest::qWait(20); // the keys are listened to after the first frame
+        screen.view()->setFocus();
+        return screen;
+    }
+
+    /// Presses keys as written ("Down", "Shift+Delete", "Ctrl+A"), "type:xy" types letters and
+    /// "focus:search" puts the focus into the search box.
+    static void press(const Screen &screen, const QString &steps)
+    {
+        for (const QString &step : steps.split(u',', Qt::SkipEmptyParts)) {
+            if (step.startsWith(QStringLiteral("type:"))) {
+                QTest::keyClicks(QApplication::focusWidget(), step.mid(5));
+            } else if (step == u"focus:search") {
+                screen.browser()->topBar()->searchBox()->setFocus();
+            } else {
+                const QKeyCombination key = keyOf(step);
+                QVERIFY2(key.key() != Qt::Key_unknown, qPrintable(step));
+                QWidget *focus = QApplication::focusWidget();
+                QVERIFY(focus);
+                QTest::keyClick(focus, key.key(), key.keyboardModifiers());
+            }
+            QTest::qWait(10);
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_server.addStorage(QStringLiteral("/files"), m_home.dir.filePath(QStringLiteral("files")));
+        m_server.addUser(makeUser(QStringLiteral("admin"), QStringLiteral("admin123"), QStringLiteral("/files"), true));
+        QVERIFY(m_server.start());
+    }
+    void init()
+    {
+        m_home.begin();
+        QCoro::waitFor(SettingsStore::create(m_home.prefs));
+        QDir().mkpath(m_home.dir.filePath(QStringLiteral("downloads")));
+        SettingsStore::instance()->setDownloadDir(m_home.dir.filePath(QStringLiteral("downloads")));
+    }
+    void cleanup()
+    {
+        qDeleteAll(watchers()->children());
+        m_home.end();
+    }
+
+    void keys_data()
+    {
+        QTest::addColumn<QString>("start"); // below the test's folder
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("expect");
+
+        QTest::newRow("Ctrl+A selects every item") << "" << "Ctrl+A" << "selected=sub,a.txt,b.txt,c.txt";
+        QTest::newRow("Esc clears the selection") << "" << "Ctrl+A,Esc" << "selected=";
+        QTest::newRow("Shift+arrows select from the anchor")
+            << "" << "Home,Down,Shift+Down,Shift+Down" << "selected=a.txt,b.txt,c.txt";
+        QTest::newRow("Shift+Up selects backwards") << "" << "End,Shift+Up" << "selected=b.txt,c.txt";
+        QTest::newRow("arrows alone select nothing") << "" << "Home,Down,Down" << "current=b.txt";
+        QTest::newRow("typing a name's start jumps to it") << "" << "type:c" << "current=c.txt";
+        QTest::newRow("Enter opens a folder") << "" << "Home,Return" << "path=/sub";
+        QTest::newRow("Backspace goes up") << "/sub" << "Backspace" << "path=";
+        QTest::newRow("F2 renames the current item") << "" << "Home,Down,F2" << "dialog=重命名";
+        QTest::newRow("Delete moves to the recycle bin") << "" << "Home,Down,Delete" << "dialog=移到回收站";
+        QTest::newRow("Shift+Delete deletes for good") << "" << "Home,Down,Shift+Delete" << "dialog=彻底删除";
+        QTest::newRow("Ctrl+Shift+N makes a folder") << "" << "Ctrl+Shift+N" << "dialog=新建文件夹";
+        QTest::newRow("F1 lists the keys") << "" << "F1" << "dialog=键盘快捷键";
+        QTest::newRow("Ctrl+L edits the path") << "" << "Ctrl+L" << "field=";
+        QTest::newRow("keys stay off in a text field")
+            << "" << "focus:search,Ctrl+A,Delete,F2,Backspace" << "selected=";
+    }
+
+    void keys()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, keys);
+        QFETCH(QString, expect);
+        const QString root = folder();
+        Screen screen = shownAt(root + start);
+        DialogLog dialogs;
+        press(screen, keys);
+        const QString kind = expect.section(u'=', 0, 0);
+        const QString value = expect.section(u'=', 1);
+        if (kind == u"selected") {
+            QTRY_COMPARE(screen.selected(), value.split(u',', Qt::SkipEmptyParts));
+        } else if (kind == u"current") {
+            QTRY_COMPARE(screen.current(), value);
+            QVERIFY(screen.selected().isEmpty());
+        } else if (kind == u"path") {
+            QTRY_COMPARE(screen.state->currentPath(), root + value);
+        } else if (kind == u"dialog") {
+            QTRY_COMPARE(dialogs.titles, QStringList{value});
+            QVERIFY(screen.selected().isEmpty()); // the item was asked about, not selected
+            return;
+        } else if (kind == u"field") {
+            QLineEdit *field = screen.browser()->pathBar()->pathField();
+            QTRY_VERIFY(field->isVisible());
+            QCOMPARE(field->text(), root);
+            QVERIFY(field->hasFocus());
+            field->setText(root + QStringLiteral("/sub/"));
+            QTest::keyClick(field, Qt::Key_Return);
+            QTRY_COMPARE(screen.state->currentPath(), root + QStringLiteral("/sub"));
+            QVERIFY(!field->isVisible());
+        }
+        QTest::qWait(100);
+        QCOMPARE(dialogs.titles, QStringList());
+    }
+
+    // Ctrl+C / Ctrl+X then Ctrl+V copies or moves into the folder shown; what was cut is drawn
+    // faded until it is pasted, and the system's clipboard holds the items' paths.
+    void cutAndCopyThenPaste()
+    {
+        const QString root = folder();
+        Screen screen = shownAt(root);
+        press(screen, QStringLiteral("Home,Down,Ctrl+C"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), root + QStringLiteral("/a.txt"));
+        press(screen, QStringLiteral("Home,Return"));
+        QTRY_COMPARE(screen.state->currentPath(), root + QStringLiteral("/sub"));
+        screen.view()->setFocus();
+        press(screen, QStringLiteral("Ctrl+V"));
+        QTRY_VERIFY(QFileInfo::exists(local(root.mid(1) + QStringLiteral("/sub/a.txt"))));
+        QVERIFY(QFileInfo::exists(local(root.mid(1) + QStringLiteral("/a.txt"))));
+        QVERIFY(!screen.state->clipboard().isEmpty()); // a copy can be pasted again
+
+        press(screen, QStringLiteral("Backspace"));
+        QTRY_COMPARE(screen.state->currentPath(), root);
+        QTRY_VERIFY(!screen.state->loading());
+        screen.view()->setFocus();
+        press(screen, QStringLiteral("Home,Down,Shift+Down,Ctrl+X"));
+        FileListModel *model = screen.browser()->table()->model();
+        QStringList faded;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row).data(FileListModel::CutRole).toBool())
+                faded << model->itemAt(row).name();
+        }
+        QCOMPARE(faded, (QStringList{"a.txt", "b.txt"}));
+        press(screen, QStringLiteral("Esc,Home,Return"));
+        QTRY_COMPARE(screen.state->currentPath(), root + QStringLiteral("/sub"));
+        screen.view()->setFocus();
+        // a.txt is there already: the question comes, and "保留两者" keeps both.
+        onNextDialog([](QovDialog *dialog) { click(dialog, QStringLiteral("保留两者")); });
+        press(screen, QStringLiteral("Ctrl+V"));
+        QTRY_VERIFY(QFileInfo::exists(local(root.mid(1) + QStringLiteral("/sub/b.txt"))));
+        QTRY_VERIFY(screen.state->clipboard().isEmpty());
+        QVERIFY(!QFileInfo::exists(local(root.mid(1) + QStringLiteral("/a.txt"))));
+        QVERIFY(!QFileInfo::exists(local(root.mid(1) + QStringLiteral("/b.txt"))));
+        QCOMPARE(QDir(local(root.mid(1) + QStringLiteral("/sub"))).entryList(QDir::Files).size(), 4);
+    }
+
+    // Files copied in the file manager are uploaded into the folder shown by Ctrl+V.
+    void pastingLocalFilesUploadsThem()
+    {
+        const QString root = folder();
+        Screen screen = shownAt(root);
+        const QString picked = m_home.dir.filePath(QStringLiteral("local/照片.jpg"));
+        writeFileAt(picked, QByteArray(70000, 'j'));
+        auto *mime = new QMimeData;
+        mime->setUrls({QUrl::fromLocalFile(picked)});
+        QGuiApplication::clipboard()->setMimeData(mime);
+        press(screen, QStringLiteral("Ctrl+V"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(local(root.mid(1) + QStringLiteral("/照片.jpg"))).size() == 70000, 10000);
+        QCOMPARE(readFileAt(local(root.mid(1) + QStringLiteral("/照片.jpg"))), QByteArray(70000, 'j'));
+    }
+
+    // The selection's bar offers 下载, 移动到…, 复制到…, 删除 and, in its overflow, 彻底删除.
+    void theBatchBarActsOnTheSelection()
+    {
+        const QString root = folder();
+        Screen screen = shownAt(root);
+        press(screen, QStringLiteral("Home,Down,Shift+Down"));
+        QTRY_VERIFY(screen.browser()->toolBar()->batchBar()->isVisible());
+        QCOMPARE(screen.browser()->toolBar()->batchCount()->text(), QStringLiteral("已选 2 项"));
+        for (const QString &text : {QStringLiteral("下载"), QStringLiteral("移动到…"), QStringLiteral("复制到…"),
+                                    QStringLiteral("删除"), QStringLiteral("取消")})
+            QVERIFY2(screen.batchButton(text), qPrintable(text));
+
+        onNextDialog([root](QovDialog *dialog) {
+            auto *picker = qobject_cast<TargetDialog *>(dialog);
+            picker->choose(root + QStringLiteral("/sub"));
+            QTRY_VERIFY(picker->acceptButton()->isEnabled());
+            QTest::mouseClick(picker->acceptButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(screen.batchButton(QStringLiteral("移动到…")), Qt::LeftButton);
+        QTRY_VERIFY(QFileInfo::exists(local(root.mid(1) + QStringLiteral("/sub/b.txt"))));
+        QVERIFY(!QFileInfo::exists(local(root.mid(1) + QStringLiteral("/a.txt"))));
+        QTRY_VERIFY(screen.selected().isEmpty());
+
+        // Downloads go straight to the download folder when the setting says not to ask.
+        SettingsStore::instance()->setAskSaveDir(false);
+        int asked = 0;
+        screen.page->actions().setPickers({[] { return QStringList(); },
+                                           [&asked](const QString &, const QString &) {
+                                               ++asked;
+                                               return std::optional<QString>();
+                                           }});
+        QTRY_VERIFY(!screen.state->loading());
+        screen.state->toggleSelect(screen.state->displayItems().last()); // c.txt
+        QTest::mouseClick(screen.batchButton(QStringLiteral("下载")), Qt::LeftButton);
+        QTRY_VERIFY(QFileInfo::exists(m_home.dir.filePath(QStringLiteral("downloads/c.txt"))));
+        QCOMPARE(asked, 0);
+
+        // 彻底删除 from the overflow asks first.
+        screen.state->setSelection({screen.state->displayItems().last()});
+        QString question;
+        onNextDialog([&question](QovDialog *dialog) {
+            question = dialog->windowTitle();
+            click(dialog, QStringLiteral("永久删除"));
+        });
+        QToolButton *more = screen.browser()->toolBar()->moreButton();
+        QCOMPARE(more->menu()->actions().first()->text(), QStringLiteral("彻底删除"));
+        more->menu()->actions().first()->trigger();
+        QTRY_COMPARE(question, QStringLiteral("彻底删除"));
+        QTRY_VERIFY(!QFileInfo::exists(local(root.mid(1) + QStringLiteral("/c.txt"))));
+    }
+
+    // Asked, the system's folder dialog opens in the download folder; one that is gone is not
+    // offered (the profile's own folder is).
+    void theFolderDialogOpensInTheDownloadFolder()
+    {
+        const QString root = folder();
+        const QString profile = m_home.dir.filePath(QStringLiteral("profile"));
+        QDir().mkpath(profile);
+        qputenv("USERPROFILE", profile.toUtf8());
+        const QString downloads = m_home.dir.filePath(QStringLiteral("my downloads"));
+        QDir().mkpath(downloads);
+        Screen screen = shownAt(root);
+        SettingsStore::instance()->setAskSaveDir(true);
+        QStringList openedIn;
+        const QString chosen = m_home.dir.filePath(QStringLiteral("chosen"));
+        QDir().mkpath(chosen);
+        screen.page->actions().setPickers({[] { return QStringList(); },
+                                           [&openedIn, chosen](const QString &, const QString &start) {
+                                               openedIn << start;
+                                               return std::optional<QString>(chosen);
+                                           }});
+        const FileItem last = screen.state->displayItems().last();
+        SettingsStore::instance()->setDownloadDir(downloads);
+        screen.page->actions().download(last);
+        SettingsStore::instance()->setDownloadDir(m_home.dir.filePath(QStringLiteral("gone")));
+        screen.page->actions().download(last);
+        QCOMPARE(openedIn, (QStringList{downloads, profile}));
+        QTRY_VERIFY(QFileInfo::exists(chosen + QStringLiteral("/c.txt")));
+        qunsetenv("USERPROFILE");
+    }
+};
+
+QTEST_MAIN(TstFileKeys)
+#include "tst_file_keys.moc"
