@@ -63,7 +63,10 @@ TargetDialog::TargetDialog(Setup setup, const QovTheme &theme, QWidget *parent)
     m_shortcuts = new QListWidget(this);
     m_shortcuts->setAccessibleName(QStringLiteral("常用位置"));
     m_shortcuts->setFrameShape(QFrame::NoFrame);
-    m_shortcuts->setFixedWidth(180);
+    m_shortcuts->setFixedWidth(200);
+    m_shortcuts->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_shortcuts->setTextElideMode(Qt::ElideMiddle);
+    m_shortcuts->setStyleSheet(QStringLiteral("QListWidget::item { padding: 6px 8px; }"));
     m_shortcuts->setCursor(Qt::PointingHandCursor);
     const QIcon folderIcon = Icons::icon(QStringLiteral("folder"), QColor(0xF5, 0xB7, 0x3B), 20);
     const QIcon recentIcon = Icons::icon(QStringLiteral("restore"), theme.mutedText, 20);
@@ -83,7 +86,7 @@ TargetDialog::TargetDialog(Setup setup, const QovTheme &theme, QWidget *parent)
     m_tree->setHeaderHidden(true);
     m_tree->setUniformRowHeights(true);
     m_tree->setFrameShape(QFrame::NoFrame);
-    m_tree->setMinimumSize(360, 320);
+    m_tree->setMinimumSize(380, 380);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     panes->addWidget(m_tree, 1);
     body()->addLayout(panes);

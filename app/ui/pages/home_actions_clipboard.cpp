@@ -43,8 +43,8 @@ void HomeActions::clip(bool cut, const std::optional<FileItem> &alone)
         system->setMimeData(mime);
     else
         delete mime;
-    toast(cut ? QStringLiteral("已剪切 %1 个项目，到目标文件夹按 Ctrl+V 移动").arg(items.size())
-              : QStringLiteral("已复制 %1 个项目，到目标文件夹按 Ctrl+V 粘贴").arg(items.size()));
+    toast(cut ? QStringLiteral("已剪切 %1 项，按 Ctrl+V 移到打开的文件夹").arg(items.size())
+              : QStringLiteral("已复制 %1 项，按 Ctrl+V 粘贴").arg(items.size()));
 }
 
 void HomeActions::paste()
