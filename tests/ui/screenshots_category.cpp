@@ -6,6 +6,7 @@
 #include "state/app_state.h"
 #include "storage/window_memory.h"
 #include "ui/pages/category_page.h"
+#include "ui/views/thumbnail_loader.h"
 #include "ui/theme/qov_theme.h"
 #include "ui/views/video_player_screen.h"
 #include "ui/theme/ui_font.h"
@@ -99,9 +100,20 @@ int main(int argc, char **argv)
             {
                 CategoryPage page(loggedIn, kind, theme, {});
                 themed(page, theme);
+                ThumbnailLoader thumbnails(home.filePath(QStringLiteral("thumbs")));
+                page.setThumbnails(&thumbnails);
                 page.resize(1280, 800);
                 page.show();
                 qovtest::waitOrFault([&page] { return !page.scanning(); }, 20000);
+                if (kind == CategoryKind::Picture) {
+                    // The wall, once the thumbnails on screen have come.
+                    QTest::qWait(100);
+                    qovtest::waitOrFault([&thumbnails] {
+                        return thumbnails.inFlight() == 0 && thumbnails.waiting() == 0;
+                    }, 20000);
+                    save(page, folder, name.arg(QStringLiteral("wall-") + themeName));
+                    page.showWall(false);
+                }
                 save(page, folder, name.arg(QStringLiteral("list-") + themeName));
             }
         }

@@ -4,10 +4,12 @@
 #include "storage/window_memory.h"
 #include "ui/pages/category_page.h"
 #include "ui/views/category_list.h"
+#include "ui/views/photo_wall.h"
 
 #include <QLabel>
 #include <QListView>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace qovtest;
@@ -205,7 +207,10 @@ private slots:
         QCOMPARE(labelText(page, "categoryTotal"), QStringLiteral("共 3 个图片，合计 9 B"));
         QVERIFY(labelText(page, "categoryLimit").isEmpty());
 
-        // A tap on a row opens the viewer on that picture, with all of them to page through.
+        // As the list: a tap on a row opens the viewer on that picture, with all of them to page
+        // through.
+        QVERIFY(page.wallShown());
+        QTest::mouseClick(page.listButton(), Qt::LeftButton);
         QListView *view = list(page);
         QTRY_VERIFY(view->isVisible());
         const QModelIndex second = view->model()->index(1, 0);
@@ -213,6 +218,65 @@ private slots:
         QCOMPARE(opened.pictures, *page.results());
         QCOMPARE(opened.index, 1);
         QVERIFY(opened.video.isEmpty() && opened.document.isEmpty());
+    }
+
+    // The pictures page shows a wall of thumbnails, newest month first with a heading for each;
+    // the viewer pages through the wall's pictures in the wall's order. Keys skip the headings.
+    void picturesFormAWallByMonth()
+    {
+        ApiFixture fixture;
+        const QList<std::pair<QString, QDateTime>> files{
+            {QStringLiteral("/files/old.png"), QDateTime(QDate(2025, 12, 15), QTime(12, 0), Qt::UTC)},
+            {QStringLiteral("/files/a/new.jpg"), QDateTime(QDate(2026, 11, 20), QTime(9, 0), Qt::UTC)},
+            {QStringLiteral("/files/a/mid.jpg"), QDateTime(QDate(2026, 11, 2), QTime(9, 0), Qt::UTC)},
+            {QStringLiteral("/files/b/oct.png"), QDateTime(QDate(2026, 10, 5), QTime(9, 0), Qt::UTC)}};
+        for (const auto &[path, time] : files) {
+            fixture.write(path, "p");
+            QFile file(fixture.local(path));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+        }
+        AppState state;
+        login(state, fixture);
+        QCoro::waitFor(state.open(QStringLiteral("/files")));
+        Opened opened;
+        CategoryPage page(state, CategoryKind::Picture, QovTheme::light(), opened.openers());
+        page.resize(900, 600);
+        page.show();
+        QTRY_VERIFY(!page.scanning());
+        QListView *wall = page.wallView();
+        QTRY_VERIFY(wall->isVisible());
+        QVERIFY(page.wallButton()->isChecked());
+        QStringList rows;
+        for (int row = 0; row < page.wallModel()->rowCount(); ++row)
+            rows << page.wallModel()->index(row).data().toString();
+        // Months as the server writes the time; mid-month times whatever the zones.
+        QCOMPARE(rows, (QStringList{"2026 年 11 月", "new.jpg", "mid.jpg", "2026 年 10 月", "oct.png",
+                                    "2025 年 12 月", "old.png"}));
+        // A heading takes the whole width; the pictures after it start a new line.
+        const QRect heading = wall->visualRect(page.wallModel()->index(3));
+        QVERIFY(heading.width() > wall->viewport()->width() / 2);
+        QVERIFY(wall->visualRect(page.wallModel()->index(4)).top() >= heading.bottom());
+
+        QTest::mouseClick(wall->viewport(), Qt::LeftButton, {},
+                          wall->visualRect(page.wallModel()->index(4)).center());
+        QCOMPARE(names(opened.pictures), names(*page.results()));
+        QCOMPARE(opened.pictures.at(opened.index).name(), QStringLiteral("/files/b/oct.png"));
+        QCOMPARE(opened.index, 2);
+
+        // By keys: Home is the first picture (not its heading), Right the next one, Enter opens.
+        wall->setFocus();
+        QTest::keyClick(wall, Qt::Key_Home);
+        QCOMPARE(wall->currentIndex().row(), 1);
+        QTest::keyClick(wall, Qt::Key_Right);
+        QTest::keyClick(wall, Qt::Key_Return);
+        QCOMPARE(opened.pictures.at(opened.index).name(), QStringLiteral("/files/a/mid.jpg"));
+        // Left from the first picture of a month passes its heading to the last of the month before.
+        QTest::keyClick(wall, Qt::Key_End);
+        QCOMPARE(wall->currentIndex().data().toString(), QStringLiteral("old.png"));
+        QTest::keyClick(wall, Qt::Key_Left);
+        QCOMPARE(wall->currentIndex().data().toString(), QStringLiteral("oct.png"));
+        QVERIFY(!(page.wallModel()->index(0).flags() & Qt::ItemIsSelectable));
     }
 
     void videosAndDocumentsOpenAlone_data()

@@ -40,6 +40,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace qovtest;
@@ -312,6 +313,10 @@ private slots:
 
     void settingsTakeEffect()
     {
+        // A thumbnail cache of its own: the pictures page of an earlier test filled the shared one.
+        const QByteArray sharedCache = qgetenv("LOCALAPPDATA");
+        qputenv("LOCALAPPDATA", m_home.filePath(QStringLiteral("local-settings")).toUtf8());
+        const auto restore = qScopeGuard([sharedCache] { qputenv("LOCALAPPDATA", sharedCache); });
         auto state = loggedIn();
         HomePage home(*state, QovTheme::light());
         home.resize(1200, 800);

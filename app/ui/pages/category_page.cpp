@@ -4,6 +4,8 @@
 #include "state/app_state.h"
 #include "ui/theme/icons.h"
 #include "ui/views/category_list.h"
+#include "ui/views/photo_wall.h"
+#include "ui/views/thumbnail_loader.h"
 #include "ui/widgets/spinner.h"
 
 #include <QHBoxLayout>
@@ -12,6 +14,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -91,12 +94,16 @@ CategoryPage::CategoryPage(AppState &state, CategoryKind kind, const QovTheme &t
     m_list->setCursor(Qt::PointingHandCursor);
     m_list->setStyleSheet(
         QStringLiteral("QListView { background: %1; border: none; }").arg(m_theme.surface.name()));
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
+    const auto openRow = [this](const QModelIndex &index) {
         open(index.data(CategoryListModel::FileRole).value<FileItem>());
-    });
+    };
+    connect(m_list, &QListView::clicked, this, openRow);
+    connect(m_list, &QListView::activated, this, openRow);
+    m_wall = buildWall();
     m_body->addWidget(m_scanningView);
     m_body->addWidget(m_emptyView);
     m_body->addWidget(m_list);
+    m_body->addWidget(m_wall);
 
     m_statusBar = buildStatusBar();
 
@@ -110,6 +117,9 @@ CategoryPage::CategoryPage(AppState &state, CategoryKind kind, const QovTheme &t
 
     m_progressTimer.setSingleShot(true);
     connect(&m_progressTimer, &QTimer::timeout, this, &CategoryPage::showProgress);
+    m_pruneTimer.setSingleShot(true);
+    m_pruneTimer.setInterval(60);
+    connect(&m_pruneTimer, &QTimer::timeout, this, &CategoryPage::keepVisibleThumbnails);
     sync();
     rescan();
 }
@@ -139,10 +149,29 @@ void CategoryPage::buildHeader(QWidget *header)
     m_refresh->setAutoRaise(true);
     m_refresh->setCursor(Qt::PointingHandCursor);
     connect(m_refresh, &QToolButton::clicked, this, &CategoryPage::rescan);
+    const auto viewButton = [this, header](const QString &icon, const QString &name, bool wall) {
+        auto *button = new QToolButton(header);
+        QIcon states;
+        states.addPixmap(Icons::pixmap(icon, m_theme.mutedText, 20), QIcon::Normal, QIcon::Off);
+        states.addPixmap(Icons::pixmap(icon, m_theme.primary, 20), QIcon::Normal, QIcon::On);
+        button->setIcon(states);
+        button->setIconSize(QSize(20, 20));
+        button->setCheckable(true);
+        button->setAutoRaise(true);
+        button->setToolTip(name);
+        button->setAccessibleName(name);
+        button->setCursor(Qt::PointingHandCursor);
+        connect(button, &QToolButton::clicked, this, [this, wall] { showWall(wall); });
+        return button;
+    };
+    m_wallButton = viewButton(QStringLiteral("grid_view"), QStringLiteral("照片墙"), true);
+    m_listButton = viewButton(QStringLiteral("view_list"), QStringLiteral("列表"), false);
     row->addWidget(m_icon);
     row->addWidget(m_title);
     row->addWidget(m_count);
     row->addStretch(1);
+    row->addWidget(m_wallButton);
+    row->addWidget(m_listButton);
     row->addWidget(m_refresh);
 }
 
@@ -301,11 +330,22 @@ void CategoryPage::sync()
     } else if (count == 0) {
         m_body->setCurrentWidget(m_emptyView);
         m_model->setFiles({});
+    } else if (m_profile.kind == CategoryKind::Picture && m_wallWanted) {
+        m_wallModel->setFiles(*m_results);
+        m_model->setFiles({});
+        m_body->setCurrentWidget(m_wall);
+        m_pruneTimer.start();
     } else {
         m_delegate->setProfile(m_profile);
         m_model->setFiles(*m_results);
+        m_wallModel->setFiles({});
         m_body->setCurrentWidget(m_list);
     }
+    const bool pictures = listed && count > 0 && m_profile.kind == CategoryKind::Picture;
+    m_wallButton->setVisible(pictures);
+    m_listButton->setVisible(pictures);
+    m_wallButton->setChecked(m_wallWanted);
+    m_listButton->setChecked(!m_wallWanted);
 
     m_statusBar->setVisible(listed);
     if (listed) {
@@ -349,4 +389,91 @@ void CategoryPage::open(const FileItem &file)
     }
     if (m_openers.pictures)
         m_openers.pictures(pictures, index);
+}
+
+QListView *CategoryPage::buildWall()
+{
+    auto *wall = new QListView(this);
+    wall->setObjectName(QStringLiteral("photoWall"));
+    wall->setAccessibleName(QStringLiteral("照片墙"));
+    m_wallModel = new PhotoWallModel(this);
+    m_wallDelegate = new PhotoWallDelegate(wall, m_theme, this);
+    wall->setModel(m_wallModel);
+    wall->setItemDelegate(m_wallDelegate);
+    wall->setViewMode(QListView::IconMode);
+    wall->setFlow(QListView::LeftToRight);
+    wall->setWrapping(true);
+    wall->setResizeMode(QListView::Adjust);
+    wall->setMovement(QListView::Static);
+    wall->setSpacing(4);
+    wall->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    wall->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    wall->setFrameShape(QFrame::NoFrame);
+    wall->setMouseTracking(true);
+    wall->setSelectionMode(QAbstractItemView::NoSelection);
+    wall->setCursor(Qt::PointingHandCursor);
+    wall->setStyleSheet(QStringLiteral("QListView { background: %1; border: none; padding-left: 16px; }")
+                            .arg(m_theme.surface.name()));
+    // The viewer pages through the wall's pictures in the wall's order.
+    const auto openPhoto = [this](const QModelIndex &index) {
+        const int photo = m_wallModel->photoIndex(index.row());
+        if (photo < 0)
+            return;
+        if (!m_state.api()) {
+            open(m_wallModel->photos().at(photo)); // says that the session is gone
+            return;
+        }
+        if (m_openers.pictures)
+            m_openers.pictures(m_wallModel->photos(), photo);
+    };
+    connect(wall, &QListView::clicked, this, openPhoto);
+    connect(wall, &QListView::activated, this, openPhoto);
+    // The keys land on pictures: from a heading on to the picture in the direction of travel.
+    connect(wall->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this, wall](const QModelIndex &current, const QModelIndex &previous) {
+                if (!current.isValid() || m_wallModel->photoIndex(current.row()) >= 0)
+                    return;
+                const int step = previous.isValid() && previous.row() > current.row() ? -1 : 1;
+                int row = current.row() + step;
+                if (row < 0)
+                    row = current.row() + 1; // nothing before the first heading
+                if (row < m_wallModel->rowCount())
+                    wall->setCurrentIndex(m_wallModel->index(row));
+            });
+    connect(wall->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_pruneTimer.start(); });
+    return wall;
+}
+
+void CategoryPage::setThumbnails(ThumbnailLoader *loader)
+{
+    if (m_thumbnails)
+        disconnect(m_thumbnails, nullptr, this, nullptr);
+    m_thumbnails = loader;
+    AppState *state = &m_state;
+    m_wallDelegate->setThumbnails(loader, [state](const FileItem &file) { return state->thumbUrl(file); });
+    if (loader)
+        connect(loader, &ThumbnailLoader::ready, this, [this] { m_wall->viewport()->update(); });
+    m_wall->viewport()->update();
+}
+
+void CategoryPage::showWall(bool wall)
+{
+    m_wallWanted = wall;
+    sync();
+}
+
+void CategoryPage::keepVisibleThumbnails()
+{
+    if (!m_thumbnails || m_body->currentWidget() != m_wall)
+        return;
+    QSet<QString> wanted;
+    const QRect area = m_wall->viewport()->rect();
+    for (int row = 0; row < m_wallModel->rowCount(); ++row) {
+        const int photo = m_wallModel->photoIndex(row);
+        if (photo < 0 || !m_wall->visualRect(m_wallModel->index(row)).intersects(area))
+            continue;
+        if (const std::optional<QString> url = m_state.thumbUrl(m_wallModel->photos().at(photo)); url && !url->isEmpty())
+            wanted.insert(*url);
+    }
+    m_thumbnails->keepOnly(wanted);
 }

@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -15,11 +16,14 @@
 class AppState;
 class CategoryListModel;
 class CategoryRowDelegate;
+class PhotoWallDelegate;
+class PhotoWallModel;
 class QLabel;
 class QListView;
 class QStackedWidget;
 class QToolButton;
 class Spinner;
+class ThumbnailLoader;
 
 /// Where a type page hands a chosen file; the screen that owns the page supplies the previews.
 struct CategoryOpeners
@@ -33,7 +37,8 @@ struct CategoryOpeners
 };
 
 /// Every file of one kind (pictures, videos, documents) below the current folder, found by
-/// walking the folders, with its folder, size and time; a tap opens it in its preview.
+/// walking the folders, with its folder, size and time; a tap opens it in its preview. Pictures
+/// show as a wall of thumbnails by month, or as the list.
 class CategoryPage final : public QWidget
 {
     Q_OBJECT
@@ -59,6 +64,17 @@ public:
     /// Opens a found file in the preview of its kind.
     void open(const FileItem &file);
 
+    /// The loader the wall's thumbnails come from (none: icons only).
+    void setThumbnails(ThumbnailLoader *loader);
+    /// Pictures as the wall (the default) or as the list.
+    void showWall(bool wall);
+    bool wallShown() const { return m_wallWanted; }
+    QListView *listView() const { return m_list; }
+    QListView *wallView() const { return m_wall; }
+    PhotoWallModel *wallModel() const { return m_wallModel; }
+    QToolButton *wallButton() const { return m_wallButton; }
+    QToolButton *listButton() const { return m_listButton; }
+
 private:
     void buildHeader(QWidget *header);
     QWidget *buildScanningView();
@@ -67,6 +83,8 @@ private:
     void sync();
     void takeProgress(int foldersRead, int filesFound);
     void showProgress();
+    QListView *buildWall();
+    void keepVisibleThumbnails();
 
     AppState &m_state;
     CategoryProfile m_profile;
@@ -95,6 +113,14 @@ private:
     QListView *m_list = nullptr;
     CategoryListModel *m_model = nullptr;
     CategoryRowDelegate *m_delegate = nullptr;
+    QListView *m_wall = nullptr;
+    PhotoWallModel *m_wallModel = nullptr;
+    PhotoWallDelegate *m_wallDelegate = nullptr;
+    QToolButton *m_wallButton = nullptr;
+    QToolButton *m_listButton = nullptr;
+    bool m_wallWanted = true;
+    QPointer<ThumbnailLoader> m_thumbnails;
+    QTimer m_pruneTimer;
     QWidget *m_statusBar = nullptr;
     QLabel *m_total = nullptr;
     QLabel *m_limit = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/pages/home_actions.h"
 
 #include "platform/native_picker.h"
+#include "ui/views/thumbnail_loader.h"
 #include "ui/widgets/feedback_overlay.h"
 
 #include <QNetworkAccessManager>
@@ -38,4 +39,9 @@ void HomeActions::snack(const QString &text, int milliseconds) const
 QWidget *HomeActions::window() const
 {
     return m_page ? m_page->window() : nullptr;
+}
+
+ThumbnailLoader *HomeActions::thumbnails() const
+{
+    return m_thumbnails;
 }

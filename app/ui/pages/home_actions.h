@@ -50,6 +50,7 @@ public:
     void setPickers(Pickers pickers) { m_pickers = std::move(pickers); }
     /// The list's thumbnails, which the conflict question shows as well.
     void setThumbnails(ThumbnailLoader *thumbnails);
+    ThumbnailLoader *thumbnails() const;
 
     // Opening (home_actions_open.cpp)
     /// A search result opens the folder that holds it, a folder opens, a file goes to openFile.

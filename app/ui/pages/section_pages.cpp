@@ -106,6 +106,8 @@ CategoryPage *categoryPage(HomeSection section, AppState &state, const QovTheme 
     auto *page
         = new CategoryPage(state, *categoryKindOf(section), theme, std::move(openers), parent);
     *self = page;
+    if (actions)
+        page->setThumbnails(actions->thumbnails()); // the file list's, with its disk cache
     return page;
 }
 
