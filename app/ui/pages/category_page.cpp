@@ -151,10 +151,7 @@ void CategoryPage::buildHeader(QWidget *header)
     connect(m_refresh, &QToolButton::clicked, this, &CategoryPage::rescan);
     const auto viewButton = [this, header](const QString &icon, const QString &name, bool wall) {
         auto *button = new QToolButton(header);
-        QIcon states;
-        states.addPixmap(Icons::pixmap(icon, m_theme.mutedText, 20), QIcon::Normal, QIcon::Off);
-        states.addPixmap(Icons::pixmap(icon, m_theme.primary, 20), QIcon::Normal, QIcon::On);
-        button->setIcon(states);
+        button->setIcon(Icons::toggle(icon, m_theme.mutedText, m_theme.primary, 20));
         button->setIconSize(QSize(20, 20));
         button->setCheckable(true);
         button->setAutoRaise(true);

@@ -154,11 +154,8 @@ void FileKeyHandler::run(FileCommand command)
     case FileCommand::Rename:
         if (alone) {
             m_actions.rename(*alone);
-        } else if (m_state.selected().size() == 1) {
-            for (const FileItem &item : m_state.displayItems()) {
-                if (m_state.isSelected(item.name()))
-                    m_actions.rename(item);
-            }
+        } else if (const QList<FileItem> chosen = m_actions.selectedShown(); chosen.size() == 1) {
+            m_actions.rename(chosen.first());
         }
         break;
     case FileCommand::SelectAll:

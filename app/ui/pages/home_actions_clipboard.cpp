@@ -21,17 +21,19 @@ QString ownFormat()
 
 } // namespace
 
-void HomeActions::clip(bool cut, const std::optional<FileItem> &alone)
+QList<FileItem> HomeActions::selectedShown() const
 {
     QList<FileItem> items;
-    if (alone) {
-        items.append(*alone);
-    } else {
-        for (const FileItem &item : m_state.displayItems()) {
-            if (m_state.isSelected(item.name()))
-                items.append(item);
-        }
+    for (const FileItem &item : m_state.displayItems()) {
+        if (m_state.isSelected(item.name()))
+            items.append(item);
     }
+    return items;
+}
+
+void HomeActions::clip(bool cut, const std::optional<FileItem> &alone)
+{
+    const QList<FileItem> items = alone ? QList<FileItem>{*alone} : selectedShown();
     if (items.isEmpty())
         return;
     m_state.clip(items, cut);

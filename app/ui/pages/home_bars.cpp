@@ -226,10 +226,7 @@ ToolBar::ToolBar(AppState &state, HomeActions &actions, const QovTheme &theme, Q
     toggle->setObjectName(QStringLiteral("viewToggle"));
     const auto viewButton = [&](const QString &icon, const QString &tip, ViewMode mode) {
         auto *button = new QPushButton(toggle);
-        QIcon states;
-        states.addPixmap(Icons::pixmap(icon, colors.muted, 18), QIcon::Normal, QIcon::Off);
-        states.addPixmap(Icons::pixmap(icon, colors.primary, 18), QIcon::Normal, QIcon::On);
-        button->setIcon(states);
+        button->setIcon(Icons::toggle(icon, colors.muted, colors.primary, 18));
         button->setIconSize(QSize(18, 18));
         button->setCheckable(true);
         button->setToolTip(tip);
@@ -273,13 +270,9 @@ ToolBar::ToolBar(AppState &state, HomeActions &actions, const QovTheme &theme, Q
     auto *remove = toolButton(QStringLiteral("delete"), QStringLiteral("删除"), QStringLiteral("toolDanger"),
                               colors.danger, m_batchBar);
     remove->setToolTip(QStringLiteral("移到回收站 (Delete)"));
-    m_more = new QToolButton(m_batchBar);
-    m_more->setIcon(Icons::icon(QStringLiteral("more_horiz"), colors.text, 18));
-    m_more->setIconSize(QSize(18, 18));
-    m_more->setToolTip(QStringLiteral("更多"));
+    m_more = iconButton(QStringLiteral("more_horiz"), QStringLiteral("更多"), colors.text, colors.faint, 18,
+                        m_batchBar);
     m_more->setAccessibleName(QStringLiteral("更多操作"));
-    m_more->setProperty("role", QStringLiteral("nav"));
-    m_more->setCursor(Qt::PointingHandCursor);
     m_more->setPopupMode(QToolButton::InstantPopup);
     m_more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto *more = new QMenu(m_more);

@@ -80,6 +80,14 @@ QIcon icon(const QString &name, const QColor &color, int size)
     return QIcon(pixmap(name, color, size));
 }
 
+QIcon toggle(const QString &name, const QColor &off, const QColor &on, int size)
+{
+    QIcon states;
+    states.addPixmap(pixmap(name, off, size), QIcon::Normal, QIcon::Off);
+    states.addPixmap(pixmap(name, on, size), QIcon::Normal, QIcon::On);
+    return states;
+}
+
 QPixmap picture(const QString &resource)
 {
     QImage image;

@@ -24,15 +24,20 @@ QString PhotoWallModel::monthOf(const QString &modified)
 void PhotoWallModel::setFiles(QList<FileItem> files)
 {
     beginResetModel();
-    // Newest first; the same time keeps the scan's order.
-    std::stable_sort(files.begin(), files.end(), [](const FileItem &a, const FileItem &b) {
-        const QDateTime left = QDateTime::fromString(a.modified(), Qt::ISODateWithMs);
-        const QDateTime right = QDateTime::fromString(b.modified(), Qt::ISODateWithMs);
-        if (left.isValid() != right.isValid())
-            return left.isValid(); // undated pictures last
-        return left > right;
+    // Newest first, each time read once; the same time keeps the scan's order.
+    QList<std::pair<QDateTime, FileItem>> dated;
+    dated.reserve(files.size());
+    for (FileItem &file : files)
+        dated.append({QDateTime::fromString(file.modified(), Qt::ISODateWithMs), std::move(file)});
+    std::stable_sort(dated.begin(), dated.end(), [](const auto &a, const auto &b) {
+        if (a.first.isValid() != b.first.isValid())
+            return a.first.isValid(); // undated pictures last
+        return a.first > b.first;
     });
-    m_photos = std::move(files);
+    m_photos.clear();
+    m_photos.reserve(dated.size());
+    for (auto &[time, file] : dated)
+        m_photos.append(std::move(file));
     m_rows.clear();
     QString month;
     for (int i = 0; i < m_photos.size(); ++i) {
