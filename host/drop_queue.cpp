@@ -4,13 +4,20 @@
 
 namespace qov {
 
-void DropQueue::push(std::vector<std::u16string> paths)
+void DropQueue::push(std::vector<std::u16string> paths, std::optional<DropPoint> at)
 {
     if (paths.empty())
         return;
     std::lock_guard lock(m_mutex);
+    m_lastPoint = at;
     for (auto &path : paths)
         m_queue.push_back(std::move(path));
+}
+
+std::optional<DropPoint> DropQueue::lastPoint()
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastPoint;
 }
 
 std::int32_t DropQueue::count()

@@ -16,3 +16,13 @@ void qov_free_drop_strings()
 {
     qov::processDropQueue().freeHandedOut();
 }
+
+std::int32_t qov_last_drop_point(std::int32_t *x, std::int32_t *y)
+{
+    const std::optional<qov::DropPoint> at = qov::processDropQueue().lastPoint();
+    if (!at || !x || !y)
+        return 0;
+    *x = at->x;
+    *y = at->y;
+    return 1;
+}

@@ -32,7 +32,16 @@ public:
             return false;
         const MSG *msg = static_cast<const MSG *>(message);
         if (msg->message == WM_DROPFILES) {
-            qov::processDropQueue().push(qov::win32::readDroppedFiles(reinterpret_cast<HDROP>(msg->wParam)));
+            const auto drop = reinterpret_cast<HDROP>(msg->wParam);
+            // The point is in the window's physical pixels; the application works in Qt's.
+            POINT at {};
+            std::optional<qov::DropPoint> point;
+            if (DragQueryPoint(drop, &at)) {
+                const QWidget *window = QWidget::find(reinterpret_cast<WId>(msg->hwnd));
+                const qreal ratio = window ? window->devicePixelRatioF() : 1.0;
+                point = qov::DropPoint{std::int32_t(at.x / ratio), std::int32_t(at.y / ratio)};
+            }
+            qov::processDropQueue().push(qov::win32::readDroppedFiles(drop), point);
             *result = 0;
             return true;
         }

@@ -22,7 +22,7 @@ bool hasLocalFiles(const QMimeData *mime)
     return false;
 }
 
-void queueLocalFiles(const QMimeData *mime)
+void queueLocalFiles(const QMimeData *mime, QPoint at)
 {
     if (!mime)
         return;
@@ -34,7 +34,7 @@ void queueLocalFiles(const QMimeData *mime)
         if (!path.isEmpty())
             paths.emplace_back(reinterpret_cast<const char16_t *>(path.utf16()), path.size());
     }
-    qov::processDropQueue().push(std::move(paths));
+    qov::processDropQueue().push(std::move(paths), qov::DropPoint{at.x(), at.y()});
 }
 
 } // namespace
@@ -53,8 +53,10 @@ bool HostWindow::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Drop) {
 
         const auto *widget = qobject_cast<QWidget *>(watched);
-        if (widget && widget->window() == this)
-            queueLocalFiles(static_cast<QDropEvent *>(event)->mimeData());
+        if (widget && widget->window() == this) {
+            const auto *drop = static_cast<QDropEvent *>(event);
+            queueLocalFiles(drop->mimeData(), widget->mapTo(this, drop->position().toPoint()));
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -34,14 +34,16 @@ void DropCoordinator::start()
     CrashLog::write(kTag, QStringLiteral("启动拖放监听"));
     try {
         NativeDrop &drop = NativeDrop::instance();
-        connect(&drop, &NativeDrop::dropped, this, &DropCoordinator::handle, Qt::QueuedConnection);
+        connect(&drop, &NativeDrop::dropped, this, [this](const QStringList &paths) {
+            handle(paths, NativeDrop::instance().lastDropPoint());
+        }, Qt::QueuedConnection);
         drop.startPolling();
     } catch (const std::exception &error) {
         CrashLog::write(kTag, QStringLiteral("启动失败: ") + errorText(error));
     }
 }
 
-void DropCoordinator::handle(const QStringList &paths)
+void DropCoordinator::handle(const QStringList &paths, std::optional<QPoint> at)
 {
     if (paths.isEmpty())
         return;
@@ -64,5 +66,5 @@ void DropCoordinator::handle(const QStringList &paths)
     if (skipped > 0)
         CrashLog::write(kTag, QStringLiteral("跳过 %1 个不可用项").arg(skipped));
     if (m_onDrop)
-        m_onDrop(kept);
+        m_onDrop(kept, at);
 }

@@ -67,6 +67,18 @@ QStringList NativeDrop::poll()
     return paths;
 }
 
+std::optional<QPoint> NativeDrop::lastDropPoint() const
+{
+    // Optional: a host without it still takes drops, into the folder shown.
+    using PointFn = std::int32_t (*)(std::int32_t *, std::int32_t *);
+    const auto pointFn = reinterpret_cast<PointFn>(ProcessSymbols::find("qov_last_drop_point"));
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    if (!pointFn || pointFn(&x, &y) != 1)
+        return std::nullopt;
+    return QPoint(x, y);
+}
+
 QCoro::Task<int> NativeDrop::dragOut(QStringList paths)
 {
     if (paths.isEmpty())

@@ -2,8 +2,11 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPoint>
 #include <QStringList>
 #include <QTimer>
+
+#include <optional>
 
 /// The application side of the host's drop queue: polls it every 200 ms and publishes each batch
 /// of dropped paths; starts drag-outs. Process-wide; the host's exports are bound at first use.
@@ -20,6 +23,8 @@ public:
     void startPolling();
     /// Takes what the host queued; a non-empty batch is also published through dropped().
     QStringList poll();
+    /// Where in the main window the newest drop landed, when the host tells.
+    std::optional<QPoint> lastDropPoint() const;
     /// -1 for no paths, else the host's HRESULT; returns when the drag has ended.
     QCoro::Task<int> dragOut(QStringList paths);
 

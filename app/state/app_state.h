@@ -112,6 +112,8 @@ public:
     /// Copies the clipboard's items into the folder shown, or moves them there when they were cut
     /// (the clipboard is empty afterwards). Names the folder holds are asked about as in a move.
     QCoro::Task<> paste(ConflictRun::Ask ask = {});
+    /// Moves or (`copy`) copies `items` (shown items) into `targetDir`, as a paste would.
+    QCoro::Task<> moveOrCopyShown(QList<FileItem> items, QString targetDir, bool copy, ConflictRun::Ask ask = {});
     /// What a move of the selection into the recycle bin did.
     struct TrashOutcome
     {
@@ -136,10 +138,11 @@ public:
     /// that is to ask, by `ask`; cancelling queues nothing.
     void downloadSelected(const QString &localDir, ConflictRun::Ask ask = {});
     void downloadOne(const FileItem &item, const QString &localDir, ConflictRun::Ask ask = {});
-    /// Uploads files and folders into the current folder. A file whose name the folder holds
-    /// is decided by the stored default or, when that is to ask, by `ask` (no `ask`: kept
-    /// beside the old one); cancelling queues nothing. Nothing is ever replaced unasked.
-    QCoro::Task<> uploadFiles(QStringList paths, ConflictRun::Ask ask = {});
+    /// Uploads files and folders into the current folder, or `into` another one. A file whose
+    /// name the folder holds is decided by the stored default or, when that is to ask, by `ask`
+    /// (no `ask`: kept beside the old one); cancelling queues nothing. Nothing is ever replaced
+    /// unasked.
+    QCoro::Task<> uploadFiles(QStringList paths, ConflictRun::Ask ask = {}, std::optional<QString> into = {});
     QCoro::Task<> waitQueueThenRefresh();
 
     // Search and quick folders (state/search.cpp)
@@ -214,6 +217,11 @@ private:
     /// True once the server has done it.
     QCoro::Task<bool> moveOrCopy(QList<SelectionPaths::FolderGroup> groups, QHash<QString, FileItem> known,
                                  QString targetDir, bool copy, ConflictRun::Ask ask);
+    /// `entries` into `targetDir` after the target rule's check; true once the server has done it.
+    QCoro::Task<bool> moveOrCopyEntries(QList<RemoteClipboard::Entry> entries, QString targetDir, bool copy,
+                                        ConflictRun::Ask ask);
+    /// Shown items as the folder each is in and its own name there.
+    QList<RemoteClipboard::Entry> entriesOf(const QList<FileItem> &items) const;
     /// The downloads' local names decided (see settleDownloadConflicts); false when cancelled.
     bool settleLocalNames(QList<std::pair<QString, QList<TransferManager::DownloadRecord>>> &files,
                           const QString &localDir, ConflictRun::Ask ask);

@@ -309,7 +309,7 @@ void AppState::downloadOne(const FileItem &item, const QString &localDir, Confli
     m_transferManager->enqueueDownload(files.first().second, dir, localDir);
 }
 
-QCoro::Task<> AppState::uploadFiles(QStringList paths, ConflictRun::Ask ask)
+QCoro::Task<> AppState::uploadFiles(QStringList paths, ConflictRun::Ask ask, std::optional<QString> into)
 {
     const std::shared_ptr<AlistApi> api = m_api;
     if (!m_transferManager || paths.isEmpty() || !api)
@@ -324,13 +324,13 @@ QCoro::Task<> AppState::uploadFiles(QStringList paths, ConflictRun::Ask ask)
     }
     const QPointer<AppState> self(this);
     TransferManager *manager = m_transferManager.get();
-    const QString target = m_currentPath;
+    const QString target = into.value_or(m_currentPath);
 
     // What the folder holds: the listing on screen, else a fresh one. Unknown (the listing
     // failed), or changed since: every upload still refuses to replace, and the server's
     // refusal names the file.
     QHash<QString, FileItem> existing;
-    if (!files.isEmpty() && !m_loading && !m_error) {
+    if (!files.isEmpty() && !m_loading && !m_error && target == m_currentPath && !isSearchMode()) {
         for (const FileItem &item : m_items)
             existing.insert(item.name(), item);
     } else if (!files.isEmpty()) {

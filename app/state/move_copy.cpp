@@ -188,7 +188,7 @@ QCoro::Task<bool> AppState::moveOrCopy(QList<SelectionPaths::FolderGroup> groups
     co_return true;
 }
 
-void AppState::clip(const QList<FileItem> &items, bool cut)
+QList<RemoteClipboard::Entry> AppState::entriesOf(const QList<FileItem> &items) const
 {
     QList<RemoteClipboard::Entry> entries;
     for (const FileItem &item : items) {
@@ -196,7 +196,12 @@ void AppState::clip(const QList<FileItem> &items, bool cut)
         entries.append({folder, FileItem(name, item.size(), item.isDir(), item.modified(), item.sign(),
                                          item.thumb(), item.type())});
     }
-    m_clipboard.set(std::move(entries), cut && !items.isEmpty());
+    return entries;
+}
+
+void AppState::clip(const QList<FileItem> &items, bool cut)
+{
+    m_clipboard.set(entriesOf(items), cut && !items.isEmpty());
     notify();
 }
 
@@ -213,15 +218,34 @@ QCoro::Task<> AppState::paste(ConflictRun::Ask ask)
     if (m_clipboard.isEmpty() || !m_api)
         co_return;
     const RemoteClipboard clip = m_clipboard;
-    const QString target = m_currentPath;
-    if (const std::optional<QString> refused = TargetRule::refusal(clip.paths(), target, !clip.cut())) {
+    const QPointer<AppState> self(this);
+    const bool done = co_await moveOrCopyEntries(clip.entries(), m_currentPath, !clip.cut(), std::move(ask));
+    // What was cut is where it belongs now: it cannot be moved a second time.
+    if (done && self && clip.cut() && m_clipboard.generation() == clip.generation())
+        clearClipboard();
+}
+
+QCoro::Task<> AppState::moveOrCopyShown(QList<FileItem> items, QString targetDir, bool copy, ConflictRun::Ask ask)
+{
+    co_await moveOrCopyEntries(entriesOf(items), std::move(targetDir), copy, std::move(ask));
+}
+
+QCoro::Task<bool> AppState::moveOrCopyEntries(QList<RemoteClipboard::Entry> entries, QString targetDir, bool copy,
+                                              ConflictRun::Ask ask)
+{
+    if (entries.isEmpty() || !m_api)
+        co_return false;
+    QStringList paths;
+    for (const RemoteClipboard::Entry &entry : entries)
+        paths.append(RemotePaths::child(entry.folder, entry.item.name()));
+    if (const std::optional<QString> refused = TargetRule::refusal(paths, targetDir, copy)) {
         m_error = *refused;
         notify();
-        co_return;
+        co_return false;
     }
     QList<SelectionPaths::FolderGroup> groups;
     QHash<QString, FileItem> known;
-    for (const RemoteClipboard::Entry &entry : clip.entries()) {
+    for (const RemoteClipboard::Entry &entry : entries) {
         known.insert(RemotePaths::child(entry.folder, entry.item.name()), entry.item);
         const auto sameFolder = [&entry](const SelectionPaths::FolderGroup &g) { return g.folder == entry.folder; };
         const auto group = std::find_if(groups.begin(), groups.end(), sameFolder);
@@ -230,9 +254,5 @@ QCoro::Task<> AppState::paste(ConflictRun::Ask ask)
         else
             groups.append(SelectionPaths::FolderGroup{entry.folder, {entry.item.name()}});
     }
-    const QPointer<AppState> self(this);
-    const bool done = co_await moveOrCopy(groups, known, target, !clip.cut(), std::move(ask));
-    // What was cut is where it belongs now: it cannot be moved a second time.
-    if (done && self && clip.cut() && m_clipboard.generation() == clip.generation())
-        clearClipboard();
+    co_return co_await moveOrCopy(groups, known, targetDir, copy, std::move(ask));
 }

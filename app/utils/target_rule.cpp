@@ -2,6 +2,8 @@
 
 #include "utils/remote_paths.h"
 
+#include <algorithm>
+
 namespace TargetRule {
 
 std::optional<QString> refusal(const QStringList &sources, const QString &target, bool copy)
@@ -16,6 +18,20 @@ std::optional<QString> refusal(const QStringList &sources, const QString &target
             return QStringLiteral("“%1”已在这个文件夹中，请选择别的文件夹").arg(name);
     }
     return std::nullopt;
+}
+
+DropVerdict dropOnto(const QStringList &sources, const QString &target, bool copy)
+{
+    if (sources.isEmpty() || sources.contains(target))
+        return {};
+    const bool home = std::all_of(sources.cbegin(), sources.cend(), [&target](const QString &source) {
+        return RemotePaths::parent(source) == target;
+    });
+    if (home)
+        return {};
+    if (std::optional<QString> reason = refusal(sources, target, copy))
+        return {DropVerdict::Kind::Refused, *reason};
+    return {DropVerdict::Kind::Go};
 }
 
 } // namespace TargetRule

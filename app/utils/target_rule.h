@@ -14,4 +14,16 @@ namespace TargetRule {
 /// there makes a second one beside it).
 std::optional<QString> refusal(const QStringList &sources, const QString &target, bool copy);
 
+/// What letting dragged items go over a folder does.
+struct DropVerdict
+{
+    enum class Kind { Nothing, Refused, Go };
+    Kind kind = Kind::Nothing;
+    QString reason = {}; ///< why not, for Refused
+};
+
+/// Dropping `sources` on `target`: nothing when `target` is one of them or the folder that holds
+/// them all (a drop back where the items came from), refused for the reasons of refusal(), else go.
+DropVerdict dropOnto(const QStringList &sources, const QString &target, bool copy);
+
 } // namespace TargetRule

@@ -1,6 +1,6 @@
 // The file browser as Explorer taught people to use it, against the test server: a table of keys
-// and what each does to the listing, cut / copy / paste inside the program and of local files,
-// the selection's bar, and where downloads are saved.
+// and what each does to the listing, a table of drop targets for dragged items, cut / copy /
+// paste inside the program and of local files, the selection's bar, and where downloads are saved.
 
 #include "alist_test_server.h"
 #include "dialog_watch.h"
@@ -14,7 +14,9 @@
 #include "ui/pages/home_actions.h"
 #include "ui/pages/home_bars.h"
 #include "ui/pages/home_page.h"
+#include "ui/views/category_tabs.h"
 #include "ui/views/file_list_model.h"
+#include "ui/views/file_pointer.h"
 #include "ui/views/file_table.h"
 
 #include <QClipboard>
@@ -135,6 +137,42 @@ private:
         }
     }
 
+    /// The middle of a drop target on the screen: "row:name", "crumb:N" (the path's Nth entry),
+    /// "tab:label".
+    static QPoint targetPoint(const Screen &screen, const QString &target)
+    {
+        const QString kind = target.section(u':', 0, 0);
+        const QString what = target.section(u':', 1);
+        if (kind == u"row") {
+            FileListModel *model = screen.browser()->table()->model();
+            for (int row = 0; row < model->rowCount(); ++row) {
+                if (model->itemAt(row).name() == what) {
+                    const QRect rect = screen.view()->visualRect(model->index(row));
+                    return screen.view()->viewport()->mapToGlobal(rect.center());
+                }
+            }
+        } else if (kind == u"crumb") {
+            QPushButton *entry = screen.browser()->pathBar()->entries().value(what.toInt());
+            if (entry)
+                return entry->mapToGlobal(entry->rect().center());
+        } else if (kind == u"tab") {
+            for (QPushButton *tab : screen.browser()->toolBar()->tabs()->tabs()) {
+                if (tab->text() == what)
+                    return tab->mapToGlobal(tab->rect().center());
+            }
+        }
+        qWarning() << "no drop target" << target;
+        return {};
+    }
+
+    static void sendMouse(QWidget *to, QEvent::Type type, QPoint global, Qt::MouseButtons buttons,
+                          Qt::KeyboardModifiers modifiers)
+    {
+        QMouseEvent event(type, to->mapFromGlobal(global), global,
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, modifiers);
+        QApplication::sendEvent(to, &event);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -214,6 +252,97 @@ private slots:
         }
         QTest::qWait(100);
         QCOMPARE(dialogs.titles, QStringList());
+    }
+
+    void dragOnto_data()
+    {
+        QTest::addColumn<QString>("start"); // below the test's folder
+        QTest::addColumn<QStringList>("marked");
+        QTest::addColumn<QString>("dragged");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("how"); // "", "Ctrl", or "Esc" pressed before letting go
+        // The folder lit while over the target: below the test's folder, "=" and a whole path, "-" none.
+        QTest::addColumn<QString>("lit");
+        QTest::addColumn<QStringList>("there"); // below the test's folder afterwards
+        QTest::addColumn<QStringList>("gone");
+
+        QTest::newRow("onto a folder row: moved")
+            << "" << QStringList() << "a.txt" << "row:sub" << "" << "/sub" << QStringList{"sub/a.txt", "b.txt"}
+            << QStringList{"a.txt"};
+        QTest::newRow("with Ctrl: copied") << "" << QStringList() << "a.txt" << "row:sub" << "Ctrl" << "/sub"
+                                           << QStringList{"sub/a.txt", "a.txt"} << QStringList();
+        QTest::newRow("a marked item takes the selection")
+            << "" << QStringList{"a.txt", "b.txt"} << "b.txt" << "row:sub" << "" << "/sub"
+            << QStringList{"sub/a.txt", "sub/b.txt", "c.txt"} << QStringList{"a.txt", "b.txt"};
+        QTest::newRow("an unmarked item goes alone")
+            << "" << QStringList{"a.txt"} << "c.txt" << "row:sub" << "" << "/sub"
+            << QStringList{"sub/c.txt", "a.txt"} << QStringList{"c.txt"};
+        QTest::newRow("onto a path entry: up a level") << "/sub" << QStringList() << "inner.txt" << "crumb:1" << ""
+                                                       << "" << QStringList{"inner.txt"} << QStringList{"sub/inner.txt"};
+        QTest::newRow("onto a quick-folder tab") << "/sub" << QStringList() << "inner.txt" << "tab:全部" << ""
+                                                 << "=/" << QStringList{"../inner.txt"} << QStringList{"sub/inner.txt"};
+        QTest::newRow("onto the current folder's entry: nothing")
+            << "" << QStringList() << "a.txt" << "crumb:1" << "" << "-" << QStringList{"a.txt"} << QStringList();
+        QTest::newRow("a folder onto itself: nothing") << "" << QStringList() << "sub" << "row:sub" << "" << "-"
+                                                       << QStringList{"sub/inner.txt"} << QStringList();
+        QTest::newRow("Esc gives up") << "" << QStringList() << "a.txt" << "row:sub" << "Esc" << "/sub"
+                                      << QStringList{"a.txt"} << QStringList{"sub/a.txt"};
+    }
+
+    // Items held for a moment and dragged onto a folder go there; the folder lights up while they
+    // are over it, and the card says what letting go does.
+    void dragOnto()
+    {
+        QFETCH(QString, start);
+        QFETCH(QStringList, marked);
+        QFETCH(QString, dragged);
+        QFETCH(QString, target);
+        QFETCH(QString, how);
+        QFETCH(QString, lit);
+        QFETCH(QStringList, there);
+        QFETCH(QStringList, gone);
+        const QString root = folder();
+        Screen screen = shownAt(root + start);
+        DialogLog dialogs;
+        for (const FileItem &item : screen.state->displayItems()) {
+            if (marked.contains(item.name()))
+                screen.state->toggleSelect(item);
+        }
+        QWidget *viewport = screen.view()->viewport();
+        const auto pointer = screen.view()->findChild<FilePointer *>();
+        QVERIFY(pointer);
+        const QPoint from = targetPoint(screen, QStringLiteral("row:") + dragged);
+        const Qt::KeyboardModifiers modifiers = how == u"Ctrl" ? Qt::ControlModifier : Qt::NoModifier;
+        sendMouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::NoModifier);
+        QTest::qWait(FilePointer::kHoldMs + 50);
+        sendMouse(viewport, QEvent::MouseMove, from + QPoint(0, 12), Qt::LeftButton, Qt::NoModifier);
+        QVERIFY(pointer->drag());
+        const QPoint to = targetPoint(screen, target);
+        sendMouse(viewport, QEvent::MouseMove, to, Qt::LeftButton, modifiers);
+        if (lit == u"-") {
+            QCOMPARE(pointer->drag()->litFolder(), std::nullopt);
+            QVERIFY(!pointer->drag()->highlight()->isVisible());
+        } else {
+            QCOMPARE(pointer->drag()->litFolder().value_or(QString()), lit.startsWith(u'=') ? lit.mid(1) : root + lit);
+            QVERIFY(pointer->drag()->highlight()->isVisible());
+            QVERIFY(pointer->drag()->caption().startsWith(how == u"Ctrl" ? QStringLiteral("复制到")
+                                                                          : QStringLiteral("移动到")));
+        }
+        if (how == u"Esc") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QVERIFY(!pointer->drag());
+        }
+        sendMouse(viewport, QEvent::MouseButtonRelease, to, Qt::NoButton, modifiers);
+        QVERIFY(!pointer->drag());
+        const QString base = root.mid(1) + u'/';
+        for (const QString &path : there)
+            QTRY_VERIFY2(QFileInfo::exists(local(base + path)), qPrintable(path));
+        for (const QString &path : gone)
+            QTRY_VERIFY2(!QFileInfo::exists(local(base + path)), qPrintable(path));
+        QTest::qWait(50);
+        QCOMPARE(dialogs.titles, QStringList());
+        QCOMPARE(screen.state->error().value_or(QString()), QString());
+        QCOMPARE(screen.state->currentPath(), root + start); // a tap never happened
     }
 
     // Ctrl+C / Ctrl+X then Ctrl+V copies or moves into the folder shown; what was cut is drawn

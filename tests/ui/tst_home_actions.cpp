@@ -652,6 +652,13 @@ private slots:
         QTRY_VERIFY(QFileInfo::exists(local(folder.mid(1) + QStringLiteral("/album/in.txt"))));
         QTRY_VERIFY(QFileInfo::exists(local(folder.mid(1) + QStringLiteral("/two.txt"))));
 
+        // Dropped on a folder row: into that folder.
+        QDir().mkpath(local(folder.mid(1) + QStringLiteral("/inbox")));
+        screen.page->actions().onDropUpload({source + QStringLiteral("/one.txt")}, folder + QStringLiteral("/inbox"));
+        QCOMPARE(feedback(screen.page.get()),
+            QStringLiteral("正在上传 1 个文件 到 %1/inbox…").arg(folder));
+        QTRY_VERIFY(QFileInfo::exists(local(folder.mid(1) + QStringLiteral("/inbox/one.txt"))));
+
         screen.page->actions().onDropUpload({});
         QCOMPARE(feedback(screen.page.get()),
             QStringLiteral("没有可上传的文件（可能是不支持的快捷方式）"));

@@ -46,18 +46,17 @@ public:
         HomeActions::onItemTap(item);
     }
     void showContextMenuAt(const FileItem &item, QPoint) override { menus.append(item.name()); }
-    void dragOutToExplorer(const FileItem &item) override
+    void dragOutToExplorer(const FileItem &item) override { dragged.append(item.name()); }
+    void onDropUpload(const QStringList &paths, const std::optional<QString> &into) override
     {
-        dragged.append(item.name());
-        if (onDrag)
-            onDrag();
+        dropped += paths;
+        droppedInto.append(into.value_or(QString()));
     }
-    void onDropUpload(const QStringList &paths) override { dropped += paths; }
     QStringList opened;
     QStringList menus;
     QStringList dragged;
     QStringList dropped;
-    std::function<void()> onDrag;
+    QStringList droppedInto; ///< "" for the folder shown
 };
 
 QStringList names(const QList<FileItem> &items)
@@ -202,11 +201,10 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, check.center());
         QVERIFY(!state->isSelected(QStringLiteral("a.txt")));
 
-        // Held for half a second, then moved: the row is dragged out, faded while it goes.
+        // Held for half a second, then moved: the row is dragged, faded while it goes; out of the
+        // window it goes to the desktop.
         state->clearSelection();
         FileListModel *model = page.browser()->table()->model();
-        int fadedRow = -1;
-        recorded->onDrag = [&] { fadedRow = model->draggingRow(); };
         const QPoint from = rowCentre(list, 2);
         QTest::mousePress(list->viewport(), Qt::LeftButton, {}, from);
         QMouseEvent early(QEvent::MouseMove, from + QPoint(30, 0), list->viewport()->mapToGlobal(from + QPoint(30, 0)),
@@ -221,8 +219,14 @@ private slots:
         QMouseEvent move(QEvent::MouseMove, from + QPoint(30, 0), list->viewport()->mapToGlobal(from + QPoint(30, 0)),
                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(list->viewport(), &move);
+        QCOMPARE(model->draggingRow(), 2);
+        QVERIFY(recorded->dragged.isEmpty()); // still inside the window
+        const QPoint outside = page.mapToGlobal(QPoint(page.width() + 40, 10));
+        QMouseEvent away(QEvent::MouseMove, list->viewport()->mapFromGlobal(outside), outside, Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &away);
         QCOMPARE(recorded->dragged, QStringList{"b.txt"});
-        QCOMPARE(fadedRow, 2);
+        QCOMPARE(model->draggingRow(), -1);
         QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, from + QPoint(30, 0));
         QCOMPARE(model->draggingRow(), -1);
         QTest::qWait(QApplication::doubleClickInterval() + 100);
@@ -295,6 +299,19 @@ private slots:
             DropCoordinator::instance().handle({local});
             QCOMPARE(recorded->dropped, QStringList{local});
             state->goSection(HomeSection::Files);
+
+            // In the file list, files dropped on a folder row go into that folder; anywhere else
+            // (or where the host does not say) into the folder shown.
+            page.resize(1200, 800);
+            openAndWait(*state, QStringLiteral("/files/docs"));
+            QListView *list = page.browser()->table()->listView();
+            QTRY_VERIFY(list->isVisible());
+            const QPoint onSub = list->viewport()->mapTo(&page, rowCentre(list, 0));
+            const QPoint onFile = list->viewport()->mapTo(&page, rowCentre(list, 1));
+            DropCoordinator::instance().handle({local}, onSub);
+            DropCoordinator::instance().handle({local}, onFile);
+            DropCoordinator::instance().handle({local});
+            QCOMPARE(recorded->droppedInto, (QStringList{"", "/files/docs/sub", "", ""}));
         }
         // The page is gone: the coordinator must not call into it any more.
         QVERIFY(!DropCoordinator::instance().hasOnDrop());

@@ -51,6 +51,10 @@ private slots:
         const QUrl local = QUrl::fromLocalFile(QStringLiteral("/home/ann/照片 1.jpg"));
         drop(window, zone, {local, QUrl(QStringLiteral("https://example.org/x"))});
         QCOMPARE(takeAll(), QStringList{"/home/ann/照片 1.jpg"});
+        // With the place in the window, where the application tells the folder it landed on.
+        const std::optional<qov::DropPoint> at = qov::processDropQueue().lastPoint();
+        QVERIFY(at);
+        QCOMPARE(QPoint(at->x, at->y), zone->mapTo(&window, QPoint(5, 5)));
 
         drop(window, &window, {QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt"))});
         QCOMPARE(takeAll(), QStringList{"/tmp/a.txt"});

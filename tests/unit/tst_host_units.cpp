@@ -62,6 +62,23 @@ private slots:
         QCOMPARE(QString::fromUtf16(out[1]), QStringLiteral("/y"));
         qov_free_drop_strings();
         QCOMPARE(qov_drop_count(), 0);
+
+        // Where the newest drop landed, when the window said.
+        std::int32_t x = -1;
+        std::int32_t y = -1;
+        QCOMPARE(qov_last_drop_point(&x, &y), 0);
+        qov::processDropQueue().push({u16("/z")}, qov::DropPoint{120, 48});
+        QCOMPARE(qov_last_drop_point(&x, &y), 1);
+        QCOMPARE(QPoint(x, y), QPoint(120, 48));
+        qov::processDropQueue().push({}, qov::DropPoint{1, 1}); // nothing dropped: nothing changes
+        QCOMPARE(qov_last_drop_point(&x, &y), 1);
+        QCOMPARE(QPoint(x, y), QPoint(120, 48));
+        qov::processDropQueue().push({u16("/w")});
+        QCOMPARE(qov_last_drop_point(&x, &y), 0);
+        QCOMPARE(qov_last_drop_point(nullptr, &y), 0);
+        const char16_t *rest[2] = {};
+        qov_take_drops(rest, 2);
+        qov_free_drop_strings();
     }
 
     void dragOutArgument_data()

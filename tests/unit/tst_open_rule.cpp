@@ -200,6 +200,42 @@ private slots:
         QCOMPARE(TargetRule::refusal(sources, target, copy).value_or(QString()), refusal);
     }
 
+    void drops_data()
+    {
+        QTest::addColumn<QStringList>("sources");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("reason");
+        const int nothing = int(TargetRule::DropVerdict::Kind::Nothing);
+        const int refused = int(TargetRule::DropVerdict::Kind::Refused);
+        const int go = int(TargetRule::DropVerdict::Kind::Go);
+        QTest::newRow("onto a sibling folder") << QStringList{"/a/x.txt", "/a/y"} << "/a/z" << false << go << "";
+        QTest::newRow("back on its own folder") << QStringList{"/a/x.txt", "/a/y"} << "/a" << false << nothing << "";
+        QTest::newRow("own folder with Ctrl too") << QStringList{"/a/x.txt"} << "/a" << true << nothing << "";
+        QTest::newRow("a dragged folder under the pointer") << QStringList{"/a/x.txt", "/a/y"} << "/a/y" << false
+                                                            << nothing << "";
+        QTest::newRow("into a folder inside a dragged one")
+            << QStringList{"/a/y"} << "/a/y/z" << true << refused << "不能把“y”复制到它自己里面，请选择别的文件夹";
+        QTest::newRow("search results, one already there")
+            << QStringList{"/a/x.txt", "/b/w.txt"} << "/b" << false << refused << "“w.txt”已在这个文件夹中，请选择别的文件夹";
+        QTest::newRow("search results copied to one's folder") << QStringList{"/a/x.txt", "/b/w.txt"} << "/b" << true
+                                                               << go << "";
+        QTest::newRow("up to the root") << QStringList{"/a/x.txt"} << "/" << false << go << "";
+    }
+
+    void drops()
+    {
+        QFETCH(QStringList, sources);
+        QFETCH(QString, target);
+        QFETCH(bool, copy);
+        QFETCH(int, kind);
+        QFETCH(QString, reason);
+        const TargetRule::DropVerdict verdict = TargetRule::dropOnto(sources, target, copy);
+        QCOMPARE(int(verdict.kind), kind);
+        QCOMPARE(verdict.reason, reason);
+    }
+
     void typedPaths_data()
     {
         QTest::addColumn<QString>("typed");

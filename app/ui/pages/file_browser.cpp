@@ -2,7 +2,10 @@
 
 #include "ui/pages/home_actions.h"
 #include "ui/pages/home_bars.h"
+#include "ui/views/category_tabs.h"
 #include "ui/views/file_table.h"
+
+#include <QPushButton>
 
 #include <QVBoxLayout>
 
@@ -20,6 +23,11 @@ FileBrowser::FileBrowser(AppState &state, HomeActions &actions, const QovTheme &
         actions.showContextMenuAt(item, at);
     };
     tableActions.onDragOut = [&actions](const FileItem &item) { actions.dragOutToExplorer(item); };
+    tableActions.dropSpotAt = [this](QPoint global) { return dropSpotAt(global); };
+    tableActions.onDropOnto = [&actions](const QList<FileItem> &items, const QString &folder, bool copy) {
+        actions.dropOnto(items, folder, copy);
+    };
+    tableActions.onDropRefused = [&actions](const QString &reason) { actions.toast(reason); };
     m_table = new FileTable(state, theme, tableActions, thumbnails, this);
     m_status = new StatusBar(state, theme, this);
 
@@ -32,6 +40,21 @@ FileBrowser::FileBrowser(AppState &state, HomeActions &actions, const QovTheme &
     layout->addWidget(m_error);
     layout->addWidget(m_table, 1);
     layout->addWidget(m_status);
+}
+
+std::optional<DropSpot> FileBrowser::dropSpotAt(QPoint global) const
+{
+    if (std::optional<DropSpot> row = m_table->folderSpotAt(global))
+        return row;
+    for (QPushButton *entry : m_path->entries()) {
+        if (std::optional<DropSpot> spot = dropSpotOn(entry, global))
+            return spot;
+    }
+    for (QPushButton *tab : m_tools->tabs()->tabs()) {
+        if (std::optional<DropSpot> spot = dropSpotOn(tab, global))
+            return spot;
+    }
+    return std::nullopt;
 }
 
 void FileBrowser::sync()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/theme/qov_theme.h"
+#include "ui/views/item_drag.h"
 
 #include <QWidget>
 
@@ -30,6 +31,9 @@ public:
     ErrorBar *errorBar() const { return m_error; }
     FileTable *table() const { return m_table; }
     StatusBar *statusBar() const { return m_status; }
+    /// The folder under a point on the screen that dragged items may go to: a folder row or tile,
+    /// a path entry, a quick-folder tab.
+    std::optional<DropSpot> dropSpotAt(QPoint global) const;
 
 private:
     TopBar *m_top = nullptr;

@@ -81,6 +81,10 @@ public:
     TargetDialog::Setup targetSetup(bool copy, const QStringList &sources) const;
     /// The key of the signed-in account's own memories ("" when nobody is signed in).
     QString account() const;
+    /// Items dragged onto `folder`: moved there, or (`copy`) copied, names it holds asked about.
+    virtual void dropOnto(const QList<FileItem> &items, const QString &folder, bool copy);
+    /// A short notice over the page.
+    void toast(const QString &text) const;
     /// Deletes the selection, else `clicked` alone, for good once the user agrees.
     virtual void confirmDeleteForever(const std::optional<FileItem> &clicked = std::nullopt);
     /// Downloads the selection, else `item` alone, into a folder the user picks.
@@ -103,8 +107,9 @@ public:
     virtual void dragOutToExplorer(const FileItem &item);
     virtual void pickAndUpload();
     virtual void pickFolderAndUpload();
-    /// Files dropped on the window: uploaded into the current folder.
-    virtual void onDropUpload(const QStringList &paths);
+    /// Files dropped on the window: uploaded into the current folder, or `into` the folder they
+    /// were dropped on.
+    virtual void onDropUpload(const QStringList &paths, const std::optional<QString> &into = std::nullopt);
     /// "2 个文件、1 个文件夹": files first, then folders, each part only when there are some.
     static QString dropSummary(const QStringList &paths);
     /// The settings' download folder when it exists, else the system's default.
@@ -116,7 +121,6 @@ public:
 protected:
     /// True while the page can show dialogs and notices.
     bool pageShown() const;
-    void toast(const QString &text) const;
     void snack(const QString &text, int milliseconds) const;
     /// The window that previews cover.
     QWidget *window() const;

@@ -181,6 +181,13 @@ void HomeActions::pickTarget(bool copy, const std::optional<FileItem> &clicked)
         fireAndForget(m_state.moveSelected(*target, conflictQuestion()));
 }
 
+void HomeActions::dropOnto(const QList<FileItem> &items, const QString &folder, bool copy)
+{
+    if (items.isEmpty())
+        return;
+    fireAndForget(m_state.moveOrCopyShown(items, folder, copy, conflictQuestion()));
+}
+
 void HomeActions::confirmDelete()
 {
     confirmDeleteOf(std::nullopt);

@@ -180,10 +180,11 @@ QCoro::Task<> runDragOut(DragOutJob job)
     }
 }
 
-QCoro::Task<> uploadDrop(QPointer<AppState> state, QStringList paths, ConflictRun::Ask ask)
+QCoro::Task<> uploadDrop(QPointer<AppState> state, QStringList paths, ConflictRun::Ask ask,
+                         std::optional<QString> into)
 {
     try {
-        co_await state->uploadFiles(paths, std::move(ask));
+        co_await state->uploadFiles(paths, std::move(ask), std::move(into));
     } catch (const std::exception &error) {
         CrashLog::write(
             QStringLiteral("DROP"), QStringLiteral("上传入队异常: ") + errorText(error));
@@ -316,7 +317,7 @@ void HomeActions::pickFolderAndUpload()
         fireAndForget(m_state.uploadFiles({*folder}, conflictQuestion()));
 }
 
-void HomeActions::onDropUpload(const QStringList &paths)
+void HomeActions::onDropUpload(const QStringList &paths, const std::optional<QString> &into)
 {
     if (!pageShown())
         return;
@@ -324,8 +325,8 @@ void HomeActions::onDropUpload(const QStringList &paths)
         toast(QStringLiteral("没有可上传的文件（可能是不支持的快捷方式）"));
         return;
     }
-    toast(QStringLiteral("正在上传 %1 到 %2…").arg(dropSummary(paths), m_state.currentPath()));
-    fireAndForget(uploadDrop(&m_state, paths, conflictQuestion()));
+    toast(QStringLiteral("正在上传 %1 到 %2…").arg(dropSummary(paths), into.value_or(m_state.currentPath())));
+    fireAndForget(uploadDrop(&m_state, paths, conflictQuestion(), into));
 }
 
 void HomeActions::dragOutToExplorer(const FileItem &item)

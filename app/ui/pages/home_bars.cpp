@@ -431,6 +431,7 @@ void PathBar::sync()
             auto *entry = new QPushButton(segments.at(index), row);
             entry->setProperty("role", last ? QStringLiteral("crumbLast") : QStringLiteral("crumb"));
             entry->setCursor(Qt::PointingHandCursor);
+            entry->setProperty("dropFolder", m_state.pathAtSegment(index));
             connect(entry, &QPushButton::clicked, this, [this, index] {
                 fireAndForget(m_state.open(m_state.pathAtSegment(index)));
             });

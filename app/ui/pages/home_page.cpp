@@ -74,6 +74,11 @@ HomePage::HomePage(AppState &state, const QovTheme &theme, std::unique_ptr<HomeA
 
     HomeActions *handler = m_actions.get();
     m_zone = new DropZone(row, theme, [handler](const QStringList &paths) { handler->onDropUpload(paths); }, this);
+    m_zone->setSpotAt([this](QPoint global) -> std::optional<DropSpot> {
+        if (m_state.section() != HomeSection::Files || !m_browser->isVisible())
+            return std::nullopt;
+        return m_browser->table()->folderSpotAt(global);
+    });
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_zone);
@@ -193,6 +198,14 @@ void HomePage::endSessionViews()
     delete m_panel;
 }
 
+std::optional<QString> HomePage::dropFolderAt(std::optional<QPoint> inWindow) const
+{
+    if (!inWindow || m_state.section() != HomeSection::Files || !m_browser->isVisible())
+        return std::nullopt;
+    const std::optional<DropSpot> spot = m_browser->table()->folderSpotAt(window()->mapToGlobal(*inWindow));
+    return spot ? std::optional<QString>(spot->folder) : std::nullopt;
+}
+
 void HomePage::sync()
 {
     const HomeSection section = m_state.section();
@@ -200,8 +213,9 @@ void HomePage::sync()
     // to the same handler; in the settings only the coordinator's path remains.
     m_zone->setAcceptDrops(section != HomeSection::Settings);
     if (!DropCoordinator::instance().hasOnDrop()) {
-        HomeActions *handler = m_actions.get();
-        DropCoordinator::instance().setOnDrop([handler](const QStringList &paths) { handler->onDropUpload(paths); });
+        DropCoordinator::instance().setOnDrop([this](const QStringList &paths, std::optional<QPoint> at) {
+            m_actions->onDropUpload(paths, dropFolderAt(at));
+        });
     }
     showSection(section);
     syncTransferPanel();

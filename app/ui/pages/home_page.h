@@ -46,6 +46,9 @@ public:
     ThumbnailLoader *thumbnails() const { return m_thumbnails; }
     /// The card over the file list's bottom-right corner; none without a transfer queue.
     TransferPanel *transferPanel() const;
+    /// The folder row or tile at a point of the window (where files from the desktop were
+    /// dropped), while the file list is shown.
+    std::optional<QString> dropFolderAt(std::optional<QPoint> inWindow) const;
 
 signals:
     /// The settings page stored another theme mode ("system", "light", "dark").

@@ -61,6 +61,7 @@ void CategoryTabs::sync()
             tab->setCheckable(true);
             tab->setCursor(Qt::PointingHandCursor);
             tab->setFocusPolicy(Qt::TabFocus);
+            tab->setProperty("dropFolder", paths.at(index));
             connect(tab, &QPushButton::clicked, this, [this, index] {
                 fireAndForget(m_state.switchCategory(index));
             });

@@ -35,6 +35,20 @@ DropOverlay::DropOverlay(const QovTheme &theme, QWidget *parent)
     hide();
 }
 
+void DropOverlay::setSpot(std::optional<QRect> area, const QString &label)
+{
+    if (area == m_area && label == m_label)
+        return;
+    m_area = area;
+    m_label = label;
+    update();
+}
+
+QString DropOverlay::text() const
+{
+    return m_area ? QStringLiteral("松开即可上传到“%1”").arg(m_label) : QStringLiteral("松开即可上传到当前目录");
+}
+
 void DropOverlay::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -42,6 +56,30 @@ void DropOverlay::paintEvent(QPaintEvent *)
     QColor layer = m_theme.primary;
     layer.setAlphaF(0.12);
     painter.fillRect(rect(), layer);
+
+    if (m_area) {
+        // The folder framed, and a pill at the bottom that leaves the rows in sight.
+        QColor fill = m_theme.primary;
+        fill.setAlphaF(0.16);
+        painter.setPen(QPen(m_theme.primary, 2));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(*m_area).adjusted(1, 1, -1, -1), 6, 6);
+        QFont font = painter.font();
+        font.setPixelSize(14);
+        font.setWeight(QFont::DemiBold);
+        painter.setFont(font);
+        const QString line = QFontMetrics(font).elidedText(text(), Qt::ElideMiddle, width() - 80);
+        const int pillWidth = QFontMetrics(font).horizontalAdvance(line) + 64;
+        const QRectF pill((width() - pillWidth) / 2.0, height() - 72, pillWidth, 44);
+        painter.setPen(QPen(m_theme.primary, 2));
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(pill, 22, 22);
+        painter.drawPixmap(QPointF(pill.left() + 20, pill.center().y() - 10),
+                           Icons::pixmap(QStringLiteral("cloud_upload"), m_theme.primary, 20));
+        painter.setPen(QColor(QovTheme::kDarkText));
+        painter.drawText(pill.adjusted(48, 0, -16, 0), Qt::AlignVCenter | Qt::AlignLeft, line);
+        return;
+    }
 
     const QSize cardSize(320, 180);
     const QRectF card(QPointF((width() - cardSize.width()) / 2.0, (height() - cardSize.height()) / 2.0), cardSize);
@@ -58,8 +96,7 @@ void DropOverlay::paintEvent(QPaintEvent *)
     font.setWeight(QFont::DemiBold);
     painter.setFont(font);
     painter.setPen(QColor(QovTheme::kDarkText));
-    painter.drawText(QRectF(card.left(), card.top() + 104, card.width(), 40), Qt::AlignCenter,
-                     QStringLiteral("松开即可上传到当前目录"));
+    painter.drawText(QRectF(card.left(), card.top() + 104, card.width(), 40), Qt::AlignCenter, text());
 }
 
 DropZone::DropZone(QWidget *child, const QovTheme &theme,
@@ -84,6 +121,8 @@ void DropZone::resizeEvent(QResizeEvent *event)
 void DropZone::setHover(bool hover)
 {
     m_hover = hover;
+    if (!hover)
+        m_overlay->setSpot(std::nullopt, QString());
     m_overlay->setVisible(hover);
     if (hover)
         m_overlay->raise();
@@ -97,6 +136,22 @@ void DropZone::dragEnterEvent(QDragEnterEvent *event)
     }
     event->acceptProposedAction();
     setHover(true);
+}
+
+void DropZone::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!isFileDrag(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    const std::optional<DropSpot> spot = m_spotAt ? m_spotAt(mapToGlobal(event->position().toPoint())) : std::nullopt;
+    if (spot && spot->widget) {
+        const QRect area(spot->widget->mapTo(this, spot->rect.topLeft()), spot->rect.size());
+        m_overlay->setSpot(area, spot->label);
+    } else {
+        m_overlay->setSpot(std::nullopt, QString());
+    }
 }
 
 void DropZone::dragLeaveEvent(QDragLeaveEvent *event)

@@ -1,18 +1,14 @@
 #include "ui/views/file_pointer.h"
 
 #include "state/app_state.h"
-#include "ui/theme/icons.h"
 #include "ui/views/file_cursor.h"
 #include "ui/views/file_delegates.h"
 #include "ui/views/file_list_model.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QGraphicsDropShadowEffect>
-#include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 
 FilePointer::FilePointer(QAbstractItemView *view, FileListModel *model, AppState &state,
                          const FileTableActions *actions, const QovTheme &theme, bool rows,
@@ -41,7 +37,7 @@ FilePointer::FilePointer(QAbstractItemView *view, FileListModel *model, AppState
 
 FilePointer::~FilePointer()
 {
-    delete m_feedback;
+    delete m_drag;
 }
 
 int FilePointer::rowAt(const QPoint &pos) const
@@ -60,6 +56,19 @@ bool FilePointer::onCheckBox(const QPoint &pos) const
 
 bool FilePointer::eventFilter(QObject *watched, QEvent *event)
 {
+    // While items are dragged every key is the drag's: Esc gives up, Ctrl turns a move into a copy.
+    if (m_drag && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease
+                   || event->type() == QEvent::ShortcutOverride)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (event->type() == QEvent::KeyPress && key->key() == Qt::Key_Escape) {
+            endDrag();
+        } else if (key->key() == Qt::Key_Control && event->type() != QEvent::ShortcutOverride) {
+            Qt::KeyboardModifiers modifiers = key->modifiers();
+            modifiers.setFlag(Qt::ControlModifier, event->type() == QEvent::KeyPress);
+            m_drag->moveTo(m_dragAt, modifiers);
+        }
+        return true;
+    }
     if (watched != m_view->viewport())
         return false;
     switch (event->type()) {
@@ -84,11 +93,17 @@ bool FilePointer::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseMove: {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (m_dragRow >= 0) {
-            if (m_feedback)
-                m_feedback->move(mouse->globalPosition().toPoint() + QPoint(12, 12));
+            m_dragAt = mouse->globalPosition().toPoint();
+            if (!m_drag || m_drag->moveTo(m_dragAt, mouse->modifiers()))
+                return true;
+            // Out of the window: the desktop takes the item (downloaded first).
+            const FileItem item = m_model->itemAt(m_dragRow);
+            endDrag();
+            if (m_actions->onDragOut)
+                m_actions->onDragOut(item);
             return true;
         }
-        if (!m_rows || m_pressRow < 0 || !(mouse->buttons() & Qt::LeftButton))
+        if (m_pressRow < 0 || !(mouse->buttons() & Qt::LeftButton))
             return false;
         const QPoint pos = mouse->position().toPoint();
         if ((pos - m_pressPos).manhattanLength() < QApplication::startDragDistance())
@@ -104,7 +119,12 @@ bool FilePointer::eventFilter(QObject *watched, QEvent *event)
         if (mouse->button() != Qt::LeftButton)
             return true;
         if (m_dragRow >= 0) {
+            const ItemDrag::Landing landing = m_drag ? m_drag->release(mouse->globalPosition().toPoint(),
+                                                                        mouse->modifiers())
+                                                     : ItemDrag::Landing{};
+            const QList<FileItem> items = m_drag ? m_drag->items() : QList<FileItem>();
             endDrag();
+            land(landing, items);
             return true;
         }
         const QPoint pos = mouse->position().toPoint();
@@ -150,68 +170,47 @@ void FilePointer::singleTap()
     }
 }
 
+QList<FileItem> FilePointer::draggedItems(const FileItem &pressed) const
+{
+    // A marked item takes the rest of the selection with it; an unmarked one goes alone.
+    if (!m_state.isSelected(pressed.name()))
+        return {pressed};
+    QList<FileItem> items;
+    for (const FileItem &item : m_state.displayItems()) {
+        if (m_state.isSelected(item.name()))
+            items.append(item);
+    }
+    return items;
+}
+
 void FilePointer::startDrag(const QPoint &globalPos)
 {
     m_dragRow = m_pressRow;
     m_pressRow = -1;
-    const FileItem item = m_model->itemAt(m_dragRow);
+    m_dragAt = globalPos;
+    const QList<FileItem> items = draggedItems(m_model->itemAt(m_dragRow));
+    QStringList paths;
+    for (const FileItem &item : items)
+        paths.append(m_state.fullPath(item));
     m_model->setDraggingRow(m_dragRow);
-    auto *card = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
-    card->setAttribute(Qt::WA_TranslucentBackground);
-    card->setAttribute(Qt::WA_TransparentForMouseEvents);
-    card->setAttribute(Qt::WA_ShowWithoutActivating);
-    card->setPixmap(dragFeedback(item, m_theme));
-    card->adjustSize();
-    card->move(globalPos + QPoint(12, 12));
-    card->show();
-    m_feedback = card;
-    const QPointer<FilePointer> self(this);
-    if (m_actions->onDragOut)
-        m_actions->onDragOut(item);
-    // A drag-out with its own modal loop has ended when it returns, with the button up.
-    if (self && m_dragRow >= 0 && !(QApplication::mouseButtons() & Qt::LeftButton))
-        endDrag();
+    m_drag = new ItemDrag(m_view->window(), items, paths, m_theme, m_actions->dropSpotAt, this);
+    qApp->installEventFilter(this);
+    m_drag->moveTo(globalPos, QApplication::keyboardModifiers());
 }
 
 void FilePointer::endDrag()
 {
     m_dragRow = -1;
     m_model->setDraggingRow(-1);
-    delete m_feedback;
+    qApp->removeEventFilter(this);
+    delete m_drag;
 }
 
-QPixmap FilePointer::dragFeedback(const FileItem &item, const QovTheme &theme)
+void FilePointer::land(const ItemDrag::Landing &landing, const QList<FileItem> &items)
 {
-    constexpr int kMaxName = 260;
-    constexpr int kShadow = 14; // room for the blur around the card
-    QFont font = QApplication::font();
-    font.setPixelSize(13);
-    const QFontMetrics metrics(font);
-    const QString name = metrics.elidedText(item.displayName(), Qt::ElideRight, kMaxName);
-    const QSize card(12 + 16 + 8 + metrics.horizontalAdvance(name) + 14, 36);
-    const qreal ratio = qApp->devicePixelRatio();
-    QPixmap pixmap((QSizeF(card + QSize(2 * kShadow, 2 * kShadow)) * ratio).toSize());
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF body(kShadow, kShadow - 4, card.width(), card.height());
-    // A soft shadow: black at 20 %, 4 down, fading out over about 12 pixels.
-    for (int i = 12; i > 0; i -= 2) {
-        QColor shade(0, 0, 0, int(0.2 * 255 * (1.0 - i / 13.0) / 3));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(shade);
-        painter.drawRoundedRect(body.translated(0, 4).adjusted(-i / 2.0, -i / 2.0, i / 2.0, i / 2.0),
-                                8 + i / 2.0, 8 + i / 2.0);
-    }
-    painter.setPen(QPen(theme.primary, 1));
-    painter.setBrush(theme.dark ? theme.surface : QColor(Qt::white));
-    painter.drawRoundedRect(body.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    const QString icon = item.isDir() ? QStringLiteral("folder") : QStringLiteral("insert_drive_file");
-    painter.drawPixmap(QPointF(body.left() + 12, body.top() + 10), Icons::pixmap(icon, theme.primary, 16, ratio));
-    painter.setFont(font);
-    painter.setPen(theme.text);
-    painter.drawText(QRectF(body.left() + 36, body.top(), kMaxName + 2, body.height()),
-                     Qt::AlignVCenter | Qt::AlignLeft, name);
-    return pixmap;
+    using Kind = TargetRule::DropVerdict::Kind;
+    if (landing.verdict.kind == Kind::Go && m_actions->onDropOnto)
+        m_actions->onDropOnto(items, landing.folder, landing.copy);
+    else if (landing.verdict.kind == Kind::Refused && m_actions->onDropRefused)
+        m_actions->onDropRefused(landing.verdict.reason);
 }

@@ -2,6 +2,7 @@
 
 #include "models/file_item.h"
 #include "ui/theme/qov_theme.h"
+#include "ui/views/item_drag.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -15,21 +16,29 @@ class AppState;
 class FileCursor;
 class FileListModel;
 class QAbstractItemView;
-class QLabel;
 
-/// What the file views hand on when an item is opened, right-clicked or dragged out.
+/// What the file views hand on when an item is opened, right-clicked, dragged onto a folder or
+/// dragged out of the window.
 struct FileTableActions
 {
     std::function<void(const FileItem &)> onOpen;
     std::function<void(const FileItem &, QPoint globalPos)> onContextMenu;
     std::function<void(const FileItem &)> onDragOut;
+    /// The folder under a point on the screen that dragged items may be let go over.
+    std::function<std::optional<DropSpot>(QPoint global)> dropSpotAt;
+    /// Items let go over a folder that takes them: moved there, or with Ctrl copied.
+    std::function<void(const QList<FileItem> &items, const QString &folder, bool copy)> onDropOnto;
+    /// Items let go over a folder that cannot take them: the reason.
+    std::function<void(const QString &reason)> onDropRefused;
 };
 
 /// The pointer rules of rows and tiles. A single tap opens when nothing is selected and marks the
 /// item otherwise, but only once the double-click interval has passed without a second tap; a
 /// double tap opens; the right button asks for the context menu and leaves the selection alone.
-/// On rows, holding the button 500 ms and then moving drags the item out. Shift+click selects a
-/// range and Ctrl+click flips one item's mark at once (through the view's cursor).
+/// Holding the button 500 ms on a row or tile and then moving drags the item (with the rest of the
+/// selection when it is marked): over a folder it moves or copies there, out of the window it
+/// goes to the desktop, Esc gives up. Shift+click selects a range and Ctrl+click flips one
+/// item's mark at once (through the view's cursor).
 class FilePointer final : public QObject
 {
     Q_OBJECT
@@ -42,9 +51,9 @@ public:
                 FileCursor *cursor, QObject *parent = nullptr);
     ~FilePointer() override;
 
-    /// The card that follows the pointer while an item is dragged out.
-    static QPixmap dragFeedback(const FileItem &item, const QovTheme &theme);
     bool dragging() const { return m_dragRow >= 0; }
+    /// The drag under way, if any.
+    ItemDrag *drag() const { return m_drag; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -55,6 +64,8 @@ private:
     void singleTap();
     void startDrag(const QPoint &globalPos);
     void endDrag();
+    QList<FileItem> draggedItems(const FileItem &pressed) const;
+    void land(const ItemDrag::Landing &landing, const QList<FileItem> &items);
 
     QAbstractItemView *m_view;
     FileListModel *m_model;
@@ -71,5 +82,6 @@ private:
     QTimer m_tapTimer;
     FileItem m_tapItem;
     int m_dragRow = -1;
-    QPointer<QLabel> m_feedback;
+    QPoint m_dragAt;
+    QPointer<ItemDrag> m_drag;
 };

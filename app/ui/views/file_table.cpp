@@ -255,3 +255,21 @@ std::optional<FileItem> FileTable::currentItem() const
         return std::nullopt;
     return m_model->itemAt(index.row());
 }
+
+std::optional<DropSpot> FileTable::folderSpotAt(QPoint global) const
+{
+    const QListView *view = currentView();
+    QWidget *viewport = view->viewport();
+    if (showingEmptyState() || !viewport->isVisible())
+        return std::nullopt;
+    const QPoint at = viewport->mapFromGlobal(global);
+    if (!viewport->rect().contains(at))
+        return std::nullopt;
+    const QModelIndex index = view->indexAt(at);
+    if (!index.isValid() || index.row() >= m_model->rowCount())
+        return std::nullopt;
+    const FileItem &item = m_model->itemAt(index.row());
+    if (!item.isDir())
+        return std::nullopt;
+    return DropSpot{m_state.fullPath(item), item.displayName(), viewport, view->visualRect(index)};
+}

@@ -40,6 +40,8 @@ public:
     bool showingEmptyState() const;
     /// The item the keys are on in the view shown; none before a row was made current.
     std::optional<FileItem> currentItem() const;
+    /// The folder row or tile under a point on the screen.
+    std::optional<DropSpot> folderSpotAt(QPoint global) const;
     /// The rows on screen in the current view (first and last, -1 when none).
     QPair<int, int> visibleRows() const;
 
