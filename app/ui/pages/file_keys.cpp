@@ -48,6 +48,7 @@ QList<QPair<QString, QString>> viewKeys()
         {QStringLiteral("↑ ↓ ← →"), QStringLiteral("移动当前项")},
         {QStringLiteral("Shift+方向键 / Shift+单击"), QStringLiteral("连续选择")},
         {QStringLiteral("Ctrl+单击"), QStringLiteral("选择或取消一项")},
+        {QStringLiteral("按住再拖到文件夹上"), QStringLiteral("移到该文件夹（按住 Ctrl 复制，Esc 取消）")},
         {QStringLiteral("输入名称开头"), QStringLiteral("跳到该项")},
         {QStringLiteral("Alt+← / Alt+→"), QStringLiteral("后退 / 前进")},
         {QStringLiteral("Ctrl+F"), QStringLiteral("搜索")},
