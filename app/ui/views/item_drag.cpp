@@ -14,7 +14,8 @@ std::optional<DropSpot> dropSpotOn(QAbstractButton *button, QPoint global)
     const QString folder = button->property("dropFolder").toString();
     if (folder.isEmpty() || !button->rect().contains(button->mapFromGlobal(global)))
         return std::nullopt;
-    return DropSpot{folder, button->text(), button, button->rect()};
+    // A little room around the text: a path entry has no padding of its own.
+    return DropSpot{folder, button->text(), button, button->rect().adjusted(-5, -2, 5, 2)};
 }
 
 DropHighlight::DropHighlight(const QovTheme &theme, QWidget *parent)
