@@ -7,8 +7,10 @@
 #include "ui/pages/home_bars.h"
 #include "ui/pages/home_page.h"
 #include "ui/theme/qov_theme.h"
-#include "ui/views/file_table.h"
+#include "ui/views/drop_zone.h"
 #include "ui/views/file_list_model.h"
+#include "ui/views/file_pointer.h"
+#include "ui/views/file_table.h"
 #include "ui/views/thumbnail_loader.h"
 #include "screen_fixture.h"
 #include "ui/theme/ui_font.h"
@@ -17,6 +19,8 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -94,6 +98,43 @@ int main(int argc, char **argv)
         state.clip({shown.at(2), shown.at(4)}, true);
         shot.save(QStringLiteral("home-cut"));
         state.clearClipboard();
+
+        // A file held and dragged over a folder row: the row lights up (the card that follows
+        // the pointer is a window of its own, not in the picture).
+        {
+            QListView *list = page.browser()->table()->listView();
+            FileListModel *model = page.browser()->table()->model();
+            int folderRow = 0;
+            while (folderRow < model->rowCount() && !model->itemAt(folderRow).isDir())
+                ++folderRow;
+            const int fileRow = model->rowCount() - 1;
+            QWidget *viewport = list->viewport();
+            const auto send = [viewport](QEvent::Type type, QPoint at, Qt::MouseButton button) {
+                QMouseEvent event(type, at, viewport->mapToGlobal(at), button,
+                                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(viewport, &event);
+            };
+            const QPoint from = list->visualRect(model->index(fileRow)).center();
+            const QPoint to = list->visualRect(model->index(folderRow)).center();
+            send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+            QTest::qWait(FilePointer::kHoldMs + 50);
+            send(QEvent::MouseMove, from + QPoint(0, -12), Qt::NoButton);
+            send(QEvent::MouseMove, to, Qt::NoButton);
+            shot.save(QStringLiteral("home-drop-onto"));
+            send(QEvent::MouseMove, from, Qt::NoButton);
+            send(QEvent::MouseButtonRelease, from, Qt::LeftButton);
+
+            // Files from the desktop over the same folder row.
+            DropOverlay *overlay = page.dropZone()->overlay();
+            const QRect rowArea = list->visualRect(model->index(folderRow));
+            overlay->setSpot(QRect(viewport->mapTo(page.dropZone(), rowArea.topLeft()), rowArea.size()),
+                             model->itemAt(folderRow).name());
+            overlay->show();
+            overlay->raise();
+            shot.save(QStringLiteral("home-drop-files-onto"));
+            overlay->setSpot(std::nullopt, QString());
+            overlay->hide();
+        }
 
         // The walk is held back so that its progress can be seen.
         server.addFault(qovtest::Fault::latency(1500).on(QString(), QStringLiteral("^/api/fs/list$")).times(1));
