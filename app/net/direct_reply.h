@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/connection_pool.h"
 #include "net/http_wire.h"
 
 #include <QMultiHash>
@@ -8,27 +9,6 @@
 #include <QPointer>
 
 class QAbstractSocket;
-
-/// The idle kept connections of one manager's direct requests, by scheme, host and port.
-class ConnectionPool final : public QObject
-{
-    Q_OBJECT
-
-public:
-    /// At most this many idle connections to one server are kept.
-    static constexpr int kIdlePerServer = 6;
-
-    using QObject::QObject;
-
-    /// An open idle connection to `key`, now the caller's; null when there is none.
-    QAbstractSocket *take(const QString &key);
-    /// Keeps `socket` for the next request to `key` if it is still open; else disposes of it.
-    void give(const QString &key, QAbstractSocket *socket);
-    void clear();
-
-private:
-    QMultiHash<QString, QAbstractSocket *> m_idle;
-};
 
 /// A GET whose answer this thread reads straight off a kept connection. Qt's own replies move
 /// every answer through its network thread with a dozen queued signals and several copies;
@@ -116,6 +96,8 @@ public:
     /// there connects signals by name for every reply, which costs more than the reply itself.
     /// Such a reply has no manager() and does not show in the manager's finished().
     QNetworkReply *getDirect(const QNetworkRequest &request);
+    /// The kept connections, which large uploads share.
+    ConnectionPool *pool() const { return m_pool; }
 
 protected:
     QNetworkReply *createRequest(Operation op, const QNetworkRequest &request,
