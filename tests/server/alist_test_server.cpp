@@ -336,6 +336,16 @@ QList<RecordedRequest> AlistTestServer::requests() const
     return d->core.log.all();
 }
 
+void AlistTestServer::setKeepAliveRequests(int requests)
+{
+    d->main.setKeepAliveRequests(requests);
+}
+
+int AlistTestServer::connectionsAccepted() const
+{
+    return d->main.accepted();
+}
+
 int AlistTestServer::requestsInFlight() const
 {
     return d->core.handling.load();

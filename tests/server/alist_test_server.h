@@ -178,6 +178,11 @@ public:
     /// Requests inside a handler right now (one whose client went away is still counted until
     /// the handler has seen the end of its body).
     int requestsInFlight() const;
+    /// Requests one connection may carry before the server closes it after an answer (with
+    /// "Connection: close"); from the next start(). 1000 unless set.
+    void setKeepAliveRequests(int requests);
+    /// Connections the main listener accepted since the server was made.
+    int connectionsAccepted() const;
     /// Answers a stall fault holds right now, their bytes before the stall sent.
     int stalledAnswers() const;
     void setRequestLogLimit(int entries); ///< oldest entries go first; default 10000

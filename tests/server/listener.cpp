@@ -199,7 +199,7 @@ bool Listener::start(quint16 port, const Routes &routes)
         return new httplib::ThreadPool(kWorkers);
     };
     server->set_tcp_nodelay(true);
-    server->set_keep_alive_max_count(1000);
+    server->set_keep_alive_max_count(m_keepAliveRequests);
     server->set_keep_alive_timeout(30); // stop() no longer waits for it: the relay ends connections
     server->set_read_timeout(60);
     server->set_write_timeout(60);
@@ -253,6 +253,7 @@ void Listener::acceptLoop()
                 continue;
             return;
         }
+        ++m_accepted;
         reapFinished();
         setNoDelay(client);
         const int upstream = connectLoopback(m_internalPort);

@@ -47,6 +47,10 @@ public:
     bool start(quint16 port, const Routes &routes);
     void stop();
     quint16 port() const { return m_port; }
+    /// Requests one connection may carry before the server closes it; from the next start().
+    void setKeepAliveRequests(int requests) { m_keepAliveRequests = requests; }
+    /// Connections accepted since the listener was made.
+    int accepted() const { return m_accepted.load(); }
 
 private:
     struct Connection;
@@ -61,6 +65,8 @@ private:
     std::thread m_acceptThread;
     quint16 m_port = 0;
     std::atomic<bool> m_stopping = false;
+    std::atomic<int> m_accepted = 0;
+    int m_keepAliveRequests = 1000;
     std::mutex m_mutex;
     std::list<std::shared_ptr<Connection>> m_connections;
 };
