@@ -187,26 +187,39 @@ QString partPathOf(const QString &finalPath)
     return finalPath + QStringLiteral(".qovpart");
 }
 
-/// A file that reports each chunk as Qt takes it for the request body.
+/// A file that reports how far the request body has been taken each time a chunk is. A body
+/// sent again (a kept connection found closed) starts over from where it is sought back to.
+/// Opened unbuffered, so that what is taken is what is read.
 class ProgressFile final : public QFile
 {
 public:
-    ProgressFile(const QString &path, std::function<void(qint64)> onChunk)
+    ProgressFile(const QString &path, std::function<void(qint64)> onTaken)
         : QFile(path)
-        , m_onChunk(std::move(onChunk))
+        , m_onTaken(std::move(onTaken))
     {}
+
+    bool seek(qint64 offset) override
+    {
+        const bool sought = QFile::seek(offset);
+        if (sought)
+            m_taken = offset;
+        return sought;
+    }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
         const qint64 read = QFile::readData(data, maxSize);
-        if (read > 0)
-            m_onChunk(read);
+        if (read > 0) {
+            m_taken += read;
+            m_onTaken(m_taken);
+        }
         return read;
     }
 
 private:
-    std::function<void(qint64)> m_onChunk;
+    std::function<void(qint64)> m_onTaken;
+    qint64 m_taken = 0;
 };
 
 
@@ -727,15 +740,15 @@ QCoro::Task<bool> AlistApi::uploadOnce(QString localPath, QString remoteDir, QSt
         }
     };
     // Owned by the request: Qt reads it until the reply is gone, which an abort only schedules.
-    auto *file = new ProgressFile(localPath, [sent, total, onProgress, logBodyDone](qint64 chunk) {
-        *sent += chunk;
+    auto *file = new ProgressFile(localPath, [sent, total, onProgress, logBodyDone](qint64 taken) {
+        *sent = taken;
         if (onProgress)
             onProgress(*sent, total);
         if (*sent >= total)
             logBodyDone();
     });
     try {
-        if (!file->open(QIODevice::ReadOnly)) {
+        if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             const QString reason = file->errorString();
             delete file;
             throw AlistApiException(QStringLiteral("无法读取文件：%1").arg(reason));

@@ -1,5 +1,6 @@
 #include "net/file_put.h"
 
+#include "net/connection_pool.h"
 #include "net/transport_words.h"
 #include "net/wire_limits.h"
 
@@ -18,22 +19,21 @@ constexpr qint64 kReadSize = 512 * 1024;
 } // namespace
 
 FilePut::FilePut(QUrl url, Headers headers, QIODevice *body, qint64 size, ReplyLimits limits,
-                 QObject *parent)
+                 ConnectionPool *pool, QObject *parent)
     : QObject(parent)
     , m_url(std::move(url))
     , m_headers(std::move(headers))
     , m_bodyDevice(body)
     , m_size(size)
     , m_limits(limits)
+    , m_pool(pool)
+    , m_key(ConnectionPool::keyOf(m_url))
     , m_timer([this](Expired limit) { fail(ReplyWatch::text(limit), limit); })
 {}
 
 FilePut::~FilePut()
 {
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-    }
+    release(false);
 }
 
 void FilePut::start()
@@ -44,35 +44,93 @@ void FilePut::start()
                                   Qt::QueuedConnection);
         return;
     }
+    m_bodyStart = m_bodyDevice ? m_bodyDevice->pos() : 0;
+    m_phase = Phase::Connecting;
+    m_timer.arm(Expired::Connect, m_limits.connect);
+    if (QAbstractSocket *kept = m_pool ? m_pool->take(m_key) : nullptr) {
+        m_reused = true;
+        attach(kept);
+        // Sent from the event loop: finished() never comes from inside start().
+        QMetaObject::invokeMethod(this, &FilePut::sendHead, Qt::QueuedConnection);
+        return;
+    }
+    connectNew();
+}
+
+void FilePut::connectNew()
+{
+    m_reused = false;
     QString whyNot;
-    m_socket.reset(newHttpSocket(m_url, this, [this] { sendHead(); }, &whyNot, m_certificatePin));
-    if (!m_socket) {
+    QAbstractSocket *socket = newHttpSocket(m_url, this, [this] { sendHead(); }, &whyNot, m_certificatePin);
+    if (!socket) {
         QMetaObject::invokeMethod(this, [this, whyNot] { fail(whyNot); }, Qt::QueuedConnection);
         return;
     }
-    connect(m_socket.get(), &QAbstractSocket::bytesWritten, this, [this](qint64 written) {
+    attach(socket);
+    connectHttpSocket(socket, m_url);
+}
+
+void FilePut::attach(QAbstractSocket *socket)
+{
+    m_socket = socket;
+    socket->setParent(this);
+    connect(socket, &QAbstractSocket::bytesWritten, this, [this](qint64 written) {
         m_sent += written;
         m_timer.progress();
         pump();
     });
-    connect(m_socket.get(), &QAbstractSocket::readyRead, this, &FilePut::readAnswer);
-    connect(m_socket.get(), &QAbstractSocket::errorOccurred, this,
-            [this](QAbstractSocket::SocketError error) {
-        if (error == QAbstractSocket::RemoteHostClosedError) {
-            closedByPeer();
-            return;
-        }
-        // A reset right after an early refusal: what arrived before it is the answer.
-        if (m_socket->bytesAvailable() > 0)
-            readAnswer();
+    connect(socket, &QAbstractSocket::readyRead, this, &FilePut::readAnswer);
+    connect(socket, &QAbstractSocket::errorOccurred, this, &FilePut::onSocketError);
+    connect(socket, &QAbstractSocket::disconnected, this, &FilePut::closedByPeer);
+}
+
+void FilePut::onSocketError(QAbstractSocket::SocketError error)
+{
+    if (m_finished)
+        return;
+    if (error == QAbstractSocket::RemoteHostClosedError) {
+        closedByPeer();
+        return;
+    }
+    // A reset right after an early refusal: what arrived before it is the answer.
+    if (m_socket->bytesAvailable() > 0)
+        readAnswer();
+    if (m_finished)
+        return;
+    if (error == QAbstractSocket::ConnectionRefusedError || !retryFresh()) {
         m_socketError = error;
         fail(m_socket->errorString());
-    });
-    connect(m_socket.get(), &QAbstractSocket::disconnected, this, &FilePut::closedByPeer);
+    }
+}
 
+bool FilePut::retryFresh()
+{
+    if (!m_reused || m_retried || m_headParsed || !m_in.isEmpty() || !m_bodyDevice
+        || !m_bodyDevice->seek(m_bodyStart))
+        return false;
+    m_retried = true;
+    release(false);
+    m_read = 0;
+    m_sent = 0;
     m_phase = Phase::Connecting;
     m_timer.arm(Expired::Connect, m_limits.connect);
-    connectHttpSocket(m_socket.get(), m_url);
+    connectNew();
+    return true;
+}
+
+void FilePut::release(bool keep)
+{
+    QAbstractSocket *socket = std::exchange(m_socket, nullptr);
+    if (!socket)
+        return;
+    socket->disconnect(this);
+    if (keep && m_pool) {
+        m_pool->give(m_key, socket);
+        return;
+    }
+    socket->abort();
+    socket->setParent(nullptr);
+    socket->deleteLater(); // it may be emitting the signal that brought us here
 }
 
 void FilePut::abort()
@@ -83,12 +141,14 @@ void FilePut::abort()
 
 void FilePut::sendHead()
 {
-    if (m_phase != Phase::Connecting)
+    if (m_phase != Phase::Connecting || !m_socket)
         return;
     QByteArray head = httpRequestStart("PUT", m_url);
     for (const auto &[name, value] : std::as_const(m_headers))
         head += name + ": " + value + "\r\n";
-    head += "Content-Length: " + QByteArray::number(m_size) + "\r\nConnection: close\r\n\r\n";
+    head += "Content-Length: " + QByteArray::number(m_size) + "\r\n";
+    // Without a pool to keep it, the connection ends with the answer.
+    head += m_pool ? "\r\n" : "Connection: close\r\n\r\n";
     m_socket->write(head);
     m_sent = -head.size(); // the head's bytes are counted out before the body's
     m_phase = Phase::Sending;
@@ -116,8 +176,8 @@ void FilePut::pump()
         chunk.truncate(read);
         m_read += read;
         m_socket->write(chunk);
-        if (m_finished)
-            return;
+        if (m_finished || m_phase != Phase::Sending)
+            return; // ended, or begun again on a fresh connection
     }
     if (m_read >= m_size && m_socket->bytesToWrite() == 0) {
         m_phase = Phase::Waiting;
@@ -195,6 +255,8 @@ void FilePut::closedByPeer()
         finish(); // an answer without a length ends with the connection
         return;
     }
+    if (retryFresh())
+        return;
     if (!m_headParsed)
         m_socketError = QAbstractSocket::RemoteHostClosedError;
     fail(m_headParsed ? QStringLiteral("服务器的响应不完整") : m_socket->errorString());
@@ -219,9 +281,11 @@ void FilePut::finish()
     m_answered = m_headParsed && (m_error.isEmpty() || m_head.status >= 400);
     m_phase = Phase::Done;
     m_timer.stop();
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-    }
+    // Kept only after the whole body went and the answer ended exactly where its framing says,
+    // with nothing else on the line.
+    const bool whole = m_read == m_size && m_sent == m_size && m_socket && m_socket->bytesToWrite() == 0;
+    const bool keep = m_error.isEmpty() && whole && m_head.delimited() && !m_head.closes && m_in.isEmpty()
+                      && m_socket->bytesAvailable() == 0 && m_socket->state() == QAbstractSocket::ConnectedState;
+    release(keep);
     emit finished();
 }

@@ -15,14 +15,18 @@
 #include <memory>
 #include <optional>
 
+class ConnectionPool;
 class QAbstractSocket;
 class QIODevice;
 
-/// One PUT whose body is a local file, written by this thread straight to a connection of its
-/// own. Qt's network manager hands a body device to its network thread 16 KiB at a time, one
-/// round trip between the threads for each, which holds a large upload to half of what the link
-/// carries; here the body goes out in large writes behind a bounded buffer. HTTP/1.1 (TLS for
-/// https), one request per connection, the answer read whole. The limits are those of a
+/// One PUT whose body is a local file, written by this thread straight to a connection. Qt's
+/// network manager hands a body device to its network thread 16 KiB at a time, one round trip
+/// between the threads for each, which holds a large upload to half of what the link carries;
+/// here the body goes out in large writes behind a bounded buffer. HTTP/1.1 (TLS for https),
+/// the answer read whole. With a pool, the connection is a kept one when there is one (a kept
+/// connection the server had closed is replaced by a fresh one once, the body read again from
+/// its start), and it goes back to the pool only when the whole body went and the answer ended
+/// where its framing says; without one, one request per connection. The limits are those of a
 /// ReplyWatch: `connect` until the connection is up, `stall` while the body goes out and while
 /// the answer arrives, `headers` from the body's last byte to the answer, `maxBody` on the answer.
 class FilePut final : public QObject
@@ -35,9 +39,9 @@ public:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
 
     /// `body` is open for reading and holds `size` bytes; the request reads it, from where it
-    /// stands, while it runs.
+    /// stands, while it runs (and again from there after a kept connection turned out closed).
     FilePut(QUrl url, Headers headers, QIODevice *body, qint64 size, ReplyLimits limits,
-            QObject *parent = nullptr);
+            ConnectionPool *pool = nullptr, QObject *parent = nullptr);
     ~FilePut() override;
 
     /// Connects and sends; finished() follows, never from inside this call.
@@ -58,6 +62,8 @@ public:
     Expired expired() const { return m_expired; }
     /// Body bytes the connection has taken.
     qint64 bodyBytesSent() const { return m_sent; }
+    /// A kept connection turned out closed, and the request went again on a fresh one.
+    bool retriedFresh() const { return m_retried; }
     int status() const { return m_head.status; }
     QByteArray body() const { return m_body; }
     /// Why it ended without an answer.
@@ -69,6 +75,12 @@ signals:
 private:
     enum class Phase { Connecting, Sending, Waiting, Reading, Done };
 
+    void connectNew();
+    void attach(QAbstractSocket *socket);
+    void onSocketError(QAbstractSocket::SocketError error);
+    /// A kept connection found closed before any answer: once more on a fresh one.
+    bool retryFresh();
+    void release(bool keep);
     void sendHead();
     void pump();
     void readAnswer();
@@ -81,7 +93,12 @@ private:
     QPointer<QIODevice> m_bodyDevice;
     qint64 m_size;
     ReplyLimits m_limits;
-    std::unique_ptr<QAbstractSocket> m_socket;
+    QPointer<ConnectionPool> m_pool;
+    QString m_key;
+    QAbstractSocket *m_socket = nullptr;
+    qint64 m_bodyStart = 0;
+    bool m_reused = false;
+    bool m_retried = false;
     PhaseTimer m_timer;
     Phase m_phase = Phase::Connecting;
     qint64 m_read = 0;

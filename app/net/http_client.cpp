@@ -112,7 +112,8 @@ FilePutPtr HttpClient::startFilePut(const QUrl &url, FilePut::Headers headers, Q
     if (m_closed)
         throw TransportError(QStringLiteral("连接已关闭"));
     m_puts.removeIf([](const QPointer<FilePut> &put) { return !put || put->isFinished(); });
-    FilePutPtr put(new FilePut(url, std::move(headers), body, size, limits));
+    auto *transfers = qobject_cast<TransferNetworkManager *>(m_manager.get());
+    FilePutPtr put(new FilePut(url, std::move(headers), body, size, limits, transfers ? transfers->pool() : nullptr));
     put->setCertificatePin(m_certificatePin);
     m_puts.append(put.get());
     put->start();
