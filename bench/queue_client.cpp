@@ -1,14 +1,18 @@
 // The transfer queue measured from outside.
 //   qov_queue_bench notify-cost [tasks]         work of one notification over a long list (ms)
 //   qov_queue_bench download-all <baseUrl> <user> <password> <remoteDir> <localDir> [concurrency]
+//   qov_queue_bench upload-all <baseUrl> <user> <password> <localDir> <remoteDir> [concurrency] [sha256]
+//       (sha256: the server's own certificate, trusted as a user trusts their NAS's)
 
 #include "logging/crash_log.h"
 #include "models/errors.h"
 #include "net/alist_api.h"
+#include "transfers/folder_walk.h"
 #include "transfers/transfer_manager.h"
 
 #include <QCoreApplication>
 #include <QCoroTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -49,6 +53,55 @@ int notifyCost(int count)
     return 0;
 }
 
+/// Waits until every task of `tasks` has settled, looked for every millisecond: the tasks end
+/// roughly in order, so each look starts where the last one stopped.
+QCoro::Task<> settled(QList<TransferManager::TaskPtr> tasks)
+{
+    qsizetype done = 0;
+    for (;;) {
+        while (done < tasks.size() && !tasks.at(done)->isUnfinished())
+            ++done;
+        if (done == tasks.size())
+            co_return;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    }
+}
+
+/// The files of a local folder through the queue into a server folder, as the program sends
+/// them: the target listed once (the conflict check), then one task per file.
+QCoro::Task<int> uploadAll(QStringList args)
+{
+    QTemporaryDir logs;
+    if (qEnvironmentVariableIsEmpty("APPDATA"))
+        qputenv("APPDATA", logs.path().toUtf8());
+    CrashLog::init();
+    ServerConfig config{args.value(2), args.value(3), args.value(4), args.value(8)};
+    auto api = std::make_shared<AlistApi>(config);
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        co_await api->login();
+        const QString remoteDir = args.value(6);
+        const FileListResult listing = co_await api->list(remoteDir);
+        if (!listing.content.isEmpty())
+            throw AlistApiException(QStringLiteral("the target folder is not empty"));
+        QList<PendingUpload> uploads;
+        const QDir local(args.value(5));
+        for (const QFileInfo &file : local.entryInfoList(QDir::Files, QDir::Name))
+            uploads.append({file.filePath(), file.fileName(), remoteDir, file.size(), false, std::nullopt});
+        const qint64 listed = clock.elapsed();
+        TransferManager manager(api);
+        manager.setMaxConcurrent(args.value(7, QStringLiteral("6")).toInt());
+        manager.enqueueUploads(uploads);
+        co_await settled(manager.active());
+        std::fprintf(stderr, "login and listing %lld ms, queue %lld ms\n", listed, clock.elapsed() - listed);
+        co_return manager.finishedCount() == uploads.size() ? 0 : 1;
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "failed: %s\n", errorText(error).toLocal8Bit().constData());
+        co_return 1;
+    }
+}
+
 QCoro::Task<int> downloadAll(QStringList args)
 {
     // The application log is on, as in the program: every run writes its lines.
@@ -74,17 +127,7 @@ QCoro::Task<int> downloadAll(QStringList args)
         TransferManager manager(api);
         manager.setMaxConcurrent(args.value(7, QStringLiteral("6")).toInt());
         manager.enqueueDownload(records, remoteDir, args.value(6));
-        // Done when the last task settles, looked for every millisecond: the tasks end roughly
-        // in order, so each look starts where the last one stopped.
-        const QList<TransferManager::TaskPtr> tasks = manager.active();
-        qsizetype settled = 0;
-        const auto allSettled = [&] {
-            while (settled < tasks.size() && !tasks.at(settled)->isUnfinished())
-                ++settled;
-            return settled == tasks.size();
-        };
-        while (!allSettled())
-            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_await settled(manager.active());
         // The part the queue owns, apart from signing in and listing.
         std::fprintf(stderr, "login and listing %lld ms, queue %lld ms\n", listed,
                      clock.elapsed() - listed);
@@ -103,13 +146,15 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.value(1) == u"notify-cost")
         return notifyCost(args.value(2, QStringLiteral("10000")).toInt());
-    if (args.value(1) != u"download-all" || args.size() < 7) {
-        std::fprintf(stderr, "usage: %s notify-cost [tasks] | download-all <url> <user> <password> <remoteDir> <localDir> [n]\n", argv[0]);
+    const bool upload = args.value(1) == u"upload-all";
+    if ((args.value(1) != u"download-all" && !upload) || args.size() < 7) {
+        std::fprintf(stderr, "usage: %s notify-cost [tasks] | download-all <url> <user> <password> <remoteDir> <localDir> [n]"
+                             " | upload-all <url> <user> <password> <localDir> <remoteDir> [n] [sha256]\n", argv[0]);
         return 2;
     }
     int code = 1;
     QTimer::singleShot(0, &app, [&] {
-        downloadAll(args).then([&](int result) {
+        (upload ? uploadAll(args) : downloadAll(args)).then([&](int result) {
             code = result;
             app.quit();
         });
