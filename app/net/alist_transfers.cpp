@@ -223,51 +223,9 @@ private:
 };
 
 
-/// Past this size an upload's body goes out on a connection of its own in large writes; below
-/// it, a kept connection of the manager saves more than the body's hand-offs cost.
-constexpr qint64 kDirectPutFrom = 1024 * 1024;
-
-/// The PUT through Qt's network manager, on the client's kept connections. `file` becomes the
-/// reply's.
-QCoro::Task<HttpResult> putThroughManager(HttpClient *client, QUrl url, FilePut::Headers headers,
-                                          QIODevice *file, qint64 total, ReplyLimits limits,
-                                          std::shared_ptr<bool> bodyRead)
-{
-    QNetworkRequest request(url);
-    for (const auto &[name, value] : std::as_const(headers))
-        request.setRawHeader(name, value);
-    request.setHeader(QNetworkRequest::ContentLengthHeader, total);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    ReplyPtr reply;
-    try {
-        reply = client->start("PUT", request, file);
-    } catch (...) {
-        delete file;
-        throw;
-    }
-    file->setParent(reply.get());
-    auto *watch = new ReplyWatch(reply.get(), limits, total);
-    co_await reply.get();
-    if (watch->expired() == ReplyWatch::Expired::Stall && !*bodyRead)
-        throw AlistApiException(kUploadStallMessage);
-    try {
-        HttpClient::throwIfNoAnswer(reply.get(), watch);
-    } catch (const TransportError &) {
-        if (!*bodyRead)
-            CrashLog::write(kUploadTag, QStringLiteral("7 写请求体异常: TransportError"));
-        throw;
-    }
-    // An acceptance whose body broke off is a lost answer, not the server's word.
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 200 && status < 300 && reply->error() != QNetworkReply::NoError)
-        throw TransportError(TransportWords::of(reply->error()), reply->errorString());
-    co_return HttpResult{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                         reply->readAll(),
-                         reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(),
-                         reply->rawHeader("Retry-After")};
-}
-
-/// The PUT on a connection of its own (FilePut). `file` becomes the request's.
+/// The PUT written straight to a kept connection (FilePut): Qt's manager, which hands a body to
+/// its network thread piece by piece, held a queue of small uploads to a few dozen a second.
+/// `file` becomes the request's.
 QCoro::Task<HttpResult> putDirect(HttpClient *client, QUrl url, FilePut::Headers headers,
                                   QIODevice *file, qint64 total, ReplyLimits limits)
 {
@@ -758,12 +716,7 @@ QCoro::Task<bool> AlistApi::uploadOnce(QString localPath, QString remoteDir, QSt
         limits.headers = uploadAnswerWait(total);
         if (total == 0)
             logBodyDone();
-        HttpResult answer;
-        if (total >= kDirectPutFrom)
-            answer = co_await putDirect(client.get(), url, headers, file, total, limits);
-        else
-            answer = co_await putThroughManager(client.get(), url, headers, file, total, limits,
-                                                bodyLogged);
+        const HttpResult answer = co_await putDirect(client.get(), url, headers, file, total, limits);
         CrashLog::write(kUploadTag, QStringLiteral("8 收到响应 %1").arg(answer.status));
         const QJsonDocument document = QJsonDocument::fromJson(answer.body);
         // A refused token, whether the server says so in its JSON or with a bare 401, is

@@ -194,8 +194,8 @@ private slots:
     void anEarlyRefusalIsReadDespiteTheReset_data()
     {
         QTest::addColumn<qint64>("size");
-        QTest::newRow("through the manager") << qint64(200'000);
-        QTest::newRow("on a connection of its own") << qint64(16 * 1024 * 1024);
+        QTest::newRow("a small file") << qint64(200'000);
+        QTest::newRow("a large file") << qint64(16 * 1024 * 1024);
     }
     void anEarlyRefusalIsReadDespiteTheReset()
     {

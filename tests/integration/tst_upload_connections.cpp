@@ -1,4 +1,4 @@
-// Large uploads go out on kept connections: a queue of them reuses its connections (counted on
+// Uploads go out on kept connections: a queue of them reuses its connections (counted on
 // the server), a connection goes back to the pool only after a whole body and a whole answer, a
 // server that closes after every answer still gets every file, and a kept connection the server
 // closed meanwhile is replaced by a fresh one with the body sent again from its start.
@@ -14,13 +14,6 @@
 #include <QtTest>
 
 using namespace qovtest;
-
-namespace {
-
-/// Over the size from which uploads write their body straight to a connection.
-constexpr qint64 kLarge = 3 * 1024 * 1024 / 2;
-
-} // namespace
 
 class TstUploadConnections : public QObject
 {
@@ -72,7 +65,7 @@ private:
     }
 
 private slots:
-    // Twenty large files at two at a time: two connections carry them, not twenty.
+    // Twenty files, small and large, at two at a time: two connections carry them, not twenty.
     void aQueueOfUploadsReusesConnections()
     {
         ApiFixture api;
@@ -81,7 +74,8 @@ private slots:
         QList<PendingUpload> uploads;
         for (int i = 0; i < 20; ++i) {
             const QString name = QStringLiteral("p%1.jpg").arg(i);
-            uploads.append({localFile(name, kLarge, char('a' + i)), name, QStringLiteral("/files"), kLarge, false,
+            const qint64 size = i % 2 ? 64 * 1024 : 3 * 1024 * 1024 / 2;
+            uploads.append({localFile(name, size, char('a' + i)), name, QStringLiteral("/files"), size, false,
                             std::nullopt});
         }
         const int before = api.server.connectionsAccepted();
