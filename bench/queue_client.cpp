@@ -53,6 +53,15 @@ int notifyCost(int count)
     return 0;
 }
 
+/// The application log on, as in the program: every run writes its lines (into `logs` unless
+/// the environment says where).
+void logAsTheProgram(const QTemporaryDir &logs)
+{
+    if (qEnvironmentVariableIsEmpty("APPDATA"))
+        qputenv("APPDATA", logs.path().toUtf8());
+    CrashLog::init();
+}
+
 /// Waits until every task of `tasks` has settled, looked for every millisecond: the tasks end
 /// roughly in order, so each look starts where the last one stopped.
 QCoro::Task<> settled(QList<TransferManager::TaskPtr> tasks)
@@ -72,9 +81,7 @@ QCoro::Task<> settled(QList<TransferManager::TaskPtr> tasks)
 QCoro::Task<int> uploadAll(QStringList args)
 {
     QTemporaryDir logs;
-    if (qEnvironmentVariableIsEmpty("APPDATA"))
-        qputenv("APPDATA", logs.path().toUtf8());
-    CrashLog::init();
+    logAsTheProgram(logs);
     ServerConfig config{args.value(2), args.value(3), args.value(4), args.value(8)};
     auto api = std::make_shared<AlistApi>(config);
     QElapsedTimer clock;
@@ -104,11 +111,8 @@ QCoro::Task<int> uploadAll(QStringList args)
 
 QCoro::Task<int> downloadAll(QStringList args)
 {
-    // The application log is on, as in the program: every run writes its lines.
     QTemporaryDir logs;
-    if (qEnvironmentVariableIsEmpty("APPDATA"))
-        qputenv("APPDATA", logs.path().toUtf8());
-    CrashLog::init();
+    logAsTheProgram(logs);
     ServerConfig config{args.value(2), args.value(3), args.value(4)};
     auto api = std::make_shared<AlistApi>(config);
     QElapsedTimer clock;

@@ -50,6 +50,21 @@ void ConnectionPool::give(const QString &key, QAbstractSocket *socket)
     m_idle.insert(key, socket);
 }
 
+void ConnectionPool::letGo(ConnectionPool *pool, const QString &key, QAbstractSocket *socket, QObject *owner,
+                           bool keep)
+{
+    if (!socket)
+        return;
+    socket->disconnect(owner);
+    if (keep && pool) {
+        pool->give(key, socket);
+        return;
+    }
+    socket->abort();
+    socket->setParent(nullptr);
+    socket->deleteLater(); // it may be emitting the signal that brought us here
+}
+
 void ConnectionPool::clear()
 {
     for (QAbstractSocket *socket : std::as_const(m_idle)) {

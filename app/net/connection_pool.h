@@ -27,6 +27,10 @@ public:
     void give(const QString &key, QAbstractSocket *socket);
     void clear();
 
+    /// Ends `owner`'s use of `socket`: back to `pool` for `key` when `keep` (and there is a
+    /// pool), else closed and deleted once the signal that may be running has returned.
+    static void letGo(ConnectionPool *pool, const QString &key, QAbstractSocket *socket, QObject *owner, bool keep);
+
 private:
     QMultiHash<QString, QAbstractSocket *> m_idle;
 };

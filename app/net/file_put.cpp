@@ -120,17 +120,7 @@ bool FilePut::retryFresh()
 
 void FilePut::release(bool keep)
 {
-    QAbstractSocket *socket = std::exchange(m_socket, nullptr);
-    if (!socket)
-        return;
-    socket->disconnect(this);
-    if (keep && m_pool) {
-        m_pool->give(m_key, socket);
-        return;
-    }
-    socket->abort();
-    socket->setParent(nullptr);
-    socket->deleteLater(); // it may be emitting the signal that brought us here
+    ConnectionPool::letGo(m_pool, m_key, std::exchange(m_socket, nullptr), this, keep);
 }
 
 void FilePut::abort()
