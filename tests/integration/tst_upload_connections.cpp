@@ -79,6 +79,7 @@ private slots:
                             std::nullopt});
         }
         const int before = api.server.connectionsAccepted();
+        api.server.clearRequests();
         TransferManager manager(shared);
         manager.setMaxConcurrent(2);
         manager.enqueueUploads(uploads);
@@ -87,6 +88,10 @@ private slots:
             QCOMPARE(sha256(api.local(QStringLiteral("/files/") + upload.name)), sha256(upload.localPath));
         const int opened = api.server.connectionsAccepted() - before;
         QVERIFY2(opened <= 4, qPrintable(QStringLiteral("%1 connections for 20 uploads").arg(opened)));
+        // One request per file: nothing is looked up around an upload that got its answer.
+        const QList<RecordedRequest> seen = api.server.requests();
+        QCOMPARE(seen.size(), 20);
+        QCOMPARE(requestCount(seen, QStringLiteral("/api/fs/put")), 20);
     }
 
     // Which answers leave their connection for the next upload.
