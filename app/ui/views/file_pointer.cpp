@@ -83,6 +83,8 @@ bool FilePointer::eventFilter(QObject *watched, QEvent *event)
         }
         if (mouse->button() != Qt::LeftButton)
             return true;
+        if (m_drag)
+            endDrag(); // its release went elsewhere (the window lost the pointer): given up
         m_view->setFocus(Qt::MouseFocusReason);
         m_swallowRelease = false; // a double click's release, if any, came before this press
         m_pressRow = row;
