@@ -342,6 +342,17 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(dialogs.titles, QStringList());
         QCOMPARE(screen.state->error().value_or(QString()), QString());
+        // The list shows the folder as it now is on the server.
+        QStringList onDisk = QDir(local(base + start.mid(1))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        onDisk.sort();
+        const auto shown = [&screen] {
+            QStringList names;
+            for (const FileItem &item : screen.state->displayItems())
+                names << item.name();
+            names.sort();
+            return names;
+        };
+        QTRY_COMPARE(shown(), onDisk);
         QCOMPARE(screen.state->currentPath(), root + start); // a tap never happened
     }
 
