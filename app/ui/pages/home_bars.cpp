@@ -6,6 +6,7 @@
 #include "ui/pages/login_page.h"
 #include "ui/theme/icons.h"
 #include "ui/views/category_tabs.h"
+#include "ui/widgets/item_context_menu.h"
 #include "ui/widgets/spinner.h"
 #include "utils/format.h"
 #include "utils/friendly_error.h"
@@ -140,6 +141,7 @@ TopBar::TopBar(AppState &state, const QovTheme &theme, QWidget *parent)
     m_user->setCursor(Qt::PointingHandCursor);
     m_user->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(m_user);
+    ItemContextMenu::dress(menu, theme);
     QAction *settings = menu->addAction(QStringLiteral("设置"));
     settings->setData(QStringLiteral("settings"));
     QAction *keys = menu->addAction(QStringLiteral("键盘快捷键"));
@@ -276,6 +278,7 @@ ToolBar::ToolBar(AppState &state, HomeActions &actions, const QovTheme &theme, Q
     m_more->setPopupMode(QToolButton::InstantPopup);
     m_more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto *more = new QMenu(m_more);
+    ItemContextMenu::dress(more, theme);
     QAction *wipe = more->addAction(Icons::icon(QStringLiteral("delete_forever"), colors.danger, 18),
                                        QStringLiteral("彻底删除"));
     m_more->setMenu(more);

@@ -60,8 +60,7 @@ ItemContextMenu::ItemContextMenu(bool itemIsDir, int selectedCount, const QovThe
     auto *iconStyle = new MenuIconStyle;
     iconStyle->setParent(this);
     setStyle(iconStyle);
-    setPalette(theme.palette());
-    setStyleSheet(styleSheetFor(theme));
+    dress(this, theme);
     const QColor danger(QovTheme::kDanger);
     for (const ItemMenuEntry &entry : itemMenuEntries(itemIsDir, selectedCount)) {
         if (entry.value.isEmpty()) {
@@ -98,6 +97,12 @@ void ItemContextMenu::initStyleOption(QStyleOptionMenuItem *option, const QActio
                                 QPalette::HighlightedText})
             option->palette.setColor(role, danger);
     }
+}
+
+void ItemContextMenu::dress(QMenu *menu, const QovTheme &theme)
+{
+    menu->setPalette(theme.palette());
+    menu->setStyleSheet(styleSheetFor(theme));
 }
 
 QString ItemContextMenu::styleSheetFor(const QovTheme &theme)

@@ -37,6 +37,8 @@ public:
     QAction *actionFor(const QString &value) const;
 
     static QString styleSheetFor(const QovTheme &theme);
+    /// Gives any menu of the page the look of this one (the theme's surface, text and rule).
+    static void dress(QMenu *menu, const QovTheme &theme);
 
 protected:
     void initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const override;
