@@ -103,6 +103,8 @@ public:
     QCoro::Task<> makeFolderIn(QString parent, QString name);
     /// The selection's full server paths, in selection order.
     QStringList selectedPaths() const;
+    /// The selected items as shown (listing entries, or search results with their full path).
+    QList<FileItem> selectedShown() const;
 
     // The program's own clipboard (state/move_copy.cpp)
     /// Puts `items` (shown items) on the clipboard, to be copied or, with `cut`, moved by paste().

@@ -33,6 +33,16 @@ QCoro::Task<> AppState::makeFolderIn(QString parent, QString name)
         co_await refresh();
 }
 
+QList<FileItem> AppState::selectedShown() const
+{
+    QList<FileItem> items;
+    for (const FileItem &item : displayItems()) {
+        if (isSelected(item.name()))
+            items.append(item);
+    }
+    return items;
+}
+
 QStringList AppState::selectedPaths() const
 {
     QStringList paths;

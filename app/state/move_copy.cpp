@@ -235,24 +235,15 @@ QCoro::Task<bool> AppState::moveOrCopyEntries(QList<RemoteClipboard::Entry> entr
 {
     if (entries.isEmpty() || !m_api)
         co_return false;
-    QStringList paths;
-    for (const RemoteClipboard::Entry &entry : entries)
-        paths.append(RemotePaths::child(entry.folder, entry.item.name()));
+    const QStringList paths = RemoteClipboard::pathsOf(entries);
     if (const std::optional<QString> refused = TargetRule::refusal(paths, targetDir, copy)) {
         m_error = *refused;
         notify();
         co_return false;
     }
-    QList<SelectionPaths::FolderGroup> groups;
     QHash<QString, FileItem> known;
-    for (const RemoteClipboard::Entry &entry : entries) {
+    for (const RemoteClipboard::Entry &entry : entries)
         known.insert(RemotePaths::child(entry.folder, entry.item.name()), entry.item);
-        const auto sameFolder = [&entry](const SelectionPaths::FolderGroup &g) { return g.folder == entry.folder; };
-        const auto group = std::find_if(groups.begin(), groups.end(), sameFolder);
-        if (group != groups.end())
-            group->names << entry.item.name();
-        else
-            groups.append(SelectionPaths::FolderGroup{entry.folder, {entry.item.name()}});
-    }
-    co_return co_await moveOrCopy(groups, known, targetDir, copy, std::move(ask));
+    co_return co_await moveOrCopy(SelectionPaths::byFolder(m_currentPath, paths), std::move(known), targetDir,
+                                  copy, std::move(ask));
 }

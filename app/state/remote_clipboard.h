@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/file_item.h"
+#include "utils/remote_paths.h"
 
 #include <QList>
 #include <QSet>
@@ -38,11 +39,13 @@ public:
     /// Changes with every set() and clear().
     quint64 generation() const { return m_generation; }
 
-    QStringList paths() const
+    QStringList paths() const { return pathsOf(m_entries); }
+    /// The entries' full server paths.
+    static QStringList pathsOf(const QList<Entry> &entries)
     {
         QStringList all;
-        for (const Entry &entry : m_entries)
-            all.append(entry.folder == u"/" ? u'/' + entry.item.name() : entry.folder + u'/' + entry.item.name());
+        for (const Entry &entry : entries)
+            all.append(RemotePaths::child(entry.folder, entry.item.name()));
         return all;
     }
 

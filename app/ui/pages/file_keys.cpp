@@ -155,7 +155,7 @@ void FileKeyHandler::run(FileCommand command)
     case FileCommand::Rename:
         if (alone) {
             m_actions.rename(*alone);
-        } else if (const QList<FileItem> chosen = m_actions.selectedShown(); chosen.size() == 1) {
+        } else if (const QList<FileItem> chosen = m_state.selectedShown(); chosen.size() == 1) {
             m_actions.rename(chosen.first());
         }
         break;

@@ -93,9 +93,6 @@ public:
     void confirmDeleteOf(const std::optional<FileItem> &clicked);
     void rename(const FileItem &item);
 
-    /// The selected items as shown (listing entries, or search results with their full path).
-    QList<FileItem> selectedShown() const;
-
     // Copy, cut and paste (home_actions_clipboard.cpp)
     /// Puts the selection, else `alone`, on the clipboard, to be copied or (`cut`) moved by paste().
     void clip(bool cut, const std::optional<FileItem> &alone = std::nullopt);

@@ -21,19 +21,9 @@ QString ownFormat()
 
 } // namespace
 
-QList<FileItem> HomeActions::selectedShown() const
-{
-    QList<FileItem> items;
-    for (const FileItem &item : m_state.displayItems()) {
-        if (m_state.isSelected(item.name()))
-            items.append(item);
-    }
-    return items;
-}
-
 void HomeActions::clip(bool cut, const std::optional<FileItem> &alone)
 {
-    const QList<FileItem> items = alone ? QList<FileItem>{*alone} : selectedShown();
+    const QList<FileItem> items = alone ? QList<FileItem>{*alone} : m_state.selectedShown();
     if (items.isEmpty())
         return;
     m_state.clip(items, cut);

@@ -74,11 +74,7 @@ HomePage::HomePage(AppState &state, const QovTheme &theme, std::unique_ptr<HomeA
 
     HomeActions *handler = m_actions.get();
     m_zone = new DropZone(row, theme, [handler](const QStringList &paths) { handler->onDropUpload(paths); }, this);
-    m_zone->setSpotAt([this](QPoint global) -> std::optional<DropSpot> {
-        if (m_state.section() != HomeSection::Files || !m_browser->isVisible())
-            return std::nullopt;
-        return m_browser->table()->folderSpotAt(global);
-    });
+    m_zone->setSpotAt([this](QPoint global) { return listFolderAt(global); });
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_zone);
@@ -198,11 +194,16 @@ void HomePage::endSessionViews()
     delete m_panel;
 }
 
+std::optional<DropSpot> HomePage::listFolderAt(QPoint global) const
+{
+    if (m_state.section() != HomeSection::Files || !m_browser->isVisible())
+        return std::nullopt;
+    return m_browser->table()->folderSpotAt(global);
+}
+
 std::optional<QString> HomePage::dropFolderAt(std::optional<QPoint> inWindow) const
 {
-    if (!inWindow || m_state.section() != HomeSection::Files || !m_browser->isVisible())
-        return std::nullopt;
-    const std::optional<DropSpot> spot = m_browser->table()->folderSpotAt(window()->mapToGlobal(*inWindow));
+    const std::optional<DropSpot> spot = inWindow ? listFolderAt(window()->mapToGlobal(*inWindow)) : std::nullopt;
     return spot ? std::optional<QString>(spot->folder) : std::nullopt;
 }
 

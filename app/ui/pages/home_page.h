@@ -3,6 +3,7 @@
 #include "state/enums.h"
 #include "ui/pages/home_actions.h"
 #include "ui/theme/qov_theme.h"
+#include "ui/views/item_drag.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -49,6 +50,8 @@ public:
     /// The folder row or tile at a point of the window (where files from the desktop were
     /// dropped), while the file list is shown.
     std::optional<QString> dropFolderAt(std::optional<QPoint> inWindow) const;
+    /// The folder row or tile under a point on the screen, while the file list is shown.
+    std::optional<DropSpot> listFolderAt(QPoint global) const;
 
 signals:
     /// The settings page stored another theme mode ("system", "light", "dark").

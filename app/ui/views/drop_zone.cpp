@@ -59,11 +59,7 @@ void DropOverlay::paintEvent(QPaintEvent *)
 
     if (m_area) {
         // The folder framed, and a pill at the bottom that leaves the rows in sight.
-        QColor fill = m_theme.primary;
-        fill.setAlphaF(0.16);
-        painter.setPen(QPen(m_theme.primary, 2));
-        painter.setBrush(fill);
-        painter.drawRoundedRect(QRectF(*m_area).adjusted(1, 1, -1, -1), 6, 6);
+        DropHighlight::paintFrame(painter, *m_area, m_theme);
         QFont font = painter.font();
         font.setPixelSize(14);
         font.setWeight(QFont::DemiBold);

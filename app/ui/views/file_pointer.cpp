@@ -175,14 +175,7 @@ void FilePointer::singleTap()
 QList<FileItem> FilePointer::draggedItems(const FileItem &pressed) const
 {
     // A marked item takes the rest of the selection with it; an unmarked one goes alone.
-    if (!m_state.isSelected(pressed.name()))
-        return {pressed};
-    QList<FileItem> items;
-    for (const FileItem &item : m_state.displayItems()) {
-        if (m_state.isSelected(item.name()))
-            items.append(item);
-    }
-    return items;
+    return m_state.isSelected(pressed.name()) ? m_state.selectedShown() : QList<FileItem>{pressed};
 }
 
 void FilePointer::startDrag(const QPoint &globalPos)

@@ -26,15 +26,20 @@ DropHighlight::DropHighlight(const QovTheme &theme, QWidget *parent)
     hide();
 }
 
+void DropHighlight::paintFrame(QPainter &painter, const QRectF &area, const QovTheme &theme)
+{
+    QColor fill = theme.primary;
+    fill.setAlphaF(0.16);
+    painter.setPen(QPen(theme.primary, 2));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(area.adjusted(1, 1, -1, -1), 6, 6);
+}
+
 void DropHighlight::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = m_theme.primary;
-    fill.setAlphaF(0.16);
-    painter.setPen(QPen(m_theme.primary, 2));
-    painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+    paintFrame(painter, rect(), m_theme);
 }
 
 ItemDrag::ItemDrag(QWidget *window, QList<FileItem> items, QStringList paths, const QovTheme &theme,

@@ -26,6 +26,7 @@ struct DropSpot
 };
 
 class QAbstractButton;
+class QPainter;
 
 /// The folder a button stands for (its "dropFolder" property) when `global` is on it and it shows.
 std::optional<DropSpot> dropSpotOn(QAbstractButton *button, QPoint global);
@@ -37,6 +38,8 @@ class DropHighlight final : public QWidget
 
 public:
     DropHighlight(const QovTheme &theme, QWidget *parent);
+    /// The frame itself, around `area`; the drop overlay draws it too.
+    static void paintFrame(QPainter &painter, const QRectF &area, const QovTheme &theme);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
