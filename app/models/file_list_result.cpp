@@ -1,10 +1,14 @@
 #include "models/file_list_result.h"
 
 #include "models/errors.h"
+#include "models/json_read.h"
 
 FileListResult FileListResult::fromJson(const QJsonObject &data)
 {
     FileListResult result;
+    result.readme = JsonRead::text(data, QStringLiteral("readme"));
+    result.header = JsonRead::text(data, QStringLiteral("header"));
+    result.provider = JsonRead::text(data, QStringLiteral("provider"));
     const QJsonValue content = data.value(QStringLiteral("content"));
     if (content.isUndefined() || content.isNull())
         return result;

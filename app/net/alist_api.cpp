@@ -1,4 +1,5 @@
 #include "net/alist_api.h"
+#include "net/folder_passwords.h"
 #include "net/web_link.h"
 #include "net/replacement_journal.h"
 
@@ -261,7 +262,73 @@ QCoro::Task<> AlistApi::login()
         throwRefusal(reply.envelope, QStringLiteral("登录失败（HTTP %1）").arg(reply.status));
     m_token = tokenOf(reply.envelope);
     co_await loadMe();
+    co_await loadFacts();
     m_renewable = true;
+}
+
+QCoro::Task<> AlistApi::loadFacts()
+{
+    ServerFacts facts;
+    try {
+        const QJsonObject noBody;
+        const Reply reply = co_await send("GET", QStringLiteral("/api/public/settings"), noBody, false);
+        const QJsonValue data = reply.envelope.value(QStringLiteral("data"));
+        if (reply.ok() && data.isObject()) {
+            const QJsonObject settings = data.toObject();
+            facts.version = JsonRead::anyAsText(settings, QStringLiteral("version"));
+            const QString index = JsonRead::anyAsText(settings, QStringLiteral("search_index"));
+            facts.searchIndex = !index.isEmpty() && index != u"none";
+            // OpenList names itself from v4 on; AList's versions stay below that.
+            const QString bare = facts.version.startsWith(u'v') ? facts.version.mid(1) : facts.version;
+            facts.openList = bare.section(u'.', 0, 0).toInt() >= 4;
+        }
+    } catch (const std::exception &error) {
+        CrashLog::write(kAuthTag, QStringLiteral("读取服务器设置失败：%1").arg(errorText(error)));
+    }
+    m_facts = facts;
+}
+
+QCoro::Task<AlistApi::SearchPage> AlistApi::search(QString parent, QString keywords, int page)
+{
+    const QJsonObject body{{QStringLiteral("parent"), rootRelative(parent)},
+                           {QStringLiteral("keywords"), keywords},
+                           {QStringLiteral("scope"), 0},
+                           {QStringLiteral("page"), page},
+                           {QStringLiteral("per_page"), kSearchPageSize},
+                           {QStringLiteral("password"), m_passwords.forPath(parent)}};
+    const QJsonObject data = objectOrEmpty(
+        co_await call(QStringLiteral("/api/fs/search"), body, QStringLiteral("搜索失败")), "search");
+    SearchPage result;
+    result.total = wholeNumber(data, QStringLiteral("total")).value_or(0);
+    const QJsonValue content = data.value(QStringLiteral("content"));
+    if (!content.isNull() && !content.isUndefined() && !content.isArray())
+        throw FormatError(QStringLiteral("search: \"content\" should be an array"));
+    // Servers name the parent as they store it, the user's base path in front; the client's
+    // paths start at the user's root.
+    const QString base = m_basePath == u"/" ? QString() : RemotePaths::normalized(m_basePath);
+    for (const QJsonValue &element : content.toArray()) {
+        if (!element.isObject())
+            throw FormatError(QStringLiteral("a search result should be an object"));
+        ++result.received;
+        const QJsonObject node = element.toObject();
+        QString folder = JsonRead::text(node, QStringLiteral("parent"));
+        if (!base.isEmpty()) {
+            if (folder != base && !RemotePaths::isInside(folder, base))
+                continue;
+            folder = folder.mid(base.size());
+        }
+        if (folder.isEmpty())
+            folder = QStringLiteral("/");
+        const QString name = JsonRead::text(node, QStringLiteral("name"));
+        if (!RemotePaths::isOneElement(name))
+            continue;
+        const bool isDir = JsonRead::boolean(node, QStringLiteral("is_dir"));
+        const qint64 size = wholeNumber(node, QStringLiteral("size")).value_or(0);
+        result.items.append(FileItem(RemotePaths::child(folder, name), size, isDir, QString(),
+                                     QString(), QString(),
+                                     JsonRead::anyAsText(node, QStringLiteral("type"))));
+    }
+    co_return result;
 }
 
 QCoro::Task<> AlistApi::loadMe()
@@ -277,13 +344,13 @@ QCoro::Task<> AlistApi::loadMe()
     m_isAdmin = roleIsAdmin(data.value(QStringLiteral("role")));
 }
 
-QCoro::Task<QJsonObject> AlistApi::listPage(QString path, int page)
+QCoro::Task<QJsonObject> AlistApi::listPage(QString path, int page, bool refresh)
 {
     const QJsonObject body{{QStringLiteral("path"), rootRelative(path)},
-                           {QStringLiteral("password"), QString()},
+                           {QStringLiteral("password"), m_passwords.forPath(path)},
                            {QStringLiteral("page"), page},
                            {QStringLiteral("per_page"), listPageSize},
-                           {QStringLiteral("refresh"), false}};
+                           {QStringLiteral("refresh"), refresh}};
     const QJsonValue value = co_await call(QStringLiteral("/api/fs/list"), body,
                                            QStringLiteral("列目录失败"));
     if (!value.isObject())
@@ -291,14 +358,30 @@ QCoro::Task<QJsonObject> AlistApi::listPage(QString path, int page)
     co_return value.toObject();
 }
 
-QCoro::Task<FileListResult> AlistApi::list(QString path, ListMode mode)
+QCoro::Task<FileListResult> AlistApi::list(QString path, ListMode mode, Freshness freshness)
 {
     const quint64 generation = mode == ListMode::Browse ? ++m_browseGeneration : 0;
     const auto overtaken = [this, mode, generation] {
         return mode == ListMode::Browse && generation != m_browseGeneration;
     };
 
-    const QJsonObject first = co_await listPage(path, 1);
+    // Only the first page is read anew: it renews the server's cache the other pages come from.
+    QJsonObject first;
+    std::optional<QString> refreshRefused;
+    if (freshness == Freshness::Fresh) {
+        try {
+            first = co_await listPage(path, 1, true);
+        } catch (const AlistApiException &refusal) {
+            if (FolderPasswords::isRefusal(refusal.message()))
+                throw;
+            refreshRefused = refusal.message();
+        }
+    }
+    if (refreshRefused)
+        CrashLog::write(QStringLiteral("LIST"), QStringLiteral("刷新被拒绝，改读服务器缓存 %1：%2")
+                                                    .arg(path, *refreshRefused));
+    if (freshness == Freshness::Cached || refreshRefused)
+        first = co_await listPage(path, 1);
     const std::optional<qint64> total = wholeNumber(first, QStringLiteral("total"));
     FileListResult all = FileListResult::fromJson(first);
     QSet<QString> seen;
@@ -361,7 +444,7 @@ QCoro::Task<FileListResult> AlistApi::list(QString path, ListMode mode)
 QCoro::Task<std::optional<FileItem>> AlistApi::stat(QString path)
 {
     const QJsonObject body{{QStringLiteral("path"), rootRelative(path)},
-                           {QStringLiteral("password"), QString()}};
+                           {QStringLiteral("password"), m_passwords.forPath(path)}};
     const Reply reply = co_await send("POST", QStringLiteral("/api/fs/get"), body);
     if (!reply.ok())
         co_return std::nullopt;
@@ -435,7 +518,7 @@ QCoro::Task<QString> AlistApi::previewLink(QString path, bool forceRefresh)
             co_return *cached;
     }
     const QJsonObject body{{QStringLiteral("path"), rootRelative(path)},
-                           {QStringLiteral("password"), QString()}};
+                           {QStringLiteral("password"), m_passwords.forPath(path)}};
     const QJsonValue value = co_await call(QStringLiteral("/api/fs/get"), body,
                                            QStringLiteral("获取播放地址失败"));
     const QString given = JsonRead::text(objectOrEmpty(value, "get"), QStringLiteral("raw_url"));
@@ -451,7 +534,8 @@ QCoro::Task<QString> AlistApi::previewLink(QString path, bool forceRefresh)
 QCoro::Task<QString> AlistApi::linkUrl(QString path, QString defaultMessage)
 {
     // The one endpoint that takes the server-absolute path.
-    const QJsonObject body{{QStringLiteral("path"), abs(path)}, {QStringLiteral("password"), QString()}};
+    const QJsonObject body{{QStringLiteral("path"), abs(path)},
+                           {QStringLiteral("password"), m_passwords.forPath(path)}};
     const QJsonValue value = co_await call(QStringLiteral("/api/fs/link"), body, defaultMessage);
     const QString url = JsonRead::anyAsText(objectOrEmpty(value, "link"), QStringLiteral("url"));
     co_return url.isEmpty() ? url : WebLink::checked(url);
@@ -538,7 +622,7 @@ QCoro::Task<bool> AlistApi::exists(QString path)
 {
     try {
         const QJsonObject body{{QStringLiteral("path"), rootRelative(path)},
-                               {QStringLiteral("password"), QString()}};
+                               {QStringLiteral("password"), m_passwords.forPath(path)}};
         const Reply reply = co_await send("POST", QStringLiteral("/api/fs/get"), body);
         co_return reply.ok();
     } catch (const std::exception &) {

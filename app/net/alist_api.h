@@ -4,6 +4,7 @@
 #include "models/file_list_result.h"
 #include "models/server_config.h"
 #include "models/storage_entry.h"
+#include "net/folder_passwords.h"
 #include "net/http_client.h"
 #include "net/session_renewal.h"
 
@@ -70,12 +71,49 @@ public:
 
     /// Which listings replace each other: a newer Browse listing stops an older one.
     enum class ListMode { Walk, Browse };
+    /// Whether a listing may come from the server's folder cache, or must be read anew from the
+    /// storage (what the user asks for by refreshing: a file another program added shows up).
+    enum class Freshness { Cached, Fresh };
+
+    /// What the server's public settings say about it, read at login.
+    struct ServerFacts
+    {
+        QString version; ///< as the server writes it ("v3.45.0", "v4.2.5"), "" when unknown
+        bool openList = false;
+        /// The server keeps a search index ("search_index" is not "none").
+        bool searchIndex = false;
+    };
+
+    /// One page of a server search: the items found (names are whole client paths) and the
+    /// number of results the server counted, before it left out what the user may not see.
+    struct SearchPage
+    {
+        QList<FileItem> items;
+        qint64 total = 0;
+        int received = 0; ///< entries the page held, those outside the user's root included
+    };
+    static constexpr int kSearchPageSize = 500;
 
     QCoro::Task<> login();
     QCoro::Task<> loadMe();
+    /// The public settings; a server that does not answer them is taken for the plainest one.
+    QCoro::Task<> loadFacts();
+    const ServerFacts &facts() const { return m_facts; }
+    /// The server answered a search "search not available": its settings were out of date.
+    void noteNoSearchIndex() { m_facts.searchIndex = false; }
+    /// The folder passwords this session knows: every request that takes one sends the
+    /// password of the path's nearest folder that has one.
+    FolderPasswords &passwords() { return m_passwords; }
+    const FolderPasswords &passwords() const { return m_passwords; }
     /// Every page of a folder, in the server's order: the first page, then the others several
-    /// at a time. A Browse listing overtaken by a newer one throws TransportError.
-    QCoro::Task<FileListResult> list(QString path, ListMode mode = ListMode::Walk);
+    /// at a time. A Browse listing overtaken by a newer one throws TransportError. A Fresh
+    /// listing the server refuses to read anew (it allows that only to accounts that may write)
+    /// is read from its cache instead.
+    QCoro::Task<FileListResult> list(QString path, ListMode mode = ListMode::Walk,
+                                     Freshness freshness = Freshness::Cached);
+    /// One page (from 1) of the server's index search below `parent`; throws the refusal when
+    /// the server has no index ("search not available").
+    QCoro::Task<SearchPage> search(QString parent, QString keywords, int page);
     /// The item at `path` as `fs/get` reports it; nullopt when the server refuses (not found).
     QCoro::Task<std::optional<FileItem>> stat(QString path);
     /// The storages: an administrator's from the storage list, anyone else's (or when the list
@@ -184,7 +222,7 @@ private:
     QCoro::Task<bool> downloadOnce(QString remotePath, QString finalPath,
                                    std::shared_ptr<PartIdentity> expected, ProgressFn onProgress,
                                    CancelToken *cancelToken, HttpClient *client, bool mayRestart);
-    QCoro::Task<QJsonObject> listPage(QString path, int page);
+    QCoro::Task<QJsonObject> listPage(QString path, int page, bool refresh = false);
 
     ServerConfig m_config;
     std::optional<QString> m_token;
@@ -199,6 +237,8 @@ private:
     quint64 m_browseGeneration = 0;
     QHash<QString, QString> m_linkCache;
     bool m_isAdmin = false;
+    ServerFacts m_facts;
+    FolderPasswords m_passwords;
     QString m_basePath = QStringLiteral("/");
     std::shared_ptr<ReplacementJournal> m_journal;
 };

@@ -673,7 +673,7 @@ QCoro::Task<bool> AlistApi::uploadOnce(QString localPath, QString remoteDir, QSt
     CrashLog::write(kUploadTag, QStringLiteral("4 putUrl 成功"));
     // The file keeps its time on the server, and a lost answer can be told from an older file.
     const qint64 modifiedMs = QFileInfo(localPath).lastModified().toMSecsSinceEpoch();
-    const FilePut::Headers headers{
+    FilePut::Headers headers{
         {"Content-Type", "application/octet-stream"},
         {"Authorization", m_token.value_or(QString()).toUtf8()},
         {"File-Path", encodeUriComponent(target).toLatin1()},
@@ -682,6 +682,11 @@ QCoro::Task<bool> AlistApi::uploadOnce(QString localPath, QString remoteDir, QSt
         {"Overwrite", overwrite ? "true" : "false"},
         {"Last-Modified", QByteArray::number(modifiedMs)},
     };
+    // A folder's password guards uploads into it as well. Header text ends at a line break, so
+    // a password holding one is not sent at all: the server then refuses in its own words.
+    const QString password = m_passwords.forPath(remoteDir);
+    if (!password.isEmpty() && !password.contains(u'\r') && !password.contains(u'\n'))
+        headers.push_back({"Password", password.toUtf8()});
     CrashLog::write(kUploadTag, QStringLiteral("5 header 设置完"));
     CrashLog::write(kUploadTag, QStringLiteral("6 即将写请求体"));
 

@@ -56,7 +56,10 @@ public:
     /// downloads stay, and the login screen says why.
     QCoro::Task<> expireSession(const AlistApi *api);
     /// Reloads the current folder; a listing overtaken by a newer one is dropped.
-    QCoro::Task<> refresh();
+    QCoro::Task<> refresh(AlistApi::Freshness freshness = AlistApi::Freshness::Cached);
+    /// The user's refresh: the current folder read anew from its storage, past the server's
+    /// cache, so that what another program added there shows up.
+    QCoro::Task<> reload() { return refresh(AlistApi::Freshness::Fresh); }
     void setConcurrent(int count);
 
     // Navigation, sorting, selection (state/navigation.cpp)
@@ -83,6 +86,25 @@ public:
     void setViewMode(ViewMode mode);
     void goSection(HomeSection section);
     std::optional<QString> thumbUrl(const FileItem &item) const;
+
+    // What the server tells of the folder shown (state/folder_access.cpp)
+    /// The administrator's readme (below the list) and header (above it) of the folder shown.
+    QString readme() const { return m_factsPath == m_currentPath ? m_readme : QString(); }
+    QString header() const { return m_factsPath == m_currentPath ? m_header : QString(); }
+    /// Why nothing new can be made in the folder shown (a virtual level of the server); none
+    /// when it can, or when that cannot be told.
+    std::optional<QString> whyNoNewItems() const;
+    /// Whether the folder at `path` is a virtual level, as far as can be told.
+    bool isVirtualLevel(const QString &path) const;
+    /// The folder whose listing the server refused for want of its password; none otherwise.
+    const std::optional<QString> &lockedFolder() const { return m_lockedFolder; }
+    /// The password sent for lockedFolder() was refused (as opposed to none being known).
+    bool lockedPasswordWrong() const { return m_lockedPasswordWrong; }
+    /// Counts the refusals for want of a password, so each is asked about once.
+    quint64 lockCount() const { return m_lockCount; }
+    /// Sends `password` for `folder` (and the folders below it) from now on, kept for later
+    /// sessions when `remember`, and lists the folder shown again.
+    QCoro::Task<> unlock(QString folder, QString password, bool remember);
 
     // File operations (state/file_operations.cpp)
     static const QString kNothingMovedToTrash;
@@ -153,6 +175,13 @@ public:
     bool isSearchMode() const;
     QCoro::Task<> runSearch(QString text);
     QCoro::Task<QList<FileItem>> searchTree(QString text);
+    /// Where the results shown came from: the server's index, or a walk of the folders.
+    enum class SearchSource { Walk, Index };
+    SearchSource searchSource() const { return m_searchSource; }
+    /// Opens the folder that holds a search result, read anew when the result came from the
+    /// index (which may be older than the folder). False when the folder does not hold it
+    /// (any more).
+    QCoro::Task<bool> openResult(FileItem result);
     /// Folders listed and files found so far, reported after each folder a scan lists.
     using ScanProgress = std::function<void(int foldersRead, int filesFound)>;
     QCoro::Task<QList<FileItem>> scanByType(std::function<bool(const FileItem &)> test,
@@ -210,6 +239,9 @@ private:
     /// False once the walk's results are of no use any more (a newer search began).
     using WalkWanted = std::function<bool()>;
 
+    /// The server's index search below `start`; none when the server has no index.
+    QCoro::Task<std::optional<QList<FileItem>>> searchIndex(std::shared_ptr<AlistApi> api, QString start,
+                                                            QString needle);
     QCoro::Task<QList<FileItem>> walk(std::shared_ptr<AlistApi> api, QString start, WalkLimits limits,
                                       WalkMatch match, ScanProgress progress, WalkWanted wanted);
     void pushHistory(const QString &path);
@@ -230,7 +262,10 @@ private:
     /// Runs a server change; a refusal becomes `error` in the user's words (about `itemName`)
     /// and the server's own in the log; other failures reach the caller.
     QCoro::Task<bool> serverChange(std::function<QCoro::Task<>()> change, QString itemName = {});
-    QCoro::Task<> jumpTo(QString path);
+    QCoro::Task<> jumpTo(QString path, AlistApi::Freshness freshness = AlistApi::Freshness::Cached);
+    /// The folder passwords this account kept from earlier sessions, handed to the client.
+    void applyKeptPasswords(AlistApi &api) const;
+    QString accountKey() const;
     void followCategory(const QString &path);
     /// The session's transfer queue and (once it exists) recycle bin start and stop here.
     void startSessionServices();
@@ -267,6 +302,8 @@ private:
     QString m_query;
     int m_searchRuns = 0;
     QList<FileItem> m_searchResults;
+    SearchSource m_searchSource = SearchSource::Walk;
+    SearchSource m_runningSource = SearchSource::Walk;
     QTimer m_searchTimer;
     quint64 m_searchGeneration = 0;
     int m_walkListingsInFlight = kWalkListingsInFlight;
@@ -286,4 +323,11 @@ private:
     };
     mutable ViewCache m_viewCache;
     bool m_listingInFlight = false;
+    QString m_readme;
+    QString m_header;
+    QString m_provider;
+    QString m_factsPath; ///< the folder m_readme, m_header and m_provider are of
+    std::optional<QString> m_lockedFolder;
+    bool m_lockedPasswordWrong = false;
+    quint64 m_lockCount = 0;
 };

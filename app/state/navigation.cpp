@@ -46,13 +46,13 @@ void AppState::pushHistory(const QString &path)
     m_historyIndex = int(m_history.size()) - 1;
 }
 
-QCoro::Task<> AppState::jumpTo(QString path)
+QCoro::Task<> AppState::jumpTo(QString path, AlistApi::Freshness freshness)
 {
     m_currentPath = path;
     m_selected.clear();
     m_query.clear();
     followCategory(path);
-    co_await refresh();
+    co_await refresh(freshness);
 }
 
 QCoro::Task<> AppState::goBack()

@@ -5,7 +5,9 @@
 
 #include "utils/remote_paths.h"
 
+#include "logging/crash_log.h"
 #include "logging/fire_and_forget.h"
+#include "storage/window_memory.h"
 
 #include <QPointer>
 
@@ -75,8 +77,10 @@ QCoro::Task<> AppState::runSearch(QString text)
         --m_searchRuns;
     // Results for a text that is no longer in the box, or of a walk that a newer search cut
     // short, are of no use to anyone.
-    if (text == m_query && generation == m_searchGeneration)
+    if (text == m_query && generation == m_searchGeneration) {
         m_searchResults = found;
+        m_searchSource = m_runningSource;
+    }
     notify();
 }
 
@@ -100,7 +104,66 @@ QCoro::Task<QList<FileItem>> AppState::searchTree(QString text)
     const WalkWanted wanted = [self, generation] {
         return self && self->m_searchGeneration == generation;
     };
+    m_runningSource = SearchSource::Index;
+    std::optional<QList<FileItem>> indexed = co_await searchIndex(api, start, text.trimmed());
+    if (indexed)
+        co_return *indexed;
+    if (!self)
+        co_return QList<FileItem>();
+    if (m_searchGeneration == generation)
+        m_runningSource = SearchSource::Walk;
     co_return co_await walk(api, start, limits, match, noProgress, wanted);
+}
+
+QCoro::Task<std::optional<QList<FileItem>>> AppState::searchIndex(std::shared_ptr<AlistApi> api, QString start,
+                                                                  QString needle)
+{
+    if (!api->facts().searchIndex)
+        co_return std::nullopt;
+    QList<FileItem> results;
+    try {
+        for (int page = 1; results.size() < kSearchLimit; ++page) {
+            const AlistApi::SearchPage found = co_await api->search(start, needle, page);
+            for (const FileItem &item : found.items) {
+                if (TrashService::isHousekeeping(item.name()))
+                    continue; // what the user deleted is not found again by a search
+                results.append(item);
+                if (results.size() >= kSearchLimit)
+                    break;
+            }
+            const qint64 seen = qint64(page) * AlistApi::kSearchPageSize;
+            if (found.received < AlistApi::kSearchPageSize || seen >= found.total)
+                break;
+        }
+    } catch (const std::exception &error) {
+        // Without an index (or with a broken one) the folders are walked as on any server.
+        CrashLog::write(QStringLiteral("SEARCH"), QStringLiteral("服务器索引搜索失败，改为逐个文件夹查找：%1")
+                                                      .arg(errorText(error)));
+        if (const auto *refusal = dynamic_cast<const AlistApiException *>(&error);
+            refusal && refusal->message().contains(QLatin1String("search not available")))
+            api->noteNoSearchIndex();
+        co_return std::nullopt;
+    }
+    co_return results;
+}
+
+QCoro::Task<bool> AppState::openResult(FileItem result)
+{
+    const QString folder = result.parentPath();
+    const QString name = result.displayName();
+    const bool fromIndex = m_searchSource == SearchSource::Index;
+    m_selected.clear();
+    m_query.clear();
+    followCategory(folder);
+    pushHistory(folder);
+    fireAndForget(WindowMemoryStore::savePath(folder));
+    co_await jumpTo(folder, fromIndex ? AlistApi::Freshness::Fresh : AlistApi::Freshness::Cached);
+    const bool there = std::any_of(m_items.cbegin(), m_items.cend(),
+                                   [&name](const FileItem &item) { return item.name() == name; });
+    if (there)
+        m_selected.append(name);
+    notify();
+    co_return there;
 }
 
 QCoro::Task<QList<FileItem>> AppState::scanByType(std::function<bool(const FileItem &)> test,

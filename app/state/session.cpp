@@ -69,6 +69,7 @@ QCoro::Task<> AppState::login(ServerConfig config)
         if (!self)
             co_return;
         m_api = api;
+        applyKeptPasswords(*api);
         {
             const AlistApi *raw = api.get();
             api->setSessionLostHandler([self, raw] {
@@ -189,6 +190,12 @@ void AppState::forgetSignedIn()
     m_query.clear();
     m_searchResults.clear();
     m_loading = false;
+    m_lockedFolder.reset();
+    m_lockedPasswordWrong = false;
+    m_readme.clear();
+    m_header.clear();
+    m_provider.clear();
+    m_factsPath.clear();
 }
 
 void AppState::endSession()
@@ -211,7 +218,7 @@ void AppState::endSession()
     // Then the services, which nothing waits on any more.
     stopSessionServices();
 }
-QCoro::Task<> AppState::refresh()
+QCoro::Task<> AppState::refresh(AlistApi::Freshness freshness)
 {
     const std::shared_ptr<AlistApi> api = m_api;
     if (!api)
@@ -225,9 +232,12 @@ QCoro::Task<> AppState::refresh()
     notify();
 
     std::optional<QList<FileItem>> listed;
+    FileListResult facts;
     std::optional<QString> failure;
+    bool locked = false;
+    const bool passwordSent = !api->passwords().forPath(path).isEmpty();
     try {
-        const FileListResult result = co_await api->list(path, AlistApi::ListMode::Browse);
+        FileListResult result = co_await api->list(path, AlistApi::ListMode::Browse, freshness);
         QList<FileItem> items;
         items.reserve(result.content.size());
         for (const QJsonObject &entry : result.content) {
@@ -237,6 +247,12 @@ QCoro::Task<> AppState::refresh()
                 items.append(std::move(item));
         }
         listed = std::move(items);
+        result.content.clear();
+        facts = std::move(result);
+    } catch (const AlistApiException &refusal) {
+        locked = FolderPasswords::isRefusal(refusal.message());
+        failure = locked ? QStringLiteral("“%1” 需要密码").arg(path)
+                         : failureText(refusal, QStringLiteral("加载失败："));
     } catch (const std::exception &error) {
         failure = failureText(error, QStringLiteral("加载失败："));
     }
@@ -244,6 +260,16 @@ QCoro::Task<> AppState::refresh()
         co_return; // a newer listing (or a logout) owns `loading` and `items` now
     if (listed)
         m_items = std::move(*listed);
+    else if (locked)
+        m_items.clear(); // nothing of the folder shown before stays under a locked one
+    m_readme = facts.readme;
+    m_header = facts.header;
+    m_provider = facts.provider;
+    m_factsPath = path;
+    m_lockedFolder = locked ? std::optional<QString>(path) : std::nullopt;
+    m_lockedPasswordWrong = locked && passwordSent;
+    if (locked)
+        ++m_lockCount;
     m_error = failure;
     m_listingInFlight = false;
     m_loading = m_loggingIn;

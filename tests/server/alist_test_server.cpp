@@ -160,6 +160,7 @@ struct AlistTestServer::Private
         server.Get("/api/admin/storage/list", plain(main, handleStorageList));
         any(server, "/api/fs/list", handleFsList);
         any(server, "/api/fs/get", handleFsGet);
+        any(server, "/api/fs/search", handleFsSearch);
         server.Post("/api/fs/link", plain(main, handleFsLink));
         server.Post("/api/fs/mkdir", plain(main, handleFsMkdir));
         server.Post("/api/fs/rename", plain(main, handleFsRename));
@@ -266,6 +267,21 @@ void AlistTestServer::mountFolders(const QString &rootDir, StorageOptions option
 void AlistTestServer::addUser(const UserSpec &user)
 {
     d->core.users.add(user);
+}
+
+void AlistTestServer::setMeta(const MetaSpec &meta)
+{
+    d->core.metas.set(meta);
+}
+
+void AlistTestServer::setSearchIndex(const QString &kind)
+{
+    d->core.search.setKind(kind, d->core.storages);
+}
+
+void AlistTestServer::rebuildSearchIndex()
+{
+    d->core.search.rebuild(d->core.storages);
 }
 
 bool AlistTestServer::start(quint16 port)

@@ -14,16 +14,20 @@
 // Local storages on 127.0.0.1 and answers like the real server of the chosen profile
 // (docs: alist-peer.md beside DESIGN.md):
 //   JSON API    POST /api/auth/login[/hash], GET /api/auth/logout, GET /api/me,
-//               /api/fs/list, /api/fs/get, POST /api/fs/link|mkdir|rename|move|copy|remove,
-//               PUT /api/fs/put, GET /api/admin/storage/list, /api/public/settings, /ping
+//               /api/fs/list, /api/fs/get, /api/fs/search,
+//               POST /api/fs/link|mkdir|rename|move|copy|remove, PUT /api/fs/put,
+//               GET /api/admin/storage/list, /api/public/settings, /ping
 //   downloads   GET|HEAD /d/<abs path>, /p/<abs path> (signed; ?type=thumb for thumbnails)
 //   WebDAV      GET, HEAD, OPTIONS, PUT, DELETE under /dav/ with Basic auth
+// Folder metas (password, readme, header) guard list, get, search and put as the real handlers
+// do; WebDAV ignores them, as the real server does.
 // Everything is thread-safe: requests run on httplib's worker threads.
 //
 // Not imitated: PROPFIND, MKCOL, MOVE and COPY over WebDAV (cpp-httplib rejects these methods
-// with 400), /api/fs/form, search, tasks, metas (folder passwords, hide rules), 2FA and
-// multi-range requests (answered 200 with the whole file, as RFC 9110 allows). Copies and moves
-// between storages report a freshly created task but are carried out before the reply.
+// with 400), /api/fs/form, the index and meta admin API, tasks, the hide rules and write grants
+// of metas, 2FA and multi-range requests (answered 200 with the whole file, as RFC 9110 allows).
+// Copies and moves between storages report a freshly created task but are carried out before
+// the reply.
 
 namespace qovtest {
 
@@ -40,6 +44,25 @@ struct StorageOptions
     /// When set, the link every file of the storage is given (raw_url, fs/link) whatever it
     /// is: a misconfigured or hostile storage handing out "file:///…" or another scheme.
     QString fixedLink = {};
+    /// Listings of the storage come from a cache, as on a real server: a folder's first
+    /// listing is kept and served again until a listing with "refresh": true, or a change made
+    /// through the server (API or WebDAV); a file another program puts in the folder stays
+    /// unseen till then.
+    bool listingCache = false;
+};
+
+/// A folder's meta as the administrator sets it: a password, and the readme and header that
+/// listings carry; each applies to the folder itself and, with its "sub" flag, to every folder
+/// below.
+struct MetaSpec
+{
+    QString path; ///< server-absolute folder, e.g. "/home/ann/私密"
+    QString password = {};
+    bool passwordSub = false; ///< p_sub
+    QString readme = {};
+    bool readmeSub = false; ///< r_sub
+    QString header = {};
+    bool headerSub = false; ///< header_sub
 };
 
 struct UserSpec
@@ -150,6 +173,15 @@ public:
     void mountFolders(const QString &rootDir, StorageOptions = {});
     /// Adds or replaces a user. The guest stays disabled.
     void addUser(const UserSpec &user);
+    /// Adds or replaces the meta of meta.path.
+    void setMeta(const MetaSpec &meta);
+    /// The site setting "search_index" ("none", the default, turns /api/fs/search off; any
+    /// other value, e.g. "database", turns it on and builds the index from the storages as they
+    /// are now).
+    void setSearchIndex(const QString &kind);
+    /// Reads the storages into the index again. Between rebuilds the index goes stale like a
+    /// real one: deleted items are still found, new ones not.
+    void rebuildSearchIndex();
 
     /// Listens on 127.0.0.1; port 0 picks a free one. The redirect listener gets a free port.
     bool start(quint16 port = 0);
@@ -189,8 +221,10 @@ public:
 
     /// Writes the demo tree (one folder per storage) unless rootDir holds the seed marker.
     static void seedDemo(const QString &rootDir);
-    /// Mounts every top-level folder of rootDir with thumbnails on and adds the demo users
-    /// admin / admin123 (administrator, base "/") and ann / ann123 (base "/home/ann").
+    /// Mounts every top-level folder of rootDir with thumbnails on, adds the demo users
+    /// admin / admin123 (administrator, base "/") and ann / ann123 (base "/home/ann", asked for
+    /// folder passwords), the metas of "/home/ann" (readme and header) and "/home/ann/私密"
+    /// (password "1234", for the folders below too), and builds a "database" search index.
     void addDemoUsersAndStorages(const QString &rootDir);
 
 private:

@@ -132,7 +132,8 @@ void handlePublicSettings(Exchange &ex)
         {"site_title", openList ? "OpenList" : "AList"}, {"announcement", ""},
         {"allow_indexed", "false"}, {"allow_mounted", "true"}, {"hide_files", "/\\/README.md/i"},
         {"pagination_type", "all"}, {"default_page_size", "30"}, {"sso_login_enabled", "false"},
-        {"ldap_login_enabled", "false"}, {"search_index", "none"}, {"main_color", "#1890ff"}});
+        {"ldap_login_enabled", "false"}, {"search_index", ex.core.search.kind()},
+        {"main_color", "#1890ff"}});
 }
 
 void handleStorageList(Exchange &ex)

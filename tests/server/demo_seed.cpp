@@ -1,6 +1,7 @@
 #include "alist_test_server.h"
 
 #include "storages.h"
+#include "users.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -38,6 +39,7 @@ public:
         mirrors();
         home();
         bigFolder();
+        privateFolder();
     }
 
     /// A folder of 10,000 entries for the big-folder paths of the client: text files with a
@@ -54,6 +56,18 @@ public:
             else
                 write(stem + QStringLiteral(".txt"), QByteArray::number(i) + '\n');
         }
+    }
+
+    /// ann's folder behind a password (addDemoUsersAndStorages sets it), a picture among its
+    /// files and a folder below. Added to older seeds as well.
+    void privateFolder()
+    {
+        const QString folder = QStringLiteral("home/ann/私密");
+        if (QFileInfo::exists(path(folder)))
+            return;
+        write(folder + QStringLiteral("/日记.txt"), "今天把重要的文件都放进了带密码的文件夹。\n");
+        picture(folder + QStringLiteral("/护照扫描.jpg"), 1200, 850, "JPEG");
+        write(folder + QStringLiteral("/合同/租房合同.pdf"), pdf(QStringLiteral("租房合同")));
     }
 
 private:
@@ -282,7 +296,10 @@ void AlistTestServer::seedDemo(const QString &rootDir)
     QDir().mkpath(rootDir);
     QFile marker(QDir(rootDir).filePath(QLatin1String(kMarker)));
     if (marker.exists()) {
-        Seeder(QDir(rootDir).absolutePath()).bigFolder(); // seeds made before it had one
+        // Seeds made before these were added.
+        Seeder seeder(QDir(rootDir).absolutePath());
+        seeder.bigFolder();
+        seeder.privateFolder();
         return;
     }
     Seeder(QDir(rootDir).absolutePath()).run();
@@ -305,7 +322,38 @@ void AlistTestServer::addDemoUsersAndStorages(const QString &rootDir)
     ann.name = QStringLiteral("ann");
     ann.password = QStringLiteral("ann123");
     ann.basePath = QStringLiteral("/home/ann");
+    // What a new user gets, without bit 1: ann is asked for folder passwords.
+    using namespace detail::perm;
+    ann.permission = kWrite | kRename | kMove | kCopy | kRemove | kWebdavRead | kWebdavManage;
     addUser(ann);
+
+    MetaSpec home;
+    home.path = QStringLiteral("/home/ann");
+    home.header = QStringLiteral("ann 的个人空间 · 仅本人与管理员可见");
+    home.readme = QStringLiteral("# ann 的网盘\n"
+                                 "\n"
+                                 "欢迎回来！常用的东西都在这里：\n"
+                                 "\n"
+                                 "- **共享文档**：会议记录，和同事一起编辑\n"
+                                 "- **照片**：手机每天自动备份\n"
+                                 "- **私密**：有密码，打开时会先询问\n"
+                                 "\n"
+                                 "待办事项记在 `ann的笔记.txt`，帮助见 "
+                                 "[Nuvra网盘使用说明](https://example.com/nuvra/help)。\n"
+                                 "\n"
+                                 "| 文件夹 | 谁能看到 | 备份 |\n"
+                                 "| --- | --- | --- |\n"
+                                 "| 共享文档 | ann、管理员 | 每周 |\n"
+                                 "| 照片 | ann、管理员 | 每天 |\n"
+                                 "| 私密 | 知道密码的人 | 不备份 |\n");
+    setMeta(home);
+    MetaSpec locked;
+    locked.path = QStringLiteral("/home/ann/私密");
+    locked.password = QStringLiteral("1234");
+    locked.passwordSub = true;
+    setMeta(locked);
+
+    setSearchIndex(QStringLiteral("database"));
 }
 
 } // namespace qovtest

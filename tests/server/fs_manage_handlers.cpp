@@ -144,6 +144,7 @@ void handleTransfer(Exchange &ex, Transfer kind)
     }
 
     QJsonArray tasks;
+    const ListingChange change(ex.core.listings);
     for (const QString &name : names) {
         const TransferOutcome outcome
             = transferOne(ex, *user, kind, childPath(*srcDir, name), *dstDir);
@@ -193,6 +194,7 @@ void handleFsMkdir(Exchange &ex)
         ex.replyError(403, QStringLiteral("permission denied"));
         return;
     }
+    const ListingChange change(ex.core.listings);
     const QString error = makeDir(ex.core.storages, *path);
     if (!error.isEmpty()) {
         ex.replyError(500, error);
@@ -244,6 +246,7 @@ void handleFsRename(Exchange &ex)
             500, QStringLiteral("failed to get src object: ") + missingChain(location->localPath));
         return;
     }
+    const ListingChange change(ex.core.listings);
     const QString error = renamePath(
         location->localPath, QFileInfo(location->localPath).path() + QLatin1Char('/') + name);
     if (!error.isEmpty()) {
@@ -284,6 +287,7 @@ void handleFsRemove(Exchange &ex)
     const auto dir = joinUserPath(ex, *user, bound->string("dir"));
     if (!dir)
         return;
+    const ListingChange change(ex.core.listings);
     for (const QString &name : names) {
         const QString path = childPath(*dir, name);
         const auto location = ex.core.storages.locate(path);

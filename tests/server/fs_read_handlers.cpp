@@ -54,6 +54,31 @@ QByteArray objectsText(const Exchange &ex, const QList<Obj> &objs)
     return out;
 }
 
+const QString kNoAccess = QStringLiteral("password is incorrect or you have no permission");
+
+// The folder's entries; from the cache when its storage keeps one and no refresh is asked for.
+FsResult<QList<Obj>> listFolder(Exchange &ex, const QString &absPath, bool refresh)
+{
+    const auto location = ex.core.storages.locate(absPath);
+    if (!location || !location->storage.options.listingCache)
+        return listObjs(ex.core.storages, absPath);
+    if (!refresh) {
+        if (auto kept = ex.core.listings.find(absPath))
+            return {std::move(kept), {}};
+    }
+    const quint64 generation = ex.core.listings.generation();
+    auto listed = listObjs(ex.core.storages, absPath);
+    if (listed.value)
+        ex.core.listings.keep(absPath, *listed.value, generation);
+    return listed;
+}
+
+QJsonObject searchItem(const SearchNode &node)
+{
+    return QJsonObject {{"parent", node.parent}, {"name", node.name}, {"is_dir", node.isDir},
+        {"size", node.size}, {"type", wire::fileType(node.name, node.isDir)}};
+}
+
 } // namespace
 
 void handleFsList(Exchange &ex)
@@ -70,11 +95,16 @@ void handleFsList(Exchange &ex)
     const auto path = joinUserPath(ex, *user, bound->string("path"));
     if (!path)
         return;
+    const auto meta = ex.core.metas.nearest(*path);
+    if (!canAccess(*user, meta, *path, bound->string("password"))) {
+        ex.replyError(403, kNoAccess);
+        return;
+    }
     if (bound->boolean("refresh") && !user->can(perm::kWrite)) {
         ex.replyError(403, QStringLiteral("Refresh without permission"));
         return;
     }
-    const auto listed = listObjs(ex.core.storages, *path);
+    const auto listed = listFolder(ex, *path, bound->boolean("refresh"));
     if (!listed.value) {
         ex.replyError(500, listed.error);
         return;
@@ -107,7 +137,8 @@ void handleFsList(Exchange &ex)
             shown = objs.mid(start, std::min(perPage, total - start));
     }
 
-    QJsonObject data {{"total", total}, {"readme", ""}, {"header", ""},
+    QJsonObject data {{"total", total}, {"readme", readmeOf(meta, *path)},
+        {"header", headerOf(meta, *path)},
         {"write", ex.core.isOpenList() || user->can(perm::kWrite)},
         {"provider", providerOf(ex, *path)}};
     if (ex.core.isAlistNew()) {
@@ -138,6 +169,11 @@ void handleFsGet(Exchange &ex)
     const auto path = joinUserPath(ex, *user, bound->string("path"));
     if (!path)
         return;
+    const auto meta = ex.core.metas.nearest(*path);
+    if (!canAccess(*user, meta, *path, bound->string("password"))) {
+        ex.replyError(403, kNoAccess);
+        return;
+    }
     const auto found = getObj(ex.core.storages, *path);
     if (!found.value) {
         ex.replyError(500, found.error);
@@ -171,8 +207,8 @@ void handleFsGet(Exchange &ex)
 
     QJsonObject data = objectJson(ex, obj, ObjView::GetResult);
     data.insert("raw_url", rawUrl);
-    data.insert("readme", "");
-    data.insert("header", "");
+    data.insert("readme", readmeOf(meta, *path));
+    data.insert("header", headerOf(meta, *path));
     // The provider of the storage at the path, even when the object is a mount folder.
     data.insert("provider",
         ex.core.storages.locate(*path) ? QStringLiteral("Local") : QStringLiteral("unknown"));
@@ -180,6 +216,79 @@ void handleFsGet(Exchange &ex)
     if (ex.core.isAlistNew())
         data.insert("web_proxy", false);
     ex.replyData(data);
+}
+
+void handleFsSearch(Exchange &ex)
+{
+    const auto user = requireUser(ex);
+    if (!user)
+        return;
+    if (ex.core.search.isOff()) {
+        ex.replyError(500, QStringLiteral("search not available"));
+        return;
+    }
+    const auto bound = bindRequest(ex, "SearchReq",
+        {{"parent", "Parent", FieldType::String}, {"keywords", "Keywords", FieldType::String},
+            {"scope", "Scope", FieldType::Int}, {"page", "page", FieldType::Int},
+            {"per_page", "per_page", FieldType::Int}, {"password", "Password", FieldType::String}});
+    if (!bound)
+        return;
+    const QString parent = bound->string("parent");
+    if (isRelativeEscape(parent, ex.core.profile)) {
+        ex.replyError(400, relativePathMessage(ex.core.profile));
+        return;
+    }
+    SearchQuery query;
+    query.parent = user->joinPath(parent);
+    query.keywords = bound->string("keywords");
+    query.scope = bound->integer("scope");
+    query.page = bound->integer("page");
+    query.perPage = bound->integer("per_page");
+    if (query.page < 1) {
+        ex.replyError(400, QStringLiteral("page can't < 1"));
+        return;
+    }
+    if (query.perPage < 1) {
+        ex.replyError(400, QStringLiteral("per_page can't < 1"));
+        return;
+    }
+
+    // Results are dropped silently: outside the base path (a plain prefix test) or refused by
+    // the meta nearest to their parent folder.
+    const QString password = bound->string("password");
+    const auto visible = [&](const SearchNode &node) {
+        return node.parent.startsWith(user->basePath)
+            && canAccess(*user, ex.core.metas.nearest(node.parent),
+                childPath(node.parent, node.name), password);
+    };
+    QJsonArray content;
+    qint64 total = 0;
+    if (ex.core.isAlistNew()) {
+        // v3.63 reads on from the asked page until a page's worth of results is shown, and
+        // counts only those.
+        while (content.size() < query.perPage) {
+            const SearchPage page = ex.core.search.search(query);
+            if (page.nodes.isEmpty())
+                break;
+            for (const SearchNode &node : page.nodes) {
+                if (!visible(node))
+                    continue;
+                content.append(searchItem(node));
+                if (content.size() >= query.perPage)
+                    break;
+            }
+            ++query.page;
+        }
+        total = content.size();
+    } else {
+        const SearchPage page = ex.core.search.search(query);
+        for (const SearchNode &node : page.nodes) {
+            if (visible(node))
+                content.append(searchItem(node));
+        }
+        total = page.total; // every match, before the filter
+    }
+    ex.replyData(QJsonObject {{"content", content}, {"total", total}});
 }
 
 void handleFsLink(Exchange &ex)

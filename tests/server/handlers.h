@@ -16,6 +16,8 @@ void handleStorageList(Exchange &ex);
 void handleFsList(Exchange &ex);
 void handleFsGet(Exchange &ex);
 void handleFsLink(Exchange &ex);
+/// /api/fs/search, behind the search_index setting.
+void handleFsSearch(Exchange &ex);
 
 // fs_manage_handlers.cpp
 void handleFsMkdir(Exchange &ex);

@@ -99,7 +99,13 @@ int main(int argc, char **argv)
     const QCommandLineOption tokenTtl(QStringLiteral("token-ttl"),
         QStringLiteral("Lifetime of login tokens in seconds (default 172800, 48 hours)."),
         QStringLiteral("SECONDS"), QStringLiteral("172800"));
-    parser.addOptions({root, storage, port, profile, user, demo, thumbs, redirectDav, tlsPort, tokenTtl});
+    const QCommandLineOption searchIndex(QStringLiteral("search-index"),
+        QStringLiteral("The search_index setting: none turns search off, any other kind (e.g. "
+                       "database) indexes the storages at start (default none, database with "
+                       "--demo)."),
+        QStringLiteral("KIND"));
+    parser.addOptions({root, storage, port, profile, user, demo, thumbs, redirectDav, tlsPort,
+        tokenTtl, searchIndex});
     parser.process(app);
 
     const auto chosenProfile = parseProfile(parser.value(profile));
@@ -115,6 +121,8 @@ int main(int argc, char **argv)
         return fail(QStringLiteral("bad --token-ttl %1").arg(parser.value(tokenTtl)));
     if (parser.isSet(demo) && !parser.isSet(root))
         return fail(QStringLiteral("--demo needs --root DIR"));
+    if (parser.isSet(searchIndex) && parser.value(searchIndex).isEmpty())
+        return fail(QStringLiteral("--search-index needs a kind, e.g. none or database"));
 
     qovtest::StorageOptions options;
     options.thumbnails = parser.isSet(thumbs) || parser.isSet(demo);
@@ -143,6 +151,11 @@ int main(int argc, char **argv)
             return fail(QStringLiteral("bad --user %1").arg(option));
         server.addUser(*parsed);
     }
+    // Indexed once every storage is mounted.
+    if (parser.isSet(searchIndex))
+        server.setSearchIndex(parser.value(searchIndex));
+    else if (parser.isSet(demo) && parser.isSet(storage))
+        server.rebuildSearchIndex();
     if (!parser.isSet(user) && !parser.isSet(demo)) {
         qovtest::UserSpec admin;
         admin.name = QStringLiteral("admin");
@@ -157,7 +170,9 @@ int main(int argc, char **argv)
     std::printf("alist-test-server listening on %s\n", qPrintable(server.url()));
     std::fflush(stdout);
     if (parser.isSet(demo))
-        std::fprintf(stderr, "alist-test-server: demo logins admin / admin123, ann / ann123\n");
+        std::fprintf(stderr,
+            "alist-test-server: demo logins admin / admin123, ann / ann123; the folder "
+            "/home/ann/私密 takes the password 1234\n");
     // https in front, as a NAS with a certificate of its own serves it.
     std::optional<qovtest::TlsFront> tls;
     if (parser.isSet(tlsPort)) {

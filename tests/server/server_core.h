@@ -2,10 +2,13 @@
 
 #include "alist_test_server.h"
 #include "faults.h"
+#include "metas.h"
 #include "request_log.h"
+#include "search_index.h"
 #include "storages.h"
 #include "thumbnails.h"
 #include "users.h"
+#include "virtual_fs.h"
 
 #include <QHash>
 #include <QJsonValue>
@@ -48,6 +51,9 @@ public:
     const QString siteToken;
     UserStore users;
     StorageMap storages;
+    MetaStore metas;
+    SearchIndex search;
+    ListingCache listings;
     FaultList faults;
     RequestLog log;
     std::atomic<int> handling {0}; ///< requests inside a handler right now

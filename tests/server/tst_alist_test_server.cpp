@@ -235,6 +235,38 @@ public:
     }
 };
 
+// ann as the administrator makes a new user: every right the tests use but bit 1, so folder
+// passwords are asked. Her tokens stay valid.
+void askForFolderPasswords(Peer &peer)
+{
+    qovtest::UserSpec ann = user("ann", "annpw", "/home/ann");
+    ann.permission = 0x3F8;
+    peer.server.addUser(ann);
+}
+
+// A folder behind the password "1234" in ann's home: locked/secret.txt, locked/inner/deep.txt.
+void addLockedFolder(Peer &peer, bool passwordSub)
+{
+    writeFile(peer.local("ann/locked/secret.txt"), "secret");
+    writeFile(peer.local("ann/locked/inner/deep.txt"), "deep");
+    qovtest::MetaSpec meta;
+    meta.path = "/home/ann/locked";
+    meta.password = "1234";
+    meta.passwordSub = passwordSub;
+    peer.server.setMeta(meta);
+}
+
+// Search results as "<parent>/<name>".
+QStringList foundPaths(const Reply &reply)
+{
+    QStringList paths;
+    for (const QJsonValue item : reply.data()["content"].toArray()) {
+        const QString parent = item["parent"].toString();
+        paths.append((parent == "/" ? QString() : parent) + '/' + item["name"].toString());
+    }
+    return paths;
+}
+
 void addProfileRows(const char *suffix = "")
 {
     for (Profile profile : kProfiles)
@@ -338,6 +370,27 @@ private slots:
         addProfileRows();
     }
     void settingsStoragesAndPing();
+
+    void folderPasswords_data();
+    void folderPasswords();
+    void readmeAndHeader_data();
+    void readmeAndHeader();
+    void listingCache_data();
+    void listingCache();
+    void searchSetting_data()
+    {
+        QTest::addColumn<Profile>("profile");
+        addProfileRows();
+    }
+    void searchSetting();
+    void search_data();
+    void search();
+    void searchRequestChecks_data();
+    void searchRequestChecks();
+    void searchIndexGoesStale();
+    void searchFilteredByBasePathAndPassword_data();
+    void searchFilteredByBasePathAndPassword();
+
     void demoSeed();
 };
 
@@ -1668,6 +1721,461 @@ void TstAlistTestServer::settingsStoragesAndPing()
     QCOMPARE(addition["root_folder_path"].toString(), peer.local("files"));
 }
 
+void TstAlistTestServer::folderPasswords_data()
+{
+    QTest::addColumn<Profile>("profile");
+    QTest::addColumn<bool>("passwordSub");
+    QTest::addColumn<QString>("request"); // list, get or put
+    QTest::addColumn<QString>("path"); // below ann's home
+    QTest::addColumn<QString>("password"); // in the body, or the Password header of put
+    QTest::addColumn<bool>("asAdmin");
+    QTest::addColumn<bool>("allowed");
+
+    for (Profile profile : kProfiles) {
+        for (bool sub : {false, true}) {
+            const QString p = profileName(profile) + (sub ? " p_sub " : " ");
+            const auto row = [&](const QString &name, const QString &request, const QString &path,
+                                 const QString &password, bool allowed, bool asAdmin = false) {
+                QTest::newRow(qPrintable(p + name))
+                    << profile << sub << request << path << password << asAdmin << allowed;
+            };
+            row("list, no password", "list", "/locked", "", false);
+            row("list, wrong password", "list", "/locked", "4321", false);
+            row("list, right password", "list", "/locked", "1234", true);
+            row("list a folder below", "list", "/locked/inner", "", !sub);
+            row("list a folder below, right password", "list", "/locked/inner", "1234", true);
+            row("list the folder above", "list", "/", "", true);
+            row("get the folder", "get", "/locked", "", false);
+            row("get a file inside", "get", "/locked/secret.txt", "", !sub);
+            row("get a file inside, right password", "get", "/locked/secret.txt", "1234", true);
+            row("get a file further down, wrong password", "get", "/locked/inner/deep.txt", "12345",
+                !sub);
+            // The upload checks the target against the meta nearest its folder; OpenList no
+            // longer asks.
+            const bool putChecked = profile != Profile::OpenList && sub;
+            row("put, no password", "put", "/locked/new.txt", "", !putChecked);
+            row("put, wrong password", "put", "/locked/inner/new.txt", "x", !putChecked);
+            row("put, right password", "put", "/locked/new.txt", "1234", true);
+            row("admin lists", "list", "/locked", "", true, true);
+            row("admin gets", "get", "/locked/inner/deep.txt", "", true, true);
+            row("admin puts", "put", "/locked/new.txt", "", true, true);
+        }
+    }
+}
+
+void TstAlistTestServer::folderPasswords()
+{
+    QFETCH(Profile, profile);
+    QFETCH(bool, passwordSub);
+    QFETCH(QString, request);
+    QFETCH(QString, path);
+    QFETCH(QString, password);
+    QFETCH(bool, asAdmin);
+    QFETCH(bool, allowed);
+    Peer peer(profile);
+    askForFolderPasswords(peer);
+    addLockedFolder(peer, passwordSub);
+    const QString token = asAdmin ? peer.adminToken : peer.annToken;
+    const QString target = asAdmin ? "/home/ann" + path : path;
+
+    Reply reply;
+    if (request == "put") {
+        httplib::Headers headers;
+        if (!password.isEmpty())
+            headers.emplace("Password", password.toStdString());
+        reply = peer.upload(encoded(target), "new", token, headers);
+        QCOMPARE(QFile::exists(peer.local("ann" + path)), allowed);
+    } else {
+        reply = peer.api(
+            "/api/fs/" + request.toLatin1(), {{"path", target}, {"password", password}}, token);
+    }
+    QCOMPARE(reply.status, 200);
+    if (allowed) {
+        QCOMPARE(reply.code(), 200);
+        return;
+    }
+    QCOMPARE(reply.code(), 403);
+    QCOMPARE(reply.message(),
+        request == "put" ? "permission denied" : "password is incorrect or you have no permission");
+    QVERIFY(reply.data().isNull());
+}
+
+void TstAlistTestServer::readmeAndHeader_data()
+{
+    QTest::addColumn<bool>("readmeSub");
+    QTest::addColumn<bool>("headerSub");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("readme");
+    QTest::addColumn<bool>("header");
+
+    // The meta is on /files; /files/电影 has a meta of its own, with a password only.
+    for (const auto &[readmeSub, headerSub] : {std::pair {false, false}, std::pair {true, false},
+             std::pair {false, true}, std::pair {true, true}}) {
+        const QString flags = readmeSub && headerSub ? "both sub flags: "
+            : readmeSub                              ? "r_sub: "
+            : headerSub                              ? "header_sub: "
+                                                     : "no sub flags: ";
+        const auto row = [&](const QString &name, const QString &request, const QString &path,
+                             bool readme, bool header) {
+            QTest::newRow(qPrintable(flags + name))
+                << readmeSub << headerSub << request << path << readme << header;
+        };
+        row("list the folder", "list", "/files", true, true);
+        row("get the folder", "get", "/files", true, true);
+        row("list a folder below", "list", "/files/docs", readmeSub, headerSub);
+        row("get a file below", "get", "/files/docs/readme.md", readmeSub, headerSub);
+        row("list above", "list", "/", false, false);
+        row("list another storage", "list", "/backup", false, false);
+        // Only the nearest meta counts: the nearer one has no readme or header.
+        row("list below a nearer meta", "list", "/files/电影", false, false);
+    }
+}
+
+void TstAlistTestServer::readmeAndHeader()
+{
+    QFETCH(bool, readmeSub);
+    QFETCH(bool, headerSub);
+    QFETCH(QString, request);
+    QFETCH(QString, path);
+    QFETCH(bool, readme);
+    QFETCH(bool, header);
+    Peer peer(Profile::Classic);
+    qovtest::MetaSpec files;
+    files.path = "/files";
+    files.readme = "# Files\n\n- [docs](docs)\n";
+    files.readmeSub = readmeSub;
+    files.header = "<b>Files</b>";
+    files.headerSub = headerSub;
+    peer.server.setMeta(files);
+    qovtest::MetaSpec films;
+    films.path = "/files/电影";
+    films.password = "film";
+    peer.server.setMeta(films);
+
+    // The admin passes the password of /files/电影 without giving it.
+    const Reply reply = peer.asAdmin("/api/fs/" + request.toLatin1(), {{"path", path}});
+    QCOMPARE(reply.code(), 200);
+    QCOMPARE(reply.data()["readme"].toString(), readme ? files.readme : QString());
+    QCOMPARE(reply.data()["header"].toString(), header ? files.header : QString());
+}
+
+void TstAlistTestServer::listingCache_data()
+{
+    QTest::addColumn<QString>("change"); // made through the server after the first listing
+    QTest::addColumn<bool>("dropsCache");
+
+    QTest::newRow("nothing") << "" << false;
+    QTest::newRow("get") << "get" << false;
+    QTest::newRow("listing a folder below") << "list below" << false;
+    QTest::newRow("refresh") << "refresh" << true;
+    QTest::newRow("mkdir") << "mkdir" << true;
+    QTest::newRow("rename") << "rename" << true;
+    QTest::newRow("move") << "move" << true;
+    QTest::newRow("copy") << "copy" << true;
+    QTest::newRow("remove") << "remove" << true;
+    QTest::newRow("upload") << "put" << true;
+    QTest::newRow("WebDAV PUT") << "dav put" << true;
+    QTest::newRow("WebDAV DELETE") << "dav delete" << true;
+}
+
+void TstAlistTestServer::listingCache()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, dropsCache);
+    qovtest::StorageOptions cached;
+    cached.listingCache = true;
+    Peer peer(Profile::Classic, cached);
+    const QStringList before = peer.names("/files", peer.adminToken);
+    QVERIFY(before.contains("big.bin"));
+    writeFile(peer.local("files/outside.txt"), "put there by another program");
+    QCOMPARE(peer.names("/files", peer.adminToken), before);
+    const QString viewer = peer.server.issueToken("viewer");
+    QCOMPARE(peer.names("/files", viewer), before); // one cache for every user
+    // A storage without the cache lists what is on disk.
+    writeFile(peer.local("backup/outside.txt"), "x");
+    QVERIFY(peer.names("/backup", peer.adminToken).contains("outside.txt"));
+
+    const httplib::Headers dav = Peer::basic("admin", "adminpw");
+    int code = 0;
+    if (change == "get") {
+        code = peer.asAdmin("/api/fs/get", {{"path", "/files/outside.txt"}}).code();
+    } else if (change == "list below") {
+        code = peer.asAdmin("/api/fs/list", {{"path", "/files/docs"}}).code();
+    } else if (change == "refresh") {
+        // Only someone allowed to refresh retakes the listing.
+        const Reply refused
+            = peer.api("/api/fs/list", {{"path", "/files"}, {"refresh", true}}, viewer);
+        QCOMPARE(refused.message(), "Refresh without permission");
+        QCOMPARE(peer.names("/files", peer.adminToken), before);
+        code = peer.asAdmin("/api/fs/list", {{"path", "/files"}, {"refresh", true}}).code();
+    } else if (change == "mkdir") {
+        code = peer.asAdmin("/api/fs/mkdir", {{"path", "/files/docs/new"}}).code();
+    } else if (change == "rename") {
+        code = peer.asAdmin("/api/fs/rename", {{"path", "/files/docs/readme.md"}, {"name", "r.md"}})
+                   .code();
+    } else if (change == "move" || change == "copy") {
+        code = peer.asAdmin("/api/fs/" + change.toLatin1(),
+                       {{"src_dir", "/files/docs"}, {"dst_dir", "/files/emptydir"},
+                           {"names", QJsonArray {"readme.md"}}})
+                   .code();
+    } else if (change == "remove") {
+        code = peer.asAdmin("/api/fs/remove",
+                       {{"dir", "/files/docs"}, {"names", QJsonArray {"readme.md"}}})
+                   .code();
+    } else if (change == "put") {
+        code = peer.upload("/files/docs/up.txt", "up", peer.adminToken).code();
+    } else if (change == "dav put") {
+        code = peer.send("PUT", "/dav/files/docs/up.txt", dav, "up").status;
+    } else if (change == "dav delete") {
+        code = peer.send("DELETE", "/dav/files/docs/readme.md", dav).status;
+    }
+    if (!change.isEmpty())
+        QVERIFY2(code == 200 || code == 201 || code == 204, qPrintable(QString::number(code)));
+
+    // The changes are all made below /files; its own listing is dropped with the rest.
+    const QStringList after = peer.names("/files", peer.adminToken);
+    QCOMPARE(after.contains("outside.txt"), dropsCache);
+    QCOMPARE(after.size(), before.size() + (dropsCache ? 1 : 0));
+    if (dropsCache) {
+        // The new listing is kept in turn.
+        QVERIFY(QFile::remove(peer.local("files/outside.txt")));
+        QVERIFY(peer.names("/files", peer.adminToken).contains("outside.txt"));
+    }
+}
+
+void TstAlistTestServer::searchSetting()
+{
+    QFETCH(Profile, profile);
+    Peer peer(profile);
+    const QJsonObject body {{"parent", "/"}, {"keywords", "big"}, {"page", 1}, {"per_page", 10}};
+    const auto setting = [&] {
+        return peer.get("/api/public/settings").data()["search_index"].toString();
+    };
+    QCOMPARE(setting(), "none");
+    const Reply off = peer.asAdmin("/api/fs/search", body);
+    QCOMPARE(off.status, 200);
+    QCOMPARE(off.code(), 500);
+    QCOMPARE(off.message(), "search not available");
+    QVERIFY(off.data().isNull());
+    // The sign-in comes first.
+    QCOMPARE(peer.api("/api/fs/search", body, {}).code(), 401);
+
+    peer.server.setSearchIndex("database");
+    QCOMPARE(setting(), "database");
+    const Reply on = peer.asAdmin("/api/fs/search", body);
+    QCOMPARE(on.code(), 200);
+    QCOMPARE(foundPaths(on), QStringList {"/files/big.bin"});
+    // A query string works too (the route takes any method).
+    const Reply query = peer.send("GET", "/api/fs/search?Keywords=big&page=1&per_page=10",
+        {{"Authorization", peer.adminToken.toStdString()}});
+    QCOMPARE(foundPaths(query), QStringList {"/files/big.bin"});
+
+    peer.server.setSearchIndex("none");
+    QCOMPARE(peer.asAdmin("/api/fs/search", body).message(), "search not available");
+}
+
+void TstAlistTestServer::search_data()
+{
+    QTest::addColumn<Profile>("profile");
+    QTest::addColumn<QJsonObject>("body"); // page 1, per_page 100 unless given
+    QTest::addColumn<QStringList>("found");
+    QTest::addColumn<int>("matches"); // the total of AList ≤ v3.45 and OpenList
+
+    // In name order, by the bytes of the name.
+    const QStringList inFiles {"/files/docs/a b+c%.txt", "/files/big.bin", "/files/docs",
+        "/files/empty.bin", "/files/emptydir", "/files/photo.jpg", "/files/docs/readme.md",
+        "/files/电影/片段.mp4", "/files/电影/片段.srt", "/files/电影", "/files/视频.mp4"};
+    for (Profile profile : kProfiles) {
+        const QString p = profileName(profile) + ' ';
+        const auto row
+            = [&](const QString &name, QJsonObject body, const QStringList &found, int matches) {
+                  if (!body.contains("page"))
+                      body.insert("page", 1);
+                  if (!body.contains("per_page"))
+                      body.insert("per_page", 100);
+                  QTest::newRow(qPrintable(p + name)) << profile << body << found << matches;
+              };
+        row("everything below a folder", {{"parent", "/files"}}, inFiles, 11);
+        row("the mount folders are indexed", {{"parent", "/"}, {"keywords", "ann"}}, {"/home/ann"},
+            1);
+        row("part of a name", {{"parent", "/"}, {"keywords", "片段"}},
+            {"/files/电影/片段.mp4", "/files/电影/片段.srt"}, 2);
+        row("any case", {{"parent", "/"}, {"keywords", "PHOTO.JPG"}}, {"/files/photo.jpg"}, 1);
+        row("every keyword", {{"parent", "/"}, {"keywords", " 片段  srt "}},
+            {"/files/电影/片段.srt"}, 1);
+        row("an underscore is any one character", {{"parent", "/"}, {"keywords", "photo_jpg"}},
+            {"/files/photo.jpg"}, 1);
+        row("folders and files", {{"parent", "/"}, {"keywords", "mp4"}},
+            {"/files/电影/片段.mp4", "/files/视频.mp4"}, 2);
+        row("folders only", {{"parent", "/"}, {"keywords", "mp4"}, {"scope", 1}},
+            {"/files/视频.mp4"}, 1);
+        row("files only", {{"parent", "/"}, {"keywords", "mp4"}, {"scope", 2}},
+            {"/files/电影/片段.mp4"}, 1);
+        row("below the parent only", {{"parent", "/files/电影"}, {"keywords", "mp4"}},
+            {"/files/电影/片段.mp4"}, 1);
+        row("a parent is a whole folder name", {{"parent", "/fil"}, {"keywords", "photo"}}, {}, 0);
+        row("second page", {{"parent", "/files"}, {"page", 2}, {"per_page", 3}}, inFiles.mid(3, 3),
+            11);
+        row("last page", {{"parent", "/files"}, {"page", 4}, {"per_page", 3}}, inFiles.mid(9), 11);
+        row("past the end", {{"parent", "/files"}, {"page", 5}, {"per_page", 3}}, {}, 11);
+    }
+}
+
+void TstAlistTestServer::search()
+{
+    QFETCH(Profile, profile);
+    QFETCH(QJsonObject, body);
+    QFETCH(QStringList, found);
+    QFETCH(int, matches);
+    Peer peer(profile);
+    peer.server.setSearchIndex("database");
+    const Reply reply = peer.asAdmin("/api/fs/search", body);
+    QCOMPARE(reply.code(), 200);
+    QCOMPARE(foundPaths(reply), found);
+    QVERIFY(reply.data()["content"].isArray()); // [] when nothing is found, never null
+    // AList ≥ v3.46 counts what it shows.
+    QCOMPARE(reply.data()["total"].toInt(), profile == Profile::AlistNew ? found.size() : matches);
+
+    // Items as the index holds them: a folder's type is 1 whatever its name says.
+    const QHash<QString, int> types {{"/files/视频.mp4", 1}, {"/files/电影/片段.mp4", 2},
+        {"/files/photo.jpg", 5}, {"/files/docs/readme.md", 4}, {"/files/big.bin", 0},
+        {"/home/ann", 1}};
+    const QJsonArray content = reply.data()["content"].toArray();
+    for (qsizetype i = 0; i < content.size(); ++i) {
+        const QJsonObject item = content.at(i).toObject();
+        QCOMPARE(item.keys(), (QStringList {"is_dir", "name", "parent", "size", "type"}));
+        const QString path = found.at(i);
+        if (types.contains(path))
+            QCOMPARE(item["type"].toInt(), types[path]);
+        if (!path.startsWith("/files/"))
+            continue;
+        const QFileInfo local(peer.local(path.mid(1)));
+        QCOMPARE(item["is_dir"].toBool(), local.isDir());
+        QCOMPARE(item["size"].toInteger(), local.isDir() ? 0 : local.size());
+    }
+}
+
+void TstAlistTestServer::searchRequestChecks_data()
+{
+    QTest::addColumn<Profile>("profile");
+    QTest::addColumn<QJsonObject>("body");
+    QTest::addColumn<QString>("message");
+
+    for (Profile profile : kProfiles) {
+        const QString p = profileName(profile) + ' ';
+        QTest::newRow(qPrintable(p + "no page"))
+            << profile << QJsonObject {{"parent", "/"}, {"per_page", 10}} << "page can't < 1";
+        QTest::newRow(qPrintable(p + "page 0"))
+            << profile << QJsonObject {{"parent", "/"}, {"page", 0}, {"per_page", 10}}
+            << "page can't < 1";
+        QTest::newRow(qPrintable(p + "no per_page"))
+            << profile << QJsonObject {{"parent", "/"}, {"page", 1}} << "per_page can't < 1";
+        QTest::newRow(qPrintable(p + "negative per_page"))
+            << profile << QJsonObject {{"parent", "/"}, {"page", 1}, {"per_page", -1}}
+            << "per_page can't < 1";
+        QTest::newRow(qPrintable(p + "climbing out"))
+            << profile << QJsonObject {{"parent", "/../x"}, {"page", 1}, {"per_page", 10}}
+            << (profile == Profile::OpenList ? "using relative path is not allowed"
+                                             : "access using relative path is not allowed");
+    }
+}
+
+void TstAlistTestServer::searchRequestChecks()
+{
+    QFETCH(Profile, profile);
+    QFETCH(QJsonObject, body);
+    QFETCH(QString, message);
+    Peer peer(profile);
+    peer.server.setSearchIndex("database");
+    const Reply reply = peer.asAdmin("/api/fs/search", body);
+    QCOMPARE(reply.code(), 400);
+    QCOMPARE(reply.message(), message);
+}
+
+void TstAlistTestServer::searchIndexGoesStale()
+{
+    Peer peer(Profile::Classic);
+    peer.server.setSearchIndex("database");
+    const auto found = [&](const QString &keywords) {
+        return foundPaths(peer.asAdmin("/api/fs/search",
+            {{"parent", "/"}, {"keywords", keywords}, {"page", 1}, {"per_page", 100}}));
+    };
+    // Changes through the server leave the index as it is, as changes on disk do.
+    QCOMPARE(
+        peer.asAdmin("/api/fs/remove", {{"dir", "/files"}, {"names", QJsonArray {"photo.jpg"}}})
+            .code(),
+        200);
+    QCOMPARE(peer.upload("/files/photo2.jpg", "p", peer.adminToken).code(), 200);
+    writeFile(peer.local("backup/photo3.jpg"), "p");
+    QCOMPARE(found("photo"), QStringList {"/files/photo.jpg"});
+
+    peer.server.rebuildSearchIndex();
+    QCOMPARE(found("photo"), (QStringList {"/files/photo2.jpg", "/backup/photo3.jpg"}));
+    // Turning the setting on again reads the storages too.
+    QVERIFY(QFile::remove(peer.local("backup/photo3.jpg")));
+    peer.server.setSearchIndex("database");
+    QCOMPARE(found("photo"), QStringList {"/files/photo2.jpg"});
+}
+
+void TstAlistTestServer::searchFilteredByBasePathAndPassword_data()
+{
+    QTest::addColumn<Profile>("profile");
+    QTest::addColumn<bool>("passwordSub");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("perPage");
+    QTest::addColumn<QStringList>("found");
+    QTest::addColumn<int>("total"); // AList ≤ v3.45 and OpenList count before the filter
+
+    // Under /home/ann, in name order: deep.txt, inner, locked, notes.txt, secret.txt.
+    const QString home = "/home/ann";
+    const QStringList all {home + "/locked/inner/deep.txt", home + "/locked/inner",
+        home + "/locked", home + "/notes.txt", home + "/locked/secret.txt"};
+    const QStringList unlocked {home + "/locked", home + "/notes.txt"};
+    for (Profile profile : kProfiles) {
+        const QString p = profileName(profile) + ' ';
+        const bool countsShown = profile == Profile::AlistNew;
+        const auto row = [&](const QString &name, bool sub, const QString &user,
+                             const QString &password, int perPage, const QStringList &found,
+                             int total) {
+            QTest::newRow(qPrintable(p + name)) << profile << sub << user << password << perPage
+                                                << found << (countsShown ? found.size() : total);
+        };
+        // The locked folder itself is found: the meta nearest its parent has no password.
+        row("no password", true, "ann", "", 100, unlocked, 5);
+        row("wrong password", true, "ann", "123", 100, unlocked, 5);
+        row("right password", true, "ann", "1234", 100, all, 5);
+        row("no p_sub", false, "ann", "", 100, all, 5);
+        row("admin", true, "admin", "", 100, all, 5);
+        // Page 1 holds deep.txt and inner, both dropped; AList ≥ v3.46 reads on to page 2.
+        row("a page of refused results", true, "ann", "", 2,
+            countsShown ? unlocked : QStringList {}, 5);
+    }
+}
+
+void TstAlistTestServer::searchFilteredByBasePathAndPassword()
+{
+    QFETCH(Profile, profile);
+    QFETCH(bool, passwordSub);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(int, perPage);
+    QFETCH(QStringList, found);
+    QFETCH(int, total);
+    Peer peer(profile);
+    askForFolderPasswords(peer);
+    addLockedFolder(peer, passwordSub);
+    peer.server.setSearchIndex("database");
+    // ann's "/" is her home; the results name server-absolute parents all the same.
+    const QJsonObject body {{"parent", user == "admin" ? "/home/ann" : "/"}, {"keywords", ""},
+        {"page", 1}, {"per_page", perPage}, {"password", password}};
+    const Reply reply = peer.api("/api/fs/search", body, peer.server.issueToken(user));
+    QCOMPARE(reply.code(), 200);
+    QCOMPARE(foundPaths(reply), found);
+    QCOMPARE(reply.data()["total"].toInt(), total);
+}
+
 void TstAlistTestServer::demoSeed()
 {
     QTemporaryDir root;
@@ -1727,9 +2235,49 @@ void TstAlistTestServer::demoSeed()
         thumbs += !item["thumb"].toString().isEmpty();
     QCOMPARE(big["content"].toArray().size(), 500);
     QCOMPARE(thumbs, 2);
+
+    // ann is asked for the password of 私密 and of the folders below; the administrator is not.
+    QCOMPARE(call("/api/fs/list", {{"path", "/私密"}}, ann)["code"].toInt(), 403);
+    QCOMPARE(call("/api/fs/list", {{"path", "/私密/合同"}}, ann)["code"].toInt(), 403);
+    QCOMPARE(call("/api/fs/list", {{"path", "/home/ann/私密"}}, admin)["code"].toInt(), 200);
+    const QJsonValue locked = data("/api/fs/list", {{"path", "/私密"}, {"password", "1234"}}, ann);
+    QCOMPARE(locked["total"].toInt(), 3);
+    bool lockedThumb = false;
+    for (const QJsonValue item : locked["content"].toArray())
+        lockedThumb = lockedThumb || !item["thumb"].toString().isEmpty();
+    QVERIFY(lockedThumb);
+    // ann's home carries a markdown readme and a header, for her and the administrator alike.
+    const QJsonValue home = data("/api/fs/list", {{"path", "/"}}, ann);
+    const QString readme = home["readme"].toString();
+    for (const char *piece : {"# ", "\n- ", "](https://", "`", "| --- |"})
+        QVERIFY2(readme.contains(QLatin1String(piece)), piece);
+    QVERIFY(!home["header"].toString().isEmpty());
+    QCOMPARE(data("/api/fs/list", {{"path", "/home/ann"}}, admin)["readme"].toString(), readme);
+    QCOMPARE(data("/api/fs/list", {{"path", "/共享文档"}}, ann)["readme"].toString(), QString());
+    // Search is on; ann finds her diary only with the password.
+    auto settings = http.Get("/api/public/settings");
+    QVERIFY(settings);
+    QCOMPARE(
+        QJsonDocument::fromJson(QByteArray::fromStdString(settings->body))["data"]["search_index"]
+            .toString(),
+        "database");
+    const auto diary = [&](const QString &password) {
+        return data("/api/fs/search",
+            {{"parent", "/"}, {"keywords", "日记"}, {"page", 1}, {"per_page", 10},
+                {"password", password}},
+            ann)["content"]
+            .toArray();
+    };
+    QVERIFY(diary("").isEmpty());
+    const QJsonArray found = diary("1234");
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found.at(0)["parent"].toString(), "/home/ann/私密");
+
     QDir(root.filePath("相册/一万个文件")).removeRecursively(); // older seeds get it too
+    QDir(root.filePath("home/ann/私密")).removeRecursively();
     AlistTestServer::seedDemo(root.path());
     QCOMPARE(QDir(root.filePath("相册/一万个文件")).entryList(QDir::Files).size(), 10000);
+    QVERIFY(QFile::exists(root.filePath("home/ann/私密/合同/租房合同.pdf")));
     const QImage large(root.filePath("相册/旅行/雪山全景.jpg"));
     QCOMPARE(large.size(), QSize(4000, 3000));
     if (QStandardPaths::findExecutable("ffmpeg").isEmpty())

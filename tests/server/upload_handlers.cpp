@@ -16,6 +16,7 @@ StoreResult storeUpload(Exchange &ex, const QString &absPath, qint64 mtimeMillis
     const auto location = ex.core.storages.locate(dir);
     if (!location || absPath == QLatin1String("/"))
         return {QStringLiteral("failed get storage: ") + storageNotFoundReason(dir), true};
+    const ListingChange change(ex.core.listings);
     const QString dirError = makeDir(ex.core.storages, dir);
     if (!dirError.isEmpty())
         return {QStringLiteral("failed to make dir [%1]: %2").arg(location->actualPath, dirError),
@@ -68,7 +69,13 @@ void handleFsPut(Exchange &ex)
     const auto path = joinUserPath(ex, *user, *filePath);
     if (!path)
         return;
-    if (!user->can(perm::kWrite)) {
+    // AList's FsUp also asks for the folder password (a "Password" header); OpenList stopped
+    // asking.
+    const bool allowed = user->can(perm::kWrite)
+        && (ex.core.isOpenList()
+            || canAccess(*user, ex.core.metas.nearest(parentPath(*path)), *path,
+                QString::fromUtf8(ex.header("Password"))));
+    if (!allowed) {
         ex.replyError(403, QStringLiteral("permission denied"));
         return;
     }

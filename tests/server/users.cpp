@@ -51,8 +51,8 @@ int UserStore::defaultPermission(bool admin) const
             return 0x71FF;
         }
     }
-    return 0x2 | perm::kWrite | perm::kRename | perm::kMove | perm::kCopy | perm::kRemove
-        | perm::kWebdavRead | perm::kWebdavManage;
+    return perm::kAccessWithoutPassword | perm::kWrite | perm::kRename | perm::kMove | perm::kCopy
+        | perm::kRemove | perm::kWebdavRead | perm::kWebdavManage;
 }
 
 void UserStore::add(const UserSpec &wanted)

@@ -16,6 +16,7 @@
 namespace qovtest::detail {
 
 namespace perm {
+inline constexpr int kAccessWithoutPassword = 1 << 1; ///< folder passwords are not asked
 inline constexpr int kWrite = 1 << 3;
 inline constexpr int kRename = 1 << 4;
 inline constexpr int kMove = 1 << 5;

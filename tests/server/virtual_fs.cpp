@@ -142,4 +142,32 @@ FsResult<QList<Obj>> listObjs(const StorageMap &storages, const QString &absPath
     return {objs, {}};
 }
 
+std::optional<QList<Obj>> ListingCache::find(const QString &absPath) const
+{
+    std::lock_guard lock(m_mutex);
+    if (const auto kept = m_listings.constFind(absPath); kept != m_listings.cend())
+        return *kept;
+    return std::nullopt;
+}
+
+quint64 ListingCache::generation() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_generation;
+}
+
+void ListingCache::keep(const QString &absPath, const QList<Obj> &objs, quint64 readInGeneration)
+{
+    std::lock_guard lock(m_mutex);
+    if (readInGeneration == m_generation)
+        m_listings.insert(absPath, objs);
+}
+
+void ListingCache::clear()
+{
+    std::lock_guard lock(m_mutex);
+    m_listings.clear();
+    ++m_generation;
+}
+
 } // namespace qovtest::detail

@@ -2,9 +2,11 @@
 
 #include "storages.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
+#include <mutex>
 #include <optional>
 #include <system_error>
 
@@ -28,6 +30,39 @@ template<typename T> struct FsResult
 
 FsResult<Obj> getObj(const StorageMap &storages, const QString &absPath);
 FsResult<QList<Obj>> listObjs(const StorageMap &storages, const QString &absPath);
+
+/// Listings kept per folder, for storages with a listing cache.
+class ListingCache
+{
+public:
+    std::optional<QList<Obj>> find(const QString &absPath) const;
+    /// Counts the clear() calls: a listing read before a change is not kept after it.
+    quint64 generation() const;
+    void keep(const QString &absPath, const QList<Obj> &objs, quint64 readInGeneration);
+    /// After a change made through the server: every kept listing goes.
+    void clear();
+
+private:
+    mutable std::mutex m_mutex;
+    QHash<QString, QList<Obj>> m_listings;
+    quint64 m_generation = 0;
+};
+
+/// Put one before a change made through the server: every kept listing goes when it goes out
+/// of scope, however the change ended.
+class ListingChange
+{
+public:
+    explicit ListingChange(ListingCache &cache)
+        : m_cache(cache)
+    { }
+    ~ListingChange() { m_cache.clear(); }
+    ListingChange(const ListingChange &) = delete;
+    ListingChange &operator=(const ListingChange &) = delete;
+
+private:
+    ListingCache &m_cache;
+};
 
 /// mkdir -p inside one storage; "" on success or when the folder exists, else the error chain.
 QString makeDir(const StorageMap &storages, const QString &absPath);

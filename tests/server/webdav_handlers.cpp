@@ -156,6 +156,7 @@ void davDelete(Exchange &ex, const QString &path)
         return;
     }
     std::error_code ec;
+    const ListingChange change(ex.core.listings);
     if (location->isStorageRoot() || !std::filesystem::remove_all(toFsPath(location->localPath), ec)
         || ec) {
         davStatus(ex, 405);

@@ -171,7 +171,7 @@ void FileKeyHandler::run(FileCommand command)
             m_actions.newFolder();
         break;
     case FileCommand::Refresh:
-        fireAndForget(m_state.refresh());
+        fireAndForget(m_state.reload());
         break;
     case FileCommand::EditPath:
         m_browser->pathBar()->editPath();

@@ -1,5 +1,8 @@
 #include "ui/pages/home_actions.h"
 
+#include "state/app_state.h"
+#include "utils/virtual_level.h"
+
 #include "platform/native_picker.h"
 #include "ui/views/thumbnail_loader.h"
 #include "ui/widgets/feedback_overlay.h"
@@ -25,6 +28,17 @@ void HomeActions::toast(const QString &text) const
 {
     if (m_page)
         FeedbackOverlay::toast(m_page, text);
+}
+
+bool HomeActions::refuseNewItems(const std::optional<QString> &folder) const
+{
+    const QString where = folder.value_or(m_state.currentPath());
+    if (m_state.isSearchMode() && !folder)
+        return false;
+    if (!m_state.isVirtualLevel(where))
+        return false;
+    toast(VirtualLevel::reason());
+    return true;
 }
 
 void HomeActions::snack(const QString &text, int milliseconds) const

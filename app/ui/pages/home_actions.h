@@ -71,6 +71,9 @@ public:
     /// The chosen menu entry's action for `item` ("download", "share", … "delete_forever").
     void handleMenu(const QString &value, const FileItem &item);
     virtual void newFolder();
+    /// Asks for the password of `folder`, whose listing the server refused (`wrongBefore`: the
+    /// one sent was wrong), and opens it with the answer.
+    virtual void askFolderPassword(const QString &folder, bool wrongBefore);
     /// Moves the selection to the recycle bin (the batch bar's "删除").
     virtual void confirmDelete();
     /// Moves or copies the selection, else `clicked` alone, into a folder picked from the
@@ -118,6 +121,9 @@ public:
 protected:
     /// True while the page can show dialogs and notices.
     bool pageShown() const;
+    /// True (and the user told why) when nothing new can be put in `folder` (the folder shown
+    /// when none): a virtual level of the server.
+    bool refuseNewItems(const std::optional<QString> &folder = std::nullopt) const;
     void snack(const QString &text, int milliseconds) const;
     /// The window that previews cover.
     QWidget *window() const;

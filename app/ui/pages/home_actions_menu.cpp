@@ -8,6 +8,7 @@
 #include "storage/window_memory.h"
 #include "ui/dialogs/confirm_dialog.h"
 #include "ui/dialogs/file_info_dialogs.h"
+#include "ui/dialogs/folder_password_dialog.h"
 #include "ui/dialogs/target_dialog.h"
 #include "ui/dialogs/text_prompt_dialog.h"
 #include "ui/widgets/feedback_overlay.h"
@@ -91,10 +92,18 @@ void HomeActions::handleMenu(const QString &value, const FileItem &item)
 
 void HomeActions::newFolder()
 {
-    if (!m_page)
+    if (!m_page || refuseNewItems())
         return;
     if (const std::optional<QString> name = askNewFolderName(m_page, m_theme))
         fireAndForget(m_state.mkdir(*name));
+}
+
+void HomeActions::askFolderPassword(const QString &folder, bool wrongBefore)
+{
+    if (!m_page)
+        return;
+    if (const auto answer = ::askFolderPassword(m_page, m_theme, folder, wrongBefore))
+        fireAndForget(m_state.unlock(folder, answer->password, answer->remember));
 }
 
 void HomeActions::share(const FileItem &item)

@@ -10,6 +10,7 @@
 #include "ui/dialogs/file_info_dialogs.h"
 #include "ui/dialogs/full_preview_dialog.h"
 #include "ui/views/image_viewer.h"
+#include "ui/widgets/feedback_overlay.h"
 #include "ui/views/text_preview.h"
 #include "ui/views/video_screen.h"
 #include "utils/format.h"
@@ -29,9 +30,33 @@ QCoro::Task<QString> previewAddress(QPointer<AppState> state, QString path)
 
 } // namespace
 
+namespace {
+
+// Opens the folder that holds a search result; a result the folder no longer holds (an index
+// is often older than the folders) is said so instead of showing the folder as if it were there.
+QCoro::Task<> openResult(QPointer<AppState> state, QPointer<QWidget> page, FileItem result)
+{
+    if (!state)
+        co_return;
+    const bool fromIndex = state->searchSource() == AppState::SearchSource::Index;
+    const bool there = co_await state->openResult(result);
+    if (!state || !page || there || state->error())
+        co_return;
+    const QString text = fromIndex
+        ? QStringLiteral("“%1” 已不在这个文件夹中：服务器的搜索索引还没有更新，结果可能已过期")
+        : QStringLiteral("“%1” 已不在这个文件夹中，可能刚被移动或删除");
+    FeedbackOverlay::toast(page, text.arg(result.displayName()));
+}
+
+} // namespace
+
 void HomeActions::onItemTap(const FileItem &item)
 {
-    if (m_state.isSearchMode() || item.isDir()) {
+    if (m_state.isSearchMode()) {
+        fireAndForget(openResult(&m_state, m_page, item));
+        return;
+    }
+    if (item.isDir()) {
         const OpenDecision decision
             = decideOpen(item, m_state.isSearchMode(), m_state.fullPath(item), {});
         fireAndForget(m_state.open(decision.folder));

@@ -305,6 +305,8 @@ std::optional<QString> HomeActions::pickSaveDir()
 
 void HomeActions::pickAndUpload()
 {
+    if (refuseNewItems())
+        return;
     const QStringList paths = m_pickers.files();
     if (!paths.isEmpty())
         fireAndForget(m_state.uploadFiles(paths, conflictQuestion()));
@@ -312,6 +314,8 @@ void HomeActions::pickAndUpload()
 
 void HomeActions::pickFolderAndUpload()
 {
+    if (refuseNewItems())
+        return;
     if (const std::optional<QString> folder
         = m_pickers.directory(QStringLiteral("选择要上传的文件夹"), QString()))
         fireAndForget(m_state.uploadFiles({*folder}, conflictQuestion()));
@@ -325,6 +329,8 @@ void HomeActions::onDropUpload(const QStringList &paths, const std::optional<QSt
         toast(QStringLiteral("没有可上传的文件（可能是不支持的快捷方式）"));
         return;
     }
+    if (refuseNewItems(into))
+        return;
     toast(QStringLiteral("正在上传 %1 到 %2…").arg(dropSummary(paths), into.value_or(m_state.currentPath())));
     fireAndForget(uploadDrop(&m_state, paths, conflictQuestion(), into));
 }

@@ -102,7 +102,7 @@ TopBar::TopBar(AppState &state, const QovTheme &theme, QWidget *parent)
     m_refresh = iconButton(QStringLiteral("refresh"), QStringLiteral("刷新"), colors.muted, colors.faint, 18, this);
     connect(m_back, &QToolButton::clicked, this, [this] { fireAndForget(m_state.goBack()); });
     connect(m_forward, &QToolButton::clicked, this, [this] { fireAndForget(m_state.goForward()); });
-    connect(m_refresh, &QToolButton::clicked, this, [this] { fireAndForget(m_state.refresh()); });
+    connect(m_refresh, &QToolButton::clicked, this, [this] { fireAndForget(m_state.reload()); });
 
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("qovSearch"));
@@ -223,6 +223,9 @@ ToolBar::ToolBar(AppState &state, HomeActions &actions, const QovTheme &theme, Q
     connect(upload, &QPushButton::clicked, this, [&actions] { actions.pickAndUpload(); });
     connect(uploadFolder, &QPushButton::clicked, this, [&actions] { actions.pickFolderAndUpload(); });
     connect(newFolder, &QPushButton::clicked, this, [&actions] { actions.newFolder(); });
+    m_makers = {upload, uploadFolder, newFolder};
+    for (QPushButton *maker : std::as_const(m_makers))
+        maker->setProperty("plainTip", maker->toolTip());
 
     auto *toggle = new QWidget(m_actionBar);
     toggle->setObjectName(QStringLiteral("viewToggle"));
@@ -319,6 +322,12 @@ void ToolBar::sync()
         m_count->setText(QStringLiteral("已选 %1 项").arg(m_state.selected().size()));
     m_listButton->setChecked(m_state.viewMode() == ViewMode::List);
     m_gridButton->setChecked(m_state.viewMode() == ViewMode::Grid);
+    const std::optional<QString> why = m_state.whyNoNewItems();
+    for (QPushButton *maker : std::as_const(m_makers)) {
+        maker->setEnabled(!why);
+        maker->setToolTip(why.value_or(maker->property("plainTip").toString()));
+        maker->setAccessibleDescription(why.value_or(QString()));
+    }
 }
 
 // ---- path bar
@@ -543,7 +552,11 @@ void StatusBar::sync()
     if (searching)
         m_left->setText(QStringLiteral("正在搜索…"));
     else if (query)
-        m_left->setText(QStringLiteral("找到 %1 个结果 · 点击可跳转到所在目录").arg(shown.size()));
+        m_left->setText(QStringLiteral("找到 %1 个结果（%2）· 点击可跳转到所在目录")
+                            .arg(shown.size())
+                            .arg(m_state.searchSource() == AppState::SearchSource::Index
+                                     ? QStringLiteral("服务器索引")
+                                     : QStringLiteral("逐个文件夹查找")));
     else
         m_left->setText(QStringLiteral("%1 项 · %2 个文件夹 · %3 个文件")
                             .arg(shown.size())

@@ -97,6 +97,8 @@ private:
     QToolButton *m_more = nullptr;
     QPushButton *m_listButton = nullptr;
     QPushButton *m_gridButton = nullptr;
+    /// Upload, upload folder and new folder: off where nothing new can be put.
+    QList<QPushButton *> m_makers;
 };
 
 /// "全部文件" / a / b: each entry opens its folder; a spinner while the listing loads. Ctrl+L or

@@ -223,4 +223,15 @@ void HomePage::sync()
     m_rail->sync();
     if (section == HomeSection::Files && isVisible())
         m_browser->sync();
+    // A folder that wants its password asks once per refusal, after this change has been
+    // shown (the question is modal).
+    if (m_state.lockedFolder() && m_state.lockCount() != m_locksAsked) {
+        m_locksAsked = m_state.lockCount();
+        const QString folder = *m_state.lockedFolder();
+        const bool wrong = m_state.lockedPasswordWrong();
+        QMetaObject::invokeMethod(this, [this, folder, wrong] {
+            if (m_state.lockedFolder() == folder)
+                m_actions->askFolderPassword(folder, wrong);
+        }, Qt::QueuedConnection);
+    }
 }

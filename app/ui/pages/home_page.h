@@ -77,6 +77,7 @@ private:
     FileBrowser *m_browser = nullptr;
     QPointer<QWidget> m_sectionPage;
     HomeSection m_shownSection = HomeSection::Files;
+    quint64 m_locksAsked = 0; ///< the state's lockCount() last asked about
     const QObject *m_sectionService = nullptr; ///< what the shown transfer/trash page borrows
     QPointer<TransferPanel> m_panel;
     HomeShortcuts *m_shortcuts = nullptr;

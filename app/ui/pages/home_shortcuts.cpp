@@ -61,7 +61,7 @@ bool HomeShortcuts::eventFilter(QObject *watched, QEvent *event)
     case Qt::Key_R:
         if (!alt)
             return false;
-        return consume([this] { fireAndForget(m_state.refresh()); });
+        return consume([this] { fireAndForget(m_state.reload()); });
     case Qt::Key_F:
         if (!ctrl)
             return false;

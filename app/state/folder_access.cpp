@@ -1,0 +1,63 @@
+// What the server tells of the folder shown: its readme and header, whether it is a virtual
+// level, and the passwords that open protected folders.
+
+#include "state/app_state.h"
+
+#include "logging/crash_log.h"
+#include "storage/folder_password_store.h"
+#include "utils/virtual_level.h"
+
+#include <QPointer>
+
+QString AppState::accountKey() const
+{
+    if (!m_api)
+        return QString();
+    return m_api->config().baseUrl + u'|' + m_api->config().username;
+}
+
+void AppState::applyKeptPasswords(AlistApi &api) const
+{
+    const QString account = api.config().baseUrl + u'|' + api.config().username;
+    const QHash<QString, QString> kept = FolderPasswordStore(m_configStore.path()).load(account);
+    for (auto it = kept.constBegin(); it != kept.constEnd(); ++it)
+        api.passwords().set(it.key(), it.value());
+}
+
+bool AppState::isVirtualLevel(const QString &path) const
+{
+    if (!m_api)
+        return false;
+    VirtualLevel level{m_provider, m_api->facts().openList, std::nullopt};
+    if (m_api->isAdmin() && !m_storages.isEmpty()) {
+        QStringList mounts;
+        for (const StorageEntry &storage : m_storages)
+            mounts.append(storage.mountPath);
+        level.mountPaths = mounts;
+    } else if (path != m_factsPath) {
+        return false; // only a folder's own listing says what its provider is
+    }
+    return level.isVirtual(m_api->abs(path));
+}
+
+std::optional<QString> AppState::whyNoNewItems() const
+{
+    if (isSearchMode() || !isVirtualLevel(m_currentPath))
+        return std::nullopt;
+    return VirtualLevel::reason();
+}
+
+QCoro::Task<> AppState::unlock(QString folder, QString password, bool remember)
+{
+    if (!m_api)
+        co_return;
+    m_api->passwords().set(folder, password);
+    if (remember) {
+        try {
+            FolderPasswordStore(m_configStore.path()).save(accountKey(), folder, password);
+        } catch (const std::exception &error) {
+            CrashLog::error(QStringLiteral("APP"), errorText(error));
+        }
+    }
+    co_await refresh();
+}
