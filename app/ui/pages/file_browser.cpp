@@ -1,7 +1,9 @@
 #include "ui/pages/file_browser.h"
 
 #include "ui/pages/home_actions.h"
+#include "ui/pages/folder_note.h"
 #include "ui/pages/home_bars.h"
+#include "state/app_state.h"
 #include "ui/views/category_tabs.h"
 #include "ui/views/file_table.h"
 
@@ -12,6 +14,7 @@
 FileBrowser::FileBrowser(AppState &state, HomeActions &actions, const QovTheme &theme,
                          ThumbnailLoader *thumbnails, QWidget *parent)
     : QWidget(parent)
+    , m_state(state)
 {
     m_top = new TopBar(state, theme, this);
     m_tools = new ToolBar(state, actions, theme, this);
@@ -30,6 +33,8 @@ FileBrowser::FileBrowser(AppState &state, HomeActions &actions, const QovTheme &
     tableActions.onDropRefused = [&actions](const QString &reason) { actions.toast(reason); };
     m_table = new FileTable(state, theme, tableActions, thumbnails, this);
     m_status = new StatusBar(state, theme, this);
+    m_header = new FolderNote(FolderNote::Place::Header, theme, this);
+    m_readme = new FolderNote(FolderNote::Place::Readme, theme, this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -38,7 +43,9 @@ FileBrowser::FileBrowser(AppState &state, HomeActions &actions, const QovTheme &
     layout->addWidget(m_tools);
     layout->addWidget(m_path);
     layout->addWidget(m_error);
+    layout->addWidget(m_header);
     layout->addWidget(m_table, 1);
+    layout->addWidget(m_readme);
     layout->addWidget(m_status);
 }
 
@@ -65,4 +72,7 @@ void FileBrowser::sync()
     m_error->sync();
     m_table->sync();
     m_status->sync();
+    const bool listing = !m_state.isSearchMode();
+    m_header->setNote(listing ? m_state.header() : QString());
+    m_readme->setNote(listing ? m_state.readme() : QString());
 }

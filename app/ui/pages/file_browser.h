@@ -8,6 +8,7 @@
 class AppState;
 class ErrorBar;
 class FileTable;
+class FolderNote;
 class HomeActions;
 class PathBar;
 class StatusBar;
@@ -15,7 +16,8 @@ class ThumbnailLoader;
 class ToolBar;
 class TopBar;
 
-/// The section "文件": top bar, tool bar, path bar, error bar, the file table and the status bar.
+/// The section "文件": top bar, tool bar, path bar, error bar, the folder's header, the file
+/// table, the folder's readme and the status bar.
 class FileBrowser final : public QWidget
 {
     Q_OBJECT
@@ -31,6 +33,8 @@ public:
     ErrorBar *errorBar() const { return m_error; }
     FileTable *table() const { return m_table; }
     StatusBar *statusBar() const { return m_status; }
+    FolderNote *folderHeader() const { return m_header; }
+    FolderNote *folderReadme() const { return m_readme; }
     /// The folder under a point on the screen that dragged items may go to: a folder row or tile,
     /// a path entry, a quick-folder tab.
     std::optional<DropSpot> dropSpotAt(QPoint global) const;
@@ -42,4 +46,7 @@ private:
     ErrorBar *m_error = nullptr;
     FileTable *m_table = nullptr;
     StatusBar *m_status = nullptr;
+    FolderNote *m_header = nullptr;
+    FolderNote *m_readme = nullptr;
+    AppState &m_state;
 };

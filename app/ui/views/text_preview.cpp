@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+
+#include "ui/views/safe_text_browser.h"
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
@@ -25,7 +27,7 @@
 
 namespace {
 
-enum Page { LoadingPage, ErrorPage, TextPage };
+enum Page { LoadingPage, ErrorPage, TextPage, RenderedPage };
 
 constexpr qint64 kReadBuffer = 1024 * 1024;
 
@@ -65,6 +67,8 @@ TextPreview::TextPreview(QString name, Resolver resolver, const QovTheme &theme,
 {
     setObjectName(QStringLiteral("textPreview"));
     setAttribute(Qt::WA_StyledBackground);
+    const QString lower = m_name.toLower();
+    m_markdown = lower.endsWith(QLatin1String(".md")) || lower.endsWith(QLatin1String(".markdown"));
     const auto c = [](const QColor &color) { return color.name(); };
     const QColor toolbar = theme.dark ? QColor(0x1C, 0x22, 0x30) : QColor(0xF7, 0xF9, 0xFC);
     const QColor textColour = theme.dark ? theme.text : QColor(QovTheme::kDarkText);
@@ -77,7 +81,7 @@ QLabel#previewName { font-size: 14px; font-weight: 600; }
 QLabel[role="muted"] { color: %5; font-size: 13px; }
 QToolButton { background: transparent; border: none; border-radius: 6px; padding: 4px; }
 QToolButton:hover { background: %3; }
-QPlainTextEdit { background: %1; color: %6; border: none; selection-background-color: %7; }
+QPlainTextEdit, QTextBrowser { background: %1; color: %6; border: none; selection-background-color: %7; }
 QScrollBar:vertical { background: %1; width: 10px; margin: 0; }
 QScrollBar:horizontal { background: %1; height: 10px; margin: 0; }
 QScrollBar::handle { background: %3; border-radius: 4px; min-height: 32px; min-width: 32px; margin: 2px; }
@@ -120,6 +124,11 @@ QPushButton#retry { background: %7; color: white; border: none; border-radius: 8
     m_view->setLayoutDirection(Qt::LeftToRight);
     m_view->document()->setDocumentMargin(16);
     m_pages->addWidget(m_view);
+    m_rendered = new SafeTextBrowser(m_pages);
+    m_rendered->setFrameShape(QFrame::NoFrame);
+    m_rendered->setAccessibleName(QStringLiteral("排版后的 %1").arg(m_name));
+    m_rendered->document()->setDocumentMargin(24);
+    m_pages->addWidget(m_rendered);
     layout->addWidget(m_pages, 1);
 
     applyFont();
@@ -165,6 +174,12 @@ QWidget *TextPreview::buildToolbar()
     m_larger->setIcon(Icons::icon(QStringLiteral("text_increase"), iconColour, 20));
     connect(m_larger, &QToolButton::clicked, this, [this] { setFontSize(m_fontSize + 2); });
     row->addWidget(m_larger);
+    m_sourceButton = iconButton(QStringLiteral("显示源代码"), bar);
+    m_sourceButton->setIcon(Icons::icon(QStringLiteral("article"), iconColour, 20));
+    m_sourceButton->setCheckable(true);
+    m_sourceButton->setVisible(m_markdown);
+    connect(m_sourceButton, &QToolButton::clicked, this, [this] { setRendered(!m_renderWanted); });
+    row->addWidget(m_sourceButton);
     m_wrapButton = iconButton(QString(), bar);
     connect(m_wrapButton, &QToolButton::clicked, this, [this] { setWrap(!m_wrap); });
     row->addWidget(m_wrapButton);
@@ -287,8 +302,24 @@ void TextPreview::sync()
     else if (m_error)
         m_pages->setCurrentIndex(ErrorPage);
     else
-        m_pages->setCurrentIndex(TextPage);
+        m_pages->setCurrentIndex(showsRendered() ? RenderedPage : TextPage);
     m_errorText->setText(m_error.value_or(QString()));
+    m_sourceButton->setEnabled(m_hasText && m_renderable);
+    m_sourceButton->setChecked(!showsRendered());
+    const QString sourceTip = showsRendered() ? QStringLiteral("显示源代码") : QStringLiteral("显示排版");
+    m_sourceButton->setToolTip(sourceTip);
+    m_sourceButton->setAccessibleName(sourceTip);
+}
+
+bool TextPreview::showsRendered() const
+{
+    return m_markdown && m_renderable && m_renderWanted;
+}
+
+void TextPreview::setRendered(bool on)
+{
+    m_renderWanted = on;
+    sync();
 }
 
 void TextPreview::finishWithError(const QString &message)
@@ -318,6 +349,9 @@ void TextPreview::showText(QString text)
         previous->deleteLater();
     applyFont();
 
+    m_renderable = m_markdown && text.size() <= kMaxRenderedBytes;
+    if (m_renderable)
+        m_rendered->showMarkdown(text);
     QTextCursor cursor(document);
     cursor.beginEditBlock();
     cursor.insertText(text);

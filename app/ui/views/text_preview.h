@@ -14,6 +14,7 @@ class QLabel;
 class QPlainTextEdit;
 class QStackedWidget;
 class QToolButton;
+class SafeTextBrowser;
 
 /// Shows a text file of the server: fetched from its address over HTTP (at most a little more
 /// than 20 MiB), decoded as UTF-8 with malformed bytes replaced, in a fixed-width font with
@@ -27,6 +28,8 @@ public:
     static constexpr int kMinFontSize = 10;
     static constexpr int kMaxFontSize = 28;
     static constexpr int kInitialFontSize = 14;
+    /// Markdown files up to this size are shown rendered; larger ones as their source.
+    static constexpr qint64 kMaxRenderedBytes = 1024 * 1024;
 
     /// Yields the file's address; an empty text when nobody is logged in.
     using Resolver = std::function<QCoro::Task<QString>()>;
@@ -48,6 +51,11 @@ public:
     void reload();
     void setFontSize(int size);
     void setWrap(bool on);
+    /// A markdown file (".md", ".markdown") shows rendered until switched to its source.
+    bool isMarkdown() const { return m_markdown; }
+    bool showsRendered() const;
+    void setRendered(bool on);
+    SafeTextBrowser *renderedView() const { return m_rendered; }
 
     /// The font family of the text: Consolas on Windows, the system's fixed-width font elsewhere.
     static QString fixedFamily();
@@ -83,6 +91,9 @@ private:
     bool m_hasText = false;
     int m_fontSize = kInitialFontSize;
     bool m_wrap = true;
+    bool m_markdown = false;
+    bool m_renderWanted = true;
+    bool m_renderable = false; ///< the text is small enough to be rendered
 
     QStackedWidget *m_pages = nullptr;
     QPlainTextEdit *m_view = nullptr;
@@ -91,4 +102,6 @@ private:
     QToolButton *m_smaller = nullptr;
     QToolButton *m_larger = nullptr;
     QToolButton *m_wrapButton = nullptr;
+    QToolButton *m_sourceButton = nullptr;
+    SafeTextBrowser *m_rendered = nullptr;
 };

@@ -1,0 +1,49 @@
+#include "ui/views/safe_text_browser.h"
+
+#include <QDesktopServices>
+#include <QImage>
+#include <QTextDocument>
+
+SafeTextBrowser::SafeTextBrowser(QWidget *parent)
+    : QTextBrowser(parent)
+{
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
+    connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl &url) {
+        if (opensLink(url))
+            QDesktopServices::openUrl(url);
+    });
+}
+
+bool SafeTextBrowser::opensLink(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
+}
+
+void SafeTextBrowser::showNote(const QString &text)
+{
+    if (text.trimmed().startsWith(u'<'))
+        setHtml(text);
+    else
+        showMarkdown(text);
+}
+
+void SafeTextBrowser::showMarkdown(const QString &text)
+{
+    document()->setMarkdown(text, QTextDocument::MarkdownDialectGitHub);
+}
+
+QVariant SafeTextBrowser::loadResource(int type, const QUrl &)
+{
+    // Nothing a note names is loaded. An empty answer would make the document read a local
+    // file of that name itself, so every kind gets a stand-in: no picture, no style.
+    if (type == QTextDocument::ImageResource) {
+        QImage blank(1, 1, QImage::Format_ARGB32);
+        blank.fill(Qt::transparent);
+        return blank;
+    }
+    return QString();
+}
