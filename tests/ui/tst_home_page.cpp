@@ -7,7 +7,10 @@
 #include "state/app_state.h"
 #include "storage/settings_store.h"
 #include "storage/window_memory.h"
+#include "logging/fire_and_forget.h"
+#include "ui/dialogs/folder_password_dialog.h"
 #include "ui/pages/file_browser.h"
+#include "ui/pages/folder_note.h"
 #include "ui/pages/home_bars.h"
 #include "ui/pages/home_page.h"
 #include "ui/pages/home_shortcuts.h"
@@ -17,6 +20,8 @@
 #include "ui/views/file_pointer.h"
 #include "ui/views/file_table.h"
 #include "ui/views/file_table_header.h"
+#include "ui/views/safe_text_browser.h"
+#include "utils/virtual_level.h"
 #include "ui/views/side_nav.h"
 #include "ui/views/thumbnail_loader.h"
 #include "ui/widgets/feedback_overlay.h"
@@ -24,9 +29,12 @@
 
 #include <QCoroTask>
 #include <QDialog>
+#include <QCheckBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -55,8 +63,16 @@ public:
     QStringList opened;
     QStringList menus;
     QStringList dragged;
+    void askFolderPassword(const QString &folder, bool wrongBefore) override
+    {
+        asked.append({folder, wrongBefore});
+        if (!answers.isEmpty())
+            fireAndForget(m_state.unlock(folder, answers.takeFirst(), false));
+    }
     QStringList dropped;
     QStringList droppedInto; ///< "" for the folder shown
+    QList<std::pair<QString, bool>> asked; ///< folder, and whether the last password was wrong
+    QStringList answers; ///< what the user types, one per question
 };
 
 QStringList names(const QList<FileItem> &items)
@@ -156,7 +172,7 @@ private slots:
         QCOMPARE(state->query(), QStringLiteral(".txt"));
         QVERIFY(top->clearButton()->isVisibleTo(top));
         QTRY_COMPARE(status->leftText(), QStringLiteral("正在搜索…"));
-        QTRY_COMPARE(status->leftText(), QStringLiteral("找到 5 个结果 · 点击可跳转到所在目录"));
+        QTRY_COMPARE(status->leftText(), QStringLiteral("找到 5 个结果（逐个文件夹查找）· 点击可跳转到所在目录"));
         QCOMPARE(status->rightText(), QString());
         QTest::mouseClick(top->clearButton(), Qt::LeftButton);
         QVERIFY(state->query().isEmpty());
@@ -282,6 +298,98 @@ private slots:
         QVERIFY(state->query().isEmpty());
         QTRY_VERIFY(!state->loading());
         state->setViewMode(ViewMode::List);
+    }
+
+    void aLockedFolderAsksOncePerRefusal()
+    {
+        write(QStringLiteral("locked/inside.txt"), "i");
+        m_server.setMeta(MetaSpec{.path = QStringLiteral("/files/locked"), .password = QStringLiteral("pw")});
+        UserSpec dora = makeUser(QStringLiteral("dora"), QStringLiteral("dora123"), QStringLiteral("/files"));
+        dora.permission = 0x3F8; // asked for folder passwords
+        m_server.addUser(dora);
+        auto state = std::make_unique<AppState>(
+            ConfigStore(m_home.filePath(QStringLiteral("dora.json"))), m_prefs);
+        QCoro::waitFor(state->login({m_server.url(), QStringLiteral("dora"), QStringLiteral("dora123")}));
+        auto actions = std::make_unique<RecordingActions>(*state);
+        RecordingActions *recorded = actions.get();
+        recorded->answers = {QStringLiteral("nope"), QStringLiteral("pw")};
+        HomePage page(*state, QovTheme::light(), std::move(actions));
+        page.resize(1200, 800);
+        page.show();
+        openAndWait(*state, QStringLiteral("/locked"));
+        // Asked, refused, asked again with the word that it was wrong, then opened.
+        QTRY_COMPARE(names(state->items()), QStringList{"inside.txt"});
+        QCOMPARE(recorded->asked, (QList<std::pair<QString, bool>>{{"/locked", false}, {"/locked", true}}));
+        QVERIFY(!page.browser()->errorBar()->isVisible());
+        // Listings that change nothing about the lock ask nothing.
+        QCoro::waitFor(state->refresh());
+        QCOMPARE(recorded->asked.size(), 2);
+    }
+
+    void thePasswordQuestion()
+    {
+        FolderPasswordDialog first(QStringLiteral("/资料"), false, QovTheme::light());
+        QCOMPARE(first.heading()->text(), QStringLiteral("“/资料” 需要密码"));
+        QVERIFY(!first.findChild<QLabel *>(QStringLiteral("qovPasswordWrong")));
+        QCOMPARE(first.field()->echoMode(), QLineEdit::Password);
+        // Enter on an empty field asks on; a password (spaces and all) is the answer.
+        QTest::keyClick(first.field(), Qt::Key_Return);
+        QVERIFY(!first.answer());
+        QTest::keyClicks(first.field(), QStringLiteral(" pw "));
+        first.rememberBox()->setChecked(true);
+        QTest::keyClick(first.field(), Qt::Key_Return);
+        QVERIFY(first.answer());
+        QCOMPARE(first.answer()->password, QStringLiteral(" pw "));
+        QVERIFY(first.answer()->remember);
+
+        FolderPasswordDialog again(QStringLiteral("/资料"), true, QovTheme::darkTheme());
+        QVERIFY(again.findChild<QLabel *>(QStringLiteral("qovPasswordWrong")));
+        again.button(QStringLiteral("取消"))->click();
+        QVERIFY(!again.answer());
+    }
+
+    void theFolderNotesAndTheVirtualRoot()
+    {
+        write(QStringLiteral("noted/a.txt"), "a");
+        m_server.setMeta(MetaSpec{.path = QStringLiteral("/files/noted"), .readme = QStringLiteral("# 说明\n\n见 [网站](https://example.com)"),
+                                  .header = QStringLiteral("<b>只读</b>目录")});
+        m_server.addStorage(QStringLiteral("/more"), m_home.filePath(QStringLiteral("files/docs")));
+        auto state = loggedIn();
+        HomePage page(*state, QovTheme::darkTheme());
+        page.resize(1200, 800);
+        page.show();
+        FileBrowser *browser = page.browser();
+        openAndWait(*state, QStringLiteral("/files/noted"));
+        QTRY_VERIFY(browser->folderReadme()->isVisible());
+        QVERIFY(browser->folderReadme()->view()->toPlainText().contains(QStringLiteral("见 网站")));
+        QVERIFY(browser->folderHeader()->isVisible());
+        QCOMPARE(browser->folderHeader()->view()->toPlainText(), QStringLiteral("只读目录"));
+        // Folding holds from folder to folder; a folder without notes shows none.
+        QTest::mouseClick(browser->folderReadme()->toggle(), Qt::LeftButton);
+        QVERIFY(!browser->folderReadme()->view()->isVisible());
+        openAndWait(*state, QStringLiteral("/files"));
+        QVERIFY(!browser->folderReadme()->isVisible());
+        QVERIFY(!browser->folderHeader()->isVisible());
+        openAndWait(*state, QStringLiteral("/files/noted"));
+        QVERIFY(browser->folderReadme()->isVisible());
+        QVERIFY(browser->folderReadme()->folded());
+        browser->folderReadme()->setFolded(false);
+
+        // Above the storages the makers of new items are off and say why; the keys say it too.
+        openAndWait(*state, QStringLiteral("/"));
+        const QList<QPushButton *> buttons = browser->toolBar()->actionBar()->findChildren<QPushButton *>();
+        const auto maker = [&buttons](const QString &text) {
+            return *std::find_if(buttons.cbegin(), buttons.cend(), [&text](QPushButton *b) { return b->text() == text; });
+        };
+        for (const QString &text : {QStringLiteral("上传"), QStringLiteral("上传文件夹"), QStringLiteral("新建文件夹")}) {
+            QVERIFY2(!maker(text)->isEnabled(), qPrintable(text));
+            QCOMPARE(maker(text)->toolTip(), VirtualLevel::reason());
+        }
+        page.actions().newFolder();
+        QVERIFY(!qApp->activeModalWidget());
+        openAndWait(*state, QStringLiteral("/files"));
+        QVERIFY(maker(QStringLiteral("新建文件夹"))->isEnabled());
+        QVERIFY(maker(QStringLiteral("上传"))->toolTip().isEmpty());
     }
 
     void dropsReachTheActionsAlsoInTheSettings()

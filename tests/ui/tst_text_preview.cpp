@@ -3,6 +3,7 @@
 
 #include "api_fixture.h"
 #include "models/errors.h"
+#include "ui/views/safe_text_browser.h"
 #include "ui/views/text_preview.h"
 
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
 using namespace qovtest;
@@ -42,12 +44,12 @@ private:
     {
         AlistApi *api = m_api.get();
         TextPreview::Resolver resolver = [api, path] { return api->previewLink(path); };
-        return shown(std::move(resolver));
+        return shown(std::move(resolver), path.section(u'/', -1));
     }
 
-    std::unique_ptr<TextPreview> shown(TextPreview::Resolver resolver)
+    std::unique_ptr<TextPreview> shown(TextPreview::Resolver resolver, const QString &name = QStringLiteral("a.txt"))
     {
-        auto preview = std::make_unique<TextPreview>(QStringLiteral("a.txt"), std::move(resolver),
+        auto preview = std::make_unique<TextPreview>(name, std::move(resolver),
                                                      QovTheme::light());
         preview->resize(800, 600);
         QSignalSpy finished(preview.get(), &TextPreview::loadFinished);
@@ -72,8 +74,8 @@ private slots:
 
     void showsTheText()
     {
-        m_fixture->write("/files/notes.md", "第一行\nsecond line\n");
-        auto preview = previewOf("/files/notes.md");
+        m_fixture->write("/files/notes.txt", "第一行\nsecond line\n");
+        auto preview = previewOf("/files/notes.txt");
         QVERIFY(!preview->loading());
         QVERIFY(!preview->error());
         QCOMPARE(preview->text(), QStringLiteral("第一行\nsecond line\n"));
@@ -81,6 +83,66 @@ private slots:
         QVERIFY(preview->view()->isReadOnly());
         QCOMPARE(preview->view()->font().family(), TextPreview::fixedFamily());
         QCOMPARE(preview->view()->font().pixelSize(), 14);
+    }
+
+    void markdownShowsRenderedWithItsSourceAClickAway()
+    {
+        m_fixture->write("/files/README.md", "# 标题\n\n- 一\n- 二\n\n`code` and [link](https://example.com)\n");
+        auto preview = previewOf("/files/README.md");
+        QVERIFY(preview->isMarkdown());
+        QVERIFY(preview->showsRendered());
+        QVERIFY(preview->renderedView()->isVisible());
+        QVERIFY(!preview->view()->isVisible());
+        const QString rendered = preview->renderedView()->toPlainText();
+        QVERIFY2(rendered.startsWith(QStringLiteral("标题")) && !rendered.contains(u'#'), qPrintable(rendered));
+        QToolButton *source = preview->toolButton(QStringLiteral("显示源代码"));
+        QVERIFY(source && source->isVisible() && source->isEnabled());
+        QTest::mouseClick(source, Qt::LeftButton);
+        QVERIFY(preview->view()->isVisible());
+        QVERIFY(preview->text().startsWith(QStringLiteral("# 标题")));
+        QToolButton *back = preview->toolButton(QStringLiteral("显示排版"));
+        QCOMPARE(back, source);
+        QTest::mouseClick(back, Qt::LeftButton);
+        QVERIFY(preview->renderedView()->isVisible());
+
+        // Other texts, and markdown too large to lay out, show as they are.
+        m_fixture->write("/files/plain.txt", "# not a heading\n");
+        auto plain = previewOf("/files/plain.txt");
+        QVERIFY(!plain->isMarkdown());
+        QVERIFY(plain->view()->isVisible());
+        QVERIFY(!plain->findChild<QToolButton *>(QStringLiteral("qovSourceToggle"))->isVisibleTo(plain.get()));
+        m_fixture->write("/files/huge.md", QByteArray(TextPreview::kMaxRenderedBytes + 10, 'x'));
+        auto huge = previewOf("/files/huge.md");
+        QVERIFY(!huge->showsRendered());
+        QVERIFY(huge->view()->isVisible());
+        QVERIFY(!huge->findChild<QToolButton *>(QStringLiteral("qovSourceToggle"))->isEnabled());
+    }
+
+    void notesFetchNothingTheyName()
+    {
+        // A picture beside the test, which a rendering that follows names would show at its size.
+        QTemporaryDir dir;
+        QImage real(48, 32, QImage::Format_RGB32);
+        real.fill(Qt::red);
+        const QString local = dir.filePath(QStringLiteral("local.png"));
+        QVERIFY(real.save(local));
+        const QUrl file = QUrl::fromLocalFile(local);
+        SafeTextBrowser browser;
+        browser.resize(400, 300);
+        browser.show();
+        browser.showNote(QStringLiteral("![a](%1) <img src=\"%1\"> ![b](http://127.0.0.1:1/x.png)").arg(file.toString()));
+        QCoreApplication::processEvents();
+        const QVariant kept = browser.document()->resource(QTextDocument::ImageResource, file);
+        QVERIFY(kept.isValid());
+        QCOMPARE(kept.value<QImage>().size(), QSize(1, 1));
+        QCOMPARE(browser.loadResource(QTextDocument::StyleSheetResource, QUrl(QStringLiteral("x.css"))),
+                 QVariant(QString()));
+
+        QVERIFY(SafeTextBrowser::opensLink(QUrl(QStringLiteral("https://example.com/a"))));
+        QVERIFY(SafeTextBrowser::opensLink(QUrl(QStringLiteral("HTTP://example.com"))));
+        for (const char *refused : {"file:///etc/passwd", "javascript:alert(1)", "smb://nas/share", "readme.md",
+                                    "/d/files/a.txt", "http:///nohost"})
+            QVERIFY2(!SafeTextBrowser::opensLink(QUrl(QString::fromLatin1(refused))), refused);
     }
 
     void malformedBytesBecomeReplacementCharacters()

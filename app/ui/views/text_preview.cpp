@@ -176,6 +176,7 @@ QWidget *TextPreview::buildToolbar()
     row->addWidget(m_larger);
     m_sourceButton = iconButton(QStringLiteral("显示源代码"), bar);
     m_sourceButton->setIcon(Icons::icon(QStringLiteral("article"), iconColour, 20));
+    m_sourceButton->setObjectName(QStringLiteral("qovSourceToggle"));
     m_sourceButton->setCheckable(true);
     m_sourceButton->setVisible(m_markdown);
     connect(m_sourceButton, &QToolButton::clicked, this, [this] { setRendered(!m_renderWanted); });
