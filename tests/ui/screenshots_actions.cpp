@@ -7,6 +7,7 @@
 #include "storage/window_memory.h"
 #include "ui/dialogs/confirm_dialog.h"
 #include "ui/dialogs/conflict_dialog.h"
+#include "ui/dialogs/folder_password_dialog.h"
 #include "ui/dialogs/full_preview_dialog.h"
 #include "ui/dialogs/qov_dialog.h"
 #include "ui/pages/home_page.h"
@@ -126,6 +127,15 @@ int main(int argc, char **argv)
             delete dialog;
         }
 
+        // A folder the administrator guards with a password, after a wrong try.
+        {
+            auto *dialog = new FolderPasswordDialog(QStringLiteral("/私密"), true, theme, &page);
+            dialog->show();
+            QTest::qWait(100);
+            save(file(QStringLiteral("actions-dialog-folder-password")), page, dialog);
+            delete dialog;
+        }
+
         // An upload onto a name the folder holds, with more conflicts to follow.
         {
             const ConflictQuestion question{QStringLiteral("海边.png"), QStringLiteral("/相册/旅行"), 412'000,
@@ -177,6 +187,11 @@ int main(int argc, char **argv)
             8000);
         QTest::qWait(200);
         save(file(QStringLiteral("actions-text-preview")), page, shownPreview());
+        if (auto *preview = qobject_cast<TextPreview *>(shownPreview()->content())) {
+            preview->setRendered(false);
+            QTest::qWait(100);
+            save(file(QStringLiteral("actions-text-preview-source")), page, shownPreview());
+        }
         shownPreview()->close();
         QTest::qWait(50);
     }

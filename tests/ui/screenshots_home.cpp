@@ -137,7 +137,7 @@ int main(int argc, char **argv)
         }
 
         // The walk is held back so that its progress can be seen.
-        server.addFault(qovtest::Fault::latency(1500).on(QString(), QStringLiteral("^/api/fs/list$")).times(1));
+        server.addFault(qovtest::Fault::latency(1500).on(QString(), QStringLiteral("^/api/fs/(list|search)$")).times(1));
         QLineEdit *search = page.browser()->topBar()->searchBox();
         search->setText(QStringLiteral("讲义"));
         state.setQuery(search->text());
@@ -149,6 +149,10 @@ int main(int argc, char **argv)
 
         qovtest::openAndWait(state, QStringLiteral("/上课课程资源包/空文件夹"));
         shot.save(QStringLiteral("home-empty"));
+
+        // The header and readme the administrator wrote for a folder.
+        qovtest::openAndWait(state, QStringLiteral("/home/ann"));
+        shot.save(QStringLiteral("home-folder-notes"));
 
         server.addFault(qovtest::Fault::jsonError(403, QStringLiteral("permission denied"))
                             .on(QString(), QStringLiteral("^/api/fs/list$")).times(1));
