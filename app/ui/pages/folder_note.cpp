@@ -20,7 +20,7 @@ QString titleOf(FolderNote::Place place)
 // The tallest a note grows before it scrolls: the list keeps most of the page.
 int tallestOf(FolderNote::Place place)
 {
-    return place == FolderNote::Place::Header ? 140 : 220;
+    return place == FolderNote::Place::Header ? 120 : 160;
 }
 
 } // namespace
@@ -63,6 +63,7 @@ FolderNote::FolderNote(Place place, const QovTheme &theme, QWidget *parent)
     palette.setColor(QPalette::Link, colors.primary);
     palette.setColor(QPalette::Text, colors.text);
     m_view->setPalette(palette);
+    m_view->setLinkColour(colors.primary);
     m_view->document()->setDefaultStyleSheet(QStringLiteral("a { color: %1; } code { background: %2; }")
                                                  .arg(colors.primary.name(), colors.tint.name()));
 

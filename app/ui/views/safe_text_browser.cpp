@@ -2,6 +2,8 @@
 
 #include <QDesktopServices>
 #include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 SafeTextBrowser::SafeTextBrowser(QWidget *parent)
@@ -25,15 +27,37 @@ bool SafeTextBrowser::opensLink(const QUrl &url)
 
 void SafeTextBrowser::showNote(const QString &text)
 {
-    if (text.trimmed().startsWith(u'<'))
+    if (text.trimmed().startsWith(u'<')) {
         setHtml(text);
-    else
+        paintLinks();
+    } else {
         showMarkdown(text);
+    }
 }
 
 void SafeTextBrowser::showMarkdown(const QString &text)
 {
     document()->setMarkdown(text, QTextDocument::MarkdownDialectGitHub);
+    paintLinks();
+}
+
+void SafeTextBrowser::paintLinks()
+{
+    if (!m_linkColour.isValid())
+        return;
+    QTextCharFormat painted;
+    painted.setForeground(m_linkColour);
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || !fragment.charFormat().isAnchor())
+                continue;
+            QTextCursor cursor(document());
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.mergeCharFormat(painted);
+        }
+    }
 }
 
 QVariant SafeTextBrowser::loadResource(int type, const QUrl &)

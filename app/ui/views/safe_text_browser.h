@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QTextBrowser>
 
 /// Shows markdown or HTML that came from the server (a folder's readme, a .md file) without
@@ -18,8 +19,16 @@ public:
     void showNote(const QString &text);
     void showMarkdown(const QString &text);
 
+    /// The colour of links (the markdown reader paints them in the application's own link colour).
+    void setLinkColour(const QColor &colour) { m_linkColour = colour; }
+
     /// Whether a clicked link is opened at all: http and https addresses only.
     static bool opensLink(const QUrl &url);
 
     QVariant loadResource(int type, const QUrl &name) override;
+
+private:
+    void paintLinks();
+
+    QColor m_linkColour;
 };

@@ -126,6 +126,7 @@ QPushButton#retry { background: %7; color: white; border: none; border-radius: 8
     m_pages->addWidget(m_view);
     m_rendered = new SafeTextBrowser(m_pages);
     m_rendered->setFrameShape(QFrame::NoFrame);
+    m_rendered->setLinkColour(theme.primary);
     m_rendered->setAccessibleName(QStringLiteral("排版后的 %1").arg(m_name));
     m_rendered->document()->setDocumentMargin(24);
     m_pages->addWidget(m_rendered);
