@@ -50,3 +50,15 @@ QString FolderPasswords::forPath(const QString &path) const
     const std::optional<QString> folder = folderOf(path);
     return folder ? m_byFolder.value(*folder) : QString();
 }
+
+QStringList FolderPasswords::foldersInside(const QString &path) const
+{
+    const QString folder = keyOf(path);
+    QStringList inside;
+    for (auto it = m_byFolder.cbegin(); it != m_byFolder.cend(); ++it) {
+        if (RemotePaths::isInside(it.key(), folder))
+            inside.append(it.key());
+    }
+    inside.sort();
+    return inside;
+}

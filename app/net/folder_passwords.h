@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -21,6 +22,8 @@ public:
     /// The nearest folder at or above `path` that has a password.
     std::optional<QString> folderOf(const QString &path) const;
     bool isEmpty() const { return m_byFolder.isEmpty(); }
+    /// The folders strictly inside `path` that have a password, in a stable order.
+    QStringList foldersInside(const QString &path) const;
 
 private:
     QHash<QString, QString> m_byFolder;

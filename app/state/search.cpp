@@ -121,19 +121,26 @@ QCoro::Task<std::optional<QList<FileItem>>> AppState::searchIndex(std::shared_pt
     if (!api->facts().searchIndex)
         co_return std::nullopt;
     QList<FileItem> results;
+    QSet<QString> seen;
+    // The server takes one password a search, which guards what lies inside that folder: the
+    // folders below whose passwords the user gave are searched on their own, with theirs.
+    const QStringList parents = QStringList{start} + api->passwords().foldersInside(start);
     try {
-        for (int page = 1; results.size() < kSearchLimit; ++page) {
-            const AlistApi::SearchPage found = co_await api->search(start, needle, page);
-            for (const FileItem &item : found.items) {
-                if (TrashService::isHousekeeping(item.name()))
-                    continue; // what the user deleted is not found again by a search
-                results.append(item);
-                if (results.size() >= kSearchLimit)
+        for (const QString &parent : parents) {
+            for (int page = 1; results.size() < kSearchLimit; ++page) {
+                const AlistApi::SearchPage found = co_await api->search(parent, needle, page);
+                for (const FileItem &item : found.items) {
+                    if (TrashService::isHousekeeping(item.name()) || seen.contains(item.name()))
+                        continue; // what the user deleted is not found again by a search
+                    seen.insert(item.name());
+                    results.append(item);
+                    if (results.size() >= kSearchLimit)
+                        break;
+                }
+                const qint64 asked = qint64(page) * AlistApi::kSearchPageSize;
+                if (found.received < AlistApi::kSearchPageSize || asked >= found.total)
                     break;
             }
-            const qint64 seen = qint64(page) * AlistApi::kSearchPageSize;
-            if (found.received < AlistApi::kSearchPageSize || seen >= found.total)
-                break;
         }
     } catch (const std::exception &error) {
         // Without an index (or with a broken one) the folders are walked as on any server.

@@ -230,10 +230,15 @@ private slots:
         fixture.server.rebuildSearchIndex();
         QCoro::waitFor(searchFor(state, QStringLiteral("b.txt")));
         QCOMPARE(namesOf(state.searchResults()), QSet<QString>{QStringLiteral("/私密/sub/b.txt")});
+        // From above it the folder is searched on its own with its password, as long as it is known.
         state.clearSearch();
         QCoro::waitFor(state.open(QStringLiteral("/")));
         QCoro::waitFor(searchFor(state, QStringLiteral("b.txt")));
+        QCOMPARE(namesOf(state.searchResults()), QSet<QString>{QStringLiteral("/私密/sub/b.txt")});
+        state.api()->passwords().forget(QStringLiteral("/私密"));
+        QCoro::waitFor(searchFor(state, QStringLiteral("b.txt")));
         QVERIFY(state.searchResults().isEmpty());
+        state.api()->passwords().set(QStringLiteral("/私密"), QStringLiteral("1234"));
 
         // Kept sealed beside the saved login, and sent again by the next session.
         const FolderPasswordStore store(configPath());

@@ -387,6 +387,14 @@ private slots:
         }
         page.actions().newFolder();
         QVERIFY(!qApp->activeModalWidget());
+        QCOMPARE(FeedbackOverlay::of(&page)->message(), VirtualLevel::reason());
+        // Files dropped here are not sent off to fail with the server's "storage not found".
+        const QString dropped = m_home.filePath(QStringLiteral("to-the-root.txt"));
+        QVERIFY(qovtest::writeFile(dropped, "r"));
+        FeedbackOverlay::of(&page)->show(QString(), {});
+        page.actions().onDropUpload({dropped}, std::nullopt);
+        QCOMPARE(FeedbackOverlay::of(&page)->message(), VirtualLevel::reason());
+        QCOMPARE(state->transferManager()->tasks().size(), 0);
         openAndWait(*state, QStringLiteral("/files"));
         QVERIFY(maker(QStringLiteral("新建文件夹"))->isEnabled());
         QVERIFY(maker(QStringLiteral("上传"))->toolTip().isEmpty());

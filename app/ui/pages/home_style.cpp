@@ -30,6 +30,8 @@ QPushButton[role="tool"]:hover { background: %6; }
 QPushButton[role="toolPrimary"] { background: %4; color: white; font-weight: 600; }
 QPushButton[role="toolPrimary"]:hover { background: #4A7EFF; }
 QPushButton[role="toolDanger"] { background: %8; color: #E24B4A; }
+QPushButton[role="tool"]:disabled { color: %3; }
+QPushButton[role="toolPrimary"]:disabled { background: %9; color: %3; }
 QWidget#viewToggle { background: %9; border-radius: 9px; }
 QPushButton[role="viewBtn"] { background: transparent; border: none; border-radius: 7px; padding: 5px 7px; }
 QPushButton[role="viewBtn"]:checked { background: %10; border: 1px solid %5; }

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QImage>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -29,7 +30,7 @@ void SafeTextBrowser::showNote(const QString &text)
 {
     if (text.trimmed().startsWith(u'<')) {
         setHtml(text);
-        paintLinks();
+        settleNewText();
     } else {
         showMarkdown(text);
     }
@@ -38,11 +39,14 @@ void SafeTextBrowser::showNote(const QString &text)
 void SafeTextBrowser::showMarkdown(const QString &text)
 {
     document()->setMarkdown(text, QTextDocument::MarkdownDialectGitHub);
-    paintLinks();
+    settleNewText();
 }
 
-void SafeTextBrowser::paintLinks()
+void SafeTextBrowser::settleNewText()
 {
+    // A new text is read from its start, whatever was scrolled to in the last one.
+    moveCursor(QTextCursor::Start);
+    verticalScrollBar()->setValue(0);
     if (!m_linkColour.isValid())
         return;
     QTextCharFormat painted;

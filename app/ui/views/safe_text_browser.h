@@ -28,7 +28,7 @@ public:
     QVariant loadResource(int type, const QUrl &name) override;
 
 private:
-    void paintLinks();
+    void settleNewText();
 
     QColor m_linkColour;
 };
