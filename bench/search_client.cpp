@@ -4,6 +4,7 @@
 //   qov_search_bench [rounds] [latencyMs]      (bench/search builds and runs it)
 
 #include "alist_test_server.h"
+#include "folder_tree.h"
 #include "test_users.h"
 #include "state/app_state.h"
 
@@ -21,8 +22,6 @@
 namespace {
 
 constexpr int kBigFolder = 10000;
-constexpr int kTop = 40;
-constexpr int kPerTop = 49; // 40 + 40 × 49 = 2,000 folders
 
 double median(QList<double> values)
 {
@@ -64,13 +63,7 @@ int main(int argc, char **argv)
     dir.mkpath(QStringLiteral("big"));
     for (int i = 0; i < kBigFolder; ++i)
         touch(dir.filePath(QStringLiteral("big/file-%1.txt").arg(i, 5, 10, QLatin1Char('0'))));
-    for (int i = 0; i < kTop; ++i) {
-        for (int j = 0; j < kPerTop; ++j) {
-            const QString folder = QStringLiteral("tree/d%1/e%2").arg(i).arg(j);
-            dir.mkpath(folder);
-            touch(dir.filePath(folder + QStringLiteral("/photo-%1-%2.jpg").arg(i).arg(j)));
-        }
-    }
+    benchtree::write(dir, QStringLiteral("tree"));
     qovtest::AlistTestServer server;
     server.addStorage(QStringLiteral("/big"), dir.filePath(QStringLiteral("big")));
     server.addStorage(QStringLiteral("/tree"), dir.filePath(QStringLiteral("tree")));

@@ -4,6 +4,7 @@
 //   qov_walk_bench [rounds] [latencyMs]      (bench/walk builds and runs it)
 
 #include "alist_test_server.h"
+#include "folder_tree.h"
 #include "test_users.h"
 #include "state/app_state.h"
 
@@ -18,9 +19,6 @@
 #include <cstdio>
 
 namespace {
-
-constexpr int kTop = 40;
-constexpr int kPerTop = 49; // 40 + 40 × 49 = 2,000 folders
 
 double median(QList<double> values)
 {
@@ -46,14 +44,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir root;
     QDir dir(root.path());
-    for (int i = 0; i < kTop; ++i) {
-        for (int j = 0; j < kPerTop; ++j) {
-            const QString folder = QStringLiteral("files/d%1/e%2").arg(i).arg(j);
-            dir.mkpath(folder);
-            QFile file(dir.filePath(folder + QStringLiteral("/photo-%1-%2.jpg").arg(i).arg(j)));
-            file.open(QIODevice::WriteOnly);
-        }
-    }
+    benchtree::write(dir, QStringLiteral("files"));
     qovtest::AlistTestServer server;
     server.addStorage(QStringLiteral("/files"), dir.filePath(QStringLiteral("files")));
     server.addUser(qovtest::makeUser(QStringLiteral("admin"), QStringLiteral("admin123"), QStringLiteral("/"), true));
@@ -85,7 +76,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench: round %d of %d done\n", round + 1, rounds);
     }
     const bool same = found[0][0] == found[1][0] && found[0][1] == found[1][1];
-    std::printf("%d folders, %d ms per listing, medians of %d rounds:\n", kTop + kTop * kPerTop,
+    std::printf("%d folders, %d ms per listing, medians of %d rounds:\n", benchtree::kFolders,
                 latency, rounds);
     const char *what[2] = {"search", "type scan"};
     for (int kind : {0, 1}) {
