@@ -11,6 +11,8 @@
 #include "ui/pages/startup_trace.h"
 #include "ui/theme/qov_theme.h"
 #include "ui/theme/qt_translations.h"
+#include "state/app_state.h"
+#include "utils/server_address.h"
 
 #include <QCoroTask>
 
@@ -29,7 +31,7 @@ constexpr QSize kDefaultWindowSize{1280, 800};
 
 namespace {
 
-int startApplication(QWidget *hostWindow)
+int startApplication(QWidget *hostWindow, std::optional<QString> offeredServer)
 {
     CrashLog::init();
     CrashLog::install();
@@ -56,7 +58,7 @@ int startApplication(QWidget *hostWindow)
         layout = new QVBoxLayout(hostWindow);
         layout->setContentsMargins(0, 0, 0, 0);
     }
-    auto *app = new QovApp(initialSize, prefs, theme, hostWindow);
+    auto *app = new QovApp(initialSize, prefs, theme, hostWindow, offeredServer);
     layout->addWidget(app);
     StartupTrace::installIfAsked(hostWindow, app);
     // After the first frame: drops are listened to once the window is there.
@@ -79,14 +81,33 @@ extern "C" Q_DECL_EXPORT void qov_app_prepare()
 
 extern "C" Q_DECL_EXPORT int qov_app_main(QWidget *hostWindow, int argc, char **argv)
 {
-    Q_UNUSED(argc);
-    Q_UNUSED(argv);
     // Nothing may leave through the C boundary into the host.
     try {
-        return startApplication(hostWindow);
+        // The host has read the command line; a server address among it is all the library takes.
+        std::optional<QString> offeredServer;
+        for (int i = 0; i < argc && argv[i]; ++i) { // without the program's name
+            if (const auto address = ServerAddress::fromArgument(QString::fromUtf8(argv[i])))
+                offeredServer = address;
+        }
+        return startApplication(hostWindow, offeredServer);
     } catch (const std::exception &error) {
         CrashLog::error(QStringLiteral("APP"), error);
         std::fprintf(stderr, "qov_app_main: %s\n", error.what());
         return 1;
+    }
+}
+
+// Called by the host when a later start of the program handed over a server address.
+extern "C" Q_DECL_EXPORT void qov_app_offer_server(QWidget *hostWindow, const char *address)
+{
+    try {
+        const std::optional<QString> offered = ServerAddress::fromArgument(QString::fromUtf8(address));
+        QovApp *app = hostWindow ? hostWindow->findChild<QovApp *>() : nullptr;
+        if (!app || !offered)
+            return;
+        CrashLog::write(QStringLiteral("APP"), QStringLiteral("另一次启动交来服务器地址 %1").arg(*offered));
+        app->appState().offerServer(*offered);
+    } catch (const std::exception &error) {
+        CrashLog::error(QStringLiteral("APP"), error);
     }
 }

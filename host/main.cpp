@@ -3,7 +3,10 @@
 
 #include "host_platform.h"
 #include "host_window.h"
+#include "launch_args.h"
+#include "single_instance.h"
 #include "ui/theme/ui_font.h"
+#include "version.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,6 +26,7 @@ namespace {
 
 using AppMain = int (*)(QWidget *, int, char **);
 using AppPrepare = void (*)();
+using AppOfferServer = void (*)(QWidget *, const char *);
 
 void fail(const QString &reason)
 {
@@ -47,6 +51,28 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     application.setProperty("qovStartedAt", started.msecsSinceReference());
     QApplication::setApplicationName(QStringLiteral("qov-client"));
+
+    const LaunchArgs args = LaunchArgs::parse(QApplication::arguments().mid(1));
+    switch (args.action) {
+    case LaunchArgs::Action::Version:
+        std::printf("Nuvra网盘 %s\n", QOV_VERSION);
+        return 0;
+    case LaunchArgs::Action::Help:
+        std::printf("%s", LaunchArgs::usage().toLocal8Bit().constData());
+        return 0;
+    case LaunchArgs::Action::Refused:
+        fail(args.problem);
+        std::fprintf(stderr, "%s", LaunchArgs::usage().toLocal8Bit().constData());
+        return 2;
+    case LaunchArgs::Action::Run:
+        break;
+    }
+    // A second start hands its address to the running window, which comes to the front.
+    SingleInstance instance(SingleInstance::defaultName());
+    if (instance.handOver(args.serverAddress.toUtf8()))
+        return 0;
+    if (!instance.listen() && instance.handOver(args.serverAddress.toUtf8()))
+        return 0; // another start became the running one meanwhile
 
     // Three things at once: one thread loads the application library and the libraries it needs,
     // then makes the first page's images while this one starts the application; another reads
@@ -102,13 +128,30 @@ int main(int argc, char **argv)
         fail(QStringLiteral("the application failed to start"));
         return 1;
     }
+    const auto offerServer = reinterpret_cast<AppOfferServer>(library.resolve("qov_app_offer_server"));
+    if (offerServer && !args.serverAddress.isEmpty())
+        offerServer(&window, args.serverAddress.toUtf8().constData());
+    QObject::connect(&instance, &SingleInstance::received, &window, [&window, offerServer](const QByteArray &message) {
+        if (window.isMinimized())
+            window.showNormal();
+        window.show();
+        window.raise();
+        window.activateWindow();
+        if (offerServer && !message.isEmpty())
+            offerServer(&window, message.constData());
+    });
     fontReader->wait();
     UiFont::use(uiFamily);
     openFonts(window.windowTitle());
     loader->wait(); // the images are made by now
     HostPlatform::prepareWindow(window);
     // Show once the content has been laid out, so the first frame is not an empty window.
-    QTimer::singleShot(0, &window, [&window] { window.show(); });
+    QTimer::singleShot(0, &window, [&window, minimized = args.minimized] {
+        if (minimized)
+            window.showMinimized();
+        else
+            window.show();
+    });
     const int code = application.exec();
     HostPlatform::finishProcess();
     return code;

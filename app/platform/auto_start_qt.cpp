@@ -58,7 +58,7 @@ bool setEnabled(bool on, const QString &program)
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
                                          "Name=Nuvra网盘\n"
-                                         "Exec=%1\n"
+                                         "Exec=%1 --minimized\n"
                                          "Terminal=false\n"
                                          "X-GNOME-Autostart-enabled=true\n")
                               .arg(quotedExec(program));

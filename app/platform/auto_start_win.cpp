@@ -21,8 +21,9 @@ bool setEnabled(bool on, const QString &program)
 {
     if (!on)
         return qov::win32::removeRunValue(kValueName);
-    // Quoted, or a path with spaces would be read as a program and its arguments.
-    const QString command = u'"' + QDir::toNativeSeparators(program) + u'"';
+    // Quoted, or a path with spaces would be read as a program and its arguments. Started with
+    // the system, the window waits minimised.
+    const QString command = u'"' + QDir::toNativeSeparators(program) + QStringLiteral("\" --minimized");
     return qov::win32::setRunValue(kValueName, command.toStdU16String());
 }
 

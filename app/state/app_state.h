@@ -47,7 +47,15 @@ public:
     ~AppState() override;
 
     // Session (state/session.cpp)
-    QCoro::Task<> bootstrap();
+    /// Signs in with the saved login, unless `offeredServer` (an address the program was started
+    /// with) names another server: then the login shows that address.
+    QCoro::Task<> bootstrap(std::optional<QString> offeredServer = std::nullopt);
+    /// An address handed over from outside (a second start of the program): shown on the login
+    /// when nobody is signed in or signing in; ignored otherwise.
+    void offerServer(const QString &address);
+    /// The address offered last that the login has not taken yet.
+    const std::optional<QString> &offeredServer() const { return m_offeredServer; }
+    void clearOfferedServer() { m_offeredServer.reset(); }
     /// Ignored while a login is running; failures land in error().
     QCoro::Task<> login(ServerConfig config);
     QCoro::Task<> logout();
@@ -280,6 +288,7 @@ private:
     ConfigStore m_configStore;
     std::optional<ServerConfig> m_config;
     std::optional<ServerConfig> m_expiredLogin;
+    std::optional<QString> m_offeredServer;
     std::shared_ptr<AlistApi> m_api;
     std::shared_ptr<AlistApi> m_pendingApi; ///< the client of a login still in progress
     std::unique_ptr<TransferManager> m_transferManager;

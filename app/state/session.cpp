@@ -27,11 +27,19 @@ QString failureText(const std::exception &error, const QString &prefix)
 
 } // namespace
 
-QCoro::Task<> AppState::bootstrap()
+QCoro::Task<> AppState::bootstrap(std::optional<QString> offeredServer)
 {
     const QPointer<AppState> self(this);
     const auto saved = co_await m_configStore.load();
-    if (!self || !saved)
+    if (!self)
+        co_return;
+    if (offeredServer && (!saved || saved->baseUrl != *offeredServer)) {
+        // Started for another server: its login is shown, the saved one waits.
+        m_offeredServer = offeredServer;
+        notify();
+        co_return;
+    }
+    if (!saved)
         co_return;
     if (saved->password.isEmpty() && !saved->baseUrl.isEmpty()) {
         // Kept from a session the server ended: the user types the password again.
@@ -138,6 +146,14 @@ QCoro::Task<> AppState::login(ServerConfig config)
     }
     m_loggingIn = false;
     m_loading = m_listingInFlight;
+    notify();
+}
+
+void AppState::offerServer(const QString &address)
+{
+    if (m_loggedIn || m_loggingIn)
+        return;
+    m_offeredServer = address;
     notify();
 }
 

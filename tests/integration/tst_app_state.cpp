@@ -94,6 +94,30 @@ private slots:
         QCOMPARE(state.config(), config);
     }
 
+    void anAddressGivenAtStartComesBeforeTheSavedLogin()
+    {
+        ApiFixture fixture;
+        QCoro::waitFor(configStore().save(annConfig(fixture)));
+        {
+            // Another server: its login is shown, nothing is asked of the saved one.
+            AppState state(configStore());
+            QCoro::waitFor(state.bootstrap(QStringLiteral("http://nas.example:5244")));
+            QVERIFY(!state.loggedIn());
+            QVERIFY(fixture.server.requests().isEmpty());
+            QCOMPARE(state.offeredServer(), std::optional<QString>(QStringLiteral("http://nas.example:5244")));
+        }
+        // The saved server itself: signed in as always; a later offer changes nothing then.
+        AppState state(configStore());
+        QCoro::waitFor(state.bootstrap(fixture.server.url()));
+        QVERIFY(state.loggedIn());
+        QVERIFY(!state.offeredServer());
+        state.offerServer(QStringLiteral("http://nas.example:5244"));
+        QVERIFY(!state.offeredServer());
+        QCoro::waitFor(state.logout());
+        state.offerServer(QStringLiteral("http://nas.example:5244"));
+        QCOMPARE(state.offeredServer(), std::optional<QString>(QStringLiteral("http://nas.example:5244")));
+    }
+
     void rememberedFolderGoneOpensTheRoot()
     {
         ApiFixture fixture;

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtTest>
 
 class TstHostStart : public QObject
@@ -24,6 +25,8 @@ private:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("APPDATA"), appData);
+        // Each start its own running instance, unless a test wants two to meet.
+        env.insert(QStringLiteral("QOV_INSTANCE_NAME"), QStringLiteral("qov-test-") + QUuid::createUuid().toString(QUuid::Id128));
         return env;
     }
 
@@ -94,6 +97,59 @@ private slots:
         QVERIFY2(frame.hasMatch() && frame.captured(1) == u"frame", qPrintable(lines[0]));
         QVERIFY2(listing.hasMatch() && listing.captured(1) == u"listing", qPrintable(lines[1]));
         QVERIFY(listing.captured(2).toInt() >= frame.captured(2).toInt());
+    }
+
+    void aSecondStartHandsOverItsAddressAndEnds()
+    {
+        const QString appData = m_dir.filePath(QStringLiteral("second-appdata"));
+        const QProcessEnvironment env = environment(appData);
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.start(QStringLiteral(QOV_CLIENT_PATH));
+        QVERIFY(first.waitForStarted());
+        const QString log = appData + QStringLiteral("/qov-client/logs/app.log");
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log), 20000);
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(QStringLiteral(QOV_CLIENT_PATH), {QStringLiteral("http://nas.example:5244/")});
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(first.state(), QProcess::Running);
+        const auto logged = [&log] {
+            QFile file(log);
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains("另一次启动交来服务器地址 http://nas.example:5244");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(logged(), 10000);
+        first.terminate();
+        QVERIFY(first.waitForFinished(10000));
+    }
+
+    void versionHelpAndRefusals_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("saying");
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "Nuvra网盘 1.2.0";
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: qov_client";
+        QTest::newRow("not an address") << QStringList{"nas:5244"} << 2 << "not a server address";
+        QTest::newRow("unknown option") << QStringList{"--fast"} << 2 << "unknown option: --fast";
+    }
+    void versionHelpAndRefusals()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, saying);
+        QProcess client;
+        client.setProcessEnvironment(environment(m_dir.filePath(QStringLiteral("cli-appdata"))));
+        client.start(QStringLiteral(QOV_CLIENT_PATH), arguments);
+        QVERIFY(client.waitForFinished(20000));
+        QCOMPARE(client.exitCode(), exitCode);
+        const QString said = QString::fromUtf8(client.readAllStandardOutput() + client.readAllStandardError());
+        QVERIFY2(said.contains(saying), qPrintable(said));
+        // Nothing was started: no log was opened.
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("cli-appdata/qov-client/logs/app.log"))));
     }
 
     void exitsWithOneWithoutTheLibrary()

@@ -103,7 +103,7 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(file.readAll());
         QVERIFY2(text.startsWith(QStringLiteral("[Desktop Entry]\n")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("\nExec=\"/opt/Nuvra Drive/qov_client\"\n")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("\nExec=\"/opt/Nuvra Drive/qov_client\" --minimized\n")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("\nType=Application\n")));
         QVERIFY(text.contains(QStringLiteral("\nName=Nuvra网盘\n")));
         file.close();
@@ -112,7 +112,7 @@ private slots:
         // backslash is doubled again for the string value (a literal one becomes four).
         QVERIFY(AutoStart::setEnabled(true, QStringLiteral("/opt/a\"b$c\\d/qov")));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(QString::fromUtf8(file.readAll()).contains(QStringLiteral("\nExec=\"/opt/a\\\\\"b\\\\$c\\\\\\\\d/qov\"\n")));
+        QVERIFY(QString::fromUtf8(file.readAll()).contains(QStringLiteral("\nExec=\"/opt/a\\\\\"b\\\\$c\\\\\\\\d/qov\" --minimized\n")));
         file.close();
 
         // The switch shows the entry as it is, also after it was removed elsewhere.

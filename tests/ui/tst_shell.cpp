@@ -146,6 +146,24 @@ private slots:
         WindowMemoryStore::detach();
     }
 
+    void anOfferedAddressFillsTheLogin()
+    {
+        auto prefs = std::make_shared<PreferenceStore>(m_home.filePath(QStringLiteral("offer.ini")));
+        QCoro::waitFor(WindowMemoryStore::init(prefs));
+        AppState state(ConfigStore(m_home.filePath(QStringLiteral("offer.json"))), prefs);
+        LoginPage login(state, QovTheme::light());
+        login.show();
+        login.serverField()->setText(QStringLiteral("http://typed"));
+        state.offerServer(QStringLiteral("http://nas:5244"));
+        QCOMPARE(login.serverField()->text(), QStringLiteral("http://nas:5244"));
+        QVERIFY(!state.offeredServer()); // taken once
+        // The user's own typing afterwards is not undone by the next change of the state.
+        login.serverField()->setText(QStringLiteral("http://mine"));
+        state.notify();
+        QCOMPARE(login.serverField()->text(), QStringLiteral("http://mine"));
+        WindowMemoryStore::detach();
+    }
+
     // The start-up makes the login page's pictures and icons on the thread that loads the
     // library: the page drawn from them looks exactly as one that made its own, in both themes.
     void loginPageFromPreparedImagesLooksTheSame()

@@ -197,6 +197,14 @@ void LoginPage::sync()
         m_server->setText(known->baseUrl);
         m_user->setText(known->username);
     }
+    // An address the program was handed (its command line, a second start) replaces what the
+    // field holds; the user name stays for the user to keep or change.
+    if (const std::optional<QString> offered = m_state.offeredServer()) {
+        m_server->setText(*offered);
+        m_server->setModified(true);
+        m_state.clearOfferedServer();
+        (m_user->text().isEmpty() ? m_user : m_password)->setFocus(Qt::OtherFocusReason);
+    }
     const QString error = m_state.error().value_or(QString());
     m_error->setText(error);
     m_error->setVisible(!error.isEmpty());

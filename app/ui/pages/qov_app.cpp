@@ -6,9 +6,10 @@
 #include "state/app_state.h"
 
 QovApp::QovApp(QSize initialSize, std::shared_ptr<PreferenceStore> prefs, const QovTheme &theme,
-               QWidget *parent)
+               QWidget *parent, std::optional<QString> offeredServer)
     : QWidget(parent)
     , m_initialSize(initialSize)
+    , m_offeredServer(std::move(offeredServer))
     , m_prefs(std::move(prefs))
     , m_theme(theme)
 {
@@ -47,7 +48,7 @@ AppState &QovApp::appState()
 {
     if (!m_state) {
         m_state = std::make_unique<AppState>(ConfigStore(), m_prefs);
-        fireAndForget(m_state->bootstrap());
+        fireAndForget(m_state->bootstrap(m_offeredServer));
     }
     return *m_state;
 }

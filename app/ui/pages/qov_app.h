@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class AppState;
 class RootView;
@@ -17,8 +18,10 @@ class QovApp final : public QWidget
     Q_OBJECT
 
 public:
+    /// `offeredServer`: the address the program was started with, shown on the login instead of
+    /// signing in with a saved login to another server.
     QovApp(QSize initialSize, std::shared_ptr<PreferenceStore> prefs, const QovTheme &theme,
-           QWidget *parent = nullptr);
+           QWidget *parent = nullptr, std::optional<QString> offeredServer = std::nullopt);
     ~QovApp() override;
 
     AppState &appState();
@@ -34,6 +37,7 @@ private:
     void layoutRoot();
 
     QSize m_initialSize;
+    std::optional<QString> m_offeredServer;
     std::shared_ptr<PreferenceStore> m_prefs;
     QovTheme m_theme;
     std::unique_ptr<AppState> m_state;
