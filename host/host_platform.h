@@ -14,6 +14,8 @@ void prepareProcess();
 void prepareWindow(QWidget &window);
 /// After the event loop.
 void finishProcess();
+/// In a later start about to hand over to the running one: lets that one come to the front.
+void allowForeground();
 /// The arguments handed to the application: UTF-8, without the program name.
 std::vector<std::string> applicationArguments(int argc, char **argv);
 

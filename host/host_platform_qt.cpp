@@ -18,6 +18,11 @@ void finishProcess()
 {
 }
 
+void allowForeground()
+{
+    // Window managers here let the running window raise itself.
+}
+
 std::vector<std::string> applicationArguments(int argc, char **argv)
 {
     return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);

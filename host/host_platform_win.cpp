@@ -85,6 +85,13 @@ void finishProcess()
         CoUninitialize();
 }
 
+void allowForeground()
+{
+    // Windows lets a process bring its window to the front only when the foreground process
+    // allows it: this start is the one the user just made.
+    AllowSetForegroundWindow(ASFW_ANY);
+}
+
 std::vector<std::string> applicationArguments(int, char **)
 {
     // From the UTF-16 command line, not from the ANSI argv.

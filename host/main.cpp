@@ -15,6 +15,7 @@
 #include <QLibrary>
 #include <QScopeGuard>
 #include <QSemaphore>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -67,12 +68,18 @@ int main(int argc, char **argv)
     case LaunchArgs::Action::Run:
         break;
     }
-    // A second start hands its address to the running window, which comes to the front.
-    SingleInstance instance(SingleInstance::defaultName());
-    if (instance.handOver(args.serverAddress.toUtf8()))
-        return 0;
-    if (!instance.listen() && instance.handOver(args.serverAddress.toUtf8()))
-        return 0; // another start became the running one meanwhile
+    // A later start hands its address to the running window, which comes to the front.
+    const QString instanceFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    SingleInstance instance(SingleInstance::defaultName(instanceFolder), instanceFolder);
+    if (!instance.lock()) {
+        HostPlatform::allowForeground();
+        if (instance.handOver(args.serverAddress.toUtf8()))
+            return 0;
+        // The running one is alive but does not answer: better a second window than none.
+        fail(QStringLiteral("the running program does not answer; starting another one"));
+    } else if (!instance.listen()) {
+        fail(QStringLiteral("cannot listen for later starts"));
+    }
 
     // Three things at once: one thread loads the application library and the libraries it needs,
     // then makes the first page's images while this one starts the application; another reads

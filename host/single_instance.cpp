@@ -1,44 +1,29 @@
 #include "single_instance.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QPointer>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QThread>
 
 namespace {
 
 const QByteArray kTaken = "ok\n";
 
-} // namespace
-
-QString SingleInstance::defaultName()
-{
-    const QString wanted = qEnvironmentVariable("QOV_INSTANCE_NAME");
-    if (!wanted.isEmpty())
-        return wanted;
-    QString user = qEnvironmentVariable("USERNAME");
-    if (user.isEmpty())
-        user = qEnvironmentVariable("USER");
-    const QByteArray who = (user + u'|' + QDir::homePath()).toUtf8();
-    return QStringLiteral("nuvra-%1").arg(QString::fromLatin1(
-        QCryptographicHash::hash(who, QCryptographicHash::Sha256).toHex().left(16)));
-}
-
-SingleInstance::SingleInstance(QString name, QObject *parent)
-    : QObject(parent)
-    , m_name(std::move(name))
-{}
-
-SingleInstance::~SingleInstance() = default;
-
-bool SingleInstance::handOver(const QByteArray &message, int timeoutMs) const
+// One exchange with the running instance; false when nobody answered.
+bool exchange(const QString &name, const QByteArray &message, int timeoutMs)
 {
     QLocalSocket socket;
-    socket.connectToServer(m_name);
+    socket.connectToServer(name);
     if (!socket.waitForConnected(timeoutMs))
         return false;
-    socket.write(message.left(kMaxMessage - 1) + '\n');
+    socket.write(message.left(SingleInstance::kMaxMessage - 1) + '\n');
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;
     QByteArray answer;
@@ -47,19 +32,70 @@ bool SingleInstance::handOver(const QByteArray &message, int timeoutMs) const
     return answer.startsWith(kTaken);
 }
 
+} // namespace
+
+QString SingleInstance::defaultName(const QString &folder)
+{
+    const QString wanted = qEnvironmentVariable("QOV_INSTANCE_NAME");
+    if (!wanted.isEmpty())
+        return wanted;
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(QStringLiteral("instance-id"));
+    QFile kept(path);
+    QByteArray identity = kept.open(QIODevice::ReadOnly) ? kept.readAll().trimmed() : QByteArray();
+    if (identity.size() != 32) {
+        identity.clear();
+        for (int i = 0; i < 4; ++i)
+            identity += QByteArray::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, '0');
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            file.write(identity);
+            file.commit();
+        }
+    }
+    return QStringLiteral("nuvra-") + QString::fromLatin1(identity.left(24));
+}
+
+SingleInstance::SingleInstance(QString name, QString folder, QObject *parent)
+    : QObject(parent)
+    , m_name(std::move(name))
+    , m_folder(std::move(folder))
+{}
+
+SingleInstance::~SingleInstance() = default;
+
+bool SingleInstance::lock()
+{
+    if (m_lock)
+        return true;
+    QDir().mkpath(m_folder);
+    auto lock = std::make_unique<QLockFile>(QDir(m_folder).filePath(m_name + QStringLiteral(".lock")));
+    // A lock whose process is gone is stale at once; a living holder keeps it however long.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return false;
+    m_lock = std::move(lock);
+    return true;
+}
+
+bool SingleInstance::handOver(const QByteArray &message, std::chrono::milliseconds patience) const
+{
+    const QDeadlineTimer deadline(patience);
+    while (true) {
+        if (exchange(m_name, message, 1000))
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(200);
+    }
+}
+
 bool SingleInstance::listen()
 {
     if (m_server)
         return true;
-    // Another start may be the running instance already. Asked first: a server limited to this
-    // user is made aside and moved over the name, so listening would not fail on a name in use.
-    {
-        QLocalSocket probe;
-        probe.connectToServer(m_name);
-        if (probe.waitForConnected(500))
-            return false;
-    }
-    // Nobody answers: a socket left by a program that ended without closing it is taken over.
+    // Holding the lock, this start is the one: a socket left by a program that ended goes.
     QLocalServer::removeServer(m_name);
     auto *server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);

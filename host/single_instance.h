@@ -4,10 +4,15 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
+#include <chrono>
+#include <memory>
 
-/// One running program per user: a later start finds the first one through a local socket
-/// (a named pipe on Windows), hands it its message and ends.
+class QLocalServer;
+class QLockFile;
+
+/// One running program per user: the first start holds a lock file in the user's own data
+/// folder and listens on a local socket (a named pipe on Windows); a later start finds the lock
+/// taken, hands its message to the running one and ends.
 class SingleInstance final : public QObject
 {
     Q_OBJECT
@@ -16,18 +21,22 @@ public:
     /// The longest message taken.
     static constexpr qsizetype kMaxMessage = 64 * 1024;
 
-    /// The socket of this user's running instance: the environment's QOV_INSTANCE_NAME when set
-    /// (tests), else a name made of the user's account and home folder.
-    static QString defaultName();
+    /// This user's instance name: the environment's QOV_INSTANCE_NAME when set (tests), else
+    /// made of a random identity kept in `folder` (readable by the user alone), so that nobody
+    /// else on the machine can guess the name and listen on it first.
+    static QString defaultName(const QString &folder);
 
-    explicit SingleInstance(QString name, QObject *parent = nullptr);
+    /// `folder` holds the lock file, and is made when missing.
+    SingleInstance(QString name, QString folder, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    /// Gives `message` to the running instance; true once it answered that it took it.
-    bool handOver(const QByteArray &message, int timeoutMs = 2000) const;
-    /// Becomes the running instance: true when listening; false when another one answers on the
-    /// name. A socket nobody answers on (left by a program that ended without closing it) is
-    /// taken over.
+    /// Takes the lock: true for the first start (which then listens), false while another
+    /// running start holds it. A lock left by a program that ended is taken over.
+    bool lock();
+    /// Gives `message` to the running instance; true once it answered that it took it. The
+    /// running one may still be starting: it is asked again until `patience` has passed.
+    bool handOver(const QByteArray &message, std::chrono::milliseconds patience = std::chrono::seconds(10)) const;
+    /// Listens for later starts; true when listening.
     bool listen();
 
 signals:
@@ -38,5 +47,7 @@ private:
     void take();
 
     QString m_name;
+    QString m_folder;
+    std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
 };

@@ -280,7 +280,10 @@ QCoro::Task<> AlistApi::loadFacts()
             facts.searchIndex = !index.isEmpty() && index != u"none";
             // OpenList names itself from v4 on; AList's versions stay below that.
             const QString bare = facts.version.startsWith(u'v') ? facts.version.mid(1) : facts.version;
-            facts.openList = bare.section(u'.', 0, 0).toInt() >= 4;
+            bool numbered = false;
+            const int major = bare.section(u'.', 0, 0).toInt(&numbered);
+            facts.openList = numbered && major >= 4;
+            facts.alist = numbered && major > 0 && major < 4;
         }
     } catch (const std::exception &error) {
         CrashLog::write(kAuthTag, QStringLiteral("读取服务器设置失败：%1").arg(errorText(error)));
@@ -372,7 +375,9 @@ QCoro::Task<FileListResult> AlistApi::list(QString path, ListMode mode, Freshnes
         try {
             first = co_await listPage(path, 1, true);
         } catch (const AlistApiException &refusal) {
-            if (FolderPasswords::isRefusal(refusal.message()))
+            // Only the refusal of the refresh itself is read from the cache instead: a storage
+            // that fails (an expired drive token) must say so, not show its old listing.
+            if (!refusal.message().contains(QLatin1String("Refresh without permission")))
                 throw;
             refreshRefused = refusal.message();
         }

@@ -80,6 +80,10 @@ public:
     {
         QString version; ///< as the server writes it ("v3.45.0", "v4.2.5"), "" when unknown
         bool openList = false;
+        /// The version read as AList's (v3 and before): its listings' "provider" is "unknown"
+        /// only where no storage is. False when the settings could not be read or the version
+        /// is not a number.
+        bool alist = false;
         /// The server keeps a search index ("search_index" is not "none").
         bool searchIndex = false;
     };
@@ -107,8 +111,8 @@ public:
     const FolderPasswords &passwords() const { return m_passwords; }
     /// Every page of a folder, in the server's order: the first page, then the others several
     /// at a time. A Browse listing overtaken by a newer one throws TransportError. A Fresh
-    /// listing the server refuses to read anew (it allows that only to accounts that may write)
-    /// is read from its cache instead.
+    /// listing the server refuses to read anew ("Refresh without permission": it allows that only
+    /// to accounts that may write) is read from its cache instead.
     QCoro::Task<FileListResult> list(QString path, ListMode mode = ListMode::Walk,
                                      Freshness freshness = Freshness::Cached);
     /// One page (from 1) of the server's index search below `parent`; throws the refusal when

@@ -110,8 +110,9 @@ public:
     bool lockedPasswordWrong() const { return m_lockedPasswordWrong; }
     /// Counts the refusals for want of a password, so each is asked about once.
     quint64 lockCount() const { return m_lockCount; }
-    /// Sends `password` for `folder` (and the folders below it) from now on, kept for later
-    /// sessions when `remember`, and lists the folder shown again.
+    /// Lists the folder shown again sending `password` for `folder` (and the folders below it);
+    /// once the folder opens with it, it is sent from then on and kept for later sessions when
+    /// `remember` (a kept one is let go otherwise). A refused password is forgotten.
     QCoro::Task<> unlock(QString folder, QString password, bool remember);
 
     // File operations (state/file_operations.cpp)
@@ -188,7 +189,7 @@ public:
     SearchSource searchSource() const { return m_searchSource; }
     /// Opens the folder that holds a search result, read anew when the result came from the
     /// index (which may be older than the folder). False when the folder does not hold it
-    /// (any more).
+    /// (any more); true also when it could not be read or another folder is shown by now.
     QCoro::Task<bool> openResult(FileItem result);
     /// Folders listed and files found so far, reported after each folder a scan lists.
     using ScanProgress = std::function<void(int foldersRead, int filesFound)>;

@@ -28,7 +28,7 @@ bool AppState::isVirtualLevel(const QString &path) const
 {
     if (!m_api)
         return false;
-    VirtualLevel level{m_provider, m_api->facts().openList, std::nullopt};
+    VirtualLevel level{m_provider, m_api->facts().alist, std::nullopt};
     if (m_api->isAdmin() && !m_storages.isEmpty()) {
         QStringList mounts;
         for (const StorageEntry &storage : m_storages)
@@ -51,13 +51,22 @@ QCoro::Task<> AppState::unlock(QString folder, QString password, bool remember)
 {
     if (!m_api)
         co_return;
-    m_api->passwords().set(folder, password);
-    if (remember) {
-        try {
-            FolderPasswordStore(m_configStore.path()).save(accountKey(), folder, password);
-        } catch (const std::exception &error) {
-            CrashLog::error(QStringLiteral("APP"), errorText(error));
-        }
-    }
+    const std::shared_ptr<AlistApi> api = m_api;
+    api->passwords().set(folder, password);
+    const QPointer<AppState> self(this);
     co_await refresh();
+    if (!self || m_api != api)
+        co_return;
+    if (m_lockedFolder == folder) {
+        api->passwords().forget(folder); // refused: nothing kept of it
+        co_return;
+    }
+    if (m_error)
+        co_return; // not known to be right: the folder could not be read at all
+    // Opened with it: kept when the user asked, and a password kept before is let go when not.
+    try {
+        FolderPasswordStore(m_configStore.path()).save(accountKey(), folder, remember ? password : QString());
+    } catch (const std::exception &error) {
+        CrashLog::error(QStringLiteral("APP"), errorText(error));
+    }
 }

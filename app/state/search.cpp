@@ -164,7 +164,11 @@ QCoro::Task<bool> AppState::openResult(FileItem result)
     followCategory(folder);
     pushHistory(folder);
     fireAndForget(WindowMemoryStore::savePath(folder));
+    const QPointer<AppState> self(this);
     co_await jumpTo(folder, fromIndex ? AlistApi::Freshness::Fresh : AlistApi::Freshness::Cached);
+    // The user may have gone elsewhere while the folder was read: nothing to say about it then.
+    if (!self || m_currentPath != folder || m_listingInFlight || m_error)
+        co_return true;
     const bool there = std::any_of(m_items.cbegin(), m_items.cend(),
                                    [&name](const FileItem &item) { return item.name() == name; });
     if (there)

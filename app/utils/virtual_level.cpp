@@ -13,7 +13,7 @@ bool VirtualLevel::isVirtual(const QString &absPath) const
         }
         return true;
     }
-    return !openList && provider == u"unknown";
+    return providerTells && provider == u"unknown";
 }
 
 QString VirtualLevel::reason()

@@ -11,8 +11,9 @@ struct VirtualLevel
 {
     /// What the server said of the folder's storage in its listing ("unknown": none).
     QString provider;
-    /// OpenList says "unknown" of every folder, so its word decides nothing there.
-    bool openList = false;
+    /// Whether "unknown" means no storage: on AList. OpenList says it of every folder, and a
+    /// server whose version could not be read may be OpenList.
+    bool providerTells = false;
     /// The storages' mount paths, server-absolute, when the account may read them (else none).
     std::optional<QStringList> mountPaths = {};
 

@@ -17,6 +17,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
+
 using namespace qovtest;
 
 namespace {
@@ -252,7 +254,7 @@ private slots:
         QCOMPARE(namesOf(next.items()), QSet<QString>{QStringLiteral("b.txt")});
     }
 
-    void aPasswordNotKeptIsAskedForAgain()
+    void onlyAPasswordThatOpenedTheFolderIsKept()
     {
         ApiFixture fixture;
         UserSpec ann = makeUser(QStringLiteral("ann"), QStringLiteral("ann123"), QStringLiteral("/home/ann"));
@@ -260,18 +262,38 @@ private slots:
         fixture.server.addUser(ann);
         fixture.write(QStringLiteral("/home/ann/locked/a.txt"), "a");
         fixture.server.setMeta(MetaSpec{.path = QStringLiteral("/home/ann/locked"), .password = QStringLiteral("pw")});
-        {
+        const QString account = fixture.server.url() + QStringLiteral("|ann");
+        const FolderPasswordStore store(configPath());
+        const auto session = [&](const std::function<void(AppState &)> &use) {
             AppState state(ConfigStore(configPath()), m_prefs);
             QCoro::waitFor(loginAs(state, loginOf(fixture, QStringLiteral("ann"), QStringLiteral("ann123"))));
             QCoro::waitFor(state.open(QStringLiteral("/locked")));
-            QCoro::waitFor(state.unlock(QStringLiteral("/locked"), QStringLiteral("pw"), false));
+            use(state);
+        };
+        session([&](AppState &state) {
+            // A wrong one is neither kept nor sent again; the right one, asked to, is kept.
+            QCoro::waitFor(state.unlock(QStringLiteral("/locked"), QStringLiteral("bad"), true));
+            QVERIFY(state.lockedPasswordWrong());
+            QVERIFY(store.load(account).isEmpty());
+            QVERIFY(state.api()->passwords().forPath(QStringLiteral("/locked")).isEmpty());
+            QCoro::waitFor(state.unlock(QStringLiteral("/locked"), QStringLiteral("pw"), true));
             QCOMPARE(namesOf(state.items()), QSet<QString>{QStringLiteral("a.txt")});
-        }
-        AppState next(ConfigStore(configPath()), m_prefs);
-        QCoro::waitFor(loginAs(next, loginOf(fixture, QStringLiteral("ann"), QStringLiteral("ann123"))));
-        QCoro::waitFor(next.open(QStringLiteral("/locked")));
-        QCOMPARE(next.lockedFolder(), std::optional<QString>(QStringLiteral("/locked")));
-        QVERIFY(!next.lockedPasswordWrong());
+            QCOMPARE(store.load(account).value(QStringLiteral("/locked")), QStringLiteral("pw"));
+        });
+        // The administrator changes it: the kept one is refused as wrong; the new one, not to be
+        // kept, opens the folder and the old one is let go.
+        fixture.server.setMeta(MetaSpec{.path = QStringLiteral("/home/ann/locked"), .password = QStringLiteral("pw2")});
+        session([&](AppState &state) {
+            QCOMPARE(state.lockedFolder(), std::optional<QString>(QStringLiteral("/locked")));
+            QVERIFY(state.lockedPasswordWrong());
+            QCoro::waitFor(state.unlock(QStringLiteral("/locked"), QStringLiteral("pw2"), false));
+            QVERIFY(!state.lockedFolder());
+            QVERIFY(store.load(account).isEmpty());
+        });
+        session([&](AppState &state) {
+            QCOMPARE(state.lockedFolder(), std::optional<QString>(QStringLiteral("/locked")));
+            QVERIFY(!state.lockedPasswordWrong());
+        });
     }
 
     void refreshReadsPastTheServersCache_data()
@@ -301,6 +323,14 @@ private slots:
         fixture.write(QStringLiteral("/files/second.txt"), "2");
         QCoro::waitFor(state.refresh());
         QCOMPARE(namesOf(state.items()), QSet<QString>{QStringLiteral("first.txt")});
+
+        // A storage that fails says so: its old listing is not shown as if it were fresh.
+        fixture.server.addFault(Fault::jsonError(500, QStringLiteral("failed get objs: token expired"))
+                                    .on(QStringLiteral("POST"), QStringLiteral("^/api/fs/list$"))
+                                    .withBody(QStringLiteral("\"refresh\":true"))
+                                    .times(1));
+        QCoro::waitFor(state.reload());
+        QCOMPARE(state.error().value_or(QString()), QStringLiteral("failed get objs: token expired"));
 
         fixture.server.clearRequests();
         QCoro::waitFor(state.reload());
@@ -359,31 +389,31 @@ private slots:
     void virtualLevelRule_data()
     {
         QTest::addColumn<QString>("provider");
-        QTest::addColumn<bool>("openList");
+        QTest::addColumn<bool>("providerTells");
         QTest::addColumn<QStringList>("mounts");
         QTest::addColumn<bool>("mountsKnown");
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("isVirtual");
         const QStringList mounts{"/a/b", "/c"};
-        QTest::newRow("no storage says so") << "unknown" << false << QStringList() << false << "/x" << true;
-        QTest::newRow("a driver holds it") << "Local" << false << QStringList() << false << "/x" << false;
-        QTest::newRow("openlist tells nothing") << "unknown" << true << QStringList() << false << "/x" << false;
-        QTest::newRow("above a mount") << "unknown" << true << mounts << true << "/a" << true;
-        QTest::newRow("the root above mounts") << "unknown" << true << mounts << true << "/" << true;
-        QTest::newRow("a mount itself") << "unknown" << true << mounts << true << "/a/b" << false;
-        QTest::newRow("inside a mount") << "unknown" << true << mounts << true << "/c/d/e" << false;
-        QTest::newRow("a name that only starts alike") << "Local" << false << mounts << true << "/cc" << true;
-        QTest::newRow("a storage at the root") << "unknown" << false << QStringList{"/"} << true << "/x" << false;
+        QTest::newRow("alist: no storage says so") << "unknown" << true << QStringList() << false << "/x" << true;
+        QTest::newRow("alist: a driver holds it") << "Local" << true << QStringList() << false << "/x" << false;
+        QTest::newRow("openlist or unknown: tells nothing") << "unknown" << false << QStringList() << false << "/x" << false;
+        QTest::newRow("above a mount") << "unknown" << false << mounts << true << "/a" << true;
+        QTest::newRow("the root above mounts") << "unknown" << false << mounts << true << "/" << true;
+        QTest::newRow("a mount itself") << "unknown" << false << mounts << true << "/a/b" << false;
+        QTest::newRow("inside a mount") << "unknown" << false << mounts << true << "/c/d/e" << false;
+        QTest::newRow("a name that only starts alike") << "Local" << true << mounts << true << "/cc" << true;
+        QTest::newRow("a storage at the root") << "unknown" << true << QStringList{"/"} << true << "/x" << false;
     }
     void virtualLevelRule()
     {
         QFETCH(QString, provider);
-        QFETCH(bool, openList);
+        QFETCH(bool, providerTells);
         QFETCH(QStringList, mounts);
         QFETCH(bool, mountsKnown);
         QFETCH(QString, path);
         QFETCH(bool, isVirtual);
-        const VirtualLevel level{provider, openList, mountsKnown ? std::optional<QStringList>(mounts) : std::nullopt};
+        const VirtualLevel level{provider, providerTells, mountsKnown ? std::optional<QStringList>(mounts) : std::nullopt};
         QCOMPARE(level.isVirtual(path), isVirtual);
     }
 };

@@ -7,6 +7,7 @@
 
 #include <QLocalSocket>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
 #include <QtTest>
@@ -63,25 +64,26 @@ private slots:
 
     void aLaterStartHandsOverToTheRunningOne()
     {
+        QTemporaryDir folder;
         const QString name = freshName();
-        SingleInstance running(name);
-        QVERIFY(!running.handOver("nobody listens", 300));
+        SingleInstance running(name, folder.path());
+        QVERIFY(!running.handOver("nobody listens", std::chrono::milliseconds(300)));
+        QVERIFY(running.lock());
         QVERIFY(running.listen());
         QSignalSpy received(&running, &SingleInstance::received);
 
-        // A second start cannot take the name while the first answers on it.
-        SingleInstance second(name);
-        QVERIFY(!second.listen());
-
-        // The later start blocks on its own thread while this one answers.
+        // A later start finds the lock taken and hands over, blocking on its own thread while
+        // this one answers.
+        SingleInstance later(name, folder.path());
+        QVERIFY(!later.lock());
         std::atomic<int> handed = -1;
-        std::unique_ptr<QThread> later(QThread::create([&name, &handed] {
-            handed = SingleInstance(name).handOver("https://nas:5245") ? 1 : 0;
+        std::unique_ptr<QThread> thread(QThread::create([&later, &handed] {
+            handed = later.handOver("https://nas:5245") ? 1 : 0;
         }));
-        later->start();
+        thread->start();
         QTRY_COMPARE(received.count(), 1);
         QTRY_COMPARE(handed.load(), 1);
-        later->wait();
+        thread->wait();
         QCOMPARE(received.first().first().toByteArray(), QByteArray("https://nas:5245"));
 
         // A line without its end within the limit is no message: the connection is dropped.
@@ -91,6 +93,33 @@ private slots:
         stranger.write(QByteArray(SingleInstance::kMaxMessage + 10, 'x'));
         QTRY_COMPARE(stranger.state(), QLocalSocket::UnconnectedState);
         QCOMPARE(received.count(), 1);
+    }
+
+    void aLockLeftByAnEndedProgramIsTakenOver()
+    {
+        QTemporaryDir folder;
+        const QString name = freshName();
+        // What a crashed start leaves: its process is gone.
+        QFile left(folder.filePath(name + QStringLiteral(".lock")));
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        left.write("2147483646\nqov_client\n\n");
+        left.close();
+        SingleInstance start(name, folder.path());
+        QVERIFY(start.lock());
+        QVERIFY(start.listen());
+    }
+
+    void theNameIsTheUsersOwnAndStays()
+    {
+        QTemporaryDir folder;
+        qunsetenv("QOV_INSTANCE_NAME");
+        const QString first = SingleInstance::defaultName(folder.path());
+        QVERIFY(first.startsWith(QStringLiteral("nuvra-")) && first.size() > 20);
+        QCOMPARE(SingleInstance::defaultName(folder.path()), first);
+        QFile kept(folder.filePath(QStringLiteral("instance-id")));
+        QCOMPARE(kept.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+        QTemporaryDir another;
+        QVERIFY(SingleInstance::defaultName(another.path()) != first);
     }
 };
 

@@ -225,13 +225,15 @@ void HomePage::sync()
         m_browser->sync();
     // A folder that wants its password asks once per refusal, after this change has been
     // shown (the question is modal).
-    if (m_state.lockedFolder() && m_state.lockCount() != m_locksAsked) {
+    if (m_state.lockedFolder() && m_state.lockCount() != m_locksAsked && !m_askingPassword) {
         m_locksAsked = m_state.lockCount();
         const QString folder = *m_state.lockedFolder();
         const bool wrong = m_state.lockedPasswordWrong();
+        m_askingPassword = true; // one question at a time, however many refusals come meanwhile
         QMetaObject::invokeMethod(this, [this, folder, wrong] {
             if (m_state.lockedFolder() == folder)
                 m_actions->askFolderPassword(folder, wrong);
+            m_askingPassword = false;
         }, Qt::QueuedConnection);
     }
 }

@@ -78,6 +78,7 @@ private:
     QPointer<QWidget> m_sectionPage;
     HomeSection m_shownSection = HomeSection::Files;
     quint64 m_locksAsked = 0; ///< the state's lockCount() last asked about
+    bool m_askingPassword = false;
     const QObject *m_sectionService = nullptr; ///< what the shown transfer/trash page borrows
     QPointer<TransferPanel> m_panel;
     HomeShortcuts *m_shortcuts = nullptr;

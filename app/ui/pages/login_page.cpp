@@ -200,6 +200,9 @@ void LoginPage::sync()
     // An address the program was handed (its command line, a second start) replaces what the
     // field holds; the user name stays for the user to keep or change.
     if (const std::optional<QString> offered = m_state.offeredServer()) {
+        // A password typed for the server the field named before is not sent to this one.
+        if (m_server->text() != *offered)
+            m_password->clear();
         m_server->setText(*offered);
         m_server->setModified(true);
         m_state.clearOfferedServer();
