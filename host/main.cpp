@@ -77,8 +77,6 @@ int main(int argc, char **argv)
             return 0;
         // The running one is alive but does not answer: better a second window than none.
         fail(QStringLiteral("the running program does not answer; starting another one"));
-    } else if (!instance.listen()) {
-        fail(QStringLiteral("cannot listen for later starts"));
     }
 
     // Three things at once: one thread loads the application library and the libraries it needs,
@@ -159,6 +157,14 @@ int main(int argc, char **argv)
         else
             window.show();
     });
+    // Later starts are listened for once the first frame is out (the socket costs milliseconds
+    // there); one that comes sooner finds the lock taken and asks again until then.
+    if (instance.isLocked()) {
+        QTimer::singleShot(200, &window, [&instance] {
+            if (!instance.listen())
+                fail(QStringLiteral("cannot listen for later starts"));
+        });
+    }
     const int code = application.exec();
     HostPlatform::finishProcess();
     return code;

@@ -33,6 +33,7 @@ public:
     /// Takes the lock: true for the first start (which then listens), false while another
     /// running start holds it. A lock left by a program that ended is taken over.
     bool lock();
+    bool isLocked() const { return m_lock != nullptr; }
     /// Gives `message` to the running instance; true once it answered that it took it. The
     /// running one may still be starting: it is asked again until `patience` has passed.
     bool handOver(const QByteArray &message, std::chrono::milliseconds patience = std::chrono::seconds(10)) const;
