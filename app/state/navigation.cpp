@@ -4,6 +4,7 @@
 
 #include "logging/fire_and_forget.h"
 #include "storage/window_memory.h"
+#include "utils/remote_paths.h"
 
 #include <algorithm>
 #include <vector>
@@ -20,10 +21,15 @@ int compareText(const QString &a, const QString &b)
 
 void AppState::followCategory(const QString &path)
 {
+    // The tab of the storage the folder lies in ("全部" outside every tab's folder).
     const QStringList tabs = categories();
-    const qsizetype index = tabs.indexOf(path);
-    if (index >= 0)
-        m_categoryIndex = int(index);
+    int best = 0;
+    for (int i = 1; i < tabs.size(); ++i) {
+        const QString &tab = tabs.at(i);
+        if ((tab == path || RemotePaths::isInside(path, tab)) && tab.size() > tabs.at(best).size())
+            best = i;
+    }
+    m_categoryIndex = best;
 }
 
 QCoro::Task<> AppState::open(QString path)

@@ -295,5 +295,6 @@ QCoro::Task<> AppState::switchCategory(int index)
     m_query.clear();
     m_currentPath = tabs.at(index);
     pushHistory(m_currentPath);
+    fireAndForget(WindowMemoryStore::savePath(m_currentPath));
     co_await refresh();
 }

@@ -464,6 +464,15 @@ private slots:
         QCOMPARE(state.currentPath(), QStringLiteral("/相册"));
         QCoro::waitFor(state.open(QStringLiteral("/mirrors")));
         QCOMPARE(state.categoryIndex(), 3);
+        // A folder inside a storage lights its tab; one outside every tab lights "全部".
+        QDir().mkpath(root.filePath(QStringLiteral("影视库/2024")));
+        QCoro::waitFor(state.open(QStringLiteral("/影视库/2024")));
+        QCOMPARE(state.categoryIndex(), 1);
+        QCoro::waitFor(state.open(QStringLiteral("/")));
+        QCOMPARE(state.categoryIndex(), 0);
+        // The tab's folder is the one the next start comes back to.
+        QCoro::waitFor(state.switchCategory(4));
+        QCOMPARE(WindowMemory::lastPath(), QStringLiteral("/files"));
     }
 
     void staleListingDoesNotOverwriteANewerOne()
