@@ -5,6 +5,7 @@
 // list page by page, and the memory of the shown folder above an empty one.
 
 #include "state/app_state.h"
+#include "median.h"
 #include "storage/settings_store.h"
 #include "storage/window_memory.h"
 #include "ui/pages/file_browser.h"
@@ -26,15 +27,6 @@
 #include <malloc.h>
 
 namespace {
-
-double median(QList<double> values)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
-}
 
 double ms(const QElapsedTimer &timer)
 {

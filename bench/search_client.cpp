@@ -4,6 +4,7 @@
 //   qov_search_bench [rounds] [latencyMs]      (bench/search builds and runs it)
 
 #include "alist_test_server.h"
+#include "median.h"
 #include "folder_tree.h"
 #include "test_users.h"
 #include "state/app_state.h"
@@ -22,12 +23,6 @@
 namespace {
 
 constexpr int kBigFolder = 10000;
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
 
 QSet<QString> names(const QList<FileItem> &items)
 {

@@ -4,6 +4,7 @@
 //   qov_walk_bench [rounds] [latencyMs]      (bench/walk builds and runs it)
 
 #include "alist_test_server.h"
+#include "median.h"
 #include "folder_tree.h"
 #include "test_users.h"
 #include "state/app_state.h"
@@ -19,12 +20,6 @@
 #include <cstdio>
 
 namespace {
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
 
 QStringList names(const QList<FileItem> &items)
 {

@@ -71,7 +71,8 @@ public:
     void setConcurrent(int count);
 
     // Navigation, sorting, selection (state/navigation.cpp)
-    QCoro::Task<> open(QString path);
+    /// Shows `path` (a new history entry); `freshness` as for refresh().
+    QCoro::Task<> open(QString path, AlistApi::Freshness freshness = AlistApi::Freshness::Cached);
     QCoro::Task<> goBack();
     QCoro::Task<> goForward();
     bool canGoBack() const;
@@ -271,10 +272,9 @@ private:
     /// Runs a server change; a refusal becomes `error` in the user's words (about `itemName`)
     /// and the server's own in the log; other failures reach the caller.
     QCoro::Task<bool> serverChange(std::function<QCoro::Task<>()> change, QString itemName = {});
-    QCoro::Task<> jumpTo(QString path, AlistApi::Freshness freshness = AlistApi::Freshness::Cached);
+    QCoro::Task<> jumpTo(QString path);
     /// The folder passwords this account kept from earlier sessions, handed to the client.
     void applyKeptPasswords(AlistApi &api) const;
-    QString accountKey() const;
     void followCategory(const QString &path);
     /// The session's transfer queue and (once it exists) recycle bin start and stop here.
     void startSessionServices();

@@ -9,16 +9,9 @@
 
 #include <QPointer>
 
-QString AppState::accountKey() const
-{
-    if (!m_api)
-        return QString();
-    return m_api->config().baseUrl + u'|' + m_api->config().username;
-}
-
 void AppState::applyKeptPasswords(AlistApi &api) const
 {
-    const QString account = api.config().baseUrl + u'|' + api.config().username;
+    const QString account = FolderPasswordStore::accountOf(api.config());
     const QHash<QString, QString> kept = FolderPasswordStore(m_configStore.path()).load(account);
     for (auto it = kept.constBegin(); it != kept.constEnd(); ++it)
         api.passwords().set(it.key(), it.value());
@@ -65,7 +58,7 @@ QCoro::Task<> AppState::unlock(QString folder, QString password, bool remember)
         co_return; // not known to be right: the folder could not be read at all
     // Opened with it: kept when the user asked, and a password kept before is let go when not.
     try {
-        FolderPasswordStore(m_configStore.path()).save(accountKey(), folder, remember ? password : QString());
+        FolderPasswordStore(m_configStore.path()).save(FolderPasswordStore::accountOf(api->config()), folder, remember ? password : QString());
     } catch (const std::exception &error) {
         CrashLog::error(QStringLiteral("APP"), errorText(error));
     }

@@ -32,7 +32,7 @@ void AppState::followCategory(const QString &path)
     m_categoryIndex = best;
 }
 
-QCoro::Task<> AppState::open(QString path)
+QCoro::Task<> AppState::open(QString path, AlistApi::Freshness freshness)
 {
     m_currentPath = path;
     m_selected.clear();
@@ -40,7 +40,7 @@ QCoro::Task<> AppState::open(QString path)
     followCategory(path);
     pushHistory(path);
     fireAndForget(WindowMemoryStore::savePath(path));
-    co_await refresh();
+    co_await refresh(freshness);
 }
 
 void AppState::pushHistory(const QString &path)
@@ -52,13 +52,13 @@ void AppState::pushHistory(const QString &path)
     m_historyIndex = int(m_history.size()) - 1;
 }
 
-QCoro::Task<> AppState::jumpTo(QString path, AlistApi::Freshness freshness)
+QCoro::Task<> AppState::jumpTo(QString path)
 {
     m_currentPath = path;
     m_selected.clear();
     m_query.clear();
     followCategory(path);
-    co_await refresh(freshness);
+    co_await refresh();
 }
 
 QCoro::Task<> AppState::goBack()

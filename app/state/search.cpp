@@ -159,13 +159,8 @@ QCoro::Task<bool> AppState::openResult(FileItem result)
     const QString folder = result.parentPath();
     const QString name = result.displayName();
     const bool fromIndex = m_searchSource == SearchSource::Index;
-    m_selected.clear();
-    m_query.clear();
-    followCategory(folder);
-    pushHistory(folder);
-    fireAndForget(WindowMemoryStore::savePath(folder));
     const QPointer<AppState> self(this);
-    co_await jumpTo(folder, fromIndex ? AlistApi::Freshness::Fresh : AlistApi::Freshness::Cached);
+    co_await open(folder, fromIndex ? AlistApi::Freshness::Fresh : AlistApi::Freshness::Cached);
     // The user may have gone elsewhere while the folder was read: nothing to say about it then.
     if (!self || m_currentPath != folder || m_listingInFlight || m_error)
         co_return true;

@@ -23,6 +23,11 @@ QJsonObject readAll(const QString &path)
 
 } // namespace
 
+QString FolderPasswordStore::accountOf(const ServerConfig &login)
+{
+    return login.baseUrl + u'|' + login.username;
+}
+
 FolderPasswordStore::FolderPasswordStore(const QString &configPath)
     : m_path(QFileInfo(configPath).absoluteDir().filePath(QStringLiteral(".qov_client_folder_passwords.json")))
 {}

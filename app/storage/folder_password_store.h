@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/server_config.h"
+
 #include <QHash>
 #include <QString>
 
@@ -9,6 +11,10 @@
 class FolderPasswordStore final
 {
 public:
+    /// The account the passwords of `login` are kept under: server and user name, as the
+    /// recycle bin's index names it.
+    static QString accountOf(const ServerConfig &login);
+
     /// The file next to the saved login at `configPath`.
     explicit FolderPasswordStore(const QString &configPath);
 

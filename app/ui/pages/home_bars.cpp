@@ -224,8 +224,6 @@ ToolBar::ToolBar(AppState &state, HomeActions &actions, const QovTheme &theme, Q
     connect(uploadFolder, &QPushButton::clicked, this, [&actions] { actions.pickFolderAndUpload(); });
     connect(newFolder, &QPushButton::clicked, this, [&actions] { actions.newFolder(); });
     m_makers = {upload, uploadFolder, newFolder};
-    for (QPushButton *maker : std::as_const(m_makers))
-        maker->setProperty("plainTip", maker->toolTip());
 
     auto *toggle = new QWidget(m_actionBar);
     toggle->setObjectName(QStringLiteral("viewToggle"));
@@ -325,7 +323,7 @@ void ToolBar::sync()
     const std::optional<QString> why = m_state.whyNoNewItems();
     for (QPushButton *maker : std::as_const(m_makers)) {
         maker->setEnabled(!why);
-        maker->setToolTip(why.value_or(maker->property("plainTip").toString()));
+        maker->setToolTip(why.value_or(QString()));
         maker->setAccessibleDescription(why.value_or(QString()));
     }
 }
