@@ -15,6 +15,8 @@ LaunchArgs LaunchArgs::parse(const QStringList &arguments)
             args.action = Action::Version;
         } else if (argument == u"--help" || argument == u"-h" || argument == u"-?" || argument == u"/?") {
             args.action = Action::Help;
+        } else if (argument == u"--self-test") {
+            args.action = Action::SelfTest;
         } else if (argument == u"--minimized") {
             args.minimized = true;
         } else if (argument.startsWith(u'-')) {
@@ -33,10 +35,19 @@ LaunchArgs LaunchArgs::parse(const QStringList &arguments)
     return args;
 }
 
-QString LaunchArgs::usage()
+bool LaunchArgs::asksSelfTest(int argc, char **argv)
+{
+    for (int i = 1; i < argc && argv[i]; ++i) {
+        if (qstrcmp(argv[i], "--self-test") == 0)
+            return true;
+    }
+    return false;
+}
+
+QString LaunchArgs::usage(const QString &program)
 {
     return QStringLiteral(
-        "Usage: qov_client [options] [server address]\n"
+        "Usage: %1 [options] [server address]\n"
         "\n"
         "Nuvra网盘, a desktop client for AList and OpenList servers.\n"
         "\n"
@@ -44,7 +55,10 @@ QString LaunchArgs::usage()
         "  --minimized      start minimised (as the system's autostart does)\n"
         "  --version, -v    print the version and exit\n"
         "  --help, -h       print this text and exit\n"
+        "  --self-test      load the program's libraries and icons without a window, report\n"
+        "                   what failed, and exit (0 when all is there)\n"
         "\n"
         "Started again while it runs, the program brings its window to the front (and hands it\n"
-        "the server address) instead of opening a second one.\n");
+        "the server address) instead of opening a second one.\n")
+        .arg(program);
 }

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLibrary>
 #include <QScopeGuard>
@@ -28,6 +29,7 @@ namespace {
 using AppMain = int (*)(QWidget *, int, char **);
 using AppPrepare = void (*)();
 using AppOfferServer = void (*)(QWidget *, const char *);
+using AppSelfTest = int (*)();
 
 void fail(const QString &reason)
 {
@@ -49,9 +51,31 @@ int main(int argc, char **argv)
     QElapsedTimer started;
     started.start();
     HostPlatform::prepareProcess();
+    const QString program = QFileInfo(QString::fromLocal8Bit(argc > 0 ? argv[0] : "")).fileName();
+    // The version and the usage are answered before the application object exists: they need no
+    // display. (Anything else is read again once Qt has taken its own options out.)
+    {
+        QStringList raw;
+        for (int i = 1; i < argc && argv[i]; ++i)
+            raw << QString::fromLocal8Bit(argv[i]);
+        const LaunchArgs early = LaunchArgs::parse(raw);
+        if (early.action == LaunchArgs::Action::Version) {
+            std::printf("Nuvra网盘 %s\n", QOV_VERSION);
+            return 0;
+        }
+        if (early.action == LaunchArgs::Action::Help) {
+            std::printf("%s", LaunchArgs::usage(program).toLocal8Bit().constData());
+            return 0;
+        }
+    }
+    // The self-test needs no display (it runs where the package is installed, often without one).
+    if (LaunchArgs::asksSelfTest(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     application.setProperty("qovStartedAt", started.msecsSinceReference());
     QApplication::setApplicationName(QStringLiteral("qov-client"));
+    // The desktop finds the program's entry and icon by this name (Wayland's app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.nuvra.Nuvra"));
 
     const LaunchArgs args = LaunchArgs::parse(QApplication::arguments().mid(1));
     switch (args.action) {
@@ -59,19 +83,21 @@ int main(int argc, char **argv)
         std::printf("Nuvra网盘 %s\n", QOV_VERSION);
         return 0;
     case LaunchArgs::Action::Help:
-        std::printf("%s", LaunchArgs::usage().toLocal8Bit().constData());
+        std::printf("%s", LaunchArgs::usage(program).toLocal8Bit().constData());
         return 0;
     case LaunchArgs::Action::Refused:
         fail(args.problem);
-        std::fprintf(stderr, "%s", LaunchArgs::usage().toLocal8Bit().constData());
+        std::fprintf(stderr, "%s", LaunchArgs::usage(program).toLocal8Bit().constData());
         return 2;
+    case LaunchArgs::Action::SelfTest:
     case LaunchArgs::Action::Run:
         break;
     }
+    const bool selfTest = args.action == LaunchArgs::Action::SelfTest;
     // A later start hands its address to the running window, which comes to the front.
     const QString instanceFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     SingleInstance instance(SingleInstance::defaultName(instanceFolder), instanceFolder);
-    if (!instance.lock()) {
+    if (!selfTest && !instance.lock()) {
         HostPlatform::allowForeground();
         if (instance.handOver(args.serverAddress.toUtf8()))
             return 0;
@@ -118,6 +144,15 @@ int main(int argc, char **argv)
     if (!loaded) {
         fail(QStringLiteral("cannot load the application library: %1").arg(library.errorString()));
         return 1;
+    }
+    if (selfTest) {
+        std::printf("self-test: application library %s\n", qPrintable(library.fileName()));
+        const auto appSelfTest = reinterpret_cast<AppSelfTest>(library.resolve("qov_app_self_test"));
+        if (!appSelfTest) {
+            fail(QStringLiteral("the application library has no qov_app_self_test"));
+            return 1;
+        }
+        return appSelfTest();
     }
     const auto appMain = reinterpret_cast<AppMain>(library.resolve("qov_app_main"));
     if (!appMain) {

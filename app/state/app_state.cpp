@@ -8,6 +8,7 @@ const QStringList AppState::kQuickFolders{
 AppState::AppState(ConfigStore configStore, std::shared_ptr<PreferenceStore> prefs, QObject *parent)
     : QObject(parent)
     , m_configStore(std::move(configStore))
+    , m_serverFile(m_configStore.path())
     , m_prefs(std::move(prefs))
 {
     m_searchTimer.setSingleShot(true);

@@ -5,6 +5,7 @@
 #include "models/storage_entry.h"
 #include "net/alist_api.h"
 #include "storage/config_store.h"
+#include "storage/saved_servers.h"
 #include "transfers/transfer_manager.h"
 #include "trash/trash_service.h"
 #include "state/enums.h"
@@ -56,9 +57,23 @@ public:
     /// The address offered last that the login has not taken yet.
     const std::optional<QString> &offeredServer() const { return m_offeredServer; }
     void clearOfferedServer() { m_offeredServer.reset(); }
-    /// Ignored while a login is running; failures land in error().
-    QCoro::Task<> login(ServerConfig config);
+    /// Ignored while a login is running; failures land in error(). A login that succeeds goes to
+    /// the top of savedServers(), its password kept (there and for the next start's automatic
+    /// login) only when `rememberPassword`.
+    QCoro::Task<> login(ServerConfig config, bool rememberPassword = true);
     QCoro::Task<> logout();
+
+    // The servers signed in to before (state/saved_server_list.cpp)
+    /// Newest first; the password only where the user asked to remember it.
+    const QList<ServerConfig> &savedServers() const { return m_savedServers; }
+    /// Takes the entry of `account`'s account off the list (its saved login too, when it is the
+    /// one the next start would sign in with).
+    QCoro::Task<> forgetServer(ServerConfig account);
+    /// Logs out and asks the login screen to offer the list first.
+    QCoro::Task<> switchServer();
+    /// Set by switchServer() until the login screen has put the list in front.
+    bool choosingServer() const { return m_choosingServer; }
+    void clearChoosingServer() { m_choosingServer = false; }
     /// The server no longer accepts the session `api` belongs to: it ends like a logout, but
     /// the server address and user name stay (saved and shown for the next login), partial
     /// downloads stay, and the login screen says why.
@@ -286,7 +301,15 @@ private:
     /// Back to what nobody signed in sees: no login, the root folder, no selection or search.
     void forgetSignedIn();
 
+    /// Puts a successful login at the top of the server list and saves the list.
+    void rememberServer(const ServerConfig &login, bool keepPassword);
+    /// The list as saved, with the saved login of an earlier version added when it is missing.
+    void loadSavedServers(const std::optional<ServerConfig> &savedLogin);
+
     ConfigStore m_configStore;
+    SavedServers m_serverFile;
+    QList<ServerConfig> m_savedServers;
+    bool m_choosingServer = false;
     std::optional<ServerConfig> m_config;
     std::optional<ServerConfig> m_expiredLogin;
     std::optional<QString> m_offeredServer;

@@ -33,6 +33,7 @@ QCoro::Task<> AppState::bootstrap(std::optional<QString> offeredServer)
     const auto saved = co_await m_configStore.load();
     if (!self)
         co_return;
+    loadSavedServers(saved);
     if (offeredServer && (!saved || saved->baseUrl != *offeredServer)) {
         // Started for another server: its login is shown, the saved one waits.
         m_offeredServer = offeredServer;
@@ -52,7 +53,7 @@ QCoro::Task<> AppState::bootstrap(std::optional<QString> offeredServer)
     co_await login(config);
 }
 
-QCoro::Task<> AppState::login(ServerConfig config)
+QCoro::Task<> AppState::login(ServerConfig config, bool rememberPassword)
 {
     if (m_loggingIn)
         co_return; // the Enter key may ask twice
@@ -89,11 +90,17 @@ QCoro::Task<> AppState::login(ServerConfig config)
         m_config = config;
         m_expiredLogin.reset();
         m_loggedIn = true;
+        m_choosingServer = false;
+        rememberServer(config, rememberPassword);
         // The server accepted the login, so the session runs even when it cannot be saved; the
-        // user is told that the next start will ask again.
+        // user is told that the next start will ask again. Without its password the saved
+        // login names the server and user for the next start, which asks for the password.
         std::optional<QString> saveFailure;
         try {
-            co_await m_configStore.save(config);
+            ServerConfig next = config;
+            if (!rememberPassword)
+                next.password.clear();
+            co_await m_configStore.save(next);
         } catch (const std::exception &error) {
             saveFailure = kLoginNotSaved + errorText(error);
             CrashLog::error(QStringLiteral("APP"), *saveFailure);

@@ -1,11 +1,13 @@
-// Renders the login screen after the server stopped accepting the session, and the question
-// about a NAS's own certificate (first seen, and changed since), for review:
+// Renders the login screen after the server stopped accepting the session, the question about a
+// NAS's own certificate (first seen, and changed since), and the login with three servers
+// signed in to before, for review:
 // qov_screenshots_session <folder>.
 
 #include "alist_test_server.h"
 #include "screen_fixture.h"
 #include "test_users.h"
 #include "state/app_state.h"
+#include "storage/saved_servers.h"
 #include "storage/window_memory.h"
 #include "ui/dialogs/certificate_dialog.h"
 #include "ui/pages/login_page.h"
@@ -81,6 +83,23 @@ int main(int argc, char **argv)
             qovtest::saveShot(shot, shotPath);
             delete dialog;
         }
+    }
+
+    // Three servers signed in to before, newest first; only the first kept its password.
+    const QString listed = home.filePath(QStringLiteral("listed/.qov_client_config.json"));
+    SavedServers(listed).save({ServerConfig{QStringLiteral("http://nas.local:5244"), QStringLiteral("admin"), QStringLiteral("pw")},
+                               ServerConfig{QStringLiteral("https://cloud.example.com/alist"), QStringLiteral("ann"), QString()},
+                               ServerConfig{QStringLiteral("http://192.168.1.20:5244"), QStringLiteral("家庭"), QString()}});
+    AppState listedState(ConfigStore(listed), prefs);
+    QCoro::waitFor(listedState.bootstrap());
+    for (const auto &[themeName, theme] : qovtest::namedThemes()) {
+        LoginPage page(listedState, theme);
+        page.setPalette(theme.palette());
+        page.setStyleSheet(theme.styleSheet());
+        page.resize(1280, 800);
+        page.show();
+        QTest::qWait(300);
+        qovtest::saveShot(page.grab(), QDir(folder).filePath(QStringLiteral("login-saved-servers-%1.png").arg(themeName)));
     }
     WindowMemoryStore::detach();
     return qovtest::screenResult();

@@ -133,6 +133,8 @@ private slots:
         QTest::addColumn<QString>("saying");
         QTest::newRow("version") << QStringList{"--version"} << 0 << "Nuvra网盘 1.2.0";
         QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: qov_client";
+        // Offscreen even where a display is set; everything an installed copy needs is there.
+        QTest::newRow("self-test") << QStringList{"--self-test"} << 0 << "self-test: ok video library loaded";
         QTest::newRow("not an address") << QStringList{"nas:5244"} << 2 << "not a server address";
         QTest::newRow("unknown option") << QStringList{"--fast"} << 2 << "unknown option: --fast";
     }
@@ -142,7 +144,13 @@ private slots:
         QFETCH(int, exitCode);
         QFETCH(QString, saying);
         QProcess client;
-        client.setProcessEnvironment(environment(m_dir.filePath(QStringLiteral("cli-appdata"))));
+        QProcessEnvironment env = environment(m_dir.filePath(QStringLiteral("cli-appdata")));
+        if (exitCode == 0) {
+            // Answered without a display: where the program is installed there is often none.
+            for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                env.remove(QString::fromLatin1(name));
+        }
+        client.setProcessEnvironment(env);
         client.start(QStringLiteral(QOV_CLIENT_PATH), arguments);
         QVERIFY(client.waitForFinished(20000));
         QCOMPARE(client.exitCode(), exitCode);

@@ -3,10 +3,12 @@
 #include "ui/pages/login_page.h"
 #include "ui/pages/onboarding_page.h"
 #include "ui/pages/root_view.h"
+#include "ui/widgets/saved_server_list.h"
 #include "storage/window_memory.h"
 #include "state/app_state.h"
 
 #include <QAbstractScrollArea>
+#include <QCheckBox>
 #include <QCoroTask>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +35,7 @@ private slots:
         QDir().mkpath(m_home.filePath(QStringLiteral("files")));
         m_server.addStorage(QStringLiteral("/files"), m_home.filePath(QStringLiteral("files")));
         m_server.addUser(makeUser(QStringLiteral("admin"), QStringLiteral("admin123"), QStringLiteral("/"), true));
+        m_server.addUser(makeUser(QStringLiteral("ann"), QStringLiteral("ann-pw"), QStringLiteral("/files")));
         QVERIFY(m_server.start());
     }
 
@@ -161,6 +164,97 @@ private slots:
         login.serverField()->setText(QStringLiteral("http://mine"));
         state.notify();
         QCOMPARE(login.serverField()->text(), QStringLiteral("http://mine"));
+        WindowMemoryStore::detach();
+    }
+
+    // The servers signed in to before are offered above the form, newest first: a row with a
+    // kept password signs in at once, one without asks for it; rows are removed with their
+    // button or Delete; the list outlives the program.
+    void savedServersOnTheLogin()
+    {
+        auto prefs = std::make_shared<PreferenceStore>(m_home.filePath(QStringLiteral("servers.ini")));
+        QCoro::waitFor(WindowMemoryStore::init(prefs));
+        const QString configPath = m_home.filePath(QStringLiteral("servers/.qov_client_config.json"));
+        AppState state(ConfigStore(configPath), prefs);
+        LoginPage login(state, QovTheme::light());
+        login.show();
+        SavedServerList *list = login.savedServers();
+        QVERIFY(list->isHidden()); // nobody signed in yet
+        QVERIFY(login.rememberBox()->isChecked());
+
+        const auto signIn = [&](const QString &user, const QString &password, bool remember) {
+            login.serverField()->setText(m_server.url());
+            login.userField()->setText(user);
+            login.passwordField()->setText(password);
+            login.rememberBox()->setChecked(remember);
+            QCoro::waitFor(login.submit());
+            return state.loggedIn();
+        };
+        const auto rows = [&] {
+            QStringList texts;
+            for (int i = 0; list->row(i); ++i)
+                texts << list->row(i)->text() + (list->servers().at(i).password.isEmpty() ? "" : " *");
+            return texts;
+        };
+        const QString place = QUrl(m_server.url()).host() + u':' + QString::number(QUrl(m_server.url()).port());
+
+        QVERIFY(signIn(QStringLiteral("admin"), QStringLiteral("admin123"), true));
+        QCoro::waitFor(state.switchServer());
+        QVERIFY(!state.loggedIn());
+        QCOMPARE(rows(), QStringList{"admin · " + place + " *"});
+        QTRY_COMPARE(login.focusWidget(), list->row(0)); // the list first
+
+        // Signed in without keeping the password: first in the list, no password there or in
+        // the saved login.
+        QVERIFY(signIn(QStringLiteral("ann"), QStringLiteral("ann-pw"), false));
+        QCOMPARE(QCoro::waitFor(ConfigStore(configPath).load())->password, QString());
+        QCoro::waitFor(state.switchServer());
+        QCOMPARE(rows(), (QStringList{"ann · " + place, "admin · " + place + " *"}));
+        QVERIFY(list->isVisible());
+
+        // ann's row fills the form and asks for the password; admin's signs in at once.
+        login.passwordField()->setText(QStringLiteral("typed before"));
+        QTest::mouseClick(list->row(0), Qt::LeftButton);
+        QVERIFY(!state.loading() && !state.loggedIn());
+        QCOMPARE(login.serverField()->text(), m_server.url());
+        QCOMPARE(login.userField()->text(), QStringLiteral("ann"));
+        QCOMPARE(login.passwordField()->text(), QString());
+        QCOMPARE(login.focusWidget(), login.passwordField());
+        QTest::keyClick(list->row(1), Qt::Key_Return);
+        QTRY_VERIFY(state.loggedIn());
+        QCOMPARE(state.config()->username, QStringLiteral("admin"));
+        QCOMPARE(rows(), (QStringList{"admin · " + place + " *", "ann · " + place}));
+
+        // The next start reads the same list (and signs admin in with the kept password).
+        {
+            AppState again(ConfigStore(configPath), prefs);
+            QCoro::waitFor(again.bootstrap());
+            QVERIFY(again.loggedIn());
+            QCOMPARE(again.savedServers(), state.savedServers());
+        }
+
+        // Removed with Delete on the row, then with the row's own button.
+        QCoro::waitFor(state.switchServer());
+        QTest::keyClick(list->row(1), Qt::Key_Delete);
+        QTRY_COMPARE(rows(), QStringList{"admin · " + place + " *"});
+        QTest::mouseClick(list->removeButton(0), Qt::LeftButton);
+        QTRY_VERIFY(list->isHidden());
+        QVERIFY(SavedServers(configPath).load().isEmpty());
+        QVERIFY(!state.error());
+        WindowMemoryStore::detach();
+    }
+
+    // A login saved before the program kept a list becomes its first entry.
+    void anEarlierSavedLoginStartsTheList()
+    {
+        auto prefs = std::make_shared<PreferenceStore>(m_home.filePath(QStringLiteral("earlier.ini")));
+        QCoro::waitFor(WindowMemoryStore::init(prefs));
+        const QString configPath = m_home.filePath(QStringLiteral("earlier/.qov_client_config.json"));
+        QCoro::waitFor(ConfigStore(configPath).save(ServerConfig{"http://nas.example", "ann", ""}));
+        AppState state(ConfigStore(configPath), prefs);
+        QCoro::waitFor(state.bootstrap());
+        QCOMPARE(state.savedServers(), (QList<ServerConfig>{{"http://nas.example", "ann", ""}}));
+        QCOMPARE(SavedServers(configPath).load(), state.savedServers());
         WindowMemoryStore::detach();
     }
 

@@ -1,4 +1,5 @@
 #include "storage/config_store.h"
+#include "storage/saved_servers.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -158,6 +159,96 @@ private slots:
         blocker.close();
         ConfigStore store(m_dir.filePath("blocker/.qov_client_config.json"));
         QVERIFY(QCoro::waitFor(saveFails(store)));
+    }
+
+    // The servers signed in to before: each step is a login (remember) or a removal (forget),
+    // and the list after it is written as "user@address[*]" newest first, * where the password
+    // is kept.
+    void serverListSteps_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("a first login, password kept") << QStringList{"+admin@http://nas"} << "admin@http://nas*";
+        QTest::newRow("a login without keeping it") << QStringList{"-ann@http://nas"} << "ann@http://nas";
+        QTest::newRow("newest first")
+            << QStringList{"+admin@http://nas", "+ann@http://nas", "+ann@https://cloud"}
+            << "ann@https://cloud* ann@http://nas* admin@http://nas*";
+        QTest::newRow("signing in again moves it to the top, once")
+            << QStringList{"+admin@http://nas", "+ann@http://nas", "+admin@http://nas"}
+            << "admin@http://nas* ann@http://nas*";
+        QTest::newRow("the address's case does not make another account")
+            << QStringList{"+admin@http://NAS", "+ann@http://nas", "+admin@http://nas"}
+            << "admin@http://nas* ann@http://nas*";
+        QTest::newRow("the user's case does")
+            << QStringList{"+Ann@http://nas", "+ann@http://nas"} << "ann@http://nas* Ann@http://nas*";
+        QTest::newRow("signing in without keeping it lets the kept password go")
+            << QStringList{"+ann@http://nas", "-ann@http://nas"} << "ann@http://nas";
+        QTest::newRow("removed") << QStringList{"+admin@http://nas", "+ann@http://nas", "x admin@http://nas"}
+                                 << "ann@http://nas*";
+        QTest::newRow("removing one not there changes nothing")
+            << QStringList{"+ann@http://nas", "x bob@http://nas"} << "ann@http://nas*";
+        QStringList many;
+        for (int i = 0; i < SavedServers::kLimit + 3; ++i)
+            many << QStringLiteral("+u%1@http://nas").arg(i);
+        QStringList kept;
+        for (int i = SavedServers::kLimit + 2; i >= 3; --i)
+            kept << QStringLiteral("u%1@http://nas*").arg(i);
+        QTest::newRow("the oldest go past the limit") << many << kept.join(u' ');
+    }
+    void serverListSteps()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, after);
+        const auto account = [](QString text) {
+            const qsizetype at = text.indexOf(u'@');
+            return ServerConfig{text.mid(at + 1), text.left(at), QStringLiteral("pw-") + text.left(at)};
+        };
+        QList<ServerConfig> list;
+        for (const QString &step : steps) {
+            if (step.startsWith(u'x'))
+                list = SavedServers::forget(list, account(step.mid(2)));
+            else
+                list = SavedServers::remember(list, account(step.mid(1)), step.startsWith(u'+'));
+        }
+        QStringList written;
+        for (const ServerConfig &server : list) {
+            QCOMPARE(server.password.isEmpty() ? QString() : QStringLiteral("pw-") + server.username,
+                     server.password);
+            written << server.username + u'@' + server.baseUrl + (server.password.isEmpty() ? "" : "*");
+        }
+        QCOMPARE(written.join(u' '), after);
+
+        // Saved and read back: the same list, no password in the clear, readable by the user alone.
+        const SavedServers file(m_file);
+        file.save(list);
+        QCOMPARE(file.load(), list);
+        QFile raw(file.path());
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QVERIFY(!raw.readAll().contains("pw-"));
+        QVERIFY(isPrivate(file.path()));
+    }
+
+    void serverListSurvivesDamage()
+    {
+        const SavedServers file(m_file);
+        QCOMPARE(file.path(), QFileInfo(m_file).absoluteDir().filePath(".qov_client_servers.json"));
+        QVERIFY(file.load().isEmpty()); // none yet
+        file.save({ServerConfig{"http://nas", "ann", "pw"}, ServerConfig{"http://nas", "admin", ""}});
+
+        // A password sealed with another user's key keeps its entry, without the password.
+        qputenv("APPDATA", m_dir.filePath("another-user").toUtf8());
+        QCOMPARE(file.load(), (QList<ServerConfig>{{"http://nas", "ann", ""}, {"http://nas", "admin", ""}}));
+
+        // A damaged entry is left out, the others stay; a damaged file is an empty list.
+        QFile raw(file.path());
+        QVERIFY(raw.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        raw.write("{\"servers\":[{\"baseUrl\":7},{\"baseUrl\":\"http://b\",\"username\":\"bo\"},{\"username\":\"x\"}]}");
+        raw.close();
+        QCOMPARE(file.load(), (QList<ServerConfig>{{"http://b", "bo", ""}}));
+        QVERIFY(raw.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        raw.write("{not json");
+        raw.close();
+        QVERIFY(file.load().isEmpty());
     }
 
     void damagedKeyIsReplacedAtTheNextSave_data()

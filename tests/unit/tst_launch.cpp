@@ -40,6 +40,7 @@ private slots:
         QTest::newRow("version") << QStringList{"--version"} << int(LaunchArgs::Action::Version) << "" << false;
         QTest::newRow("version wins over an address") << QStringList{"http://nas", "-v"} << int(LaunchArgs::Action::Version) << "http://nas" << false;
         QTest::newRow("help") << QStringList{"-h"} << int(LaunchArgs::Action::Help) << "" << false;
+        QTest::newRow("self-test") << QStringList{"--self-test"} << int(LaunchArgs::Action::SelfTest) << "" << false;
         QTest::newRow("an unknown option") << QStringList{"--fast"} << refused << "" << false;
         QTest::newRow("no scheme") << QStringList{"nas:5244"} << refused << "" << false;
         QTest::newRow("another scheme") << QStringList{"ftp://nas"} << refused << "" << false;
@@ -60,6 +61,19 @@ private slots:
         QCOMPARE(args.problem.isEmpty(), args.action != LaunchArgs::Action::Refused);
         if (args.action == LaunchArgs::Action::Refused)
             QVERIFY2(args.problem.contains(arguments.last()), qPrintable(args.problem));
+    }
+
+    void theSelfTestIsSeenBeforeTheApplicationExists()
+    {
+        QByteArray program("nuvra"), address("http://nas"), selfTest("--self-test");
+        char *asked[] = {program.data(), address.data(), selfTest.data(), nullptr};
+        QVERIFY(LaunchArgs::asksSelfTest(3, asked));
+        char *notAsked[] = {program.data(), address.data(), nullptr};
+        QVERIFY(!LaunchArgs::asksSelfTest(2, notAsked));
+        // The program's own name is not an argument.
+        char *named[] = {selfTest.data(), nullptr};
+        QVERIFY(!LaunchArgs::asksSelfTest(1, named));
+        QVERIFY(LaunchArgs::usage(QStringLiteral("nuvra")).startsWith(QStringLiteral("Usage: nuvra [options]")));
     }
 
     void aLaterStartHandsOverToTheRunningOne()

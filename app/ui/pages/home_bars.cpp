@@ -149,6 +149,9 @@ TopBar::TopBar(AppState &state, const QovTheme &theme, QWidget *parent)
     keys->setShortcut(QKeySequence(Qt::Key_F1));
     keys->setShortcutContext(Qt::WidgetShortcut); // shown in the menu; F1 itself is the page's key
     connect(keys, &QAction::triggered, this, &TopBar::keysWanted);
+    QAction *switchServer = menu->addAction(QStringLiteral("切换服务器"));
+    switchServer->setData(QStringLiteral("switch"));
+    connect(switchServer, &QAction::triggered, this, [this] { fireAndForget(m_state.switchServer()); });
     QAction *logout = menu->addAction(QStringLiteral("退出登录"));
     logout->setData(QStringLiteral("logout"));
     connect(settings, &QAction::triggered, this, [this] { m_state.goSection(HomeSection::Settings); });

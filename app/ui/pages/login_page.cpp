@@ -4,8 +4,10 @@
 #include "logging/fire_and_forget.h"
 #include "state/app_state.h"
 #include "ui/theme/icons.h"
+#include "ui/widgets/saved_server_list.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -114,6 +116,12 @@ LoginPage::LoginPage(AppState &state, const QovTheme &theme, QWidget *parent)
     layout->addWidget(publisher);
     layout->addSpacing(18);
 
+    m_servers = new SavedServerList(theme, column);
+    layout->addWidget(m_servers);
+    connect(m_servers, &SavedServerList::chosen, this, &LoginPage::choose);
+    connect(m_servers, &SavedServerList::removeWanted, this,
+            [this](const ServerConfig &server) { fireAndForget(m_state.forgetServer(server)); });
+
     const auto field = [&](const QString &placeholder, const QString &icon, const QString &text) {
         auto *edit = new QLineEdit(text, column);
         edit->setPlaceholderText(placeholder);
@@ -127,12 +135,15 @@ LoginPage::LoginPage(AppState &state, const QovTheme &theme, QWidget *parent)
     auto *serverLabel = new QLabel(QStringLiteral("服务器地址"), column);
     layout->addWidget(serverLabel);
     m_server = field(kDefaultServer, kServerIcon, kDefaultServer);
+    serverLabel->setBuddy(m_server);
     auto *userLabel = new QLabel(QStringLiteral("用户名"), column);
     layout->addWidget(userLabel);
     m_user = field(QStringLiteral("用户名"), kUserIcon, kDefaultUser);
+    userLabel->setBuddy(m_user);
     auto *passwordLabel = new QLabel(QStringLiteral("密码"), column);
     layout->addWidget(passwordLabel);
     m_password = field(QStringLiteral("密码"), kPasswordIcon, QString());
+    passwordLabel->setBuddy(m_password);
     m_password->setEchoMode(QLineEdit::Password);
     QAction *eye = m_password->addAction(
         Icons::icon(kShowPasswordIcon, theme.mutedText, kFieldIconSize), QLineEdit::TrailingPosition);
@@ -146,6 +157,14 @@ LoginPage::LoginPage(AppState &state, const QovTheme &theme, QWidget *parent)
     });
     // Enter submits even while a login runs; AppState ignores the second one.
     connect(m_password, &QLineEdit::returnPressed, this, [this] { fireAndForget(submit()); });
+
+    // Unticked, the password is used for this login only: the next start (and the server list)
+    // asks for it again.
+    m_remember = new QCheckBox(QStringLiteral("记住密码"), column);
+    m_remember->setChecked(true);
+    m_remember->setCursor(Qt::PointingHandCursor);
+    m_remember->setStyleSheet(QStringLiteral("QCheckBox { color: %1; }").arg(theme.text.name()));
+    layout->addWidget(m_remember);
 
     m_error = new QLabel(column);
     m_error->setProperty("role", QStringLiteral("error"));
@@ -208,6 +227,16 @@ void LoginPage::sync()
         m_state.clearOfferedServer();
         (m_user->text().isEmpty() ? m_user : m_password)->setFocus(Qt::OtherFocusReason);
     }
+    m_servers->setServers(m_state.savedServers());
+    // "切换服务器": the list first.
+    if (m_state.choosingServer()) {
+        m_state.clearChoosingServer();
+        // Once the page is in place (it is made when the session ends).
+        QTimer::singleShot(0, this, [this] {
+            if (QPushButton *first = m_servers->row(0))
+                first->setFocus(Qt::OtherFocusReason);
+        });
+    }
     const QString error = m_state.error().value_or(QString());
     m_error->setText(error);
     m_error->setVisible(!error.isEmpty());
@@ -226,18 +255,40 @@ bool LoginPage::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void LoginPage::choose(const ServerConfig &server)
+{
+    m_server->setText(server.baseUrl);
+    m_server->setModified(true);
+    m_user->setText(server.username);
+    m_user->setModified(true);
+    m_password->setText(server.password);
+    // As the user left it last time with this server.
+    m_remember->setChecked(!server.password.isEmpty());
+    if (server.password.isEmpty()) {
+        m_password->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    fireAndForget(submit());
+}
+
 QCoro::Task<> LoginPage::submit()
 {
     static const QRegularExpression trailingSlashes(QStringLiteral("/+$"));
     ServerConfig config{m_server->text().trimmed().remove(trailingSlashes),
                         m_user->text().trimmed(), m_password->text()};
     // The certificate trusted for this server before stays trusted when signing in again.
-    for (const std::optional<ServerConfig> &known : {m_state.config(), m_state.expiredLogin()}) {
-        if (known && known->baseUrl == config.baseUrl && config.certificateSha256.isEmpty())
-            config.certificateSha256 = known->certificateSha256;
+    QList<ServerConfig> known = m_state.savedServers();
+    for (const std::optional<ServerConfig> &login : {m_state.config(), m_state.expiredLogin()}) {
+        if (login)
+            known.prepend(*login);
     }
+    for (const ServerConfig &login : std::as_const(known)) {
+        if (login.baseUrl == config.baseUrl && config.certificateSha256.isEmpty())
+            config.certificateSha256 = login.certificateSha256;
+    }
+    const bool remember = m_remember->isChecked();
     const QPointer<LoginPage> self(this);
-    co_await m_state.login(config);
+    co_await m_state.login(config, remember);
     if (!self || m_state.loggedIn() || !m_state.error() || !config.baseUrl.startsWith(QStringLiteral("https://")))
         co_return;
     // Refused over https: perhaps a certificate of the NAS's own. Let the user look at it.
@@ -249,5 +300,5 @@ QCoro::Task<> LoginPage::submit()
     if (!askTrust || !askTrust(server, *facts, !config.certificateSha256.isEmpty()) || !self)
         co_return;
     config.certificateSha256 = facts->sha256;
-    co_await m_state.login(config);
+    co_await m_state.login(config, remember);
 }

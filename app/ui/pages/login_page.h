@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/server_config.h"
 #include "net/certificate_probe.h"
 #include "ui/theme/qov_theme.h"
 
@@ -14,6 +15,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class BusySpinner;
+class QCheckBox;
+class SavedServerList;
 
 /// The login screen: server, user, password; the error of the last attempt; a busy button.
 class LoginPage final : public QWidget
@@ -45,17 +48,24 @@ public:
     QLineEdit *userField() const { return m_user; }
     QLineEdit *passwordField() const { return m_password; }
     QPushButton *loginButton() const { return m_login; }
+    QCheckBox *rememberBox() const { return m_remember; }
+    SavedServerList *savedServers() const { return m_servers; }
     QLabel *errorLabel() const { return m_error; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /// Fills the form with a server from the list; signs in at once when its password is kept.
+    void choose(const ServerConfig &server);
+
     AppState &m_state;
     QovTheme m_theme;
     QLineEdit *m_server = nullptr;
     QLineEdit *m_user = nullptr;
     QLineEdit *m_password = nullptr;
+    QCheckBox *m_remember = nullptr;
+    SavedServerList *m_servers = nullptr;
     QLabel *m_error = nullptr;
     QPushButton *m_login = nullptr;
     BusySpinner *m_spinner = nullptr;

@@ -16,25 +16,31 @@ void VideoScreen::provide(Create create)
     g_create = create;
 }
 
+bool VideoScreen::load(QString *error)
+{
+    if (g_create)
+        return true;
+    // It lies beside this library (data/ beside the executable); loading it runs its provide().
+    // A loaded library stays for the rest of the run.
+    const QString folder = ProcessSymbols::folderOf(reinterpret_cast<const void *>(&VideoScreen::provide));
+    QLibrary library(QDir(folder).filePath(QStringLiteral("video")));
+    if (!library.load()) {
+        if (error)
+            *error = library.errorString();
+        return false;
+    }
+    if (!g_create) {
+        if (error)
+            *error = QStringLiteral("%1 offers no player").arg(library.fileName());
+        return false;
+    }
+    return true;
+}
+
 VideoScreen *VideoScreen::open(const QString &path, const QString &name, qint64 size,
                                AlistApi *api, const QovTheme &theme, QString *error)
 {
-    if (!g_create) {
-        // It lies beside this library (data/ beside the executable); loading it runs its
-        // provide(). A loaded library stays for the rest of the run.
-        const QString folder =
-            ProcessSymbols::folderOf(reinterpret_cast<const void *>(&VideoScreen::provide));
-        QLibrary library(QDir(folder).filePath(QStringLiteral("video")));
-        if (!library.load()) {
-            if (error)
-                *error = library.errorString();
-            return nullptr;
-        }
-        if (!g_create) {
-            if (error)
-                *error = QStringLiteral("%1 offers no player").arg(library.fileName());
-            return nullptr;
-        }
-    }
+    if (!load(error))
+        return nullptr;
     return g_create(path, name, size, api, theme);
 }

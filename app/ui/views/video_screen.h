@@ -21,6 +21,9 @@ public:
 
     /// Called by the player's library as it loads.
     static void provide(Create create);
+    /// Loads the player's library (once); false, with the reason in `error`, when it cannot be
+    /// loaded or offers no player.
+    static bool load(QString *error);
     /// A player for `path`, loading the library the first time; nullptr, with the reason in
     /// `error`, when the library cannot be loaded.
     static VideoScreen *open(const QString &path, const QString &name, qint64 size, AlistApi *api,
