@@ -58,9 +58,18 @@ private slots:
             QCOMPARE(state->config()->certificateSha256, pin);
             // The trust is kept with the saved login.
             QVERIFY(state->config()->toJson().value(QStringLiteral("certificateSha256")).toString() == pin);
-            // Logging out forgets the login and its trust with it: the next sign-in asks again.
+            // The trust stays with the server in the list of servers signed in to before: after
+            // logging out, signing in again is not asked about. Taken off the list, the server is
+            // forgotten with its trust: the next sign-in asks again.
             QCoro::waitFor(state->logout());
             asked.clear();
+            page.passwordField()->setText(QStringLiteral("admin123"));
+            QCoro::waitFor(page.submit());
+            QVERIFY(state->loggedIn());
+            QVERIFY(asked.isEmpty());
+            QCoro::waitFor(state->logout());
+            QCoro::waitFor(state->forgetServer(*std::as_const(state->savedServers()).begin()));
+            QVERIFY(state->savedServers().isEmpty());
             page.passwordField()->setText(QStringLiteral("admin123"));
             QCoro::waitFor(page.submit());
             QVERIFY(state->loggedIn());

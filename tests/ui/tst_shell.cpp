@@ -255,6 +255,10 @@ private slots:
         QCoro::waitFor(state.bootstrap());
         QCOMPARE(state.savedServers(), (QList<ServerConfig>{{"http://nas.example", "ann", ""}}));
         QCOMPARE(SavedServers(configPath).load(), state.savedServers());
+        // Its password was not kept: the form shows the account with 记住密码 as it was left.
+        LoginPage login(state, QovTheme::light());
+        QCOMPARE(login.userField()->text(), QStringLiteral("ann"));
+        QVERIFY(!login.rememberBox()->isChecked());
         WindowMemoryStore::detach();
     }
 

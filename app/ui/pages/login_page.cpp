@@ -3,6 +3,7 @@
 #include "ui/dialogs/certificate_dialog.h"
 #include "logging/fire_and_forget.h"
 #include "state/app_state.h"
+#include "storage/saved_servers.h"
 #include "ui/theme/icons.h"
 #include "ui/widgets/saved_server_list.h"
 
@@ -215,6 +216,12 @@ void LoginPage::sync()
     if (known && !m_server->isModified() && !m_user->isModified()) {
         m_server->setText(known->baseUrl);
         m_user->setText(known->username);
+        // Ticked as the user left it with this account: a login kept without its password was
+        // one the user did not want remembered (one the server ended keeps it in the list).
+        for (const ServerConfig &server : m_state.savedServers()) {
+            if (SavedServers::sameAccount(server, *known))
+                m_remember->setChecked(!server.password.isEmpty());
+        }
     }
     // An address the program was handed (its command line, a second start) replaces what the
     // field holds; the user name stays for the user to keep or change.

@@ -33,7 +33,7 @@ SavedServerList::SavedServerList(const QovTheme &theme, QWidget *parent)
     const auto c = [](const QColor &color) { return color.name(); };
     setStyleSheet(QStringLiteral(
         "QPushButton#qovSavedServer { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
-        " padding: 8px 40px 8px 10px; text-align: left; font-size: 14px; }"
+        " padding: 8px 40px 8px 10px; text-align: left; font-size: 14px; outline: none; }"
         "QPushButton#qovSavedServer:hover { border-color: %4; }"
         "QPushButton#qovSavedServer:focus { border: 2px solid %4; }"
         "QPushButton#qovForgetServer { background: transparent; border: none; border-radius: 6px; padding: 4px; }"
@@ -83,8 +83,10 @@ void SavedServerList::rebuild()
             focusedRow = i;
     }
     while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     m_rowButtons.clear();
@@ -119,6 +121,7 @@ void SavedServerList::rebuild()
         inside->addWidget(remove);
 
         m_rows->addWidget(button);
+        button->show(); // at once, so that it can take the focus below
         m_rowButtons.append(button);
         m_removeButtons.append(remove);
     }
