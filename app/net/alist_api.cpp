@@ -1,4 +1,5 @@
 #include "net/alist_api.h"
+#include "net/file_upload.h"
 #include "net/folder_passwords.h"
 #include "net/web_link.h"
 #include "net/replacement_journal.h"
@@ -696,7 +697,8 @@ QCoro::Task<bool> AlistApi::uploadRenewing(QString localPath, QString remoteDir,
         const quint64 generation = m_tokenGeneration;
         QString refusal;
         try {
-            co_return co_await uploadOnce(localPath, remoteDir, name, onProgress, cancelToken, overwrite);
+            FileUpload upload(*this, FileUpload::Request{localPath, remoteDir, name, onProgress, cancelToken, overwrite});
+            co_return co_await upload.run();
         } catch (const TokenRefused &error) {
             refusal = error.text();
         }

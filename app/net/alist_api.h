@@ -23,8 +23,8 @@ class CancelToken;
 /// Bytes done so far and bytes expected in all (0 when unknown).
 using ProgressFn = std::function<void(qint64 done, qint64 total)>;
 
-/// The client of one AList server for one logged-in user: the JSON API and the transfers of
-/// single files. Paths are the client's: absolute, "/"-separated, relative to the user's root.
+/// The client of one AList server for one logged-in user: the JSON API, the session's token,
+/// and the entries of single-file transfers (FileDownload and FileUpload move the bytes). Paths are the client's: absolute, "/"-separated, relative to the user's root.
 class AlistApi final
 {
     Q_DISABLE_COPY_MOVE(AlistApi)
@@ -148,6 +148,8 @@ public:
     /// Where replacing uploads note their temporary files until they are renamed or removed.
     void setReplacementJournal(std::shared_ptr<ReplacementJournal> journal) { m_journal = std::move(journal); }
     bool sessionLost() const { return m_renewal.lost(); }
+    /// The login has completed: from then on a refused token is renewed.
+    bool renewable() const { return m_renewable; }
 
     /// The server-absolute form of a client path (the user's base path in front).
     QString abs(const QString &path) const;
@@ -167,8 +169,6 @@ public:
                                    std::optional<FileItem> listed = std::nullopt,
                                    std::function<void(const QString &)> onSavedAs = {},
                                    bool replace = false);
-    /// Deletes the partial file of a download into `finalPath` and what identifies it.
-    static void discardPartial(const QString &finalPath);
     /// Uploads never replace a file the folder holds (the server refuses, NameTakenError);
     /// with `replace` the bytes go to a temporary name beside it first, and only once the
     /// server holds them whole is that renamed over the old file (a cut upload leaves the old
@@ -213,8 +213,6 @@ private:
     QCoro::Task<bool> uploadRenewing(QString localPath, QString remoteDir, QString name,
                                      ProgressFn onProgress, CancelToken *cancelToken,
                                      bool overwrite);
-    QCoro::Task<bool> uploadOnce(QString localPath, QString remoteDir, QString name,
-                                 ProgressFn onProgress, CancelToken *cancelToken, bool overwrite);
     /// Removes a replacing upload's temporary file, whatever happens; false when it may still
     /// be there (the journal keeps it for the next sign-in).
     QCoro::Task<bool> dropReplacement(QString remoteDir, QString temporary);
@@ -222,10 +220,6 @@ private:
     QCoro::Task<> mutate(QString endpoint, QJsonObject body, QString defaultMessage);
     QCoro::Task<QString> linkUrl(QString path, QString defaultMessage);
 
-    struct PartIdentity;
-    QCoro::Task<bool> downloadOnce(QString remotePath, QString finalPath,
-                                   std::shared_ptr<PartIdentity> expected, ProgressFn onProgress,
-                                   CancelToken *cancelToken, HttpClient *client, bool mayRestart);
     QCoro::Task<QJsonObject> listPage(QString path, int page, bool refresh = false);
 
     ServerConfig m_config;

@@ -1,6 +1,7 @@
 // The queue half of TransferManager: tasks, the start rule, the controls and the queries.
 
 #include "transfers/transfer_manager.h"
+#include "net/partial_file.h"
 
 #include "logging/crash_log.h"
 #include "models/errors.h"
@@ -54,58 +55,12 @@ TransferManager::TaskPtr TransferManager::newTask(TransferKind kind, const QStri
     return task;
 }
 
-QString TransferManager::sourceKey(const QString &remotePath, const QString &localDir,
-                                   bool windows)
-{
-    return remotePath + u'\n' + LocalNames::targetKey(QDir::cleanPath(localDir), windows);
-}
-
-void TransferManager::reserveTarget(TransferTask &task, const QString &name, bool replace)
-{
-    if (!task.reservedKey.isEmpty())
-        m_reserved.remove(task.reservedKey);
-    for (int n = 0;; ++n) {
-        const QString candidate = n == 0 ? name : LocalNames::numbered(name, n, windowsNames);
-        const QString path = LocalPaths::join(task.targetDir, candidate);
-        const QString key = LocalNames::targetKey(QDir::cleanPath(path), windowsNames);
-        // Another task's target, or a file the queue did not make: never written over.
-        if (m_reserved.contains(key) || (QFileInfo::exists(path) && !(replace && n == 0)))
-            continue;
-        task.name = candidate;
-        task.reservedKey = key;
-        m_reserved.insert(key);
-        return;
-    }
-}
-
-void TransferManager::adoptTarget(TransferTask &task, const QString &name)
-{
-    if (!task.reservedKey.isEmpty())
-        m_reserved.remove(task.reservedKey);
-    task.name = name;
-    task.reservedKey = LocalNames::targetKey(QDir::cleanPath(task.savedPath()), windowsNames);
-    m_reserved.insert(task.reservedKey);
-}
-
-void TransferManager::release(const TaskPtr &task)
-{
-    if (!task->reservedKey.isEmpty())
-        m_reserved.remove(task->reservedKey);
-    task->reservedKey.clear();
-    if (task->kind == TransferKind::Download) {
-        const QString key = sourceKey(task->sourcePath, task->targetDir, windowsNames);
-        if (m_bySource.value(key).lock() == task)
-            m_bySource.remove(key);
-    }
-}
-
 TransferManager::TaskPtr TransferManager::newDownload(const QString &name,
                                                       const QString &remotePath,
                                                       const QString &localDir, qint64 size,
                                                       bool isFolder, bool replace)
 {
-    const QString key = sourceKey(remotePath, localDir, windowsNames);
-    if (const TaskPtr queued = m_bySource.value(key).lock(); queued && m_tasks.contains(queued)) {
+    if (const TaskPtr queued = m_targets.queuedFor(remotePath, localDir); queued && m_tasks.contains(queued)) {
         // Done, and its file is still there: a second copy is not what a second click means.
         // Done but the file deleted since: downloaded again.
         const bool fetchAgain = queued->state == TransferState::Success && !queued->isFolder
@@ -115,13 +70,13 @@ TransferManager::TaskPtr TransferManager::newDownload(const QString &name,
                 retry(queued->id);
             return nullptr;
         }
-        release(queued); // its name is free again, for the new task
+        m_targets.release(queued); // its name is free again, for the new task
     }
     const std::optional<QString> safe = isFolder ? std::optional<QString>(name)
                                                  : LocalNames::sanitize(name, windowsNames);
     TaskPtr task = newTask(TransferKind::Download, safe.value_or(name), remotePath, localDir, size);
     task->isFolder = isFolder;
-    m_bySource.insert(key, task);
+    m_targets.noteQueued(remotePath, localDir, task);
     if (!safe) {
         CrashLog::write(QStringLiteral("DOWN"), QStringLiteral("跳过无法在本地使用的名称 ") + remotePath);
         task->state = TransferState::Failed;
@@ -129,7 +84,7 @@ TransferManager::TaskPtr TransferManager::newDownload(const QString &name,
         task->attempts = kMaxAutoRetries; // the same name fails again
         task->finishedAt = QDateTime::currentDateTimeUtc();
     } else if (!isFolder) {
-        reserveTarget(*task, *safe, replace);
+        m_targets.reserve(*task, *safe, replace);
         // The file the user chose to replace is this task's to write over.
         task->replaceExisting = replace && task->name == *safe;
         task->ownsTarget = task->replaceExisting;
@@ -323,7 +278,7 @@ void TransferManager::stopWaiting(TransferState to)
         if (to == TransferState::Canceled) {
             task->finishedAt = QDateTime::currentDateTimeUtc();
             if (task->kind == TransferKind::Download && !task->isFolder)
-                AlistApi::discardPartial(task->savedPath());
+                PartialFile::discard(task->savedPath());
         }
         changedAny = true;
     }
@@ -376,7 +331,7 @@ void TransferManager::cancel(const QString &id)
         task->finishedAt = QDateTime::currentDateTimeUtc();
         // A canceled download leaves nothing behind; a paused one keeps its partial file.
         if (task->kind == TransferKind::Download && !task->isFolder)
-            AlistApi::discardPartial(task->savedPath());
+            PartialFile::discard(task->savedPath());
         notify();
     } else if (task->state == TransferState::Transferring) {
         if (const auto token = task->cancelToken)
@@ -430,8 +385,8 @@ void TransferManager::remove(const QString &id)
     }
     // Taken out unfinished, a download is given up like a canceled one.
     if (task->isUnfinished() && task->kind == TransferKind::Download && !task->isFolder)
-        AlistApi::discardPartial(task->savedPath());
-    release(task);
+        PartialFile::discard(task->savedPath());
+    m_targets.release(task);
     m_tasks.removeOne(task);
     notify();
 }
@@ -440,7 +395,7 @@ void TransferManager::clearFinished()
 {
     m_tasks.removeIf([this](const TaskPtr &task) {
         if (task->isFinished())
-            release(task);
+            m_targets.release(task);
         return task->isFinished();
     });
     notify();
@@ -450,7 +405,7 @@ void TransferManager::clearAll()
 {
     cancelAll();
     for (const TaskPtr &task : std::as_const(m_tasks))
-        release(task);
+        m_targets.release(task);
     m_tasks.clear();
     notify();
 }
@@ -470,126 +425,3 @@ TransferManager::TaskPtr TransferManager::byId(const QString &id) const
     return nullptr;
 }
 
-template<typename Pred>
-QList<TransferManager::TaskPtr> TransferManager::where(Pred pred) const
-{
-    QList<TaskPtr> found;
-    for (const TaskPtr &task : m_tasks) {
-        if (pred(*task))
-            found.append(task);
-    }
-    return found;
-}
-
-bool TransferManager::hasActive() const
-{
-    return std::any_of(m_tasks.cbegin(), m_tasks.cend(), [](const TaskPtr &t) { return t->isUnfinished(); });
-}
-
-QList<TransferManager::TaskPtr> TransferManager::active() const
-{
-    return where([](const TransferTask &t) {
-        return t.state == TransferState::Transferring || t.state == TransferState::Waiting;
-    });
-}
-
-QList<TransferManager::TaskPtr> TransferManager::paused() const
-{
-    return where([](const TransferTask &t) { return t.state == TransferState::Paused; });
-}
-
-QList<TransferManager::TaskPtr> TransferManager::finished() const
-{
-    return where([](const TransferTask &t) { return t.isFinished(); });
-}
-
-QList<TransferManager::TaskPtr> TransferManager::done() const
-{
-    return where([](const TransferTask &t) { return t.state == TransferState::Success; });
-}
-
-int TransferManager::finishedCount() const
-{
-    return int(done().size());
-}
-
-int TransferManager::failedCount() const
-{
-    return int(std::count_if(m_tasks.cbegin(), m_tasks.cend(),
-                             [](const TaskPtr &t) { return t->state == TransferState::Failed; }));
-}
-
-qint64 TransferManager::transferredBytes() const
-{
-    qint64 sum = 0;
-    for (const TaskPtr &task : m_tasks) {
-        if (task->state == TransferState::Success)
-            sum += task->size;
-    }
-    return sum;
-}
-
-namespace {
-
-double speedOf(const QList<TransferManager::TaskPtr> &tasks, std::optional<TransferKind> kind)
-{
-    double sum = 0;
-    for (const auto &task : tasks) {
-        if (task->state == TransferState::Transferring && (!kind || task->kind == *kind))
-            sum += task->speed;
-    }
-    return sum;
-}
-
-int stateRank(TransferState state)
-{
-    switch (state) {
-    case TransferState::Transferring: return 0;
-    case TransferState::Waiting: return 1;
-    case TransferState::Paused: return 2;
-    case TransferState::Failed: return 3;
-    case TransferState::Canceled: return 4;
-    case TransferState::Success: return 5;
-    }
-    return 6;
-}
-
-} // namespace
-
-double TransferManager::downloadSpeed() const
-{
-    return speedOf(m_tasks, TransferKind::Download);
-}
-
-double TransferManager::uploadSpeed() const
-{
-    return speedOf(m_tasks, TransferKind::Upload);
-}
-
-double TransferManager::totalSpeed() const
-{
-    return speedOf(m_tasks, std::nullopt);
-}
-
-int TransferManager::downloadingCount() const
-{
-    return int(where([](const TransferTask &t) { return t.kind == TransferKind::Download && t.isUnfinished(); }).size());
-}
-
-int TransferManager::uploadingCount() const
-{
-    return int(where([](const TransferTask &t) { return t.kind == TransferKind::Upload && t.isUnfinished(); }).size());
-}
-
-QList<TransferManager::TaskPtr> TransferManager::sorted() const
-{
-    QList<TaskPtr> copy = m_tasks;
-    std::sort(copy.begin(), copy.end(), [](const TaskPtr &a, const TaskPtr &b) {
-        const int ra = stateRank(a->state);
-        const int rb = stateRank(b->state);
-        if (ra != rb)
-            return ra < rb;
-        return a->id > b->id; // as text: t9 before t10, t10 before t1
-    });
-    return copy;
-}

@@ -4,6 +4,8 @@
 #include "net/alist_api.h"
 #include "net/network_session.h"
 #include "transfers/folder_walk.h"
+#include "transfers/local_targets.h"
+#include "transfers/queue_figures.h"
 #include "transfers/transfer_task.h"
 #include "utils/name_conflicts.h"
 
@@ -106,21 +108,22 @@ public:
     TaskPtr byId(const QString &id) const;
     void dispose();
 
-    bool hasActive() const;
-    QList<TaskPtr> active() const;
-    QList<TaskPtr> paused() const;
-    QList<TaskPtr> finished() const;
-    QList<TaskPtr> done() const;
-    int finishedCount() const;
-    int failedCount() const;
+    // What the screens count (QueueFigures over the tasks).
+    bool hasActive() const { return QueueFigures::hasActive(m_tasks); }
+    QList<TaskPtr> active() const { return QueueFigures::active(m_tasks); }
+    QList<TaskPtr> paused() const { return QueueFigures::paused(m_tasks); }
+    QList<TaskPtr> finished() const { return QueueFigures::finished(m_tasks); }
+    QList<TaskPtr> done() const { return QueueFigures::done(m_tasks); }
+    int finishedCount() const { return int(done().size()); }
+    int failedCount() const { return QueueFigures::failedCount(m_tasks); }
     bool isEmpty() const { return m_tasks.isEmpty(); }
-    qint64 transferredBytes() const;
-    double downloadSpeed() const;
-    double uploadSpeed() const;
-    double totalSpeed() const;
-    int downloadingCount() const;
-    int uploadingCount() const;
-    QList<TaskPtr> sorted() const;
+    qint64 transferredBytes() const { return QueueFigures::transferredBytes(m_tasks); }
+    double downloadSpeed() const { return QueueFigures::speed(m_tasks, TransferKind::Download); }
+    double uploadSpeed() const { return QueueFigures::speed(m_tasks, TransferKind::Upload); }
+    double totalSpeed() const { return QueueFigures::speed(m_tasks); }
+    int downloadingCount() const { return QueueFigures::unfinishedCount(m_tasks, TransferKind::Download); }
+    int uploadingCount() const { return QueueFigures::unfinishedCount(m_tasks, TransferKind::Upload); }
+    QList<TaskPtr> sorted() const { return QueueFigures::sorted(m_tasks); }
 
     QCoro::Task<> prefetchUploadSizes();
 
@@ -137,14 +140,7 @@ private:
                     const QString &targetDir, qint64 size);
     TaskPtr newDownload(const QString &name, const QString &remotePath, const QString &localDir,
                         qint64 size, bool isFolder = false, bool replace = false);
-    /// The first free local name for `name` in `localDir`; reserves it for `task`.
-    /// The task's file ended under `name` (its own was taken meanwhile): that is its target now.
-    void adoptTarget(TransferTask &task, const QString &name);
-    /// `replace`: an existing file of that name may be replaced (never another task's target).
-    void reserveTarget(TransferTask &task, const QString &name, bool replace = false);
-    void release(const TaskPtr &task);
     static void noteListing(TransferTask &task, qint64 size, const QString &modified);
-    static QString sourceKey(const QString &remotePath, const QString &localDir, bool windows);
     QCoro::Task<int> walkDownload(QString remoteFolder, QString localParent, TaskPtr folderTask);
     QCoro::Task<bool> runFolder(TaskPtr task);
     void stopWaiting(TransferState to);
@@ -157,15 +153,12 @@ private:
     /// What holds the name of the upload the server refused as taken, for the question.
     QCoro::Task<> lookAtTakenName(TaskPtr task);
     QCoro::Task<> keepBoth(TaskPtr task);
-    template<typename Pred>
-    QList<TaskPtr> where(Pred pred) const;
 
     std::shared_ptr<AlistApi> m_api;
     /// The runs' connections, kept from one run to the next.
     NetworkSession m_network;
     QList<TaskPtr> m_tasks;
-    QSet<QString> m_reserved;
-    QHash<QString, std::weak_ptr<TransferTask>> m_bySource;
+    LocalTargets m_targets{windowsNames};
     QTimer m_notifyTimer;
     int m_maxConcurrent = 2;
     int m_running = 0;

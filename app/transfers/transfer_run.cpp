@@ -2,6 +2,7 @@
 // notification, the automatic retry and disposal.
 
 #include "transfers/transfer_manager.h"
+#include "net/partial_file.h"
 
 #include "models/errors.h"
 #include "net/transfer_refusal.h"
@@ -104,7 +105,7 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
         } else {
             // A file that appeared under the reserved name since is not the task's to replace.
             if (!task->ownsTarget && self && QFileInfo::exists(task->savedPath()))
-                self->reserveTarget(*task, task->name);
+                self->m_targets.reserve(*task, task->name);
             const QString remotePath = task->sourcePath;
             const QString localDir = task->targetDir;
             const QString name = task->name;
@@ -116,7 +117,7 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
             // A file that took the name while this ran keeps it; the task shows where its own went.
             const auto savedAs = [self, task](const QString &saved) {
                 if (self)
-                    self->adoptTarget(*task, saved);
+                    self->m_targets.adopt(*task, saved);
             };
             ok = co_await api->downloadFile(remotePath, localDir, name, onProgress, token.get(),
                                             listed, savedAs, task->replaceExisting);
@@ -190,7 +191,7 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
         co_return; // the manager is gone; the task ended all the same
     if (task->state == TransferState::Canceled && task->kind == TransferKind::Download
         && !task->isFolder && !m_disposed) {
-        AlistApi::discardPartial(task->savedPath()); // canceled, not paused: nothing stays
+        PartialFile::discard(task->savedPath()); // canceled, not paused: nothing stays
     }
     --m_running;
     CrashLog::write(tag, end);

@@ -96,6 +96,9 @@ private slots:
     void init()
     {
         qputenv("APPDATA", m_home.filePath(QStringLiteral("appdata")).toUtf8());
+        // The states here keep their login where the program does, under HOME: a folder of the
+        // test's own, not the user's.
+        qputenv("HOME", m_home.filePath(QStringLiteral("home")).toUtf8());
         m_prefs = std::make_shared<PreferenceStore>(
             m_home.filePath(QStringLiteral("prefs-%1.ini").arg(QTest::currentTestFunction())));
         QCoro::waitFor(WindowMemoryStore::init(m_prefs));
