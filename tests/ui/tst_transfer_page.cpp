@@ -12,6 +12,8 @@
 #include "ui/views/transfer_row_delegate.h"
 #include "ui/widgets/stat_card.h"
 
+#include <QAbstractItemModelTester>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -231,17 +233,119 @@ private slots:
         QVERIFY(place > 0);
         task.state = State::Transferring;
         manager.refresh();
-        QCOMPARE(reset.count(), 1);
+        QCOMPARE(reset.count(), 0); // a moved row, not a new list
         QCOMPARE(page.model()->taskAt(0)->id, QStringLiteral("t7"));
         QCOMPARE(page.list()->verticalScrollBar()->value(), place);
+        QCOMPARE(changed.count(), 2); // the moved row shows its new state
 
         // While the page is hidden it does not follow the queue; shown again, it catches up.
         page.hide();
         task.transferred = 90;
         manager.refresh();
-        QCOMPARE(changed.count(), 1);
-        page.show();
         QCOMPARE(changed.count(), 2);
+        page.show();
+        QCOMPARE(changed.count(), 3);
+    }
+
+    // The rows change in place as the queue does: whatever happened, the rows are the queue's
+    // sorted selection, the model keeps the rules of a model, and the view's current row and
+    // selection stay on their tasks (those still there), with no reset.
+    void rowsChangeInPlace_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("rows");
+        for (const char *change : {"nothing", "a waiting task starts", "a running task ends", "one is removed",
+                                   "finished cleared", "three start at once", "all paused", "new tasks arrive",
+                                   "all cleared"}) {
+            QTest::newRow(change) << QString::fromLatin1(change) << int(TransferListModel::Rows::All);
+            QTest::newRow(QByteArray(change) + ", downloads only")
+                << QString::fromLatin1(change) << int(TransferListModel::Rows::Downloads);
+        }
+    }
+    void rowsChangeInPlace()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, rows);
+        TransferManager manager(offlineApi());
+        QList<TaskLook> looks;
+        const State states[] = {State::Waiting, State::Transferring, State::Waiting, State::Success, State::Failed,
+                                State::Paused, State::Canceled};
+        for (int i = 0; i < 40; ++i)
+            looks.append({i % 3 ? Kind::Download : Kind::Upload, states[i % 7], 100, 10});
+        qovtest::fillQueue(manager, looks);
+        TransferListModel model(&manager, TransferListModel::Rows(rows));
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QListView view;
+        view.setModel(&model);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+        const auto rowOf = [&model](const QString &id) {
+            for (int row = 0; row < model.rowCount(); ++row) {
+                if (model.taskAt(row)->id == id)
+                    return row;
+            }
+            return -1;
+        };
+        const auto idsOf = [&model](const QModelIndexList &indexes) {
+            QStringList ids;
+            for (const QModelIndex &index : indexes)
+                ids << model.taskAt(index.row())->id;
+            ids.sort();
+            return ids;
+        };
+        // A current row and a selection on download tasks, which every kind of rows shows.
+        const QStringList marked{"t11", "t23", "t38"};
+        for (const QString &id : marked)
+            view.selectionModel()->select(model.index(rowOf(id)), QItemSelectionModel::Select);
+        view.selectionModel()->setCurrentIndex(model.index(rowOf("t17")), QItemSelectionModel::NoUpdate);
+        QCOMPARE(idsOf(view.selectionModel()->selectedIndexes()), marked);
+
+        QStringList gone;
+        if (change == u"a waiting task starts") {
+            manager.byId("t17")->state = State::Transferring;
+        } else if (change == u"a running task ends") {
+            manager.byId("t23")->state = State::Success;
+        } else if (change == u"one is removed") {
+            manager.remove("t11"); // done: taken out of the list
+            gone << "t11";
+        } else if (change == u"finished cleared") {
+            for (const auto &task : manager.finished())
+                gone << task->id;
+            manager.clearFinished();
+        } else if (change == u"three start at once") {
+            for (const char *id : {"t3", "t17", "t38"})
+                manager.byId(id)->state = State::Transferring;
+        } else if (change == u"all paused") {
+            for (const auto &task : manager.tasks()) {
+                if (task->isUnfinished())
+                    task->state = State::Paused;
+            }
+        } else if (change == u"new tasks arrive") {
+            qovtest::fillQueue(manager, {{Kind::Download, State::Waiting, 5}, {Kind::Download, State::Transferring, 5},
+                                         {Kind::Upload, State::Waiting, 5}}, QStringLiteral("/home/ann/More"));
+        } else if (change == u"all cleared") {
+            for (const auto &task : manager.tasks())
+                gone << task->id;
+            manager.clearAll();
+        }
+        model.sync();
+
+        QCOMPARE(reset.count(), 0);
+        QList<const TransferTask *> shown;
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown << model.taskAt(row);
+        QList<const TransferTask *> wanted;
+        for (const auto &task : TransferListModel::select(manager, TransferListModel::Rows(rows)))
+            wanted << task.get();
+        QCOMPARE(shown, wanted);
+        QStringList stillMarked = marked;
+        stillMarked.removeIf([&gone](const QString &id) { return gone.contains(id); });
+        QCOMPARE(idsOf(view.selectionModel()->selectedIndexes()), stillMarked);
+        const QModelIndex current = view.selectionModel()->currentIndex();
+        if (gone.contains("t17"))
+            QVERIFY(!current.isValid() || !gone.contains(model.taskAt(current.row())->id));
+        else
+            QCOMPARE(model.taskAt(current.row())->id, QStringLiteral("t17"));
     }
 
     void rowButtonsAct()

@@ -23,7 +23,9 @@ public:
 
     Rows rows() const { return m_rows; }
     void setRows(Rows rows);
-    /// Re-reads the manager: changed rows get dataChanged, a changed order or length a reset.
+    /// Re-reads the manager: changed rows get dataChanged; tasks that came or went are rows
+    /// inserted or removed, and a task that changed its place a moved row (several, a new
+    /// layout), so the view's current row and selection stay with their tasks.
     void sync();
     /// The task of `row`; null outside the rows.
     const TransferTask *taskAt(int row) const;
@@ -38,15 +40,19 @@ private:
     /// What a row shows; a row is repainted only when this differs.
     struct Stamp
     {
-        TransferState state;
-        qint64 transferred;
-        qint64 size;
-        double speed;
+        TransferState state = TransferState::Waiting;
+        qint64 transferred = 0;
+        qint64 size = 0;
+        double speed = 0;
         std::optional<QString> error;
         bool operator==(const Stamp &) const = default;
         bool shows(const TransferTask &task) const;
     };
     static Stamp stampOf(const TransferTask &task);
+    /// Turns the rows into `next` by removing, inserting and moving rows.
+    void becomeRows(QList<TransferManager::TaskPtr> next);
+    /// The rows hold the tasks of `next` already: puts them in its order.
+    void reorder(const QList<TransferManager::TaskPtr> &next);
     /// Whether the queue holds the same tasks in the same states as at the last sync: then the
     /// rows keep their order and only their values need checking.
     bool sameQueue() const;
