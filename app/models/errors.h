@@ -22,13 +22,20 @@ private:
 };
 
 /// A server refusal or a user-facing failure of the client; `message` is complete Chinese text.
+/// `code` is the server's: its API code (else the HTTP status) for a refusal, 401 for a session
+/// the server no longer accepts, 0 for the client's own failures.
 class AlistApiException final : public QovError
 {
 public:
-    explicit AlistApiException(QString message)
+    explicit AlistApiException(QString message, int code = 0)
         : QovError(std::move(message))
+        , m_code(code)
     {}
     const QString &message() const { return text(); }
+    int code() const { return m_code; }
+
+private:
+    int m_code = 0;
 };
 
 /// The target already holds the name and nothing was replaced; asking the same again cannot

@@ -102,14 +102,16 @@ QString rootRelative(const QString &path)
 
 const QString AlistApi::kStallMessage = QStringLiteral("传输停滞超过 90 秒，已中断（下次将断点续传）");
 
-void throwRefusal(const QJsonObject &envelope, const QString &defaultMessage)
+void throwRefusal(const QJsonObject &envelope, const QString &defaultMessage, int httpStatus)
 {
+    const QJsonValue code = envelope.value(QStringLiteral("code"));
+    const int refusalCode = code.isDouble() ? code.toInt() : httpStatus;
     const QJsonValue message = envelope.value(QStringLiteral("message"));
     if (message.isUndefined() || message.isNull())
-        throw AlistApiException(defaultMessage);
+        throw AlistApiException(defaultMessage, refusalCode);
     if (!message.isString())
         throw FormatError(QStringLiteral("\"message\" should be a string"));
-    throw AlistApiException(message.toString());
+    throw AlistApiException(message.toString(), refusalCode);
 }
 
 bool AlistApi::Reply::ok() const
@@ -174,7 +176,7 @@ QCoro::Task<AlistApi::Reply> AlistApi::send(QByteArray verb, QString endpoint, Q
     if (!withToken || !m_renewable || !SessionRenewal::isTokenRefusal(reply.envelope))
         co_return reply;
     if (m_renewal.lost())
-        throw AlistApiException(SessionRenewal::kExpiredMessage);
+        throw AlistApiException(SessionRenewal::kExpiredMessage, 401);
     CrashLog::write(kAuthTag, QStringLiteral("%1 拒绝了令牌：%2").arg(endpoint, messageOf(reply.envelope)));
     co_await renewToken(generation);
     reply = co_await sendOnce(verb, endpoint, body, withToken);
@@ -193,7 +195,7 @@ QCoro::Task<AlistApi::Reply> AlistApi::loginRequest()
 QCoro::Task<> AlistApi::renewToken(quint64 refusedGeneration)
 {
     if (m_renewal.lost())
-        throw AlistApiException(SessionRenewal::kExpiredMessage);
+        throw AlistApiException(SessionRenewal::kExpiredMessage, 401);
     if (m_tokenGeneration != refusedGeneration)
         co_return; // renewed since that request went out
     if (m_renewal.running()) {
@@ -214,14 +216,14 @@ QCoro::Task<> AlistApi::renewToken(quint64 refusedGeneration)
         } else {
             // The server cannot sign in just now (starting, lock-out): this request fails, the
             // next refused one tries again.
-            throwRefusal(reply.envelope, QStringLiteral("登录失败（HTTP %1）").arg(reply.status));
+            throwRefusal(reply.envelope, QStringLiteral("登录失败（HTTP %1）").arg(reply.status), reply.status);
         }
     } catch (const std::exception &error) {
         CrashLog::write(kAuthTag, QStringLiteral("重新登录失败：%1").arg(errorText(error)));
         failure = std::current_exception();
     }
     if (refusal)
-        failure = std::make_exception_ptr(AlistApiException(SessionRenewal::kExpiredMessage));
+        failure = std::make_exception_ptr(AlistApiException(SessionRenewal::kExpiredMessage, 401));
     m_renewal.finish(failure);
     if (refusal)
         loseSession(*refusal);
@@ -240,14 +242,14 @@ void AlistApi::loseSession(const QString &why)
             QMetaObject::invokeMethod(QCoreApplication::instance(), m_onSessionLost,
                                       Qt::QueuedConnection);
     }
-    throw AlistApiException(SessionRenewal::kExpiredMessage);
+    throw AlistApiException(SessionRenewal::kExpiredMessage, 401);
 }
 
 QCoro::Task<QJsonValue> AlistApi::call(QString endpoint, QJsonObject body, QString defaultMessage)
 {
     const Reply reply = co_await send("POST", endpoint, body);
     if (!reply.ok())
-        throwRefusal(reply.envelope, defaultMessage);
+        throwRefusal(reply.envelope, defaultMessage, reply.status);
     co_return reply.envelope.value(QStringLiteral("data"));
 }
 
@@ -260,7 +262,7 @@ QCoro::Task<> AlistApi::login()
 {
     const Reply reply = co_await loginRequest();
     if (!reply.ok())
-        throwRefusal(reply.envelope, QStringLiteral("登录失败（HTTP %1）").arg(reply.status));
+        throwRefusal(reply.envelope, QStringLiteral("登录失败（HTTP %1）").arg(reply.status), reply.status);
     m_token = tokenOf(reply.envelope);
     co_await loadMe();
     co_await loadFacts();

@@ -242,4 +242,4 @@ private:
 };
 
 /// The failure of a reply that was not a success: the server's message or `defaultMessage`.
-[[noreturn]] void throwRefusal(const QJsonObject &envelope, const QString &defaultMessage);
+[[noreturn]] void throwRefusal(const QJsonObject &envelope, const QString &defaultMessage, int httpStatus = 0);

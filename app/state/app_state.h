@@ -12,6 +12,7 @@
 #include "state/name_selection.h"
 #include "state/remote_clipboard.h"
 #include "state/selection_paths.h"
+#include "utils/failure_advice.h"
 #include "utils/name_conflicts.h"
 
 #include <QCoroTask>
@@ -228,6 +229,8 @@ public:
     bool loggedIn() const { return m_loggedIn; }
     bool loading() const { return m_loading; }
     const std::optional<QString> &error() const { return m_error; }
+    /// What the error bar says about error(): advice by what failed, not its raw text.
+    QString errorAdvice() const;
     ViewMode viewMode() const { return m_viewMode; }
     HomeSection section() const { return m_section; }
     const QString &currentPath() const { return m_currentPath; }
@@ -322,6 +325,9 @@ private:
     bool m_loading = false;
     bool m_loggingIn = false;
     std::optional<QString> m_error;
+    /// What the error came from, when it came from a caught failure (its text is error()'s then).
+    std::optional<Failure> m_failure;
+    void setFailure(Failure failure);
     ViewMode m_viewMode = ViewMode::List;
     HomeSection m_section = HomeSection::Files;
     QString m_currentPath = QStringLiteral("/");

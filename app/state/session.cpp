@@ -8,6 +8,8 @@
 #include "net/replacement_journal.h"
 #include "utils/remote_paths.h"
 
+#include "utils/failure_advice.h"
+
 #include <QPointer>
 #include "storage/settings_store.h"
 #include "storage/window_memory.h"
@@ -18,11 +20,12 @@ const QString AppState::kLoginNotSaved = QStringLiteral("已登录，但登录�
 
 namespace {
 
-QString failureText(const std::exception &error, const QString &prefix)
+// What a failure is shown as, with what it was, for the advice over it.
+Failure failureOf(const std::exception &error, const QString &prefix)
 {
     if (const auto *refusal = dynamic_cast<const AlistApiException *>(&error))
-        return refusal->message();
-    return prefix + errorText(error);
+        return Failure::of(error, refusal->message());
+    return Failure::of(error, prefix + errorText(error));
 }
 
 } // namespace
@@ -149,7 +152,7 @@ QCoro::Task<> AppState::login(ServerConfig config, bool rememberPassword)
         if (m_pendingApi == api)
             m_pendingApi.reset();
         if (!superseded)
-            m_error = failureText(error, QStringLiteral("连接失败："));
+            setFailure(failureOf(error, QStringLiteral("连接失败：")));
     }
     m_loggingIn = false;
     m_loading = m_listingInFlight;
@@ -256,7 +259,7 @@ QCoro::Task<> AppState::refresh(AlistApi::Freshness freshness)
 
     std::optional<QList<FileItem>> listed;
     FileListResult facts;
-    std::optional<QString> failure;
+    std::optional<Failure> failure;
     bool locked = false;
     const bool passwordSent = !api->passwords().forPath(path).isEmpty();
     try {
@@ -274,10 +277,10 @@ QCoro::Task<> AppState::refresh(AlistApi::Freshness freshness)
         facts = std::move(result);
     } catch (const AlistApiException &refusal) {
         locked = FolderPasswords::isRefusal(refusal.message());
-        failure = locked ? QStringLiteral("“%1” 需要密码").arg(path)
-                         : failureText(refusal, QStringLiteral("加载失败："));
+        failure = locked ? Failure::described(QStringLiteral("“%1” 需要密码").arg(path))
+                         : failureOf(refusal, QStringLiteral("加载失败："));
     } catch (const std::exception &error) {
-        failure = failureText(error, QStringLiteral("加载失败："));
+        failure = failureOf(error, QStringLiteral("加载失败："));
     }
     if (!self || generation != m_listingGeneration)
         co_return; // a newer listing (or a logout) owns `loading` and `items` now
@@ -293,7 +296,10 @@ QCoro::Task<> AppState::refresh(AlistApi::Freshness freshness)
     m_lockedPasswordWrong = locked && passwordSent;
     if (locked)
         ++m_lockCount;
-    m_error = failure;
+    if (failure)
+        setFailure(*failure);
+    else
+        m_error.reset();
     m_listingInFlight = false;
     m_loading = m_loggingIn;
     notify();
@@ -334,4 +340,20 @@ void AppState::stopSessionServices()
         m_transferManager.reset();
     }
     m_trashService.reset();
+}
+
+void AppState::setFailure(Failure failure)
+{
+    m_error = failure.text;
+    m_failure = std::move(failure);
+}
+
+QString AppState::errorAdvice() const
+{
+    if (!m_error)
+        return {};
+    // The advice of the failure the text came from; a text set otherwise is the client's own.
+    if (m_failure && m_failure->text == *m_error)
+        return adviceFor(*m_failure);
+    return adviceFor(Failure::described(*m_error));
 }

@@ -146,6 +146,21 @@ private slots:
                  qPrintable(state.error().value_or(QString())));
         QVERIFY(state.error()->size() > 5);
         QVERIFY(QFile::exists(configStore().path()));
+        // No answer at all: the advice is about the connection, whatever words the system used.
+        QVERIFY2(state.errorAdvice().startsWith(QStringLiteral("无法连接到服务器")), qPrintable(state.errorAdvice()));
+    }
+
+    // The error bar's advice comes from what the server answered, the way real servers say it.
+    void theAdviceFollowsTheServersAnswer()
+    {
+        ApiFixture fixture;
+        QDir().mkpath(fixture.local(QStringLiteral("/home/ann/photos")));
+        AppState state(configStore());
+        QCoro::waitFor(loginAs(state, annConfig(fixture)));
+        QCoro::waitFor(state.open(QStringLiteral("/gone")));
+        QVERIFY2(state.error().value_or(QString()).endsWith(QStringLiteral("object not found")),
+                 qPrintable(state.error().value_or(QString())));
+        QCOMPARE(state.errorAdvice(), QStringLiteral("目标不存在或已被移动，请刷新后重试"));
     }
 
     void refusedLoginShowsTheServersText()

@@ -1,7 +1,8 @@
 #include "models/file_item.h"
 #include "utils/file_icon.h"
 #include "utils/format.h"
-#include "utils/friendly_error.h"
+#include "models/errors.h"
+#include "utils/failure_advice.h"
 
 #include <QDateTime>
 #include <QtTest>
@@ -88,32 +89,86 @@ private slots:
         QCOMPARE(colorFor(item).rgba(), color);
     }
 
-    void friendlyError_data()
+    // What failed is read from the failure's type and the server's code.
+    void failureOf_data()
     {
+        QTest::addColumn<QString>("thrown");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("code");
+        const int connection = int(Failure::Kind::Connection);
+        const int refused = int(Failure::Kind::Refused);
+        const int other = int(Failure::Kind::Other);
+        QTest::newRow("a transport error") << "transport" << connection << 0;
+        QTest::newRow("a refusal with its code") << "refusal 403" << refused << 403;
+        QTest::newRow("the client's own failure") << "refusal 0" << other << 0;
+        QTest::newRow("a name taken") << "taken" << other << 0;
+        QTest::newRow("a malformed reply") << "format" << other << 0;
+    }
+    void failureOf()
+    {
+        QFETCH(QString, thrown);
+        QFETCH(int, kind);
+        QFETCH(int, code);
+        const auto failure = [&thrown]() -> Failure {
+            try {
+                if (thrown == u"transport")
+                    throw TransportError(QStringLiteral("连接服务器超时"));
+                if (thrown.startsWith(u"refusal"))
+                    throw AlistApiException(QStringLiteral("no"), thrown.mid(8).toInt());
+                if (thrown == u"taken")
+                    throw NameTakenError(QStringLiteral("“a” 已存在"));
+                throw FormatError(QStringLiteral("bad"));
+            } catch (const std::exception &error) {
+                return Failure::of(error, QStringLiteral("shown"));
+            }
+        }();
+        QCOMPARE(int(failure.kind), kind);
+        QCOMPARE(failure.code, code);
+        QCOMPARE(failure.text, QStringLiteral("shown"));
+    }
+
+    void advice_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("code");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("advice");
+        const int connection = int(Failure::Kind::Connection);
+        const int refused = int(Failure::Kind::Refused);
+        const int other = int(Failure::Kind::Other);
         const QString offline = QStringLiteral("无法连接到服务器，请检查网络或确认 NAS 是否开机（%1）");
-        const QString short40 = QStringLiteral("SocketException: refused ").leftJustified(40, u'x');
-        const QString long41 = short40 + u'e';
-        QTest::newRow("socket, 40 kept whole") << short40 << offline.arg(short40);
-        QTest::newRow("socket, 41 cut") << long41 << offline.arg(short40 + u'…');
-        QTest::newRow("host lookup") << "Failed host lookup: nas" << offline.arg("Failed host lookup: nas");
-        QTest::newRow("qt refused") << "加载失败：Connection refused" << offline.arg("加载失败：Connection refused");
-        QTest::newRow("qt unknown host is no missing folder") << "Host nas.local not found"
+        const QString expired = QStringLiteral("登录已失效，请退出后重新登录");
+        const QString forbidden = QStringLiteral("没有访问该目录的权限，请换一个位置试试");
+        const QString missing = QStringLiteral("目标不存在或已被移动，请刷新后重试");
+        const QString short40 = QStringLiteral("加载失败：Connection refused ").leftJustified(40, u'x');
+        QTest::newRow("connection, 40 kept whole") << connection << 0 << short40 << offline.arg(short40);
+        QTest::newRow("connection, 41 cut") << connection << 0 << short40 + u'e' << offline.arg(short40 + u'…');
+        QTest::newRow("an unknown host is no missing folder") << connection << 0 << "Host nas.local not found"
                                                               << offline.arg("Host nas.local not found");
-        QTest::newRow("token before 404") << "token 404" << "登录已失效，请退出后重新登录";
-        QTest::newRow("unauthorized") << "401 Unauthorized" << "登录已失效，请退出后重新登录";
-        QTest::newRow("permission") << "加载失败：Permission denied" << "没有访问该目录的权限，请换一个位置试试";
-        QTest::newRow("not found") << "object NOT FOUND" << "目标不存在或已被移动，请刷新后重试";
+        QTest::newRow("401") << refused << 401 << "登录已失效，请重新登录" << expired;
+        QTest::newRow("403") << refused << 403 << "permission denied" << forbidden;
+        QTest::newRow("404") << refused << 404 << "search not available" << missing;
+        QTest::newRow("500, object missing") << refused << 500 << "failed get objs: failed get dir: object not found"
+                                             << missing;
+        QTest::newRow("500, no storage there") << refused << 500
+                                               << "failed get storage: storage not found; rawPath: /x" << missing;
+        QTest::newRow("500, anything else in the server's words") << refused << 500 << "failed to list: timeout"
+                                                                  << "failed to list: timeout";
+        // Words alone decide nothing: a file named after a code, or a message about a token.
+        QTest::newRow("the client's own text naming 404") << other << 0 << "“404.txt” 已存在" << "“404.txt” 已存在";
+        QTest::newRow("a refusal of another code naming a token") << refused << 400 << "token is invalid"
+                                                                  << "token is invalid";
         const QString hundred = QString(100, u'x');
-        QTest::newRow("other, 100 cut to 70") << hundred << QString(70, u'x') + u'…';
-        QTest::newRow("other, 70 kept") << QString(70, u'y') << QString(70, u'y');
+        QTest::newRow("other, 100 cut to 70") << other << 0 << hundred << QString(70, u'x') + u'…';
+        QTest::newRow("other, 70 kept") << other << 0 << QString(70, u'y') << QString(70, u'y');
     }
-    void friendlyError()
+    void advice()
     {
+        QFETCH(int, kind);
+        QFETCH(int, code);
         QFETCH(QString, text);
         QFETCH(QString, advice);
-        QCOMPARE(::friendlyError(text), advice);
+        QCOMPARE(adviceFor(Failure{Failure::Kind(kind), code, text}), advice);
     }
 };
 

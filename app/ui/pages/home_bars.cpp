@@ -9,7 +9,6 @@
 #include "ui/widgets/item_context_menu.h"
 #include "ui/widgets/spinner.h"
 #include "utils/format.h"
-#include "utils/friendly_error.h"
 #include "utils/remote_paths.h"
 #include "version.h"
 
@@ -490,7 +489,7 @@ void ErrorBar::sync()
 {
     const QString error = m_state.error().value_or(QString());
     setVisible(!error.isEmpty());
-    m_text->setText(friendlyError(error));
+    m_text->setText(m_state.errorAdvice());
     m_text->setToolTip(error);
 }
 
