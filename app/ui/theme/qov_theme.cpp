@@ -19,6 +19,9 @@ QovTheme QovTheme::light()
     theme.mutedText = QColor(0x8A, 0x94, 0xA6);
     theme.border = QColor(0xE3, 0xE7, 0xEE);
     theme.fieldBackground = Qt::white;
+    theme.hoverFill = QColor(0xEE, 0xF1, 0xF6);
+    theme.disabled = QColor(0xC9, 0xCF, 0xD9);
+    theme.dangerFill = QColor(0xFD, 0xEC, 0xEC);
     return theme;
 }
 
@@ -36,6 +39,9 @@ QovTheme QovTheme::darkTheme()
     theme.mutedText = QColor(0x8A, 0x94, 0xA6);
     theme.border = QColor(0x2A, 0x31, 0x40);
     theme.fieldBackground = QColor(0x1C, 0x22, 0x30);
+    theme.hoverFill = QColor(0x2A, 0x31, 0x40);
+    theme.disabled = QColor(0x3A, 0x42, 0x52);
+    theme.dangerFill = QColor(0x4A, 0x22, 0x24);
     return theme;
 }
 

@@ -12,6 +12,8 @@ struct QovTheme
     static constexpr QRgb kDanger = 0xFFE24B4A;
     static constexpr QRgb kSuccess = 0xFF27AE60;
     static constexpr QRgb kPaused = 0xFFE9A23B;
+    /// Ended by the user: neither done nor failed.
+    static constexpr QRgb kCanceled = 0xFFB0B7C3;
     static constexpr QRgb kDarkText = 0xFF1A2233;
     static constexpr QRgb kSecondaryGrey = 0xFF8A94A6;
 
@@ -26,6 +28,12 @@ struct QovTheme
     QColor mutedText;
     QColor border;
     QColor fieldBackground;
+    /// Behind a painted button under the pointer, and behind a progress bar's track.
+    QColor hoverFill;
+    /// A painted control that cannot be used now.
+    QColor disabled;
+    /// Behind a failure's words.
+    QColor dangerFill;
 
     static QovTheme light();
     static QovTheme darkTheme();

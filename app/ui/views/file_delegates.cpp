@@ -34,9 +34,12 @@ QPixmap cachedIcon(const QString &name, const QColor &color, int size, qreal rat
     return pixmap;
 }
 
+// The row's item through its role, so a proxy model may sit in between.
 const FileItem &itemOf(const QModelIndex &index)
 {
-    return static_cast<const FileListModel *>(index.model())->itemAt(index.row());
+    static const FileItem none;
+    const auto *item = index.data(FileListModel::ItemRole).value<const FileItem *>();
+    return item ? *item : none;
 }
 
 } // namespace

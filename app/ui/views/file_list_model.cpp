@@ -31,6 +31,7 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole: return item.displayName();
     case SelectedRole: return isSelected(index.row());
     case DraggingRole: return index.row() == m_draggingRow;
+    case ItemRole: return QVariant::fromValue(&item);
     case CutRole: return m_state.clipboard().cut() && m_state.clipboard().isCut(m_state.fullPath(item));
     case SortRole:
         switch (m_state.sortField()) {

@@ -20,6 +20,7 @@ public:
         DraggingRole,
         CutRole,  ///< cut inside the program and not yet pasted: drawn faded
         SortRole, ///< the raw value of the current sort column (never the display text)
+        ItemRole, ///< the row's item, a `const FileItem *` (for delegates, through any proxy)
     };
 
     explicit FileListModel(AppState &state, QObject *parent = nullptr);
@@ -46,3 +47,5 @@ private:
     quint64 m_generation = 0;
     quint64 m_clipGeneration = 0;
 };
+
+Q_DECLARE_METATYPE(const FileItem *)

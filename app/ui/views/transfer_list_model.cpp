@@ -327,6 +327,8 @@ QVariant TransferListModel::data(const QModelIndex &index, int role) const
         return int(task->state);
     case KindRole:
         return int(task->kind);
+    case TaskRole:
+        return QVariant::fromValue(task);
     default:
         return {};
     }

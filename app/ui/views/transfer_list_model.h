@@ -16,7 +16,12 @@ class TransferListModel final : public QAbstractListModel
 
 public:
     enum class Rows { All, Uploads, Downloads, Succeeded, Panel };
-    enum Role { TaskIdRole = Qt::UserRole + 1, StateRole, KindRole };
+    enum Role {
+        TaskIdRole = Qt::UserRole + 1,
+        StateRole,
+        KindRole,
+        TaskRole, ///< the row's task, a `const TransferTask *` (for delegates, through any proxy)
+    };
     static constexpr int kPanelUnfinished = 5;
 
     TransferListModel(TransferManager *manager, Rows rows, QObject *parent = nullptr);
@@ -65,3 +70,5 @@ private:
     QList<TransferManager::TaskPtr> m_queue; ///< the manager's list at the last sync
     QList<TransferState> m_queueStates;
 };
+
+Q_DECLARE_METATYPE(const TransferTask *)

@@ -19,10 +19,10 @@ constexpr int kErrorBoxHeight = 44;
 constexpr int kPageButton = 30;
 constexpr int kPanelButton = 24;
 
+// The row's task through its role, so a proxy model may sit in between.
 const TransferTask *taskOf(const QModelIndex &index)
 {
-    const auto *model = qobject_cast<const TransferListModel *>(index.model());
-    return model ? model->taskAt(index.row()) : nullptr;
+    return index.data(TransferListModel::TaskRole).value<const TransferTask *>();
 }
 
 // A finished empty file has nothing to count; its row reads full rather than 0 %.
@@ -76,18 +76,18 @@ QColor transferStateColour(TransferState state)
 {
     switch (state) {
     case TransferState::Success:
-        return QColor(0x27, 0xAE, 0x60);
+        return QColor::fromRgba(QovTheme::kSuccess);
     case TransferState::Failed:
-        return QColor(0xE2, 0x4B, 0x4A);
+        return QColor::fromRgba(QovTheme::kDanger);
     case TransferState::Paused:
-        return QColor(0xE9, 0xA2, 0x3B);
+        return QColor::fromRgba(QovTheme::kPaused);
     case TransferState::Canceled:
-        return QColor(0xB0, 0xB7, 0xC3);
+        return QColor::fromRgba(QovTheme::kCanceled);
     case TransferState::Waiting:
     case TransferState::Transferring:
         break;
     }
-    return QColor(0x2F, 0x6B, 0xFE);
+    return QColor::fromRgba(QovTheme::kBrandBlue);
 }
 
 QList<TransferAction> transferActions(const TransferTask &task, bool panel)
@@ -157,16 +157,6 @@ QSize TransferRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
     return {option.rect.width() > 0 ? option.rect.width() : 400, height};
 }
 
-const QPixmap &TransferRowDelegate::icon(const QString &name, const QColor &colour, int size) const
-{
-    // Rendering an SVG per paint would cost more than the whole row: keep each tint once.
-    const QString key = name + u'|' + colour.name(QColor::HexArgb) + u'|' + QString::number(size);
-    auto it = m_icons.find(key);
-    if (it == m_icons.end())
-        it = m_icons.insert(key, Icons::pixmap(name, colour, size));
-    return *it;
-}
-
 QList<QPair<TransferAction, QRect>> TransferRowDelegate::buttonRects(const TransferTask &task,
                                                                      const QRect &rowRect) const
 {
@@ -205,7 +195,7 @@ void TransferRowDelegate::paintBar(QPainter *painter, const QRectF &rect, double
 {
     const qreal radius = rect.height() / 2;
     painter->setPen(Qt::NoPen);
-    painter->setBrush(m_theme.dark ? QColor(0x2A, 0x31, 0x40) : QColor(0xEE, 0xF1, 0xF6));
+    painter->setBrush(m_theme.hoverFill);
     painter->drawRoundedRect(rect, radius, radius);
     if (progress > 0) {
         QRectF done = rect;
@@ -229,7 +219,7 @@ void TransferRowDelegate::paintPageRow(QPainter *painter, const QRect &rect, con
     painter->setBrush(tint);
     painter->drawRoundedRect(badge, 8, 8);
     painter->drawPixmap(badge.left() + 8, badge.top() + 8,
-                        icon(download ? QStringLiteral("arrow_downward") : QStringLiteral("arrow_upward"), colour, 20));
+                        m_icons.get(download ? QStringLiteral("arrow_downward") : QStringLiteral("arrow_upward"), colour, 20));
 
     const int buttons = int(transferActions(task, false).size());
     const int left = badge.right() + 14;
@@ -255,7 +245,7 @@ void TransferRowDelegate::paintPageRow(QPainter *painter, const QRect &rect, con
 
     // Second line: where the file goes.
     const bool failed = task.state == TransferState::Failed;
-    painter->drawPixmap(left, rect.top() + 34, icon(QStringLiteral("folder"), failed ? colour : m_theme.mutedText, 14));
+    painter->drawPixmap(left, rect.top() + 34, m_icons.get(QStringLiteral("folder"), failed ? colour : m_theme.mutedText, 14));
     const QString where = download ? QStringLiteral("保存到 ") + task.targetDir
                                    : QStringLiteral("上传到 ") + task.remotePath();
     const QFont small = pixelFont(base, 12);
@@ -284,9 +274,9 @@ void TransferRowDelegate::paintPageRow(QPainter *painter, const QRect &rect, con
     if (hasErrorBox(task)) {
         const QRect box(left, rect.top() + kPageRowHeight - 4, width, kErrorBoxHeight - 6);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(m_theme.dark ? QColor(0x4A, 0x22, 0x24) : QColor(0xFD, 0xEC, 0xEC));
+        painter->setBrush(m_theme.dangerFill);
         painter->drawRoundedRect(box, 6, 6);
-        painter->setPen(QColor(0xE2, 0x4B, 0x4A));
+        painter->setPen(QColor::fromRgba(QovTheme::kDanger));
         // Two lines at most: the second one ends with an ellipsis when the text goes on.
         const QRect textRect = box.adjusted(10, 3, -10, -3);
         QTextLayout layout(*task.error, small);
@@ -320,7 +310,7 @@ void TransferRowDelegate::paintPanelRow(QPainter *painter, const QRect &rect, co
     const QFont base = painter->font();
     const bool download = task.kind == TransferKind::Download;
     painter->drawPixmap(rect.left() + 12, rect.top() + 10,
-                        icon(download ? QStringLiteral("arrow_downward") : QStringLiteral("arrow_upward"), colour, 16));
+                        m_icons.get(download ? QStringLiteral("arrow_downward") : QStringLiteral("arrow_upward"), colour, 16));
     const int buttons = int(transferActions(task, true).size());
     const int left = rect.left() + 34;
     const int right = rect.right() - 10 - buttons * (kPanelButton + 2) - 6;
@@ -361,17 +351,13 @@ void TransferRowDelegate::paintButtons(QPainter *painter, const QRect &rect, con
         const auto &[action, box] = rects.at(i);
         QColor colour = m_theme.mutedText;
         if (action == TransferAction::InCloud)
-            colour = QColor(0x27, 0xAE, 0x60);
+            colour = QColor::fromRgba(QovTheme::kSuccess);
         else if (action == TransferAction::Reveal || action == TransferAction::Resume
                  || action == TransferAction::Retry)
             colour = m_theme.primary;
-        if (row == m_hoverRow && i == m_hoverButton && action != TransferAction::InCloud) {
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(m_theme.dark ? QColor(0x2A, 0x31, 0x40) : QColor(0xEE, 0xF1, 0xF6));
-            painter->drawRoundedRect(box, 6, 6);
-        }
-        painter->drawPixmap(box.left() + (box.width() - iconSize) / 2, box.top() + (box.height() - iconSize) / 2,
-                            icon(iconName(action), colour, iconSize));
+        const bool hovered = row == m_hoverRow && i == m_hoverButton && action != TransferAction::InCloud;
+        RowButtons::paint(painter, box, m_icons.get(iconName(action), colour, iconSize),
+                          hovered ? m_theme.hoverFill : QColor());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "transfers/transfer_manager.h"
 #include "transfers/transfer_task.h"
 #include "ui/theme/qov_theme.h"
+#include "ui/views/row_buttons.h"
 
 #include <QHash>
 #include <QPersistentModelIndex>
@@ -54,12 +55,11 @@ private:
     void paintPanelRow(QPainter *painter, const QRect &rect, const TransferTask &task) const;
     void paintButtons(QPainter *painter, const QRect &rect, const TransferTask &task, int row) const;
     void paintBar(QPainter *painter, const QRectF &rect, double progress, const QColor &colour) const;
-    const QPixmap &icon(const QString &name, const QColor &colour, int size) const;
     int baseHeight() const;
 
     Style m_style;
     QovTheme m_theme;
-    mutable QHash<QString, QPixmap> m_icons;
+    IconCache m_icons;
     int m_hoverRow = -1;
     int m_hoverButton = -1;
 };

@@ -24,5 +24,7 @@ QVariant TrashListModel::data(const QModelIndex &index, int role) const
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return entry->name;
+    if (role == EntryRole)
+        return QVariant::fromValue(entry);
     return {};
 }

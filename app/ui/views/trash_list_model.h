@@ -10,6 +10,10 @@ class TrashListModel final : public QAbstractListModel
     Q_OBJECT
 
 public:
+    enum Role {
+        EntryRole = Qt::UserRole + 1, ///< the row's entry, a `const TrashEntry *` (for delegates)
+    };
+
     using QAbstractListModel::QAbstractListModel;
 
     void setEntries(QList<TrashEntry> entries);
@@ -22,3 +26,5 @@ public:
 private:
     QList<TrashEntry> m_entries;
 };
+
+Q_DECLARE_METATYPE(const TrashEntry *)

@@ -15,10 +15,10 @@ namespace {
 const QString kRestoreText = QStringLiteral("还原");
 const QString kPurgeText = QStringLiteral("彻底删除");
 
+// The row's entry through its role, so a proxy model may sit in between.
 const TrashEntry *entryOf(const QModelIndex &index)
 {
-    const auto *model = qobject_cast<const TrashListModel *>(index.model());
-    return model ? model->entryAt(index.row()) : nullptr;
+    return index.data(TrashListModel::EntryRole).value<const TrashEntry *>();
 }
 
 QFont pixelFont(const QFont &base, int pixels, int weight = QFont::Normal)
@@ -64,15 +64,6 @@ TrashRowDelegate::TrashRowDelegate(const QovTheme &theme, QObject *parent)
 {
 }
 
-const QPixmap &TrashRowDelegate::icon(const QString &name, const QColor &colour, int size) const
-{
-    const QString key = name + u'|' + colour.name(QColor::HexArgb) + u'|' + QString::number(size);
-    auto it = m_icons.find(key);
-    if (it == m_icons.end())
-        it = m_icons.insert(key, Icons::pixmap(name, colour, size));
-    return *it;
-}
-
 QRect TrashRowDelegate::buttonRect(Button button, const QRect &rowRect) const
 {
     const int top = rowRect.top() + (kRowHeight - 32) / 2;
@@ -105,7 +96,7 @@ void TrashRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->setPen(Qt::NoPen);
     painter->setBrush(tint);
     painter->drawRoundedRect(tile, 8, 8);
-    painter->drawPixmap(tile.left() + 9, tile.top() + 9, icon(trashSymbolIcon(symbol), symbolColour, 22));
+    painter->drawPixmap(tile.left() + 9, tile.top() + 9, m_icons.get(trashSymbolIcon(symbol), symbolColour, 22));
 
     const QRect restore = buttonRect(Button::Restore, rect);
     const QRect purge = buttonRect(Button::Purge, rect);
@@ -123,14 +114,13 @@ void TrashRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
                       QFontMetrics(small).elidedText(trashSubtitle(*entry, QDateTime::currentDateTime()),
                                                      Qt::ElideRight, width));
 
-    const QColor disabled = m_theme.dark ? QColor(0x3A, 0x42, 0x52) : QColor(0xC9, 0xCF, 0xD9);
+    const QColor disabled = m_theme.disabled;
     const QColor blue = m_busy ? disabled : m_theme.primary;
-    painter->drawPixmap(restore.left() + 8, restore.top() + 7, icon(QStringLiteral("restore"), blue, 18));
+    painter->drawPixmap(restore.left() + 8, restore.top() + 7, m_icons.get(QStringLiteral("restore"), blue, 18));
     painter->setFont(pixelFont(base, 13, QFont::Medium));
     painter->setPen(blue);
     painter->drawText(restore.adjusted(30, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, kRestoreText);
-    painter->drawPixmap(purge.left() + 6, purge.top() + 6,
-                        icon(QStringLiteral("delete_forever"), m_busy ? disabled : m_theme.mutedText, 20));
+    RowButtons::paint(painter, purge, m_icons.get(QStringLiteral("delete_forever"), m_busy ? disabled : m_theme.mutedText, 20));
 
     painter->setPen(QPen(m_theme.border, 1));
     painter->drawLine(QPointF(left, rect.bottom() + 0.5), QPointF(rect.right() - 24, rect.bottom() + 0.5));

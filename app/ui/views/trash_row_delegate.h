@@ -2,6 +2,7 @@
 
 #include "trash/trash_texts.h"
 #include "ui/theme/qov_theme.h"
+#include "ui/views/row_buttons.h"
 
 #include <QHash>
 #include <QPixmap>
@@ -40,9 +41,7 @@ signals:
     void clicked(int row, TrashRowDelegate::Button button);
 
 private:
-    const QPixmap &icon(const QString &name, const QColor &colour, int size) const;
-
     QovTheme m_theme;
     bool m_busy = false;
-    mutable QHash<QString, QPixmap> m_icons;
+    IconCache m_icons;
 };
