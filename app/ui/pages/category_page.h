@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/file_item.h"
-#include "ui/pages/category_profile.h"
+#include "ui/views/category_profile.h"
 #include "ui/theme/qov_theme.h"
 
 #include <QCoroTask>

@@ -1,4 +1,4 @@
-#include "ui/pages/category_profile.h"
+#include "ui/views/category_profile.h"
 
 #include <QDate>
 #include <QDateTime>
