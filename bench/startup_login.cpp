@@ -40,7 +40,7 @@ int main(int argc, char **argv)
     config.password = QString::fromLocal8Bit(argv[3]);
     const int code = QCoro::waitFor(saveLogin(config));
     PreferenceStore prefs;
-    prefs.setBoolean(OnboardingPage::kDoneKey, true);
+    prefs.setBoolean(OnboardingPage::kDoneKey(), true);
     prefs.sync();
     return code;
 }

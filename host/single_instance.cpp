@@ -14,7 +14,10 @@
 
 namespace {
 
-const QByteArray kTaken = "ok\n";
+QByteArray kTaken()
+{
+    return QByteArrayLiteral("ok\n");
+}
 
 // One exchange with the running instance; false when nobody answered.
 bool exchange(const QString &name, const QByteArray &message, int timeoutMs)
@@ -27,9 +30,9 @@ bool exchange(const QString &name, const QByteArray &message, int timeoutMs)
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;
     QByteArray answer;
-    while (answer.size() < kTaken.size() && socket.waitForReadyRead(timeoutMs))
+    while (answer.size() < kTaken().size() && socket.waitForReadyRead(timeoutMs))
         answer += socket.readAll();
-    return answer.startsWith(kTaken);
+    return answer.startsWith(kTaken());
 }
 
 } // namespace
@@ -123,7 +126,7 @@ void SingleInstance::take()
             }
             QByteArray message = guard->readLine(kMaxMessage);
             message.chop(1);
-            guard->write(kTaken);
+            guard->write(kTaken());
             guard->flush();
             emit received(message);
         });

@@ -76,7 +76,10 @@ bool roleIsAdmin(const QJsonValue &role)
     return false;
 }
 
-const QString kAuthTag = QStringLiteral("AUTH");
+QString kAuthTag()
+{
+    return QStringLiteral("AUTH");
+}
 
 QString tokenOf(const QJsonObject &loginEnvelope)
 {
@@ -100,7 +103,10 @@ QString rootRelative(const QString &path)
 
 } // namespace
 
-const QString AlistApi::kStallMessage = QStringLiteral("传输停滞超过 90 秒，已中断（下次将断点续传）");
+QString AlistApi::kStallMessage()
+{
+    return QStringLiteral("传输停滞超过 90 秒，已中断（下次将断点续传）");
+}
 
 void throwRefusal(const QJsonObject &envelope, const QString &defaultMessage, int httpStatus)
 {
@@ -176,8 +182,8 @@ QCoro::Task<AlistApi::Reply> AlistApi::send(QByteArray verb, QString endpoint, Q
     if (!withToken || !m_renewable || !SessionRenewal::isTokenRefusal(reply.envelope))
         co_return reply;
     if (m_renewal.lost())
-        throw AlistApiException(SessionRenewal::kExpiredMessage, 401);
-    CrashLog::write(kAuthTag, QStringLiteral("%1 拒绝了令牌：%2").arg(endpoint, messageOf(reply.envelope)));
+        throw AlistApiException(SessionRenewal::kExpiredMessage(), 401);
+    CrashLog::write(kAuthTag(), QStringLiteral("%1 拒绝了令牌：%2").arg(endpoint, messageOf(reply.envelope)));
     co_await renewToken(generation);
     reply = co_await sendOnce(verb, endpoint, body, withToken);
     if (SessionRenewal::isTokenRefusal(reply.envelope))
@@ -195,7 +201,7 @@ QCoro::Task<AlistApi::Reply> AlistApi::loginRequest()
 QCoro::Task<> AlistApi::renewToken(quint64 refusedGeneration)
 {
     if (m_renewal.lost())
-        throw AlistApiException(SessionRenewal::kExpiredMessage, 401);
+        throw AlistApiException(SessionRenewal::kExpiredMessage(), 401);
     if (m_tokenGeneration != refusedGeneration)
         co_return; // renewed since that request went out
     if (m_renewal.running()) {
@@ -210,7 +216,7 @@ QCoro::Task<> AlistApi::renewToken(quint64 refusedGeneration)
         if (reply.ok()) {
             m_token = tokenOf(reply.envelope);
             ++m_tokenGeneration;
-            CrashLog::write(kAuthTag, QStringLiteral("已重新登录"));
+            CrashLog::write(kAuthTag(), QStringLiteral("已重新登录"));
         } else if (SessionRenewal::refusesCredentials(reply.envelope)) {
             refusal = QStringLiteral("重新登录被拒绝：%1").arg(messageOf(reply.envelope));
         } else {
@@ -219,11 +225,11 @@ QCoro::Task<> AlistApi::renewToken(quint64 refusedGeneration)
             throwRefusal(reply.envelope, QStringLiteral("登录失败（HTTP %1）").arg(reply.status), reply.status);
         }
     } catch (const std::exception &error) {
-        CrashLog::write(kAuthTag, QStringLiteral("重新登录失败：%1").arg(errorText(error)));
+        CrashLog::write(kAuthTag(), QStringLiteral("重新登录失败：%1").arg(errorText(error)));
         failure = std::current_exception();
     }
     if (refusal)
-        failure = std::make_exception_ptr(AlistApiException(SessionRenewal::kExpiredMessage, 401));
+        failure = std::make_exception_ptr(AlistApiException(SessionRenewal::kExpiredMessage(), 401));
     m_renewal.finish(failure);
     if (refusal)
         loseSession(*refusal);
@@ -234,7 +240,7 @@ QCoro::Task<> AlistApi::renewToken(quint64 refusedGeneration)
 void AlistApi::loseSession(const QString &why)
 {
     if (m_renewal.markLost()) {
-        CrashLog::write(kAuthTag, why + QStringLiteral("；会话结束"));
+        CrashLog::write(kAuthTag(), why + QStringLiteral("；会话结束"));
         // Nothing of the session's credentials outlives it.
         m_token.reset();
         m_config.password.clear();
@@ -242,7 +248,7 @@ void AlistApi::loseSession(const QString &why)
             QMetaObject::invokeMethod(QCoreApplication::instance(), m_onSessionLost,
                                       Qt::QueuedConnection);
     }
-    throw AlistApiException(SessionRenewal::kExpiredMessage, 401);
+    throw AlistApiException(SessionRenewal::kExpiredMessage(), 401);
 }
 
 QCoro::Task<QJsonValue> AlistApi::call(QString endpoint, QJsonObject body, QString defaultMessage)
@@ -289,7 +295,7 @@ QCoro::Task<> AlistApi::loadFacts()
             facts.alist = numbered && major > 0 && major < 4;
         }
     } catch (const std::exception &error) {
-        CrashLog::write(kAuthTag, QStringLiteral("读取服务器设置失败：%1").arg(errorText(error)));
+        CrashLog::write(kAuthTag(), QStringLiteral("读取服务器设置失败：%1").arg(errorText(error)));
     }
     m_facts = facts;
 }
@@ -708,7 +714,7 @@ QCoro::Task<bool> AlistApi::uploadRenewing(QString localPath, QString remoteDir,
             co_return false;
         if (repeated)
             loseSession(QStringLiteral("上传再次拒绝了新令牌：%1").arg(refusal));
-        CrashLog::write(kAuthTag, QStringLiteral("/api/fs/put 拒绝了令牌：%1").arg(refusal));
+        CrashLog::write(kAuthTag(), QStringLiteral("/api/fs/put 拒绝了令牌：%1").arg(refusal));
         co_await renewToken(generation);
     }
 }

@@ -44,7 +44,7 @@ public:
     static constexpr qint64 kMaxJsonBody = 8 * 1024 * 1024;
     static constexpr int kLinkCacheLimit = 64;
     static constexpr qint64 kWriteChunk = 1024 * 1024;
-    static const QString kStallMessage;
+    static QString kStallMessage();
 
     explicit AlistApi(ServerConfig config);
     ~AlistApi();
@@ -143,7 +143,7 @@ public:
 
     /// Called once, from the event loop, when the server no longer accepts this session: it
     /// refused the renewed login, or a request renewed for already. Every request refused
-    /// since fails with SessionRenewal::kExpiredMessage.
+    /// since fails with SessionRenewal::kExpiredMessage().
     void setSessionLostHandler(std::function<void()> handler) { m_onSessionLost = std::move(handler); }
     /// Where replacing uploads note their temporary files until they are renamed or removed.
     void setReplacementJournal(std::shared_ptr<ReplacementJournal> journal) { m_journal = std::move(journal); }

@@ -440,7 +440,7 @@ std::optional<bool> FileDownload::endedEarly(QNetworkReply *raw, ReplyWatch *wat
 {
     if (watch->expired() == ReplyWatch::Expired::Stall || sink.stalled) {
         sink.part.close();
-        throw AlistApiException(AlistApi::kStallMessage);
+        throw AlistApiException(AlistApi::kStallMessage());
     }
     if (!sink.failure.isEmpty()) {
         sink.part.close();

@@ -2,7 +2,10 @@
 
 #include <QCoroSignal>
 
-const QString SessionRenewal::kExpiredMessage = QStringLiteral("登录已失效，请重新登录");
+QString SessionRenewal::kExpiredMessage()
+{
+    return QStringLiteral("登录已失效，请重新登录");
+}
 
 namespace {
 

@@ -33,7 +33,7 @@ class SessionRenewal final
     Q_DISABLE_COPY_MOVE(SessionRenewal)
 
 public:
-    static const QString kExpiredMessage;
+    static QString kExpiredMessage();
 
     SessionRenewal() = default;
 

@@ -1,9 +1,10 @@
 #include "state/app_state.h"
 
-const QStringList AppState::kQuickFolders{
-    QStringLiteral("/影视库"),      QStringLiteral("/上课课程资源包"), QStringLiteral("/相册"),
-    QStringLiteral("/Windows备份"), QStringLiteral("/Alist"),         QStringLiteral("/mirrors"),
-};
+QStringList AppState::kQuickFolders()
+{
+    return {QStringLiteral("/影视库"),      QStringLiteral("/上课课程资源包"), QStringLiteral("/相册"),
+            QStringLiteral("/Windows备份"), QStringLiteral("/Alist"),         QStringLiteral("/mirrors")};
+}
 
 AppState::AppState(ConfigStore configStore, std::shared_ptr<PreferenceStore> prefs, QObject *parent)
     : QObject(parent)

@@ -41,7 +41,7 @@ public:
     /// Folder listings a search or scan fetches ahead of the one it reads.
     static constexpr int kWalkListingsInFlight = 4;
     static constexpr std::chrono::milliseconds kSearchDebounce{600};
-    static const QStringList kQuickFolders;
+    static QStringList kQuickFolders();
 
     /// `prefs` holds the recycle-bin index; without one, the settings' store is used.
     explicit AppState(ConfigStore configStore = ConfigStore(),
@@ -133,8 +133,8 @@ public:
     QCoro::Task<> unlock(QString folder, QString password, bool remember);
 
     // File operations (state/file_operations.cpp)
-    static const QString kNothingMovedToTrash;
-    static const QString kLoginNotSaved;
+    static QString kNothingMovedToTrash();
+    static QString kLoginNotSaved();
     QCoro::Task<> mkdir(QString name);
     QCoro::Task<> rename(FileItem item, QString newName);
     /// Moves or copies the selection into `targetDir`. Names the target holds are decided by

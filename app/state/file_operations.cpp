@@ -20,7 +20,10 @@
 
 #include <algorithm>
 
-const QString AppState::kNothingMovedToTrash = QStringLiteral("移到回收站失败，文件未被删除");
+QString AppState::kNothingMovedToTrash()
+{
+    return QStringLiteral("移到回收站失败，文件未被删除");
+}
 
 using SelectionPaths::FolderGroup;
 using SelectionPaths::byFolder;
@@ -195,7 +198,7 @@ QCoro::Task<AppState::TrashOutcome> AppState::deleteSelected()
                       .arg(QString::number(moved), QString::number(total - moved));
     } else {
         // The user agreed to a move that can be undone; deleting for good now would break that.
-        m_error = kNothingMovedToTrash;
+        m_error = kNothingMovedToTrash();
     }
     notify();
     co_return outcome;

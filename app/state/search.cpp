@@ -269,7 +269,7 @@ QStringList AppState::categories() const
     for (const StorageEntry &storage : m_storages)
         mounts.append(storage.mountPath);
     QStringList tabs;
-    for (const QString &quick : kQuickFolders) {
+    for (const QString &quick : kQuickFolders()) {
         if (mounts.contains(quick))
             tabs.append(quick);
     }

@@ -16,7 +16,10 @@
 
 #include <algorithm>
 
-const QString AppState::kLoginNotSaved = QStringLiteral("已登录，但登录信息未能保存：");
+QString AppState::kLoginNotSaved()
+{
+    return QStringLiteral("已登录，但登录信息未能保存：");
+}
 
 namespace {
 
@@ -105,7 +108,7 @@ QCoro::Task<> AppState::login(ServerConfig config, bool rememberPassword)
                 next.password.clear();
             co_await m_configStore.save(next);
         } catch (const std::exception &error) {
-            saveFailure = kLoginNotSaved + errorText(error);
+            saveFailure = kLoginNotSaved() + errorText(error);
             CrashLog::error(QStringLiteral("APP"), *saveFailure);
         }
         if (!self)
@@ -188,7 +191,7 @@ QCoro::Task<> AppState::expireSession(const AlistApi *api)
     endSession();
     m_expiredLogin = kept;
     forgetSignedIn();
-    m_error = SessionRenewal::kExpiredMessage;
+    m_error = SessionRenewal::kExpiredMessage();
     const QPointer<AppState> self(this);
     bool saved = false;
     try {

@@ -6,11 +6,30 @@
 
 namespace {
 
-const QString kWindowSize = QStringLiteral("mem.windowSize");
-const QString kLastPath = QStringLiteral("mem.lastPath");
-const QString kViewMode = QStringLiteral("mem.viewMode");
-const QString kRecentPaths = QStringLiteral("mem.recentPaths");
-const QString kRecentTargets = QStringLiteral("mem.recentTargets");
+QString kWindowSize()
+{
+    return QStringLiteral("mem.windowSize");
+}
+
+QString kLastPath()
+{
+    return QStringLiteral("mem.lastPath");
+}
+
+QString kViewMode()
+{
+    return QStringLiteral("mem.viewMode");
+}
+
+QString kRecentPaths()
+{
+    return QStringLiteral("mem.recentPaths");
+}
+
+QString kRecentTargets()
+{
+    return QStringLiteral("mem.recentTargets");
+}
 
 std::shared_ptr<PreferenceStore> &processStore()
 {
@@ -37,7 +56,7 @@ std::optional<QJsonDocument> parseStored(const QString &key)
 
 std::optional<QSize> WindowMemory::windowSize()
 {
-    const auto document = parseStored(kWindowSize);
+    const auto document = parseStored(kWindowSize());
     if (!document || !document->isObject())
         return std::nullopt;
     const QJsonObject object = document->object();
@@ -53,18 +72,18 @@ std::optional<QSize> WindowMemory::windowSize()
 QString WindowMemory::lastPath()
 {
     PreferenceStore *prefs = WindowMemoryStore::store();
-    return prefs ? prefs->text(kLastPath).value_or(QStringLiteral("/")) : QStringLiteral("/");
+    return prefs ? prefs->text(kLastPath()).value_or(QStringLiteral("/")) : QStringLiteral("/");
 }
 
 std::optional<QString> WindowMemory::viewMode()
 {
     PreferenceStore *prefs = WindowMemoryStore::store();
-    return prefs ? prefs->text(kViewMode) : std::nullopt;
+    return prefs ? prefs->text(kViewMode()) : std::nullopt;
 }
 
 QStringList WindowMemory::recentPaths()
 {
-    const auto document = parseStored(kRecentPaths);
+    const auto document = parseStored(kRecentPaths());
     if (!document || !document->isArray())
         return {};
     QStringList paths;
@@ -78,7 +97,7 @@ QStringList WindowMemory::recentPaths()
 
 QStringList WindowMemory::recentTargets(const QString &account)
 {
-    const auto document = parseStored(kRecentTargets);
+    const auto document = parseStored(kRecentTargets());
     if (!document || !document->isObject())
         return {};
     QStringList paths;
@@ -115,7 +134,7 @@ QCoro::Task<> WindowMemoryStore::savePath(QString path)
     PreferenceStore *prefs = store();
     if (!prefs)
         co_return;
-    prefs->setText(kLastPath, path);
+    prefs->setText(kLastPath(), path);
     if (path == u"/")
         co_return;
     QStringList recent = WindowMemory::recentPaths();
@@ -123,14 +142,14 @@ QCoro::Task<> WindowMemoryStore::savePath(QString path)
     recent.prepend(path);
     while (recent.size() > kMaxRecentPaths)
         recent.removeLast();
-    prefs->setText(kRecentPaths, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(recent))
+    prefs->setText(kRecentPaths(), QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(recent))
                                                        .toJson(QJsonDocument::Compact)));
 }
 
 QCoro::Task<> WindowMemoryStore::saveViewMode(QString mode)
 {
     if (PreferenceStore *prefs = store())
-        prefs->setText(kViewMode, mode);
+        prefs->setText(kViewMode(), mode);
     co_return;
 }
 
@@ -144,9 +163,9 @@ void WindowMemoryStore::saveTarget(const QString &account, const QString &path)
     recent.prepend(path);
     while (recent.size() > kMaxRecentTargets)
         recent.removeLast();
-    const auto document = parseStored(kRecentTargets);
+    const auto document = parseStored(kRecentTargets());
     QJsonObject accounts = document && document->isObject() ? document->object() : QJsonObject();
     accounts.insert(account, QJsonArray::fromStringList(recent));
-    prefs->setText(kRecentTargets,
+    prefs->setText(kRecentTargets(),
                    QString::fromUtf8(QJsonDocument(accounts).toJson(QJsonDocument::Compact)));
 }

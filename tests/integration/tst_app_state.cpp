@@ -192,9 +192,9 @@ private slots:
         QVERIFY(state.transferManager());
         QVERIFY(state.trashService());
         QCOMPARE(names(state.items()), QStringList{"a.txt"});
-        QVERIFY2(state.error().value_or(QString()).startsWith(AppState::kLoginNotSaved),
+        QVERIFY2(state.error().value_or(QString()).startsWith(AppState::kLoginNotSaved()),
                  qPrintable(state.error().value_or(QString())));
-        QVERIFY(state.error()->size() > AppState::kLoginNotSaved.size());
+        QVERIFY(state.error()->size() > AppState::kLoginNotSaved().size());
     }
 
     void logoutEndsTheSession()

@@ -255,7 +255,7 @@ private slots:
         select(state, {"c.txt"});
         QVERIFY(QFile::remove(s->fixture.local(QStringLiteral("/home/ann/docs/c.txt"))));
         QCoro::waitFor(state.deleteSelected());
-        QCOMPARE(state.error(), AppState::kNothingMovedToTrash);
+        QCOMPARE(state.error(), AppState::kNothingMovedToTrash());
         QCOMPARE(trash.list().size(), 0);
         QCOMPARE(QDir(s->fixture.local(QStringLiteral("/home/ann/.qov-trash"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList{});
@@ -477,7 +477,7 @@ private slots:
         s->fixture.server.addFault(Fault::jsonError(500, QStringLiteral("failed move")).on(QString(), QStringLiteral("^/api/fs/move$")).times(1));
         select(state, {"a.txt"});
         QCoro::waitFor(state.deleteSelected());
-        QCOMPARE(state.error(), AppState::kNothingMovedToTrash);
+        QCOMPARE(state.error(), AppState::kNothingMovedToTrash());
         QCOMPARE(state.selected(), QStringList{"a.txt"});
         QVERIFY(QFile::exists(s->fixture.local(QStringLiteral("/home/ann/a.txt"))));
 

@@ -377,7 +377,7 @@ private slots:
         const auto error = waitForFailure(admin->downloadFile(QStringLiteral("/files/big.bin"), m_downloads,
                                                               QStringLiteral("big.bin"), {}, &token));
         if (stall)
-            QVERIFY(failsWith<AlistApiException>(error, AlistApi::kStallMessage));
+            QVERIFY(failsWith<AlistApiException>(error, AlistApi::kStallMessage()));
         else
             QVERIFY(failsWith<TransportError>(error));
         const QByteArray prefix = readLocal(m_downloads + "/big.bin.qovpart");

@@ -520,7 +520,7 @@ private slots:
                               .times(1));
         onNextDialog([](QovDialog *dialog) { click(dialog, QStringLiteral("移到回收站")); });
         choose(screen, QStringLiteral("a.txt"), QStringLiteral("delete"));
-        QTRY_COMPARE(screen.state->error().value_or(QString()), AppState::kNothingMovedToTrash);
+        QTRY_COMPARE(screen.state->error().value_or(QString()), AppState::kNothingMovedToTrash());
         QTest::qWait(300);
         QVERIFY(!feedback(screen.page.get()).contains(QStringLiteral("回收站")));
         QVERIFY(QFileInfo::exists(local(folder.mid(1) + QStringLiteral("/a.txt"))));

@@ -76,7 +76,7 @@ private slots:
         config.password = QStringLiteral("ann123");
         QCoro::waitFor(ConfigStore(home + QStringLiteral("/.qov_client_config.json")).save(config));
         PreferenceStore prefs;
-        prefs.setBoolean(OnboardingPage::kDoneKey, true);
+        prefs.setBoolean(OnboardingPage::kDoneKey(), true);
         prefs.sync();
 
         QProcessEnvironment env = environment(appData);

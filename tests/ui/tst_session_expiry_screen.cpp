@@ -35,7 +35,7 @@ private slots:
         server.addUser(makeUser(QStringLiteral("bob"), QStringLiteral("bob123"), QStringLiteral("/"), true));
         QVERIFY(server.start());
         auto prefs = std::make_shared<PreferenceStore>(m_home.filePath(QStringLiteral("prefs.ini")));
-        prefs->setBoolean(OnboardingPage::kDoneKey, true);
+        prefs->setBoolean(OnboardingPage::kDoneKey(), true);
         QCoro::waitFor(WindowMemoryStore::init(prefs));
         AppState state(ConfigStore(m_home.filePath(QStringLiteral("config.json"))), prefs);
         RootView root(prefs, QovTheme::light(), [&state]() -> AppState & { return state; });
@@ -73,7 +73,7 @@ private slots:
         const QString down = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
         closed.close();
         auto prefs = std::make_shared<PreferenceStore>(m_home.filePath(QStringLiteral("prefs2.ini")));
-        prefs->setBoolean(OnboardingPage::kDoneKey, true);
+        prefs->setBoolean(OnboardingPage::kDoneKey(), true);
         QCoro::waitFor(WindowMemoryStore::init(prefs));
         ConfigStore store(m_home.filePath(QStringLiteral("config2.json")));
         QCoro::waitFor(store.save(ServerConfig{down, QStringLiteral("carol"), QStringLiteral("carol123")}));

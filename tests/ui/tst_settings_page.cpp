@@ -145,7 +145,7 @@ private slots:
         QTest::mouseClick(page.switchFor(QStringLiteral("autoStart")), Qt::LeftButton);
         qputenv("XDG_CONFIG_HOME", before);
         QCOMPARE(snacks.count(), 1);
-        QCOMPARE(snacks.first().first().toString(), SettingsPage::kAutoStartFailed);
+        QCOMPARE(snacks.first().first().toString(), SettingsPage::kAutoStartFailed());
         QVERIFY(!page.switchFor(QStringLiteral("autoStart"))->isChecked());
         QVERIFY(!m_settings->autoStart());
     }

@@ -57,7 +57,7 @@ private slots:
             QTest::mouseClick(*skip, Qt::LeftButton);
             QTRY_VERIFY(qobject_cast<LoginPage *>(root.currentPage()));
         }
-        QCOMPARE(prefs->boolean(OnboardingPage::kDoneKey), true);
+        QCOMPARE(prefs->boolean(OnboardingPage::kDoneKey()), true);
 
         RootView again(prefs, QovTheme::light(), [&state]() -> AppState & { return state; });
         again.show();
@@ -79,7 +79,7 @@ private slots:
         QFETCH(bool, onboardingDone);
         auto prefs = std::make_shared<PreferenceStore>(
             m_home.filePath(QStringLiteral("first-show-%1.ini").arg(QTest::currentDataTag())));
-        prefs->setBoolean(OnboardingPage::kDoneKey, onboardingDone);
+        prefs->setBoolean(OnboardingPage::kDoneKey(), onboardingDone);
         QCoro::waitFor(WindowMemoryStore::init(prefs));
         AppState state(ConfigStore(m_home.filePath(QStringLiteral("none.json"))), prefs);
         RootView root(prefs, QovTheme::light(), [&state]() -> AppState & { return state; });
@@ -124,8 +124,8 @@ private slots:
         AppState state(ConfigStore(m_home.filePath(QStringLiteral("login.json"))), prefs);
         LoginPage login(state, QovTheme::light());
         login.show();
-        QCOMPARE(login.serverField()->text(), LoginPage::kDefaultServer);
-        QCOMPARE(login.userField()->text(), LoginPage::kDefaultUser);
+        QCOMPARE(login.serverField()->text(), LoginPage::kDefaultServer());
+        QCOMPARE(login.userField()->text(), LoginPage::kDefaultUser());
         QCOMPARE(login.passwordField()->echoMode(), QLineEdit::Password);
 
         m_server.addFault(Fault::latency(600).on(QString(), QStringLiteral("^/api/auth/login$")).times(1));

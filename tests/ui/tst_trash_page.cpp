@@ -141,8 +141,8 @@ private slots:
         // Newest batch first.
         QCOMPARE(s.names().first(), QStringLiteral("old"));
         QCOMPARE(s.names().size(), 3);
-        QCOMPARE(s.page->infoLabel()->text(), QStringLiteral("3 个条目 · 占用 6 B") + TrashPage::kWarning);
-        QVERIFY(TrashPage::kWarning.startsWith(QChar(0x3000)));
+        QCOMPARE(s.page->infoLabel()->text(), QStringLiteral("3 个条目 · 占用 6 B") + TrashPage::kWarning());
+        QVERIFY(TrashPage::kWarning().startsWith(QChar(0x3000)));
         QVERIFY(s.page->emptyButton()->isVisible());
         QVERIFY(!s.page->showsEmptyState());
         const QDateTime now = QDateTime::currentDateTime();
@@ -165,7 +165,7 @@ private slots:
         s.page->reload();
         QVERIFY(s.page->showsEmptyState());
         QVERIFY(!s.page->emptyButton()->isVisible());
-        QCOMPARE(s.page->infoLabel()->text(), QStringLiteral("0 个条目 · 占用 0 B") + TrashPage::kWarning);
+        QCOMPARE(s.page->infoLabel()->text(), QStringLiteral("0 个条目 · 占用 0 B") + TrashPage::kWarning());
     }
 
     void restoreWithoutAsking()

@@ -189,7 +189,7 @@ QString TopBar::userLetter(const AppState &state)
 {
     QString name = state.config() ? state.config()->username : QString();
     if (name.isEmpty())
-        name = LoginPage::kDefaultUser;
+        name = LoginPage::kDefaultUser();
     return name.left(1).toUpper();
 }
 
@@ -495,7 +495,10 @@ void ErrorBar::sync()
 
 // ---- status bar
 
-const QString StatusBar::kPublisher = QStringLiteral("Nuvra网盘 " QOV_VERSION " · 自建 AList 客户端");
+QString StatusBar::kPublisher()
+{
+    return QStringLiteral("Nuvra网盘 " QOV_VERSION " · 自建 AList 客户端");
+}
 
 StatusBar::StatusBar(AppState &state, const QovTheme &theme, QWidget *parent)
     : HomeBar(30, ViewColors::of(theme).bar, ViewColors::of(theme).rule, Rule::Above, parent)
@@ -506,7 +509,7 @@ StatusBar::StatusBar(AppState &state, const QovTheme &theme, QWidget *parent)
     m_searchIcon = iconLabel(QStringLiteral("search"), colors.primary, 14, this);
     m_left = new QLabel(this);
     m_total = new QLabel(this);
-    m_publisher = new QLabel(kPublisher, this);
+    m_publisher = new QLabel(kPublisher(), this);
     const QString small = QStringLiteral("font-size: 12px; color: %1;");
     m_left->setStyleSheet(small.arg(colors.muted.name()));
     m_total->setStyleSheet(small.arg(colors.muted.name()));

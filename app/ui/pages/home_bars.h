@@ -157,7 +157,7 @@ class StatusBar final : public HomeBar
     Q_OBJECT
 
 public:
-    static const QString kPublisher;
+    static QString kPublisher();
 
     StatusBar(AppState &state, const QovTheme &theme, QWidget *parent = nullptr);
     void sync();

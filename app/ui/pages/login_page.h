@@ -24,8 +24,8 @@ class LoginPage final : public QWidget
     Q_OBJECT
 
 public:
-    static const QString kDefaultServer;
-    static const QString kDefaultUser;
+    static QString kDefaultServer();
+    static QString kDefaultUser();
 
     LoginPage(AppState &state, const QovTheme &theme, QWidget *parent = nullptr);
 

@@ -12,7 +12,10 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-const QString OnboardingPage::kDoneKey = QStringLiteral("onboarding.done");
+QString OnboardingPage::kDoneKey()
+{
+    return QStringLiteral("onboarding.done");
+}
 
 namespace {
 
@@ -121,7 +124,7 @@ private:
 
 bool shouldShowOnboarding(const PreferenceStore *prefs)
 {
-    return !prefs || !prefs->boolean(OnboardingPage::kDoneKey).value_or(false);
+    return !prefs || !prefs->boolean(OnboardingPage::kDoneKey()).value_or(false);
 }
 
 OnboardingPage::OnboardingPage(std::shared_ptr<PreferenceStore> prefs, const QovTheme &theme,
@@ -231,7 +234,7 @@ void OnboardingPage::goToPage(int page, bool animated)
 void OnboardingPage::finish()
 {
     if (m_prefs) {
-        m_prefs->setBoolean(kDoneKey, true);
+        m_prefs->setBoolean(kDoneKey(), true);
         m_prefs->sync();
     }
     if (m_onDone)

@@ -19,7 +19,7 @@ class OnboardingPage final : public QWidget
 
 public:
     static constexpr int kPages = 4;
-    static const QString kDoneKey;
+    static QString kDoneKey();
 
     OnboardingPage(std::shared_ptr<PreferenceStore> prefs, const QovTheme &theme,
                    std::function<void()> onDone, QWidget *parent = nullptr);

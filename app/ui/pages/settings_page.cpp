@@ -23,11 +23,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-const QString SettingsPage::kAutoStartFailed = QStringLiteral("无法设置开机自动启动");
+QString SettingsPage::kAutoStartFailed()
+{
+    return QStringLiteral("无法设置开机自动启动");
+}
 
 namespace {
 
-const QString kPlaceholderLetter = QStringLiteral("N");
+QString kPlaceholderLetter()
+{
+    return QStringLiteral("N");
+}
 
 } // namespace
 
@@ -314,7 +320,7 @@ void SettingsPage::sync()
 {
     const auto &config = m_state.config();
     const QString user = config ? config->username : QString();
-    m_avatar->setText(user.isEmpty() ? kPlaceholderLetter : user.left(1).toUpper());
+    m_avatar->setText(user.isEmpty() ? kPlaceholderLetter() : user.left(1).toUpper());
     m_accountTitle->setText(config ? user : QStringLiteral("未登录"));
     m_accountSubtitle->setText(config ? config->baseUrl : QString());
     m_accountSubtitle->setVisible(config.has_value());
@@ -405,7 +411,7 @@ void SettingsPage::setSwitch(const QString &key, bool on)
         const bool written = AutoStart::setEnabled(on, autoStartProgram);
         m_settings.setAutoStart(written ? on : AutoStart::isEnabled());
         if (!written)
-            emit showSnack(kAutoStartFailed, QColor(QovTheme::kDanger), PageParts::kSnackMs);
+            emit showSnack(kAutoStartFailed(), QColor(QovTheme::kDanger), PageParts::kSnackMs);
     }
     sync();
 }

@@ -25,7 +25,7 @@ class SettingsPage final : public QWidget
     Q_OBJECT
 
 public:
-    static const QString kAutoStartFailed;
+    static QString kAutoStartFailed();
 
     SettingsPage(AppState &state, SettingsStore &settings, const QovTheme &theme, QWidget *parent = nullptr);
 

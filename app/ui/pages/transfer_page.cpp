@@ -23,16 +23,28 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-const std::array<QString, 4> TransferPage::kEmptyTexts = {
-    QStringLiteral("暂无传输任务"), QStringLiteral("还没有上传任务"), QStringLiteral("还没有下载任务"),
-    QStringLiteral("还没有已完成的任务")};
+QString TransferPage::emptyText(int filter)
+{
+    switch (filter) {
+    case Uploads: return QStringLiteral("还没有上传任务");
+    case Downloads: return QStringLiteral("还没有下载任务");
+    case Finished: return QStringLiteral("还没有已完成的任务");
+    default: return QStringLiteral("暂无传输任务");
+    }
+}
 
 namespace {
 
-const QStringList kChipNames = {QStringLiteral("全部"), QStringLiteral("上传"), QStringLiteral("下载"),
-                                QStringLiteral("已完成")};
-const QStringList kBulkNames = {QStringLiteral("全部暂停"), QStringLiteral("全部继续"), QStringLiteral("重试失败"),
-                                QStringLiteral("清除完成"), QStringLiteral("清空")};
+QStringList kChipNames()
+{
+    return {QStringLiteral("全部"), QStringLiteral("上传"), QStringLiteral("下载"), QStringLiteral("已完成")};
+}
+
+QStringList kBulkNames()
+{
+    return {QStringLiteral("全部暂停"), QStringLiteral("全部继续"), QStringLiteral("重试失败"),
+            QStringLiteral("清除完成"), QStringLiteral("清空")};
+}
 
 TransferListModel::Rows rowsFor(int filter)
 {
@@ -103,7 +115,7 @@ TransferPage::TransferPage(AppState &state, TransferManager *manager, SettingsSt
     symbol->setPixmap(Icons::pixmap(QStringLiteral("cloud_upload"), theme.mutedText, 64));
     symbol->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(symbol);
-    m_emptyText = PageParts::label(kEmptyTexts[0], 15, empty, {}, 500);
+    m_emptyText = PageParts::label(emptyText(All), 15, empty, {}, 500);
     m_emptyText->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(m_emptyText);
     auto *hint = PageParts::label(QStringLiteral("在文件列表里右键「上传 / 下载」，或直接把文件拖进窗口"), 13, empty,
@@ -197,8 +209,8 @@ void TransferPage::buildBottomBar(QWidget *surface)
     m_count = PageParts::label(QString(), 13, m_bottomBar, QStringLiteral("muted"));
     row->addWidget(m_count);
     row->addStretch(1);
-    for (int i = 0; i < kBulkNames.size(); ++i) {
-        auto *button = new QPushButton(kBulkNames.at(i), m_bottomBar);
+    for (int i = 0; i < kBulkNames().size(); ++i) {
+        auto *button = new QPushButton(kBulkNames().at(i), m_bottomBar);
         button->setProperty("role", QStringLiteral("bar"));
         button->setProperty("danger", i >= 3);
         button->setCursor(Qt::PointingHandCursor);
@@ -226,7 +238,7 @@ QAbstractItemView *TransferPage::list() const
 
 QPushButton *TransferPage::bulkButton(const QString &text) const
 {
-    const int i = int(kBulkNames.indexOf(text));
+    const int i = int(kBulkNames().indexOf(text));
     return i < 0 ? nullptr : m_bulk.at(i);
 }
 
@@ -270,7 +282,7 @@ void TransferPage::sync()
     syncStats();
     const bool empty = m_model->rowCount() == 0;
     m_body->setCurrentIndex(empty ? 1 : 0);
-    m_emptyText->setText(kEmptyTexts[m_filter]);
+    m_emptyText->setText(emptyText(m_filter));
     syncBottomBar();
 }
 
@@ -308,7 +320,7 @@ void TransferPage::syncStats()
     }
     const int counts[4] = {all, uploads, downloads, finished};
     for (int i = 0; i < 4; ++i) {
-        m_chips->button(i)->setText(QStringLiteral("%1 %2").arg(kChipNames.at(i)).arg(counts[i]));
+        m_chips->button(i)->setText(QStringLiteral("%1 %2").arg(kChipNames().at(i)).arg(counts[i]));
         m_chips->button(i)->setChecked(i == m_filter);
     }
 }

@@ -32,7 +32,8 @@ class TransferPage final : public QWidget
 
 public:
     enum Filter { All, Uploads, Downloads, Finished };
-    static const std::array<QString, 4> kEmptyTexts;
+    /// What the list says when the filter's rows are empty.
+    static QString emptyText(int filter);
 
     /// `settings` stores the concurrency chosen here; may be null.
     TransferPage(AppState &state, TransferManager *manager, SettingsStore *settings, const QovTheme &theme,

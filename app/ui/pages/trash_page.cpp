@@ -20,7 +20,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-const QString TrashPage::kWarning = QStringLiteral("\u3000回收站内容仍占用网盘空间，清空后不可恢复");
+QString TrashPage::kWarning()
+{
+    return QStringLiteral("\u3000回收站内容仍占用网盘空间，清空后不可恢复");
+}
 
 namespace {
 
@@ -122,7 +125,7 @@ void TrashPage::reload()
 {
     m_model->setEntries(m_service ? m_service->list() : QList<TrashEntry>());
     const TrashStats stats = m_service ? m_service->stats() : TrashStats{};
-    m_info->setText(QStringLiteral("%1 个条目 · 占用 ").arg(stats.count) + formatSize(stats.totalSize) + kWarning);
+    m_info->setText(QStringLiteral("%1 个条目 · 占用 ").arg(stats.count) + formatSize(stats.totalSize) + kWarning());
     m_body->setCurrentIndex(m_model->rowCount() == 0 ? 1 : 0);
     m_empty->setVisible(m_model->rowCount() > 0);
     setBusy(m_busy);

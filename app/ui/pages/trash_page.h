@@ -27,7 +27,7 @@ class TrashPage final : public QWidget
     Q_OBJECT
 
 public:
-    static const QString kWarning;
+    static QString kWarning();
 
     /// `onChanged` runs after every restore, purge or empty (the home page refreshes its listing).
     TrashPage(AppState &state, TrashService *service, const QovTheme &theme, std::function<void()> onChanged,

@@ -12,8 +12,15 @@
 
 namespace {
 
-const QString kRestoreText = QStringLiteral("还原");
-const QString kPurgeText = QStringLiteral("彻底删除");
+QString kRestoreText()
+{
+    return QStringLiteral("还原");
+}
+
+QString kPurgeText()
+{
+    return QStringLiteral("彻底删除");
+}
 
 // The row's entry through its role, so a proxy model may sit in between.
 const TrashEntry *entryOf(const QModelIndex &index)
@@ -119,7 +126,7 @@ void TrashRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->drawPixmap(restore.left() + 8, restore.top() + 7, m_icons.get(QStringLiteral("restore"), blue, 18));
     painter->setFont(pixelFont(base, 13, QFont::Medium));
     painter->setPen(blue);
-    painter->drawText(restore.adjusted(30, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, kRestoreText);
+    painter->drawText(restore.adjusted(30, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, kRestoreText());
     RowButtons::paint(painter, purge, m_icons.get(QStringLiteral("delete_forever"), m_busy ? disabled : m_theme.mutedText, 20));
 
     painter->setPen(QPen(m_theme.border, 1));
@@ -151,7 +158,7 @@ bool TrashRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, con
     if (event->type() == QEvent::ToolTip) {
         const QRect purge = buttonRect(Button::Purge, option.rect);
         if (purge.contains(event->pos())) {
-            QToolTip::showText(event->globalPos(), kPurgeText, view, purge);
+            QToolTip::showText(event->globalPos(), kPurgeText(), view, purge);
             return true;
         }
         QToolTip::hideText();

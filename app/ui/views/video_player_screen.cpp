@@ -33,7 +33,10 @@
 
 #include <algorithm>
 
-const QList<double> VideoPlayerScreen::kSpeeds {0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
+QList<double> VideoPlayerScreen::kSpeeds()
+{
+    return {0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
+}
 
 namespace {
 
@@ -259,7 +262,7 @@ QWidget *VideoPlayerScreen::buildPlayerView()
 
     auto *menu = new QMenu(m_controls->speed);
     auto *group = new QActionGroup(menu);
-    for (double speed : kSpeeds) {
+    for (double speed : kSpeeds()) {
         QAction *action = menu->addAction(VideoTexts::speedLabel(speed));
         action->setCheckable(true);
         action->setData(speed);

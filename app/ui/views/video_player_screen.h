@@ -33,7 +33,7 @@ public:
     static constexpr std::chrono::milliseconds kStartTimeout {25000};
     static constexpr std::chrono::milliseconds kHideDelay {3000};
     static constexpr int kAutomaticRetries = 2;
-    static const QList<double> kSpeeds;
+    static QList<double> kSpeeds();
 
     /// `api` may be absent (nobody logged in); it must outlive the screen.
     VideoPlayerScreen(QString path, QString name, qint64 size, AlistApi *api, const QovTheme &theme,
