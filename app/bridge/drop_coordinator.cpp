@@ -9,10 +9,7 @@
 
 namespace {
 
-QString kTag()
-{
-    return QStringLiteral("DROP");
-}
+constexpr char kTag[] = "DROP";
 
 } // namespace
 
@@ -34,7 +31,7 @@ void DropCoordinator::start()
     if (m_started)
         return;
     m_started = true;
-    CrashLog::write(kTag(), QStringLiteral("启动拖放监听"));
+    CrashLog::write(kTag, QStringLiteral("启动拖放监听"));
     try {
         NativeDrop &drop = NativeDrop::instance();
         connect(&drop, &NativeDrop::dropped, this, [this](const QStringList &paths) {
@@ -42,7 +39,7 @@ void DropCoordinator::start()
         }, Qt::QueuedConnection);
         drop.startPolling();
     } catch (const std::exception &error) {
-        CrashLog::write(kTag(), QStringLiteral("启动失败: ") + errorText(error));
+        CrashLog::write(kTag, QStringLiteral("启动失败: ") + errorText(error));
     }
 }
 
@@ -54,7 +51,7 @@ void DropCoordinator::handle(const QStringList &paths, std::optional<QPoint> at)
     for (const QString &path : paths.mid(0, 3))
         names << shortName(path);
     // One pass: a "%1" inside a file name stays as it is.
-    CrashLog::write(kTag(), QStringLiteral("拖入 %1 项: %2%3")
+    CrashLog::write(kTag, QStringLiteral("拖入 %1 项: %2%3")
                               .arg(QString::number(paths.size()), names.join(QStringLiteral(", ")),
                                    paths.size() > 3 ? QStringLiteral(" ...") : QString()));
     QStringList kept;
@@ -67,7 +64,7 @@ void DropCoordinator::handle(const QStringList &paths, std::optional<QPoint> at)
             ++skipped;
     }
     if (skipped > 0)
-        CrashLog::write(kTag(), QStringLiteral("跳过 %1 个不可用项").arg(skipped));
+        CrashLog::write(kTag, QStringLiteral("跳过 %1 个不可用项").arg(skipped));
     if (m_onDrop)
         m_onDrop(kept, at);
 }

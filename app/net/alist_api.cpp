@@ -76,10 +76,7 @@ bool roleIsAdmin(const QJsonValue &role)
     return false;
 }
 
-QString kAuthTag()
-{
-    return QStringLiteral("AUTH");
-}
+constexpr char kAuthTag[] = "AUTH";
 
 QString tokenOf(const QJsonObject &loginEnvelope)
 {
@@ -183,7 +180,7 @@ QCoro::Task<AlistApi::Reply> AlistApi::send(QByteArray verb, QString endpoint, Q
         co_return reply;
     if (m_renewal.lost())
         throw AlistApiException(SessionRenewal::kExpiredMessage(), 401);
-    CrashLog::write(kAuthTag(), QStringLiteral("%1 拒绝了令牌：%2").arg(endpoint, messageOf(reply.envelope)));
+    CrashLog::write(kAuthTag, QStringLiteral("%1 拒绝了令牌：%2").arg(endpoint, messageOf(reply.envelope)));
     co_await renewToken(generation);
     reply = co_await sendOnce(verb, endpoint, body, withToken);
     if (SessionRenewal::isTokenRefusal(reply.envelope))
@@ -216,7 +213,7 @@ QCoro::Task<> AlistApi::renewToken(quint64 refusedGeneration)
         if (reply.ok()) {
             m_token = tokenOf(reply.envelope);
             ++m_tokenGeneration;
-            CrashLog::write(kAuthTag(), QStringLiteral("已重新登录"));
+            CrashLog::write(kAuthTag, QStringLiteral("已重新登录"));
         } else if (SessionRenewal::refusesCredentials(reply.envelope)) {
             refusal = QStringLiteral("重新登录被拒绝：%1").arg(messageOf(reply.envelope));
         } else {
@@ -225,7 +222,7 @@ QCoro::Task<> AlistApi::renewToken(quint64 refusedGeneration)
             throwRefusal(reply.envelope, QStringLiteral("登录失败（HTTP %1）").arg(reply.status), reply.status);
         }
     } catch (const std::exception &error) {
-        CrashLog::write(kAuthTag(), QStringLiteral("重新登录失败：%1").arg(errorText(error)));
+        CrashLog::write(kAuthTag, QStringLiteral("重新登录失败：%1").arg(errorText(error)));
         failure = std::current_exception();
     }
     if (refusal)
@@ -240,7 +237,7 @@ QCoro::Task<> AlistApi::renewToken(quint64 refusedGeneration)
 void AlistApi::loseSession(const QString &why)
 {
     if (m_renewal.markLost()) {
-        CrashLog::write(kAuthTag(), why + QStringLiteral("；会话结束"));
+        CrashLog::write(kAuthTag, why + QStringLiteral("；会话结束"));
         // Nothing of the session's credentials outlives it.
         m_token.reset();
         m_config.password.clear();
@@ -295,7 +292,7 @@ QCoro::Task<> AlistApi::loadFacts()
             facts.alist = numbered && major > 0 && major < 4;
         }
     } catch (const std::exception &error) {
-        CrashLog::write(kAuthTag(), QStringLiteral("读取服务器设置失败：%1").arg(errorText(error)));
+        CrashLog::write(kAuthTag, QStringLiteral("读取服务器设置失败：%1").arg(errorText(error)));
     }
     m_facts = facts;
 }
@@ -714,7 +711,7 @@ QCoro::Task<bool> AlistApi::uploadRenewing(QString localPath, QString remoteDir,
             co_return false;
         if (repeated)
             loseSession(QStringLiteral("上传再次拒绝了新令牌：%1").arg(refusal));
-        CrashLog::write(kAuthTag(), QStringLiteral("/api/fs/put 拒绝了令牌：%1").arg(refusal));
+        CrashLog::write(kAuthTag, QStringLiteral("/api/fs/put 拒绝了令牌：%1").arg(refusal));
         co_await renewToken(generation);
     }
 }

@@ -22,10 +22,7 @@ QString kUploadStallMessage()
     return QStringLiteral("上传停滞超过 90 秒，已中断");
 }
 
-QString kUploadTag()
-{
-    return QStringLiteral("UPTRACE");
-}
+constexpr char kUploadTag[] = "UPTRACE";
 
 /// A file that reports how far the request body has been taken each time a chunk is. A body
 /// sent again (a kept connection found closed) starts over from where it is sought back to.
@@ -83,7 +80,7 @@ QCoro::Task<HttpResult> putDirect(HttpClient *client, QUrl url, FilePut::Headers
     if (put->expired() == ReplyWatch::Expired::Stall && !bodyOut)
         throw AlistApiException(kUploadStallMessage());
     if (!bodyOut)
-        CrashLog::write(kUploadTag(), QStringLiteral("7 写请求体异常: TransportError"));
+        CrashLog::write(kUploadTag, QStringLiteral("7 写请求体异常: TransportError"));
     throw TransportError(put->errorWords(), put->errorString());
 }
 
@@ -118,13 +115,13 @@ FilePut::Headers FileUpload::headers(const QString &target) const
 QCoro::Task<bool> FileUpload::run()
 {
     const QString &localPath = m_request.localPath;
-    CrashLog::write(kUploadTag(), QStringLiteral("1 开始 localPath=") + localPath);
+    CrashLog::write(kUploadTag, QStringLiteral("1 开始 localPath=") + localPath);
     if (!QFileInfo(localPath).isFile())
         throw AlistApiException(QStringLiteral("文件不存在：") + localPath);
     const qint64 total = QFileInfo(localPath).size();
     const QString &remoteDir = m_request.remoteDir;
     const QString target = RemotePaths::child(remoteDir.isEmpty() ? QStringLiteral("/") : remoteDir, m_request.name);
-    CrashLog::write(kUploadTag(), QStringLiteral("2 路径就绪 total=%1").arg(total));
+    CrashLog::write(kUploadTag, QStringLiteral("2 路径就绪 total=%1").arg(total));
 
     TransferClient client(m_request.cancelToken, m_api.transferLimits.connect);
     client->setCertificatePin(m_api.config().certificateSha256);
@@ -132,20 +129,20 @@ QCoro::Task<bool> FileUpload::run()
     auto bodyLogged = std::make_shared<bool>(false);
     const auto finish = [&client] {
         client.closeOwn();
-        CrashLog::write(kUploadTag(), QStringLiteral("10 结束"));
+        CrashLog::write(kUploadTag, QStringLiteral("10 结束"));
     };
     const QUrl url(m_api.config().baseUrl + QStringLiteral("/api/fs/put"));
     if (m_request.cancelToken && m_request.cancelToken->closed()) {
-        CrashLog::write(kUploadTag(), QStringLiteral("6.1 token 已关闭，提前退出"));
+        CrashLog::write(kUploadTag, QStringLiteral("6.1 token 已关闭，提前退出"));
         finish();
         co_return false;
     }
-    CrashLog::write(kUploadTag(), QStringLiteral("6 即将写请求体"));
+    CrashLog::write(kUploadTag, QStringLiteral("6 即将写请求体"));
 
     const auto logBodyDone = [sent, bodyLogged] {
         if (!*bodyLogged) {
             *bodyLogged = true;
-            CrashLog::write(kUploadTag(), QStringLiteral("7 写请求体完成 sent=%1").arg(*sent));
+            CrashLog::write(kUploadTag, QStringLiteral("7 写请求体完成 sent=%1").arg(*sent));
         }
     };
     // Owned by the request: Qt reads it until the reply is gone, which an abort only schedules.
@@ -168,7 +165,7 @@ QCoro::Task<bool> FileUpload::run()
         if (total == 0)
             logBodyDone();
         const HttpResult answer = co_await putDirect(client.get(), url, headers(target), file, total, limits);
-        CrashLog::write(kUploadTag(), QStringLiteral("8 收到响应 %1").arg(answer.status));
+        CrashLog::write(kUploadTag, QStringLiteral("8 收到响应 %1").arg(answer.status));
         const bool done = judge(answer, target);
         finish();
         co_return done;
@@ -194,7 +191,7 @@ bool FileUpload::judge(const HttpResult &answer, const QString &target) const
         throw RefusedTransfer(TransferRefusal::judge(facts));
     }
     const QJsonValue code = document.object().value(QStringLiteral("code"));
-    CrashLog::write(kUploadTag(), QStringLiteral("9 解析完成 code=%1")
+    CrashLog::write(kUploadTag, QStringLiteral("9 解析完成 code=%1")
                                     .arg(code.isDouble() ? QString::number(code.toInteger())
                                                          : code.toVariant().toString()));
     const QString message = document.object().value(QStringLiteral("message")).toString();

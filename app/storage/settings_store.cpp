@@ -9,40 +9,13 @@
 
 namespace {
 
-QString kThemeMode()
-{
-    return QStringLiteral("settings.themeMode");
-}
-
-QString kConcurrent()
-{
-    return QStringLiteral("settings.concurrent");
-}
-
-QString kDownloadDir()
-{
-    return QStringLiteral("settings.downloadDir");
-}
-
-QString kAutoStart()
-{
-    return QStringLiteral("settings.autoStart");
-}
-
-QString kShowThumbs()
-{
-    return QStringLiteral("settings.showThumbs");
-}
-
-QString kConfirmDelete()
-{
-    return QStringLiteral("settings.confirmDelete");
-}
-
-QString kAskSaveDir()
-{
-    return QStringLiteral("settings.askSaveDir");
-}
+constexpr char kThemeMode[] = "settings.themeMode";
+constexpr char kConcurrent[] = "settings.concurrent";
+constexpr char kDownloadDir[] = "settings.downloadDir";
+constexpr char kAutoStart[] = "settings.autoStart";
+constexpr char kShowThumbs[] = "settings.showThumbs";
+constexpr char kConfirmDelete[] = "settings.confirmDelete";
+constexpr char kAskSaveDir[] = "settings.askSaveDir";
 
 std::unique_ptr<SettingsStore> &processInstance()
 {
@@ -82,38 +55,38 @@ QString SettingsStore::defaultDownloadDir()
 
 QString SettingsStore::themeMode() const
 {
-    return m_prefs->text(kThemeMode()).value_or(QStringLiteral("system"));
+    return m_prefs->text(kThemeMode).value_or(QStringLiteral("system"));
 }
 
 qint64 SettingsStore::concurrent() const
 {
-    return m_prefs->integer(kConcurrent()).value_or(2);
+    return m_prefs->integer(kConcurrent).value_or(2);
 }
 
 QString SettingsStore::downloadDir() const
 {
-    const auto dir = m_prefs->text(kDownloadDir());
+    const auto dir = m_prefs->text(kDownloadDir);
     return dir ? *dir : defaultDownloadDir();
 }
 
 bool SettingsStore::autoStart() const
 {
-    return m_prefs->boolean(kAutoStart()).value_or(false);
+    return m_prefs->boolean(kAutoStart).value_or(false);
 }
 
 bool SettingsStore::showThumbs() const
 {
-    return m_prefs->boolean(kShowThumbs()).value_or(true);
+    return m_prefs->boolean(kShowThumbs).value_or(true);
 }
 
 bool SettingsStore::confirmDelete() const
 {
-    return m_prefs->boolean(kConfirmDelete()).value_or(true);
+    return m_prefs->boolean(kConfirmDelete).value_or(true);
 }
 
 bool SettingsStore::askSaveDir() const
 {
-    return m_prefs->boolean(kAskSaveDir()).value_or(true);
+    return m_prefs->boolean(kAskSaveDir).value_or(true);
 }
 
 ConflictDefault SettingsStore::uploadConflict() const
@@ -161,37 +134,37 @@ void SettingsStore::setProxy(const ProxySetting &setting)
 
 void SettingsStore::setThemeMode(const QString &mode)
 {
-    m_prefs->setText(kThemeMode(), mode);
+    m_prefs->setText(kThemeMode, mode);
 }
 
 void SettingsStore::setConcurrent(qint64 count)
 {
-    m_prefs->setInteger(kConcurrent(), count);
+    m_prefs->setInteger(kConcurrent, count);
 }
 
 void SettingsStore::setDownloadDir(const QString &dir)
 {
-    m_prefs->setText(kDownloadDir(), dir);
+    m_prefs->setText(kDownloadDir, dir);
 }
 
 void SettingsStore::setAutoStart(bool on)
 {
-    m_prefs->setBoolean(kAutoStart(), on);
+    m_prefs->setBoolean(kAutoStart, on);
 }
 
 void SettingsStore::setShowThumbs(bool on)
 {
-    m_prefs->setBoolean(kShowThumbs(), on);
+    m_prefs->setBoolean(kShowThumbs, on);
 }
 
 void SettingsStore::setConfirmDelete(bool on)
 {
-    m_prefs->setBoolean(kConfirmDelete(), on);
+    m_prefs->setBoolean(kConfirmDelete, on);
 }
 
 void SettingsStore::setAskSaveDir(bool on)
 {
-    m_prefs->setBoolean(kAskSaveDir(), on);
+    m_prefs->setBoolean(kAskSaveDir, on);
 }
 
 void SettingsStore::setUploadConflict(ConflictDefault value)

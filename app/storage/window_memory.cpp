@@ -6,30 +6,11 @@
 
 namespace {
 
-QString kWindowSize()
-{
-    return QStringLiteral("mem.windowSize");
-}
-
-QString kLastPath()
-{
-    return QStringLiteral("mem.lastPath");
-}
-
-QString kViewMode()
-{
-    return QStringLiteral("mem.viewMode");
-}
-
-QString kRecentPaths()
-{
-    return QStringLiteral("mem.recentPaths");
-}
-
-QString kRecentTargets()
-{
-    return QStringLiteral("mem.recentTargets");
-}
+constexpr char kWindowSize[] = "mem.windowSize";
+constexpr char kLastPath[] = "mem.lastPath";
+constexpr char kViewMode[] = "mem.viewMode";
+constexpr char kRecentPaths[] = "mem.recentPaths";
+constexpr char kRecentTargets[] = "mem.recentTargets";
 
 std::shared_ptr<PreferenceStore> &processStore()
 {
@@ -56,7 +37,7 @@ std::optional<QJsonDocument> parseStored(const QString &key)
 
 std::optional<QSize> WindowMemory::windowSize()
 {
-    const auto document = parseStored(kWindowSize());
+    const auto document = parseStored(kWindowSize);
     if (!document || !document->isObject())
         return std::nullopt;
     const QJsonObject object = document->object();
@@ -72,18 +53,18 @@ std::optional<QSize> WindowMemory::windowSize()
 QString WindowMemory::lastPath()
 {
     PreferenceStore *prefs = WindowMemoryStore::store();
-    return prefs ? prefs->text(kLastPath()).value_or(QStringLiteral("/")) : QStringLiteral("/");
+    return prefs ? prefs->text(kLastPath).value_or(QStringLiteral("/")) : QStringLiteral("/");
 }
 
 std::optional<QString> WindowMemory::viewMode()
 {
     PreferenceStore *prefs = WindowMemoryStore::store();
-    return prefs ? prefs->text(kViewMode()) : std::nullopt;
+    return prefs ? prefs->text(kViewMode) : std::nullopt;
 }
 
 QStringList WindowMemory::recentPaths()
 {
-    const auto document = parseStored(kRecentPaths());
+    const auto document = parseStored(kRecentPaths);
     if (!document || !document->isArray())
         return {};
     QStringList paths;
@@ -97,7 +78,7 @@ QStringList WindowMemory::recentPaths()
 
 QStringList WindowMemory::recentTargets(const QString &account)
 {
-    const auto document = parseStored(kRecentTargets());
+    const auto document = parseStored(kRecentTargets);
     if (!document || !document->isObject())
         return {};
     QStringList paths;
@@ -134,7 +115,7 @@ QCoro::Task<> WindowMemoryStore::savePath(QString path)
     PreferenceStore *prefs = store();
     if (!prefs)
         co_return;
-    prefs->setText(kLastPath(), path);
+    prefs->setText(kLastPath, path);
     if (path == u"/")
         co_return;
     QStringList recent = WindowMemory::recentPaths();
@@ -142,14 +123,14 @@ QCoro::Task<> WindowMemoryStore::savePath(QString path)
     recent.prepend(path);
     while (recent.size() > kMaxRecentPaths)
         recent.removeLast();
-    prefs->setText(kRecentPaths(), QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(recent))
+    prefs->setText(kRecentPaths, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(recent))
                                                        .toJson(QJsonDocument::Compact)));
 }
 
 QCoro::Task<> WindowMemoryStore::saveViewMode(QString mode)
 {
     if (PreferenceStore *prefs = store())
-        prefs->setText(kViewMode(), mode);
+        prefs->setText(kViewMode, mode);
     co_return;
 }
 
@@ -163,9 +144,9 @@ void WindowMemoryStore::saveTarget(const QString &account, const QString &path)
     recent.prepend(path);
     while (recent.size() > kMaxRecentTargets)
         recent.removeLast();
-    const auto document = parseStored(kRecentTargets());
+    const auto document = parseStored(kRecentTargets);
     QJsonObject accounts = document && document->isObject() ? document->object() : QJsonObject();
     accounts.insert(account, QJsonArray::fromStringList(recent));
-    prefs->setText(kRecentTargets(),
+    prefs->setText(kRecentTargets,
                    QString::fromUtf8(QJsonDocument(accounts).toJson(QJsonDocument::Compact)));
 }

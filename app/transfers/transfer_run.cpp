@@ -16,10 +16,7 @@
 
 namespace {
 
-QString kTrace()
-{
-    return QStringLiteral("TRACE");
-}
+constexpr char kTrace[] = "TRACE";
 
 // The remote file is the one the last run sent: its size, and the time the upload gave it (a
 // file from before has another time; a drive that ignores the time only costs a second upload).
@@ -45,7 +42,7 @@ struct TransferManager::RunClock
 QCoro::Task<> TransferManager::run(TaskPtr task)
 {
     const QString tag = task->kind == TransferKind::Download ? QStringLiteral("DOWN") : QStringLiteral("UP");
-    CrashLog::write(kTrace(), QStringLiteral("_run 进入 id=%1 kind=%2").arg(task->id, kindName(task->kind)));
+    CrashLog::write(kTrace, QStringLiteral("_run 进入 id=%1 kind=%2").arg(task->id, kindName(task->kind)));
     task->state = TransferState::Transferring;
     const QString failedBefore = std::exchange(task->failedBefore, QString());
     task->error.reset();
@@ -54,18 +51,18 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
     task->pauseRequested = false;
     const auto token = std::make_shared<CancelToken>(m_network.acquire());
     task->cancelToken = token;
-    CrashLog::write(kTrace(), QStringLiteral("notify 前 id=") + task->id);
+    CrashLog::write(kTrace, QStringLiteral("notify 前 id=") + task->id);
     notify();
-    CrashLog::write(kTrace(), QStringLiteral("notify 完成 id=") + task->id);
+    CrashLog::write(kTrace, QStringLiteral("notify 完成 id=") + task->id);
     // One arg() for all: a "%1" in a name must stay text, not become the next placeholder.
     CrashLog::write(tag, QStringLiteral("开始 %1  %2 B  %3")
                              .arg(task->name, QString::number(task->size),
                                   task->kind == TransferKind::Download ? QStringLiteral("<- ") + task->sourcePath
                                                                        : QStringLiteral("-> ") + task->targetDir));
-    CrashLog::write(kTrace(), QStringLiteral("日志写完 id=") + task->id);
+    CrashLog::write(kTrace, QStringLiteral("日志写完 id=") + task->id);
     auto clock = std::make_shared<RunClock>();
     clock->clock.start();
-    CrashLog::write(kTrace(), QStringLiteral("即将调用 API id=") + task->id);
+    CrashLog::write(kTrace, QStringLiteral("即将调用 API id=") + task->id);
 
     const std::shared_ptr<AlistApi> api = m_api;
     const QPointer<TransferManager> self(this);
@@ -127,7 +124,7 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
             if (ok)
                 task->ownsTarget = true;
         }
-        CrashLog::write(kTrace(), QStringLiteral("API 返回 id=%1 ok=%2").arg(task->id, ok ? QStringLiteral("true") : QStringLiteral("false")));
+        CrashLog::write(kTrace, QStringLiteral("API 返回 id=%1 ok=%2").arg(task->id, ok ? QStringLiteral("true") : QStringLiteral("false")));
         if (task->pauseRequested) {
             task->state = TransferState::Paused;
         } else if (token->cancelled()) {
@@ -141,10 +138,10 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
             task->transferred = task->size;
             task->state = TransferState::Success;
             if (task->openWhenDone && self) {
-                CrashLog::write(kTrace(), QStringLiteral("ShellExecute 前 path=") + task->savedPath());
+                CrashLog::write(kTrace, QStringLiteral("ShellExecute 前 path=") + task->savedPath());
                 if (self->openFile)
                     self->openFile(task->savedPath());
-                CrashLog::write(kTrace(), QStringLiteral("ShellExecute 后"));
+                CrashLog::write(kTrace, QStringLiteral("ShellExecute 后"));
             }
         }
     } catch (const RefusedTransfer &refused) {
@@ -276,7 +273,7 @@ void TransferManager::tick(TransferTask &task, RunClock &clock, qint64 received,
     const qint64 t = clock.clock.elapsed();
     if (t - clock.lastLogMs > timings.progressLog.count()) {
         clock.lastLogMs = t;
-        CrashLog::write(kTrace(), QStringLiteral("传输中 id=%1 %2MB RSS未知 notify=%3ms")
+        CrashLog::write(kTrace, QStringLiteral("传输中 id=%1 %2MB RSS未知 notify=%3ms")
                                     .arg(task.id, QString::number(received / 1048576.0, 'f', 1))
                                     .arg(clock.lastNotifyMs));
     }

@@ -20,30 +20,12 @@
 
 namespace {
 
-QString kLogo()
-{
-    return QStringLiteral(":/assets/logo.png");
-}
+constexpr char kLogo[] = ":/assets/logo.png";
 constexpr int kFieldIconSize = 20;
-QString kServerIcon()
-{
-    return QStringLiteral("dns");
-}
-
-QString kUserIcon()
-{
-    return QStringLiteral("person");
-}
-
-QString kPasswordIcon()
-{
-    return QStringLiteral("lock");
-}
-
-QString kShowPasswordIcon()
-{
-    return QStringLiteral("visibility_off");
-}
+constexpr char kServerIcon[] = "dns";
+constexpr char kUserIcon[] = "person";
+constexpr char kPasswordIcon[] = "lock";
+constexpr char kShowPasswordIcon[] = "visibility_off";
 
 } // namespace
 
@@ -127,7 +109,7 @@ LoginPage::LoginPage(AppState &state, const QovTheme &theme, QWidget *parent)
     layout->addStretch(1);
 
     auto *logo = new QLabel(column);
-    QPixmap logoImage = Icons::picture(kLogo());
+    QPixmap logoImage = Icons::picture(kLogo);
     logoImage.setDevicePixelRatio(2.0);
     logo->setPixmap(logoImage);
     logo->setAlignment(Qt::AlignCenter);
@@ -159,24 +141,24 @@ LoginPage::LoginPage(AppState &state, const QovTheme &theme, QWidget *parent)
     };
     auto *serverLabel = new QLabel(QStringLiteral("服务器地址"), column);
     layout->addWidget(serverLabel);
-    m_server = field(kDefaultServer(), kServerIcon(), kDefaultServer());
+    m_server = field(kDefaultServer(), kServerIcon, kDefaultServer());
     serverLabel->setBuddy(m_server);
     auto *userLabel = new QLabel(QStringLiteral("用户名"), column);
     layout->addWidget(userLabel);
-    m_user = field(QStringLiteral("用户名"), kUserIcon(), kDefaultUser());
+    m_user = field(QStringLiteral("用户名"), kUserIcon, kDefaultUser());
     userLabel->setBuddy(m_user);
     auto *passwordLabel = new QLabel(QStringLiteral("密码"), column);
     layout->addWidget(passwordLabel);
-    m_password = field(QStringLiteral("密码"), kPasswordIcon(), QString());
+    m_password = field(QStringLiteral("密码"), kPasswordIcon, QString());
     passwordLabel->setBuddy(m_password);
     m_password->setEchoMode(QLineEdit::Password);
     QAction *eye = m_password->addAction(
-        Icons::icon(kShowPasswordIcon(), theme.mutedText, kFieldIconSize), QLineEdit::TrailingPosition);
+        Icons::icon(kShowPasswordIcon, theme.mutedText, kFieldIconSize), QLineEdit::TrailingPosition);
     eye->setToolTip(QStringLiteral("显示密码"));
     connect(eye, &QAction::triggered, this, [this, eye] {
         m_obscured = !m_obscured;
         m_password->setEchoMode(m_obscured ? QLineEdit::Password : QLineEdit::Normal);
-        eye->setIcon(Icons::icon(m_obscured ? kShowPasswordIcon() : QStringLiteral("visibility"),
+        eye->setIcon(Icons::icon(m_obscured ? kShowPasswordIcon : QStringLiteral("visibility"),
                                  m_theme.mutedText, kFieldIconSize));
         eye->setToolTip(m_obscured ? QStringLiteral("显示密码") : QStringLiteral("隐藏密码"));
     });
@@ -224,8 +206,8 @@ LoginPage::LoginPage(AppState &state, const QovTheme &theme, QWidget *parent)
 
 void LoginPage::prepareImages()
 {
-    Icons::preparePicture(kLogo());
-    for (const QString &icon : {kServerIcon(), kUserIcon(), kPasswordIcon(), kShowPasswordIcon()})
+    Icons::preparePicture(kLogo);
+    for (const char *icon : {kServerIcon, kUserIcon, kPasswordIcon, kShowPasswordIcon})
         Icons::prepareShape(icon, kFieldIconSize);
 }
 

@@ -30,10 +30,7 @@ QString SettingsPage::kAutoStartFailed()
 
 namespace {
 
-QString kPlaceholderLetter()
-{
-    return QStringLiteral("N");
-}
+constexpr char kPlaceholderLetter[] = "N";
 
 } // namespace
 
@@ -320,7 +317,7 @@ void SettingsPage::sync()
 {
     const auto &config = m_state.config();
     const QString user = config ? config->username : QString();
-    m_avatar->setText(user.isEmpty() ? kPlaceholderLetter() : user.left(1).toUpper());
+    m_avatar->setText(user.isEmpty() ? kPlaceholderLetter : user.left(1).toUpper());
     m_accountTitle->setText(config ? user : QStringLiteral("未登录"));
     m_accountSubtitle->setText(config ? config->baseUrl : QString());
     m_accountSubtitle->setVisible(config.has_value());
