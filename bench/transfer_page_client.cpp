@@ -100,10 +100,14 @@ int main(int argc, char **argv)
     QCoro::waitFor(api->login());
     TransferManager manager(api);
     manager.setMaxConcurrent(0);
-    QList<TransferManager::DownloadRecord> records;
-    for (int i = 0; i < taskCount; ++i)
-        records.append({QStringLiteral("f%1.bin").arg(i % kServedFiles), kFileSize});
-    manager.enqueueDownload(records, QStringLiteral("/files"), root.filePath(QStringLiteral("local")));
+    // The same file is queued once per folder: the served files go into one folder per round.
+    for (int first = 0; first < taskCount; first += kServedFiles) {
+        QList<TransferManager::DownloadRecord> records;
+        for (int i = first; i < qMin(taskCount, first + kServedFiles); ++i)
+            records.append({QStringLiteral("f%1.bin").arg(i % kServedFiles), kFileSize});
+        manager.enqueueDownload(records, QStringLiteral("/files"),
+                                root.filePath(QStringLiteral("local/round%1").arg(first / kServedFiles)));
+    }
     // Some paused ones further down, so the list holds more than one state.
     for (int i = kServedFiles; i < taskCount; i += 7)
         manager.pause(manager.tasks().at(i)->id);
