@@ -27,6 +27,7 @@
 #include "ui/widgets/feedback_overlay.h"
 #include "screen_fixture.h"
 
+#include <QAccessible>
 #include <QCoroTask>
 #include <QDialog>
 #include <QCheckBox>
@@ -257,6 +258,32 @@ private slots:
         QCOMPARE(state->sortDir(), SortDir::Desc);
         QCOMPARE(names(state->displayItems()).mid(0, 2), (QStringList{"sub", "e.txt"}));
         state->sortBy(SortField::Name);
+
+        // A screen reader sees the painted header as the select-all box and four heads, each
+        // with its sort state, and can press them as a click does.
+        QAccessibleInterface *heads = QAccessible::queryAccessibleInterface(header);
+        QVERIFY(heads);
+        QCOMPARE(heads->childCount(), 5);
+        QStringList read;
+        for (int i = 0; i < heads->childCount(); ++i)
+            read << heads->child(i)->text(QAccessible::Name);
+        QCOMPARE(read, (QStringList{"全选", "文件名", "大小", "类型", "修改时间"}));
+        QCOMPARE(heads->child(0)->role(), QAccessible::CheckBox);
+        QCOMPARE(heads->child(1)->role(), QAccessible::ColumnHeader);
+        QCOMPARE(heads->child(1)->text(QAccessible::Description), QStringLiteral("已按此列升序排列，按下改为降序"));
+        QCOMPARE(heads->child(4)->text(QAccessible::Description), QStringLiteral("按此列排序"));
+        QCOMPARE(heads->childAt(header->mapToGlobal(header->headRect(SortField::Type).center()).x(),
+                                header->mapToGlobal(header->headRect(SortField::Type).center()).y()),
+                 heads->child(3));
+        heads->child(4)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(state->sortField(), SortField::Modified);
+        QCOMPARE(heads->child(4)->text(QAccessible::Description), QStringLiteral("已按此列升序排列，按下改为降序"));
+        state->sortBy(SortField::Name);
+        QVERIFY(!heads->child(0)->state().checked);
+        heads->child(0)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(state->allSelected());
+        QVERIFY(heads->child(0)->state().checked);
+        state->clearSelection();
 
         // With nothing selected a single tap opens: a folder navigates.
         state->clearSelection();

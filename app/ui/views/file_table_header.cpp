@@ -3,6 +3,7 @@
 #include "state/app_state.h"
 #include "ui/theme/icons.h"
 #include "ui/views/file_delegates.h"
+#include "ui/views/file_table_header_access.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,6 +23,7 @@ constexpr Head kHeads[] = {
     {SortField::Type, u"类型", false},
     {SortField::Modified, u"修改时间", false},
 };
+static_assert(std::size(kHeads) + 1 == FileTableHeader::kParts, "the select-all box and one part per head");
 
 QRect columnOf(const FileColumns &columns, SortField field)
 {
@@ -44,6 +46,46 @@ FileTableHeader::FileTableHeader(AppState &state, const ViewColors &colors, QWid
     setFixedHeight(kHeight);
     setMouseTracking(true);
     setAccessibleName(QStringLiteral("排序与全选"));
+    FileTableHeaderAccess::install();
+}
+
+bool FileTableHeader::allSelected() const
+{
+    return m_state.allSelected();
+}
+
+QString FileTableHeader::partName(int part) const
+{
+    if (part == 0)
+        return QStringLiteral("全选");
+    return part > 0 && part < kParts ? QString::fromUtf16(kHeads[part - 1].label) : QString();
+}
+
+QString FileTableHeader::partDescription(int part) const
+{
+    if (part <= 0 || part >= kParts)
+        return {};
+    if (m_state.sortField() != kHeads[part - 1].field)
+        return QStringLiteral("按此列排序");
+    return m_state.sortDir() == SortDir::Asc ? QStringLiteral("已按此列升序排列，按下改为降序")
+                                             : QStringLiteral("已按此列降序排列，按下改为升序");
+}
+
+QRect FileTableHeader::partRect(int part) const
+{
+    if (part == 0)
+        return selectAllRect();
+    return part > 0 && part < kParts ? headRect(kHeads[part - 1].field) : QRect();
+}
+
+void FileTableHeader::pressPart(int part)
+{
+    if (part == 0) {
+        if (selectAllEnabled())
+            m_state.selectAll();
+    } else if (part > 0 && part < kParts) {
+        m_state.sortBy(kHeads[part - 1].field);
+    }
 }
 
 void FileTableHeader::setRowWidth(int width)
@@ -120,14 +162,9 @@ void FileTableHeader::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     const QPoint at = event->position().toPoint();
-    if (selectAllRect().contains(at)) {
-        if (selectAllEnabled())
-            m_state.selectAll();
-        return;
-    }
-    for (const Head &head : kHeads) {
-        if (headRect(head.field).contains(at)) {
-            m_state.sortBy(head.field);
+    for (int part = 0; part < kParts; ++part) {
+        if (partRect(part).contains(at)) {
+            pressPart(part);
             return;
         }
     }

@@ -15,6 +15,8 @@ class FileTableHeader final : public QWidget
 
 public:
     static constexpr int kHeight = 40;
+    /// The parts a screen reader sees: the select-all box (0), then the sort heads.
+    static constexpr int kParts = 5;
 
     FileTableHeader(AppState &state, const ViewColors &colors, QWidget *parent = nullptr);
 
@@ -24,6 +26,14 @@ public:
     QRect headRect(SortField field) const;
     QRect selectAllRect() const;
     bool selectAllEnabled() const;
+    bool allSelected() const;
+
+    /// A part's name, what pressing it does or its state, its area, and pressing it (as a click
+    /// on it does).
+    QString partName(int part) const;
+    QString partDescription(int part) const;
+    QRect partRect(int part) const;
+    void pressPart(int part);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
