@@ -13,6 +13,7 @@
 #include "ui/widgets/stat_card.h"
 
 #include <QAbstractItemModelTester>
+#include <QAction>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
@@ -346,6 +347,50 @@ private slots:
             QVERIFY(!current.isValid() || !gone.contains(model.taskAt(current.row())->id));
         else
             QCOMPARE(model.taskAt(current.row())->id, QStringLiteral("t17"));
+    }
+
+    // Every button painted in a row has a keyboard path: Enter or Space for the first, Delete
+    // to take the row out (canceling a running task), the context-menu key for all of them.
+    void rowsAnswerTheKeyboard()
+    {
+        TransferManager manager(offlineApi());
+        qovtest::fillQueue(manager, {{Kind::Download, State::Waiting, 100, 10},
+                                     {Kind::Download, State::Failed, 100, 10, 0, QStringLiteral("网络错误")},
+                                     {Kind::Upload, State::Success, 100, 100}});
+        TransferPage page(*m_state, &manager, nullptr, QovTheme::light());
+        page.show();
+        QAbstractItemView *list = page.list();
+        const auto focusTask = [&](const QString &id) {
+            for (int row = 0; row < page.model()->rowCount(); ++row) {
+                if (page.model()->taskAt(row)->id == id)
+                    list->setCurrentIndex(page.model()->index(row, 0));
+            }
+            QCOMPARE(page.model()->taskAt(list->currentIndex().row())->id, id);
+        };
+        focusTask("t1");
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(manager.byId("t1")->state, State::Paused);
+        QTest::keyClick(list, Qt::Key_Return); // the paused row's first button: 继续
+        QVERIFY(manager.byId("t1")->isUnfinished() && manager.byId("t1")->state != State::Paused);
+
+        // The menu lists the row's buttons by their names and runs the one chosen.
+        focusTask("t2");
+        QTest::keyClick(list, Qt::Key_Menu);
+        QVERIFY(page.rowMenu());
+        QStringList offered;
+        for (QAction *action : page.rowMenu()->actions())
+            offered << action->text();
+        QCOMPARE(offered, (QStringList{"重试", "移除"}));
+        page.rowMenu()->actions().at(1)->trigger();
+        QVERIFY(!manager.byId("t2"));
+
+        // A finished upload has no first button to press ("in the cloud"): Enter does nothing;
+        // Delete takes it out.
+        focusTask("t3");
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(manager.byId("t3"));
+        QTest::keyClick(list, Qt::Key_Delete);
+        QVERIFY(!manager.byId("t3"));
     }
 
     void rowButtonsAct()

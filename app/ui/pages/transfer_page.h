@@ -3,6 +3,7 @@
 #include "platform/reveal_file.h"
 #include "ui/theme/qov_theme.h"
 
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
@@ -63,9 +64,14 @@ public:
     StatCard *statCard(int index) const { return m_cards.at(index); }
     bool showsEmptyState() const;
 
+    /// The menu of the current row's actions (the context-menu key, Shift+F10, a right click);
+    /// tests look at it.
+    QMenu *rowMenu() const { return m_rowMenu; }
+
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildHeader(QWidget *surface);
@@ -73,11 +79,14 @@ private:
     void buildFilter(QWidget *surface);
     void buildBottomBar(QWidget *surface);
     void run(const QString &taskId, TransferAction action);
+    /// Offers the row's actions in a menu at `at` (the list's viewport's coordinates).
+    void showRowMenu(int row, const QPoint &at);
     void syncStats();
     void syncBottomBar();
 
     AppState &m_state;
     QPointer<TransferManager> m_manager;
+    QPointer<QMenu> m_rowMenu;
     SettingsStore *m_settings;
     QovTheme m_theme;
     int m_filter = All;

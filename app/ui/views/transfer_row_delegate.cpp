@@ -115,6 +115,23 @@ QList<TransferAction> transferActions(const TransferTask &task, bool panel)
     return actions;
 }
 
+std::optional<TransferAction> transferKeyAction(const TransferTask &task, int key)
+{
+    const QList<TransferAction> actions = transferActions(task, false);
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!actions.isEmpty() && actions.first() != TransferAction::InCloud)
+            return actions.first();
+        return std::nullopt;
+    case Qt::Key_Delete:
+        return task.isUnfinished() ? TransferAction::Cancel : TransferAction::Remove;
+    default:
+        return std::nullopt;
+    }
+}
+
 QString transferActionText(TransferAction action)
 {
     switch (action) {

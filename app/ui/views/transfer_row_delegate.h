@@ -10,6 +10,8 @@
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
+#include <optional>
+
 #include <functional>
 
 /// What a row's button does.
@@ -19,6 +21,9 @@ enum class TransferAction { Pause, Resume, Retry, Reveal, InCloud, Cancel, Remov
 QColor transferStateColour(TransferState state);
 /// The buttons a row offers, in order: the page's full set or the panel's short one.
 QList<TransferAction> transferActions(const TransferTask &task, bool panel);
+/// What a key on a row of the transfer page does: Enter or Space its first button's action,
+/// Delete taking it out (canceling it while it runs); none for other keys.
+std::optional<TransferAction> transferKeyAction(const TransferTask &task, int key);
 /// "暂停", "继续", … : the button's tooltip, also its accessible name.
 QString transferActionText(TransferAction action);
 /// Carries out a row button's action on the queue; "in the cloud" is the caller's to handle.
