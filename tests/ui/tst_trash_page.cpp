@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QAction>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -210,6 +211,43 @@ private slots:
         QCOMPARE(s.changed, 1);
         QCOMPARE(s.names().size(), 2);
         QCOMPARE(s.fixture.read(QStringLiteral("/home/ann/old/c.txt")), QByteArray("c"));
+    }
+
+    // The row's buttons from the keyboard: Enter restores, Delete asks and deletes for good,
+    // the context-menu key offers both by name.
+    void rowsAnswerTheKeyboard()
+    {
+        Session s;
+        QListView *list = s.page->list();
+        QVERIFY(QTest::qWaitForWindowExposed(s.page.get()));
+        const auto focusEntry = [&](const QString &name) {
+            list->setCurrentIndex({});
+            for (int row = 0; row < s.page->model()->rowCount(); ++row) {
+                if (s.page->model()->entryAt(row)->name == name)
+                    list->setCurrentIndex(s.page->model()->index(row, 0));
+            }
+            QVERIFY(list->currentIndex().isValid());
+        };
+        focusEntry(QStringLiteral("old"));
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(!s.page->busy());
+        QCOMPARE(s.fixture.read(QStringLiteral("/home/ann/old/c.txt")), QByteArray("c"));
+
+        focusEntry(QStringLiteral("b.txt"));
+        QTest::keyClick(list, Qt::Key_Menu);
+        QVERIFY(s.page->rowMenu());
+        QStringList offered;
+        for (QAction *action : s.page->rowMenu()->actions())
+            offered << action->text();
+        QCOMPARE(offered, (QStringList{"还原", "彻底删除"}));
+        s.page->rowMenu()->close();
+
+        DialogAnswer dialog;
+        dialog.clickWhenShown(QStringLiteral("永久删除"));
+        QTest::keyClick(list, Qt::Key_Delete);
+        QTRY_COMPARE(s.names().size(), 1);
+        QCOMPARE(dialog.title, QStringLiteral("彻底删除"));
+        QTRY_VERIFY(!s.page->busy());
     }
 
     void purgeAsksFirst()

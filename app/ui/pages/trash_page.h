@@ -2,8 +2,10 @@
 
 #include "trash/trash_service.h"
 #include "ui/theme/qov_theme.h"
+#include "ui/views/trash_row_delegate.h"
 
 #include <QCoroTask>
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
@@ -16,7 +18,6 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class TrashListModel;
-class TrashRowDelegate;
 class BusyDot;
 
 /// The page of the home page's recycle-bin section: what is in the bin and how much space it
@@ -47,6 +48,8 @@ public:
     QLabel *infoLabel() const { return m_info; }
     QPushButton *emptyButton() const { return m_empty; }
     bool showsEmptyState() const;
+    /// The menu of the current row's actions (the context-menu key, Shift+F10, a right click).
+    QMenu *rowMenu() const { return m_rowMenu; }
 
 signals:
     /// A message bar for the home page's overlay.
@@ -54,12 +57,16 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setBusy(bool busy);
     /// After an action: false when the page went away or is hidden; then only `busy` is cleared.
     static bool stillShown(const QPointer<TrashPage> &page);
     void finishAction();
+    /// Starts a row's action as its painted button does (nothing while another runs).
+    void runRow(int row, TrashRowDelegate::Button button);
+    void showRowMenu(int row, const QPoint &at);
 
     AppState &m_state;
     QPointer<TrashService> m_service; ///< gone with the session
@@ -74,4 +81,5 @@ private:
     QListView *m_list = nullptr;
     TrashListModel *m_model = nullptr;
     TrashRowDelegate *m_delegate = nullptr;
+    QPointer<QMenu> m_rowMenu;
 };
