@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QAction>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>

@@ -5,8 +5,8 @@
 #include "transfers/transfer_manager.h"
 #include "ui/theme/icons.h"
 #include "ui/views/transfer_list_model.h"
+#include "ui/views/row_keys.h"
 #include "ui/views/transfer_row_delegate.h"
-#include "ui/widgets/item_context_menu.h"
 #include "ui/widgets/page_parts.h"
 #include "ui/widgets/stat_card.h"
 
@@ -14,7 +14,6 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QHideEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QHeaderView>
 #include <QTreeView>
@@ -110,12 +109,20 @@ TransferPage::TransferPage(AppState &state, TransferManager *manager, SettingsSt
     connect(m_delegate, &TransferRowDelegate::actionTriggered, this, &TransferPage::run);
     // The buttons painted in a row are reached from the keyboard too: Enter or Space for the
     // first, Delete to take the row out, the context-menu key (or a right click) for all of them.
-    m_list->installEventFilter(this);
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        const QModelIndex index = m_list->indexAt(at);
-        if (index.isValid())
-            showRowMenu(index.row(), at);
+    m_rowKeys = new RowKeys(m_list, theme, [this](int row, int key) {
+        const TransferTask *task = m_model->taskAt(row);
+        const std::optional<TransferAction> action = task ? transferKeyAction(*task, key) : std::nullopt;
+        if (action)
+            run(task->id, *action);
+        return action.has_value();
+    }, [this](int row) {
+        RowKeys::Actions actions;
+        const TransferTask *task = m_model->taskAt(row);
+        for (const TransferAction action : task ? transferActions(*task, false) : QList<TransferAction>()) {
+            if (action != TransferAction::InCloud)
+                actions.append({transferActionText(action), [this, id = task->id, action] { run(id, action); }});
+        }
+        return actions;
     });
     m_body->addWidget(m_list);
 
@@ -281,45 +288,9 @@ void TransferPage::chooseConcurrency(int count)
     m_manager->refresh();
 }
 
-bool TransferPage::eventFilter(QObject *watched, QEvent *event)
+QMenu *TransferPage::rowMenu() const
 {
-    if (watched != m_list || event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
-    const auto *key = static_cast<QKeyEvent *>(event);
-    const int row = m_list->currentIndex().row();
-    const TransferTask *task = m_model->taskAt(row);
-    if (!task)
-        return false;
-    if (key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier)) {
-        showRowMenu(row, m_list->visualRect(m_model->index(row)).center());
-        return true;
-    }
-    if (key->modifiers() & ~Qt::KeypadModifier)
-        return false;
-    if (const std::optional<TransferAction> action = transferKeyAction(*task, key->key())) {
-        run(task->id, *action);
-        return true;
-    }
-    return false;
-}
-
-void TransferPage::showRowMenu(int row, const QPoint &at)
-{
-    const TransferTask *task = m_model->taskAt(row);
-    if (!task)
-        return;
-    delete m_rowMenu;
-    m_rowMenu = new QMenu(this);
-    m_rowMenu->setAttribute(Qt::WA_DeleteOnClose);
-    m_rowMenu->setAccessibleName(task->name);
-    ItemContextMenu::dress(m_rowMenu, m_theme);
-    const QString id = task->id;
-    for (const TransferAction action : transferActions(*task, false)) {
-        if (action == TransferAction::InCloud)
-            continue;
-        m_rowMenu->addAction(transferActionText(action), this, [this, id, action] { run(id, action); });
-    }
-    m_rowMenu->popup(m_list->viewport()->mapToGlobal(at));
+    return m_rowKeys->menu();
 }
 
 void TransferPage::run(const QString &taskId, TransferAction action)

@@ -3,7 +3,6 @@
 #include "platform/reveal_file.h"
 #include "ui/theme/qov_theme.h"
 
-#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
@@ -12,6 +11,8 @@
 
 class AppState;
 class QButtonGroup;
+class QMenu;
+class RowKeys;
 class QLabel;
 class QAbstractItemView;
 class QTreeView;
@@ -66,12 +67,11 @@ public:
 
     /// The menu of the current row's actions (the context-menu key, Shift+F10, a right click);
     /// tests look at it.
-    QMenu *rowMenu() const { return m_rowMenu; }
+    QMenu *rowMenu() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildHeader(QWidget *surface);
@@ -79,14 +79,12 @@ private:
     void buildFilter(QWidget *surface);
     void buildBottomBar(QWidget *surface);
     void run(const QString &taskId, TransferAction action);
-    /// Offers the row's actions in a menu at `at` (the list's viewport's coordinates).
-    void showRowMenu(int row, const QPoint &at);
     void syncStats();
     void syncBottomBar();
 
     AppState &m_state;
     QPointer<TransferManager> m_manager;
-    QPointer<QMenu> m_rowMenu;
+    RowKeys *m_rowKeys = nullptr;
     SettingsStore *m_settings;
     QovTheme m_theme;
     int m_filter = All;

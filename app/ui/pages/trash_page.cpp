@@ -6,14 +6,13 @@
 #include "state/app_state.h"
 #include "ui/theme/icons.h"
 #include "ui/views/trash_list_model.h"
+#include "ui/views/row_keys.h"
 #include "ui/views/trash_row_delegate.h"
 #include "ui/widgets/busy_dot.h"
-#include "ui/widgets/item_context_menu.h"
 #include "ui/widgets/page_parts.h"
 #include "utils/format.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
@@ -92,12 +91,20 @@ TrashPage::TrashPage(AppState &state, TrashService *service, const QovTheme &the
     connect(m_delegate, &TrashRowDelegate::clicked, this, &TrashPage::runRow);
     // The row's buttons from the keyboard: Enter or Space restores, Delete deletes for good
     // (after asking), the context-menu key (or a right click) offers both.
-    m_list->installEventFilter(this);
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        const QModelIndex index = m_list->indexAt(at);
-        if (index.isValid())
-            showRowMenu(index.row(), at);
+    m_rowKeys = new RowKeys(m_list, theme, [this](int row, int key) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+            runRow(row, TrashRowDelegate::Button::Restore);
+        else if (key == Qt::Key_Delete)
+            runRow(row, TrashRowDelegate::Button::Purge);
+        else
+            return false;
+        return true;
+    }, [this](int row) {
+        if (m_busy || !m_model->entryAt(row))
+            return RowKeys::Actions();
+        return RowKeys::Actions{
+            {QStringLiteral("还原"), [this, row] { runRow(row, TrashRowDelegate::Button::Restore); }},
+            {QStringLiteral("彻底删除"), [this, row] { runRow(row, TrashRowDelegate::Button::Purge); }}};
     });
     m_body->addWidget(m_list);
 
@@ -135,47 +142,9 @@ void TrashPage::runRow(int row, TrashRowDelegate::Button button)
     fireAndForget(button == TrashRowDelegate::Button::Restore ? restore(*entry) : purge(*entry));
 }
 
-bool TrashPage::eventFilter(QObject *watched, QEvent *event)
+QMenu *TrashPage::rowMenu() const
 {
-    if (watched != m_list || event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
-    const auto *key = static_cast<QKeyEvent *>(event);
-    const int row = m_list->currentIndex().row();
-    if (!m_model->entryAt(row))
-        return false;
-    if (key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier)) {
-        showRowMenu(row, m_list->visualRect(m_model->index(row)).center());
-        return true;
-    }
-    if (key->modifiers() & ~Qt::KeypadModifier)
-        return false;
-    switch (key->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        runRow(row, TrashRowDelegate::Button::Restore);
-        return true;
-    case Qt::Key_Delete:
-        runRow(row, TrashRowDelegate::Button::Purge);
-        return true;
-    default:
-        return false;
-    }
-}
-
-void TrashPage::showRowMenu(int row, const QPoint &at)
-{
-    const TrashEntry *entry = m_model->entryAt(row);
-    if (!entry || m_busy)
-        return;
-    delete m_rowMenu;
-    m_rowMenu = new QMenu(this);
-    m_rowMenu->setAttribute(Qt::WA_DeleteOnClose);
-    m_rowMenu->setAccessibleName(entry->name);
-    ItemContextMenu::dress(m_rowMenu, m_theme);
-    m_rowMenu->addAction(QStringLiteral("还原"), this, [this, row] { runRow(row, TrashRowDelegate::Button::Restore); });
-    m_rowMenu->addAction(QStringLiteral("彻底删除"), this, [this, row] { runRow(row, TrashRowDelegate::Button::Purge); });
-    m_rowMenu->popup(m_list->viewport()->mapToGlobal(at));
+    return m_rowKeys->menu();
 }
 
 void TrashPage::reload()

@@ -5,7 +5,6 @@
 #include "ui/views/trash_row_delegate.h"
 
 #include <QCoroTask>
-#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
@@ -14,6 +13,8 @@
 class AppState;
 class QLabel;
 class QListView;
+class QMenu;
+class RowKeys;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -49,7 +50,7 @@ public:
     QPushButton *emptyButton() const { return m_empty; }
     bool showsEmptyState() const;
     /// The menu of the current row's actions (the context-menu key, Shift+F10, a right click).
-    QMenu *rowMenu() const { return m_rowMenu; }
+    QMenu *rowMenu() const;
 
 signals:
     /// A message bar for the home page's overlay.
@@ -57,7 +58,6 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setBusy(bool busy);
@@ -66,7 +66,6 @@ private:
     void finishAction();
     /// Starts a row's action as its painted button does (nothing while another runs).
     void runRow(int row, TrashRowDelegate::Button button);
-    void showRowMenu(int row, const QPoint &at);
 
     AppState &m_state;
     QPointer<TrashService> m_service; ///< gone with the session
@@ -81,5 +80,5 @@ private:
     QListView *m_list = nullptr;
     TrashListModel *m_model = nullptr;
     TrashRowDelegate *m_delegate = nullptr;
-    QPointer<QMenu> m_rowMenu;
+    RowKeys *m_rowKeys = nullptr;
 };
