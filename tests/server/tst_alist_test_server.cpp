@@ -1567,8 +1567,11 @@ void TstAlistTestServer::faults()
     });
     const qint64 tookMs = clock.elapsed();
     QVERIFY2(tookMs >= atLeastMs, qPrintable(QStringLiteral("%1 ms").arg(tookMs)));
+    // The stall comes after the first bytes. The client may see those bytes late on a loaded
+    // machine (the sanitizer run shares two cores with another test), which shortens the gap it
+    // measures: a quarter of slack still tells a stall after them from one before them (gap ~0).
     if (QByteArray(QTest::currentDataTag()).startsWith("stall"))
-        QVERIFY2(tookMs - firstBytesAtMs >= atLeastMs, qPrintable(QStringLiteral("%1 ms after the first bytes").arg(tookMs - firstBytesAtMs)));
+        QVERIFY2(tookMs - firstBytesAtMs >= atLeastMs * 3 / 4, qPrintable(QStringLiteral("%1 ms after the first bytes").arg(tookMs - firstBytesAtMs)));
     if (status == 0) {
         QVERIFY(!result); // short of Content-Length
         QCOMPARE(received, pattern(1000));
