@@ -1,11 +1,5 @@
 #include "state/app_state.h"
 
-QStringList AppState::kQuickFolders()
-{
-    return {QStringLiteral("/影视库"),      QStringLiteral("/上课课程资源包"), QStringLiteral("/相册"),
-            QStringLiteral("/Windows备份"), QStringLiteral("/Alist"),         QStringLiteral("/mirrors")};
-}
-
 AppState::AppState(ConfigStore configStore, std::shared_ptr<PreferenceStore> prefs, QObject *parent)
     : QObject(parent)
     , m_configStore(std::move(configStore))

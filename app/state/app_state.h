@@ -9,9 +9,12 @@
 #include "transfers/transfer_manager.h"
 #include "trash/trash_service.h"
 #include "state/enums.h"
+#include "state/folder_history.h"
+#include "state/listing_order.h"
 #include "state/name_selection.h"
 #include "state/remote_clipboard.h"
 #include "state/selection_paths.h"
+#include "state/tree_walk.h"
 #include "utils/failure_advice.h"
 #include "utils/name_conflicts.h"
 
@@ -41,7 +44,6 @@ public:
     /// Folder listings a search or scan fetches ahead of the one it reads.
     static constexpr int kWalkListingsInFlight = 4;
     static constexpr std::chrono::milliseconds kSearchDebounce{600};
-    static QStringList kQuickFolders();
 
     /// `prefs` holds the recycle-bin index; without one, the settings' store is used.
     explicit AppState(ConfigStore configStore = ConfigStore(),
@@ -91,8 +93,8 @@ public:
     QCoro::Task<> open(QString path, AlistApi::Freshness freshness = AlistApi::Freshness::Cached);
     QCoro::Task<> goBack();
     QCoro::Task<> goForward();
-    bool canGoBack() const;
-    bool canGoForward() const;
+    bool canGoBack() const { return m_history.canGoBack(); }
+    bool canGoForward() const { return m_history.canGoForward(); }
     QStringList pathSegments() const;
     QString pathAtSegment(int index) const;
     QString fullPath(const FileItem &item) const;
@@ -209,7 +211,7 @@ public:
     /// (any more); true also when it could not be read or another folder is shown by now.
     QCoro::Task<bool> openResult(FileItem result);
     /// Folders listed and files found so far, reported after each folder a scan lists.
-    using ScanProgress = std::function<void(int foldersRead, int filesFound)>;
+    using ScanProgress = TreeWalk::Progress;
     QCoro::Task<QList<FileItem>> scanByType(std::function<bool(const FileItem &)> test,
                                             ScanProgress progress = {});
     /// 1 lists one folder at a time (the benchmark's and the tests' reference walk).
@@ -235,12 +237,12 @@ public:
     HomeSection section() const { return m_section; }
     const QString &currentPath() const { return m_currentPath; }
     const QList<FileItem> &items() const { return m_items; }
-    SortField sortField() const { return m_sortField; }
-    SortDir sortDir() const { return m_sortDir; }
+    SortField sortField() const { return m_order.field(); }
+    SortDir sortDir() const { return m_order.dir(); }
     /// Selected names, in the order they were selected.
     const QStringList &selected() const { return m_selected.names(); }
-    const QStringList &history() const { return m_history; }
-    int historyIndex() const { return m_historyIndex; }
+    const QStringList &history() const { return m_history.paths(); }
+    int historyIndex() const { return m_history.index(); }
     const QString &query() const { return m_query; }
     bool searching() const { return m_searchRuns > 0; }
     const QList<FileItem> &searchResults() const { return m_searchResults; }
@@ -257,22 +259,6 @@ signals:
     void sessionEnding();
 
 private:
-    struct WalkLimits
-    {
-        int depth;
-        int results;
-        int inFlight;
-    };
-    using WalkMatch = std::function<std::optional<FileItem>(const FileItem &item, const QString &path)>;
-    /// False once the walk's results are of no use any more (a newer search began).
-    using WalkWanted = std::function<bool()>;
-
-    /// The server's index search below `start`; none when the server has no index.
-    QCoro::Task<std::optional<QList<FileItem>>> searchIndex(std::shared_ptr<AlistApi> api, QString start,
-                                                            QString needle);
-    QCoro::Task<QList<FileItem>> walk(std::shared_ptr<AlistApi> api, QString start, WalkLimits limits,
-                                      WalkMatch match, ScanProgress progress, WalkWanted wanted);
-    void pushHistory(const QString &path);
     QCoro::Task<> moveOrCopySelected(QString targetDir, bool copy, ConflictRun::Ask ask);
     /// Moves or copies the grouped items into `targetDir`; `known` holds what is known of them by
     /// full path (an item not in it is sent as it is, and the server refuses a taken name).
@@ -332,12 +318,10 @@ private:
     HomeSection m_section = HomeSection::Files;
     QString m_currentPath = QStringLiteral("/");
     QList<FileItem> m_items;
-    SortField m_sortField = SortField::Name;
-    SortDir m_sortDir = SortDir::Asc;
+    ListingOrder m_order;
     NameSelection m_selected;
     RemoteClipboard m_clipboard;
-    QStringList m_history;
-    int m_historyIndex = -1;
+    FolderHistory m_history;
     QString m_query;
     int m_searchRuns = 0;
     QList<FileItem> m_searchResults;
@@ -349,18 +333,6 @@ private:
     int m_categoryIndex = 0;
     QList<StorageEntry> m_storages;
     quint64 m_listingGeneration = 0;
-    /// What visibleItems() was computed from. The lists are held (implicitly shared), so a
-    /// changed list always has other data than the one kept here.
-    struct ViewCache
-    {
-        QList<FileItem> items;
-        QString needle;
-        SortField field = SortField::Name;
-        SortDir dir = SortDir::Asc;
-        bool valid = false;
-        QList<FileItem> visible;
-    };
-    mutable ViewCache m_viewCache;
     bool m_listingInFlight = false;
     QString m_readme;
     QString m_header;

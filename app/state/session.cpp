@@ -216,6 +216,7 @@ void AppState::forgetSignedIn()
     m_section = HomeSection::Files;
     m_selected.clear();
     m_clipboard.clear(); // its paths belong to the account that took them
+    m_history.clear();   // so do the folders gone back and forth between
     m_query.clear();
     m_searchResults.clear();
     m_loading = false;

@@ -253,6 +253,14 @@ private slots:
         QCoro::waitFor(state.open(QStringLiteral("/")));
         QCOMPARE(state.pathSegments(), QStringList{"全部文件"});
         QCOMPARE(state.fullPath(file(QStringLiteral("x"))), QStringLiteral("/x"));
+
+        // The folders belong to the account: after a logout (or a switch to another server) Back
+        // does not lead into them.
+        QCoro::waitFor(state.logout());
+        QVERIFY(state.history().isEmpty());
+        QVERIFY(!state.canGoBack());
+        QCoro::waitFor(loginAs(state, annConfig(fixture)));
+        QVERIFY(!state.canGoBack());
     }
 
     void sortOrder_data()
