@@ -4,6 +4,7 @@
 #include "state/app_state.h"
 #include "state/selection_paths.h"
 #include "state/download_conflicts.h"
+#include "state/upload_conflicts.h"
 
 #include "logging/crash_log.h"
 #include "storage/settings_store.h"
@@ -380,49 +381,11 @@ QCoro::Task<> AppState::uploadFiles(QStringList paths, ConflictRun::Ask ask, std
         for (auto it = plan.taken.cbegin(); it != plan.taken.cend(); ++it)
             takenIn.insert(it.key(), it.value());
     }
-    int conflictsLeft = int(std::count_if(candidates.cbegin(), candidates.cend(),
-                                          [](const PendingUpload &u) { return u.existing.has_value(); }));
-    QList<PendingUpload> uploads;
-    QHash<QString, QSet<QString>> claimedIn; // names this run puts into each folder
-    for (PendingUpload upload : std::as_const(candidates)) {
-        QSet<QString> &namesThere = takenIn[upload.remoteDir];
-        QSet<QString> &claimed = claimedIn[upload.remoteDir];
-        if (claimed.contains(upload.name)) {
-            // An earlier file of this run takes that name already: never over it.
-            if (upload.existing)
-                --conflictsLeft;
-            upload.existing.reset();
-            upload.name = NameConflicts::freeName(upload.name, false, namesThere);
-        }
-        if (upload.existing) {
-            --conflictsLeft;
-            if (upload.existing->isDir()) {
-                // A folder holds the name: a file never takes its place.
-                upload.name = NameConflicts::freeName(upload.name, false, namesThere);
-            } else {
-                const QFileInfo info(upload.localPath);
-                const ConflictQuestion question{upload.name, upload.remoteDir, info.size(),
-                                                info.lastModified().toString(Qt::ISODate),
-                                                upload.existing->size(), upload.existing->modified(),
-                                                false, conflictsLeft, upload.localPath,
-                                                upload.existing->thumb()};
-                const std::optional<ConflictChoice> choice = run.decide(question);
-                if (!choice)
-                    co_return; // cancelled: nothing is made or queued
-                if (!self || m_transferManager.get() != manager)
-                    co_return;
-                if (*choice == ConflictChoice::Skip)
-                    continue;
-                if (*choice == ConflictChoice::KeepBoth)
-                    upload.name = NameConflicts::freeName(upload.name, false, namesThere);
-                else
-                    upload.replace = true;
-            }
-        }
-        namesThere.insert(upload.name);
-        claimed.insert(upload.name);
-        uploads.append(upload);
-    }
+    // The user is asked about taken names in a dialog of its own: the session may end meanwhile.
+    const std::optional<QList<PendingUpload>> settled = settleUploadConflicts(candidates, takenIn, run);
+    if (!settled || !self || m_transferManager.get() != manager)
+        co_return; // cancelled (nothing is made or queued), or the session ended
+    const QList<PendingUpload> uploads = *settled;
     for (const UploadPlan &plan : std::as_const(folderPlans)) {
         co_await FolderWalk::makeFolders(api, plan.remoteFolders);
         if (!self || m_transferManager.get() != manager)
