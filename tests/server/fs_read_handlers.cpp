@@ -54,7 +54,10 @@ QByteArray objectsText(const Exchange &ex, const QList<Obj> &objs)
     return out;
 }
 
-const QString kNoAccess = QStringLiteral("password is incorrect or you have no permission");
+QString noAccess()
+{
+    return QStringLiteral("password is incorrect or you have no permission");
+}
 
 // The folder's entries; from the cache when its storage keeps one and no refresh is asked for.
 FsResult<QList<Obj>> listFolder(Exchange &ex, const QString &absPath, bool refresh)
@@ -97,7 +100,7 @@ void handleFsList(Exchange &ex)
         return;
     const auto meta = ex.core.metas.nearest(*path);
     if (!canAccess(*user, meta, *path, bound->string("password"))) {
-        ex.replyError(403, kNoAccess);
+        ex.replyError(403, noAccess());
         return;
     }
     if (bound->boolean("refresh") && !user->can(perm::kWrite)) {
@@ -171,7 +174,7 @@ void handleFsGet(Exchange &ex)
         return;
     const auto meta = ex.core.metas.nearest(*path);
     if (!canAccess(*user, meta, *path, bound->string("password"))) {
-        ex.replyError(403, kNoAccess);
+        ex.replyError(403, noAccess());
         return;
     }
     const auto found = getObj(ex.core.storages, *path);

@@ -124,15 +124,15 @@ private slots:
         QTest::addColumn<int>("linkStatus"); // 0: the link did not answer
         QTest::addColumn<QString>("message");
         const QString gst = QStringLiteral("Stream doesn't contain enough data.");
-        QTest::newRow("refused link") << gst << 403 << VideoTexts::kForbidden;
-        QTest::newRow("missing file") << gst << 404 << VideoTexts::kNotFound;
-        QTest::newRow("answered but unreadable") << gst << 206 << VideoTexts::kNoDecoder;
+        QTest::newRow("refused link") << gst << 403 << VideoTexts::kForbidden();
+        QTest::newRow("missing file") << gst << 404 << VideoTexts::kNotFound();
+        QTest::newRow("answered but unreadable") << gst << 206 << VideoTexts::kNoDecoder();
         QTest::newRow("status in the text")
-            << "HTTP error 403 Forbidden" << 0 << VideoTexts::kForbidden;
+            << "HTTP error 403 Forbidden" << 0 << VideoTexts::kForbidden();
         QTest::newRow("missing plugin")
-            << "Missing plugin: video/x-h265" << 500 << VideoTexts::kNoDecoder;
+            << "Missing plugin: video/x-h265" << 500 << VideoTexts::kNoDecoder();
         QTest::newRow("no decoder")
-            << "No decoder available for type" << 0 << VideoTexts::kNoDecoder;
+            << "No decoder available for type" << 0 << VideoTexts::kNoDecoder();
         QTest::newRow("server error keeps the text")
             << "Internal data stream error." << 500 << "Internal data stream error.";
         QTest::newRow("class name removed, trimmed")
@@ -186,11 +186,11 @@ private slots:
         auto screen = screenFor(QStringLiteral("/files/clip.mp4"), m_api.get());
         screen->show();
         QTRY_VERIFY_WITH_TIMEOUT(screen->error(), 30000);
-        QCOMPARE(*screen->error(), VideoTexts::kForbidden);
+        QCOMPARE(*screen->error(), VideoTexts::kForbidden());
         QCOMPARE(screen->retryCount(), 2);
         QCOMPARE(countRequests(m_fixture.server, QStringLiteral("/api/fs/get")), 3);
         QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("playerError"))->text(),
-            VideoTexts::kForbidden);
+            VideoTexts::kForbidden());
         // The status came from asking the link itself for one byte, without credentials.
         int probes = 0;
         for (const RecordedRequest &request : m_fixture.server.requests()) {
@@ -205,7 +205,7 @@ private slots:
         screen->restart();
         QVERIFY(!screen->error());
         QTRY_VERIFY_WITH_TIMEOUT(screen->error(), 20000);
-        QCOMPARE(*screen->error(), VideoTexts::kForbidden);
+        QCOMPARE(*screen->error(), VideoTexts::kForbidden());
         QCOMPARE(countRequests(m_fixture.server, QStringLiteral("/api/fs/get")), 4);
     }
 
@@ -223,7 +223,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(
             screen->status(), QStringLiteral("播放失败，正在重试（1/2）…"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(screen->error(), 15000);
-        QCOMPARE(*screen->error(), VideoTexts::kTimeout);
+        QCOMPARE(*screen->error(), VideoTexts::kTimeout());
         QCOMPARE(countRequests(m_fixture.server, QStringLiteral("/api/fs/get")), 3);
         m_fixture.server.clearFaults();
     }
@@ -233,7 +233,7 @@ private slots:
         auto screen = screenFor(QStringLiteral("/files/noise.mp4"), m_api.get());
         screen->show();
         QTRY_VERIFY_WITH_TIMEOUT(screen->error(), 30000);
-        QCOMPARE(*screen->error(), VideoTexts::kNoDecoder);
+        QCOMPARE(*screen->error(), VideoTexts::kNoDecoder());
     }
 
     void linkFailureIsNotRetried()

@@ -11,8 +11,12 @@
 
 namespace {
 
-const QRegularExpression kLine(
-    QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(\\d{3})? \\[([A-Z]+)\\] (.*)$"));
+/// A log line: its time stamp, the category in brackets, the text.
+QRegularExpression logLine()
+{
+    return QRegularExpression(QStringLiteral(
+        "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(\\d{3})? \\[([A-Z]+)\\] (.*)$"));
+}
 
 QStringList readLines(const QString &path)
 {
@@ -68,12 +72,12 @@ private slots:
 
         const QStringList lines = readLines(m_logDir + "/app.log");
         QCOMPARE(lines.size(), 3);
-        const auto start = kLine.match(lines.at(0));
+        const auto start = logLine().match(lines.at(0));
         QVERIFY2(start.hasMatch(), qPrintable(lines.at(0)));
         QCOMPARE(start.captured(2), QStringLiteral("APP"));
         QCOMPARE(start.captured(3),
                  QStringLiteral("启动 v1.2.0 pid=%1").arg(QCoreApplication::applicationPid()));
-        QVERIFY(kLine.match(lines.at(1)).hasMatch());
+        QVERIFY(logLine().match(lines.at(1)).hasMatch());
         QVERIFY(lines.at(1).endsWith(QStringLiteral("[DROP] 两行")));
         QCOMPARE(lines.at(2), QStringLiteral("消息"));
     }

@@ -22,6 +22,7 @@ QovTheme QovTheme::light()
     theme.hoverFill = QColor(0xEE, 0xF1, 0xF6);
     theme.disabled = QColor(0xC9, 0xCF, 0xD9);
     theme.dangerFill = QColor(0xFD, 0xEC, 0xEC);
+    theme.playerBar = QColor(0xF7, 0xF8, 0xFA);
     return theme;
 }
 
@@ -42,6 +43,7 @@ QovTheme QovTheme::darkTheme()
     theme.hoverFill = QColor(0x2A, 0x31, 0x40);
     theme.disabled = QColor(0x3A, 0x42, 0x52);
     theme.dangerFill = QColor(0x4A, 0x22, 0x24);
+    theme.playerBar = theme.surface;
     return theme;
 }
 

@@ -34,6 +34,8 @@ struct QovTheme
     QColor disabled;
     /// Behind a failure's words.
     QColor dangerFill;
+    /// The video player's bar above the picture.
+    QColor playerBar;
 
     static QovTheme light();
     static QovTheme darkTheme();

@@ -2,15 +2,21 @@
 
 #include "ui/theme/icons.h"
 #include "ui/theme/qov_theme.h"
+#include "ui/views/video_texts.h"
 #include "ui/widgets/spinner.h"
 
+#include <QActionGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QMenu>
 #include <QPainter>
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -33,6 +39,15 @@ QLabel *timeLabel(QWidget *parent)
     auto *label = new QLabel(QStringLiteral("00:00"), parent);
     label->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: 12px;"));
     return label;
+}
+
+/// Sets a button's icon only when it changes: position updates arrive many times a second.
+void setIconOnce(QToolButton *button, const QString &name, int size)
+{
+    if (button->property("iconName").toString() == name)
+        return;
+    button->setProperty("iconName", name);
+    button->setIcon(Icons::icon(name, Qt::white, size));
 }
 
 } // namespace
@@ -123,4 +138,63 @@ void VideoControls::paintEvent(QPaintEvent *)
     shade.setColorAt(0, QColor(0, 0, 0, 0));
     shade.setColorAt(1, QColor(0, 0, 0, 190));
     painter.fillRect(rect(), shade);
+}
+
+void VideoControls::offerSpeeds(const QList<double> &speeds)
+{
+    auto *menu = new QMenu(speed);
+    auto *group = new QActionGroup(menu);
+    for (double value : speeds) {
+        QAction *action = menu->addAction(VideoTexts::speedLabel(value));
+        action->setCheckable(true);
+        action->setData(value);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, value] { emit speedChosen(value); });
+    }
+    menu->setStyleSheet(QStringLiteral("QMenu::item:checked { background: %1; color: %2; }")
+                            .arg(QColor::fromRgba(QovTheme::kSelectionTint).name(),
+                                 QColor::fromRgba(QovTheme::kBrandBlue).name()));
+    speed->setMenu(menu);
+}
+
+void VideoControls::showSpeed(double value)
+{
+    speed->setText(VideoTexts::speedLabel(value));
+    if (QMenu *menu = speed->menu()) {
+        for (QAction *action : menu->actions())
+            action->setChecked(qFuzzyCompare(action->data().toDouble(), value));
+    }
+}
+
+void VideoControls::showVolume(double value)
+{
+    const QSignalBlocker quiet(volume);
+    volume->setValue(int(std::lround(value * 100)));
+}
+
+void VideoControls::showPlaying(bool playing)
+{
+    const QString tip = playing ? QStringLiteral("暂停") : QStringLiteral("播放");
+    setIconOnce(playPause, playing ? QStringLiteral("pause") : QStringLiteral("play_arrow"), 26);
+    playPause->setToolTip(tip);
+    playPause->setAccessibleName(tip);
+}
+
+void VideoControls::showFullscreen(bool active)
+{
+    setIconOnce(fullscreen, active ? QStringLiteral("fullscreen_exit") : QStringLiteral("fullscreen"), 24);
+    const QString tip = active ? QStringLiteral("退出全屏 (Esc)") : QStringLiteral("全屏 (F)");
+    fullscreen->setToolTip(tip);
+    fullscreen->setAccessibleName(tip);
+}
+
+void VideoControls::showTimes(qint64 positionMs, qint64 durationMs)
+{
+    position->setText(VideoTexts::formatTime(positionMs));
+    duration->setText(VideoTexts::formatTime(durationMs));
+    if (seek->isSliderDown())
+        return;
+    const QSignalBlocker quiet(seek);
+    seek->setRange(0, int(std::max<qint64>(1, durationMs)));
+    seek->setValue(int(positionMs));
 }

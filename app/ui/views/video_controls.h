@@ -9,13 +9,22 @@ class Spinner;
 
 /// The player's bar along the bottom of the picture, over a dark gradient: position, seek
 /// slider and duration; play/pause, ±10 s, volume, buffering, speed and fullscreen. It only
-/// shows; the player screen connects and fills it.
+/// shows what it is told; the player screen connects the buttons.
 class VideoControls final : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit VideoControls(QWidget *parent = nullptr);
+
+    /// The speed button's menu, one checkable entry per speed; a choice emits speedChosen().
+    void offerSpeeds(const QList<double> &speeds);
+    void showSpeed(double speed);
+    void showVolume(double volume);
+    void showPlaying(bool playing);
+    void showFullscreen(bool fullscreen);
+    /// Position and duration in milliseconds; the slider stays while the user drags it.
+    void showTimes(qint64 position, qint64 duration);
 
     QLabel *position = nullptr;
     QSlider *seek = nullptr;
@@ -27,6 +36,9 @@ public:
     Spinner *buffering = nullptr;
     QToolButton *speed = nullptr;
     QToolButton *fullscreen = nullptr;
+
+signals:
+    void speedChosen(double speed);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -3,14 +3,14 @@
 #include "logging/fire_and_forget.h"
 #include "models/errors.h"
 #include "net/alist_api.h"
-#include "net/link_probe.h"
 #include "net/web_link.h"
 #include "platform/shell_execute.h"
 #include "platform/window_fullscreen.h"
 #include "ui/theme/icons.h"
-#include "ui/views/media_start.h"
-#include "ui/widgets/spinner.h"
 #include "ui/views/video_controls.h"
+#include "ui/views/video_start.h"
+#include "ui/views/video_status_views.h"
+#include "ui/widgets/spinner.h"
 #include "ui/views/video_surface.h"
 #include "ui/views/video_texts.h"
 
@@ -38,19 +38,6 @@ QList<double> VideoPlayerScreen::kSpeeds()
     return {0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
 }
 
-namespace {
-
-constexpr std::chrono::seconds kProbeLimit {10};
-
-QLabel *textLabel(const QString &text, const QString &style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setStyleSheet(style + QStringLiteral(" background: transparent;"));
-    return label;
-}
-
-} // namespace
-
 VideoPlayerScreen::VideoPlayerScreen(
     QString path, QString name, qint64 size, AlistApi *api, const QovTheme &theme, QWidget *parent)
     : VideoScreen(parent)
@@ -67,13 +54,16 @@ VideoPlayerScreen::VideoPlayerScreen(
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
 
-    m_topBar = buildTopBar();
+    m_topBar = new VideoTopBar(m_name + VideoTexts::sizeSuffix(m_size), m_theme, this);
+    connect(m_topBar, &VideoTopBar::closeClicked, this, &VideoPlayerScreen::closeScreen);
     m_content = new QStackedWidget(this);
     m_content->setObjectName(QStringLiteral("playerContent"));
     // Its own rule: the application's stylesheet and palette must not lighten the video's black.
     m_content->setStyleSheet(QStringLiteral("#playerContent { background: black; }"));
-    m_loadingView = buildLoadingView();
-    m_errorView = buildErrorView();
+    m_loadingView = new VideoLoadingView(m_theme, this);
+    m_errorView = new VideoErrorView(this);
+    connect(m_errorView, &VideoErrorView::restartClicked, this, &VideoPlayerScreen::restart);
+    connect(m_errorView, &VideoErrorView::systemPlayerClicked, this, [this] { fireAndForget(openInSystemPlayer()); });
     m_content->addWidget(m_loadingView);
     m_content->addWidget(m_errorView);
     m_content->addWidget(buildPlayerView());
@@ -115,112 +105,6 @@ VideoPlayerScreen::~VideoPlayerScreen()
         delete player;
 }
 
-QWidget *VideoPlayerScreen::buildTopBar()
-{
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("playerTopBar"));
-    bar->setFixedHeight(42);
-    bar->setAutoFillBackground(true);
-    const QColor background = m_theme.dark ? m_theme.surface : QColor(0xF7, 0xF8, 0xFA);
-    bar->setStyleSheet(QStringLiteral("#playerTopBar { background: %1; }").arg(background.name()));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(14, 0, 6, 0);
-    row->setSpacing(8);
-    auto *film = new QLabel(bar);
-    film->setPixmap(Icons::pixmap(QStringLiteral("movie"), QColor(QovTheme::kDanger), 20));
-    auto *title = new QLabel(bar);
-    title->setObjectName(QStringLiteral("playerTitle"));
-    title->setStyleSheet(
-        QStringLiteral("color: %1; font-weight: 600; font-size: 14px; background: transparent;")
-            .arg(m_theme.text.name()));
-    const QString text = m_name + VideoTexts::sizeSuffix(m_size);
-    title->setText(title->fontMetrics().elidedText(text, Qt::ElideMiddle, 900));
-    title->setToolTip(text);
-    title->setMinimumWidth(0);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto *close = new QToolButton(bar);
-    close->setIcon(Icons::icon(QStringLiteral("close"), m_theme.mutedText, 20));
-    close->setToolTip(QStringLiteral("关闭"));
-    close->setAccessibleName(QStringLiteral("关闭"));
-    close->setAutoRaise(true);
-    close->setFocusPolicy(Qt::NoFocus);
-    close->setCursor(Qt::PointingHandCursor);
-    connect(close, &QToolButton::clicked, this, &VideoPlayerScreen::closeScreen);
-    row->addWidget(film);
-    row->addWidget(title, 1);
-    row->addWidget(close);
-    return bar;
-}
-
-QWidget *VideoPlayerScreen::buildLoadingView()
-{
-    auto *view = new QWidget(this);
-    auto *column = new QVBoxLayout(view);
-    column->addStretch(1);
-    column->addWidget(new Spinner(32, m_theme.primary, view), 0, Qt::AlignHCenter);
-    column->addSpacing(12);
-    m_statusLabel = textLabel(QString(), QStringLiteral("color: #C9CED8; font-size: 13px;"), view);
-    m_statusLabel->setObjectName(QStringLiteral("playerStatus"));
-    column->addWidget(m_statusLabel, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return view;
-}
-
-QWidget *VideoPlayerScreen::buildErrorView()
-{
-    auto *view = new QWidget(this);
-    auto *column = new QVBoxLayout(view);
-    column->setContentsMargins(80, 0, 80, 0);
-    column->setSpacing(10);
-    column->addStretch(1);
-    auto *icon = new QLabel(view);
-    icon->setPixmap(Icons::pixmap(QStringLiteral("videocam_off"), QColor(QovTheme::kDanger), 48));
-    icon->setStyleSheet(QStringLiteral("background: transparent;"));
-    column->addWidget(icon, 0, Qt::AlignHCenter);
-    column->addWidget(textLabel(QStringLiteral("无法播放该视频"),
-                          QStringLiteral("color: white; font-size: 16px; font-weight: 600;"), view),
-        0, Qt::AlignHCenter);
-    m_errorLabel = textLabel(QString(), QStringLiteral("color: #A0A8B8; font-size: 13px;"), view);
-    m_errorLabel->setObjectName(QStringLiteral("playerError"));
-    m_errorLabel->setAlignment(Qt::AlignCenter);
-    m_errorLabel->setWordWrap(true);
-    column->addWidget(m_errorLabel);
-    column->addSpacing(8);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    auto *again = new QPushButton(Icons::icon(QStringLiteral("refresh"), Qt::white, 18),
-        QStringLiteral("重新获取播放地址"), view);
-    auto *system = new QPushButton(Icons::icon(QStringLiteral("open_in_new"), Qt::white, 18),
-        QStringLiteral("用系统播放器打开"), view);
-    for (QPushButton *button : {again, system}) {
-        button->setCursor(Qt::PointingHandCursor);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setMinimumHeight(36);
-        button->setStyleSheet(QStringLiteral(
-            "QPushButton { color: white; background: rgba(255,255,255,28); border: 1px solid"
-            " rgba(255,255,255,60); border-radius: 8px; padding: 6px 16px; font-size: 13px; }"
-            "QPushButton:hover { background: rgba(255,255,255,48); }"));
-    }
-    connect(again, &QPushButton::clicked, this, &VideoPlayerScreen::restart);
-    connect(system, &QPushButton::clicked, this, [this] { fireAndForget(openInSystemPlayer()); });
-    buttons->addStretch(1);
-    buttons->addWidget(again);
-    buttons->addWidget(system);
-    buttons->addStretch(1);
-    column->addLayout(buttons);
-    column->addSpacing(6);
-    auto *hint = textLabel(
-        QStringLiteral(
-            "若为 MKV / AVI / HEVC 等格式，Windows 需安装解码器（如 K-Lite / MPC-HC）。\n"
-            "MP4(H.264) 一般可直接播放。"),
-        QStringLiteral("color: #6F7889; font-size: 12px;"), view);
-    hint->setAlignment(Qt::AlignCenter);
-    column->addWidget(hint, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return view;
-}
-
 QWidget *VideoPlayerScreen::buildPlayerView()
 {
     m_surface = new VideoSurface(this);
@@ -260,18 +144,8 @@ QWidget *VideoPlayerScreen::buildPlayerView()
     connect(
         m_controls->fullscreen, &QToolButton::clicked, this, &VideoPlayerScreen::toggleFullscreen);
 
-    auto *menu = new QMenu(m_controls->speed);
-    auto *group = new QActionGroup(menu);
-    for (double speed : kSpeeds()) {
-        QAction *action = menu->addAction(VideoTexts::speedLabel(speed));
-        action->setCheckable(true);
-        action->setData(speed);
-        group->addAction(action);
-        connect(action, &QAction::triggered, this, [this, speed] { setSpeed(speed); });
-    }
-    menu->setStyleSheet(
-        QStringLiteral("QMenu::item:checked { background: #EAF1FF; color: #2F6BFE; }"));
-    m_controls->speed->setMenu(menu);
+    m_controls->offerSpeeds(kSpeeds());
+    connect(m_controls, &VideoControls::speedChosen, this, &VideoPlayerScreen::setSpeed);
     return m_surface;
 }
 
@@ -290,63 +164,48 @@ QCoro::Task<> VideoPlayerScreen::start(bool forceRefresh, bool keepStatus)
     const quint64 attempt = ++m_attempt;
     m_error.reset();
     m_ready = false;
-    if (!keepStatus)
-        m_status = QStringLiteral("正在获取播放地址…");
-    sync();
     if (!m_api) {
         m_error = QStringLiteral("缺少播放地址，且未提供 API 客户端");
         sync();
         co_return;
     }
-
     const QPointer<VideoPlayerScreen> self(this);
-    QString link;
-    std::optional<QString> linkFailure;
-    try {
-        link = co_await m_api->previewLink(m_path, forceRefresh);
-    } catch (const std::exception &error) {
-        linkFailure = QStringLiteral("获取播放地址失败：") + errorText(error);
-    }
-    if (!self || m_closed || attempt != m_attempt)
-        co_return;
-    if (linkFailure) {
-        m_error = linkFailure; // a link the server will not give is not retried
-        sync();
-        co_return;
-    }
-
-    m_status = QStringLiteral("正在解析视频…");
-    sync();
-    const QUrl url(link);
-    QMediaPlayer *player = createPlayer(url);
-    auto *watch = new MediaStart(player, m_startTimeout);
-    player->setSource(url);
-    if (!watch->isDone())
-        co_await qCoro(watch, &MediaStart::finished);
-    if (!self || m_closed || attempt != m_attempt) {
+    const auto current = [self, attempt] { return self && !self->m_closed && attempt == self->m_attempt; };
+    // A retry keeps saying which retry it is until the fresh link is there.
+    bool showStage = !keepStatus;
+    VideoStart::Request request{m_api, m_path, forceRefresh, m_startTimeout, &m_probeClient,
+                                [this] { return createPlayer(); },
+                                [this](QMediaPlayer *player) { dispose(player); },
+                                [this, showStage](const QString &stage) mutable {
+                                    if (showStage)
+                                        m_status = stage;
+                                    showStage = true;
+                                    sync();
+                                },
+                                current};
+    const VideoStart::Outcome outcome = co_await VideoStart::run(std::move(request));
+    if (!current()) {
         if (self && !m_closed)
-            dispose(player);
+            dispose(outcome.player);
         co_return;
     }
-    const MediaStart::Outcome outcome = watch->outcome();
-    const QString componentText = watch->errorText();
-    if (outcome == MediaStart::Outcome::Loaded) {
-        install(player);
-        co_return;
+    switch (outcome.kind) {
+    case VideoStart::Outcome::Kind::Loaded:
+        install(outcome.player);
+        break;
+    case VideoStart::Outcome::Kind::LinkRefused:
+        m_error = outcome.error; // a link the server will not give is not retried
+        sync();
+        break;
+    case VideoStart::Outcome::Kind::Failed:
+        fail(outcome.error);
+        break;
+    case VideoStart::Outcome::Kind::Abandoned:
+        break;
     }
-    dispose(player);
-    if (outcome == MediaStart::Outcome::TimedOut) {
-        fail(VideoTexts::kTimeout);
-        co_return;
-    }
-    // The component's text rarely tells a refusal from a missing file: ask the link itself.
-    const std::optional<int> status = co_await probeLinkStatus(m_probeClient, url, kProbeLimit);
-    if (!self || m_closed || attempt != m_attempt)
-        co_return;
-    fail(VideoTexts::explainError(componentText, status));
 }
 
-QMediaPlayer *VideoPlayerScreen::createPlayer(const QUrl &)
+QMediaPlayer *VideoPlayerScreen::createPlayer()
 {
     auto *player = new QMediaPlayer(this);
     // Without an audio device some backends crash as soon as an output is attached.
@@ -580,66 +439,28 @@ void VideoPlayerScreen::sync()
     if (m_ready) {
         m_content->setCurrentWidget(m_surface);
     } else if (!m_error) {
-        m_statusLabel->setText(m_status);
+        m_loadingView->setStatus(m_status);
         m_content->setCurrentWidget(m_loadingView);
     } else {
-        m_errorLabel->setText(*m_error);
+        m_errorView->setMessage(*m_error);
         m_content->setCurrentWidget(m_errorView);
     }
     syncControls();
 }
 
-namespace {
-
-/// Sets a button's icon only when it changes: position updates arrive many times a second.
-void setIconOnce(QToolButton *button, const QString &name, int size)
-{
-    if (button->property("iconName").toString() == name)
-        return;
-    button->setProperty("iconName", name);
-    button->setIcon(Icons::icon(name, Qt::white, size));
-}
-
-} // namespace
-
 void VideoPlayerScreen::syncControls()
 {
-    const bool fullscreen = WindowFullscreen::instance().active();
-    setIconOnce(m_controls->fullscreen,
-        fullscreen ? QStringLiteral("fullscreen_exit") : QStringLiteral("fullscreen"), 24);
-    const QString fullscreenTip
-        = fullscreen ? QStringLiteral("退出全屏 (Esc)") : QStringLiteral("全屏 (F)");
-    m_controls->fullscreen->setToolTip(fullscreenTip);
-    m_controls->fullscreen->setAccessibleName(fullscreenTip);
-    m_controls->speed->setText(VideoTexts::speedLabel(m_speed));
-    for (QAction *action : m_controls->speed->menu()->actions())
-        action->setChecked(qFuzzyCompare(action->data().toDouble(), m_speed));
-    m_controls->volume->blockSignals(true);
-    m_controls->volume->setValue(int(std::lround(m_volume * 100)));
-    m_controls->volume->blockSignals(false);
-
+    m_controls->showFullscreen(WindowFullscreen::instance().active());
+    m_controls->showSpeed(m_speed);
+    m_controls->showVolume(m_volume);
     const bool isPlaying = playing();
     m_controls->setVisible(m_ready && m_controlsVisible);
     m_bigPlay->setVisible(m_ready && !isPlaying);
-    const QString playTip = isPlaying ? QStringLiteral("暂停") : QStringLiteral("播放");
-    setIconOnce(m_controls->playPause,
-        isPlaying ? QStringLiteral("pause") : QStringLiteral("play_arrow"), 26);
-    m_controls->playPause->setToolTip(playTip);
-    m_controls->playPause->setAccessibleName(playTip);
+    m_controls->showPlaying(isPlaying);
     if (!m_player)
         return;
     const qint64 duration = std::max<qint64>(0, m_player->duration());
-    const qint64 position
-        = std::clamp<qint64>(m_player->position(), 0, std::max<qint64>(1, duration));
-    m_controls->position->setText(VideoTexts::formatTime(position));
-    m_controls->duration->setText(VideoTexts::formatTime(duration));
-    if (!m_controls->seek->isSliderDown()) {
-        m_controls->seek->blockSignals(true);
-        m_controls->seek->setRange(0, int(std::max<qint64>(1, duration)));
-        m_controls->seek->setValue(int(position));
-        m_controls->seek->blockSignals(false);
-    }
+    m_controls->showTimes(std::clamp<qint64>(m_player->position(), 0, std::max<qint64>(1, duration)), duration);
     const QMediaPlayer::MediaStatus status = m_player->mediaStatus();
-    m_controls->buffering->setVisible(
-        status == QMediaPlayer::BufferingMedia || status == QMediaPlayer::StalledMedia);
+    m_controls->buffering->setVisible(status == QMediaPlayer::BufferingMedia || status == QMediaPlayer::StalledMedia);
 }

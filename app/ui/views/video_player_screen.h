@@ -20,6 +20,9 @@ class QStackedWidget;
 class QToolButton;
 class Spinner;
 class VideoControls;
+class VideoErrorView;
+class VideoLoadingView;
+class VideoTopBar;
 class VideoSurface;
 
 /// Streams a video from its preview link with its own controls: a start limited in time, two
@@ -77,15 +80,12 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    QWidget *buildTopBar();
-    QWidget *buildLoadingView();
-    QWidget *buildErrorView();
     QWidget *buildPlayerView();
     QCoro::Task<> start(bool forceRefresh, bool keepStatus);
     void fail(const QString &message);
     void install(QMediaPlayer *player);
     void dispose(QMediaPlayer *player);
-    QMediaPlayer *createPlayer(const QUrl &link);
+    QMediaPlayer *createPlayer();
     void armHideTimer();
     void setControlsVisible(bool visible);
     void toast(const QString &text, std::chrono::milliseconds duration = std::chrono::seconds(3));
@@ -116,12 +116,10 @@ private:
     QTimer m_hideTimer;
     QTimer m_toastTimer;
 
-    QWidget *m_topBar = nullptr;
+    VideoTopBar *m_topBar = nullptr;
     QStackedWidget *m_content = nullptr;
-    QWidget *m_loadingView = nullptr;
-    QLabel *m_statusLabel = nullptr;
-    QWidget *m_errorView = nullptr;
-    QLabel *m_errorLabel = nullptr;
+    VideoLoadingView *m_loadingView = nullptr;
+    VideoErrorView *m_errorView = nullptr;
     VideoSurface *m_surface = nullptr;
     QToolButton *m_bigPlay = nullptr;
     VideoControls *m_controls = nullptr;

@@ -36,24 +36,24 @@ QString sizeSuffix(qint64 bytes)
 QString explainError(const QString &componentText, std::optional<int> linkStatus)
 {
     if (linkStatus == 403)
-        return kForbidden;
+        return kForbidden();
     if (linkStatus == 404)
-        return kNotFound;
+        return kNotFound();
     if (componentText.contains(u"403"))
-        return kForbidden;
+        return kForbidden();
     if (componentText.contains(u"404"))
-        return kNotFound;
+        return kNotFound();
     static const QStringList decoderHints {QStringLiteral("MediaCodec"), QStringLiteral("decoder"),
         QStringLiteral("ExoPlayer"), QStringLiteral("Unsupported"),
         QStringLiteral("missing plugin"), QStringLiteral("No decoder"),
         QStringLiteral("not supported")};
     for (const QString &hint : decoderHints) {
         if (componentText.contains(hint, Qt::CaseInsensitive))
-            return kNoDecoder;
+            return kNoDecoder();
     }
     // The link answered with its bytes, so the component could not read what it got.
     if (linkStatus && (*linkStatus == 200 || *linkStatus == 206))
-        return kNoDecoder;
+        return kNoDecoder();
     QString text = componentText;
     const QString controllerPrefix = QStringLiteral("QMediaPlayer.");
     const qsizetype at = text.indexOf(controllerPrefix);

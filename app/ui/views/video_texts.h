@@ -7,11 +7,22 @@
 /// The video player's words and numbers, apart from its widgets.
 namespace VideoTexts {
 
-inline const QString kTimeout
-    = QStringLiteral("连接超时（25 秒）。服务器可能无法直连本机，或该格式需要转码。");
-inline const QString kForbidden = QStringLiteral("服务器拒绝访问（403），直链可能已过期。");
-inline const QString kNotFound = QStringLiteral("文件不存在（404）。");
-inline const QString kNoDecoder = QStringLiteral("本机缺少该视频的解码器。");
+inline QString kTimeout()
+{
+    return QStringLiteral("连接超时（25 秒）。服务器可能无法直连本机，或该格式需要转码。");
+}
+inline QString kForbidden()
+{
+    return QStringLiteral("服务器拒绝访问（403），直链可能已过期。");
+}
+inline QString kNotFound()
+{
+    return QStringLiteral("文件不存在（404）。");
+}
+inline QString kNoDecoder()
+{
+    return QStringLiteral("本机缺少该视频的解码器。");
+}
 
 /// "03:07" under an hour, "1:02:09" from an hour on.
 QString formatTime(qint64 milliseconds);
