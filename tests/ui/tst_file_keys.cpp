@@ -19,6 +19,7 @@
 #include "ui/views/file_pointer.h"
 #include "ui/views/file_table.h"
 
+#include <QAbstractItemModelTester>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
@@ -252,6 +253,83 @@ private slots:
         }
         QTest::qWait(100);
         QCOMPARE(dialogs.titles, QStringList());
+    }
+
+    // A new listing of the folder on screen, or another order, moves, inserts and removes rows:
+    // the key cursor stays on its item, the marks stay on theirs and Shift still selects from
+    // where the user started. Another folder is another list: the view starts over.
+    void rowsFollowTheirItems_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("current"); // after the change; "" for none
+        QTest::addColumn<int>("resets");
+        QTest::newRow("the same listing again") << "reload" << "b.txt" << 0;
+        QTest::newRow("a file appears") << "add" << "b.txt" << 0;
+        QTest::newRow("another file goes") << "remove a.txt" << "b.txt" << 0;
+        QTest::newRow("the current file goes") << "remove b.txt" << "a.txt" << 0; // a neighbour
+        QTest::newRow("sorted the other way") << "reverse" << "b.txt" << 0;
+        QTest::newRow("sorted by size") << "size" << "b.txt" << 0;
+        QTest::newRow("another folder") << "open sub" << "" << 1;
+    }
+    void rowsFollowTheirItems()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, current);
+        QFETCH(int, resets);
+        const QString root = folder();
+        // Sizes tell the files apart when sorted by size: c.txt is the largest.
+        writeFileAt(local(root.mid(1) + QStringLiteral("/c.txt")), QByteArray(40, 'c'));
+        Screen screen = shownAt(root);
+        FileListModel *model = screen.browser()->table()->model();
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+        press(screen, QStringLiteral("Home,Down,Down")); // on b.txt
+        QCOMPARE(screen.current(), QStringLiteral("b.txt"));
+        screen.state->toggleSelect(model->itemAt(1)); // a.txt
+        QCOMPARE(screen.selected(), QStringList{"a.txt"});
+
+        if (change == u"reload" || change == u"add" || change.startsWith(u"remove ")) {
+            if (change == u"add")
+                writeFileAt(local(root.mid(1) + QStringLiteral("/0-new.txt")), "new");
+            if (change.startsWith(u"remove "))
+                QVERIFY(QFile::remove(local(root.mid(1) + u'/' + change.section(u' ', 1))));
+            QCoro::waitFor(screen.state->reload());
+        } else if (change == u"reverse") {
+            screen.state->sortBy(SortField::Name);
+        } else if (change == u"size") {
+            screen.state->sortBy(SortField::Size);
+        } else if (change == u"open sub") {
+            QCoro::waitFor(screen.state->open(root + QStringLiteral("/sub")));
+        }
+        QTRY_VERIFY(!screen.state->loading());
+        QTest::qWait(20);
+
+        QCOMPARE(reset.count(), resets);
+        QStringList rows;
+        for (const FileItem &item : screen.state->displayItems())
+            rows << item.name();
+        QStringList modelRows;
+        for (int row = 0; row < model->rowCount(); ++row)
+            modelRows << model->itemAt(row).name();
+        QCOMPARE(modelRows, rows);
+        QCOMPARE(screen.current(), current);
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row);
+            QCOMPARE(index.data(FileListModel::SelectedRole).toBool(),
+                     screen.state->isSelected(model->itemAt(row).name()));
+        }
+        if (current != u"b.txt" || change == u"remove a.txt")
+            return;
+        QCOMPARE(screen.selected(), QStringList{"a.txt"});
+        // Shift+click selects from the anchor, b.txt, wherever its row went.
+        const int cRow = int(modelRows.indexOf(QStringLiteral("c.txt")));
+        const QRect cRect = screen.view()->visualRect(model->index(cRow));
+        QTest::mouseClick(screen.view()->viewport(), Qt::LeftButton, Qt::ShiftModifier, cRect.center());
+        QStringList expected;
+        const int bRow = int(modelRows.indexOf(QStringLiteral("b.txt")));
+        for (int row = qMin(bRow, cRow); row <= qMax(bRow, cRow); ++row)
+            expected << modelRows.at(row);
+        QTRY_COMPARE(screen.selected(), expected);
     }
 
     void dragOnto_data()

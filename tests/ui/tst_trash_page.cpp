@@ -9,6 +9,7 @@
 #include "ui/views/trash_row_delegate.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -158,6 +159,51 @@ private slots:
         s.trash->saveIndex(index);
         s.page->reload();
         QCOMPARE(s.names().size(), 3);
+    }
+
+    // A new reading of the bin moves, inserts and removes rows: the current row and the view's
+    // selection stay on their entries, without a reset.
+    void rowsFollowTheirEntries_data()
+    {
+        QTest::addColumn<QStringList>("next"); // the entries' names after the change, in order
+        QTest::newRow("the same") << QStringList{"n3", "n2", "n1", "n0"};
+        QTest::newRow("one restored") << QStringList{"n3", "n1", "n0"};
+        QTest::newRow("a new batch on top") << QStringList{"n4", "n3", "n2", "n1", "n0"};
+        QTest::newRow("restored and a new batch") << QStringList{"n4", "n3", "n1"};
+        QTest::newRow("another order") << QStringList{"n0", "n1", "n2", "n3"};
+        QTest::newRow("emptied") << QStringList{};
+    }
+    void rowsFollowTheirEntries()
+    {
+        QFETCH(QStringList, next);
+        const auto entryNamed = [](const QString &name) {
+            const int n = name.mid(1).toInt();
+            return TrashEntry{QStringLiteral("/docs/") + name, name, n, false, 1000 + n, std::nullopt};
+        };
+        TrashListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setEntries({entryNamed("n3"), entryNamed("n2"), entryNamed("n1"), entryNamed("n0")});
+        QListView view;
+        view.setModel(&model);
+        view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        view.selectionModel()->setCurrentIndex(model.index(1), QItemSelectionModel::NoUpdate); // n2
+        view.selectionModel()->select(model.index(2), QItemSelectionModel::Select);           // n1
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+        QList<TrashEntry> entries;
+        for (const QString &name : next)
+            entries << entryNamed(name);
+        model.setEntries(entries);
+
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(model.entries(), entries);
+        const auto nameAt = [&model](const QModelIndex &index) { return model.entryAt(index.row())->name; };
+        if (next.contains(u"n2"))
+            QCOMPARE(nameAt(view.currentIndex()), QStringLiteral("n2"));
+        QStringList selected;
+        for (const QModelIndex &index : view.selectionModel()->selectedIndexes())
+            selected << nameAt(index);
+        QCOMPARE(selected, next.contains(u"n1") ? QStringList{"n1"} : QStringList{});
     }
 
     void emptyBin()

@@ -9,21 +9,14 @@
 
 void CategoryListModel::setFiles(QList<FileItem> files)
 {
-    beginResetModel();
-    m_files = std::move(files);
-    endResetModel();
-}
-
-int CategoryListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_files.size());
+    becomeRows(std::move(files), Staying::Replace);
 }
 
 QVariant CategoryListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_files.size())
+    if (!index.isValid() || index.row() >= shownRows().size())
         return {};
-    const FileItem &file = m_files.at(index.row());
+    const FileItem &file = shownRows().at(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:

@@ -3,28 +3,29 @@
 #include "models/file_item.h"
 #include "ui/views/category_profile.h"
 #include "ui/theme/qov_theme.h"
+#include "ui/views/file_list_model.h"
+#include "ui/views/keyed_rows_model.h"
 
-#include <QAbstractListModel>
 #include <QStyledItemDelegate>
 
-/// The files a type scan found, one row each; rows are painted only while in view.
-class CategoryListModel final : public QAbstractListModel
+/// The files a type scan found, one row each (by full path); rows are painted only while in
+/// view. A new scan's results move, insert and remove rows, so the current row stays with its file.
+class CategoryListModel final : public KeyedRowsModel<FileItem, QString, FileRowKey>
 {
     Q_OBJECT
 
 public:
     enum Role { FileRole = Qt::UserRole + 1 };
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit CategoryListModel(QObject *parent = nullptr)
+        : KeyedRowsModel(parent)
+    {
+    }
 
     void setFiles(QList<FileItem> files);
-    const QList<FileItem> &files() const { return m_files; }
+    const QList<FileItem> &files() const { return shownRows(); }
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-
-private:
-    QList<FileItem> m_files;
 };
 
 /// One found file: a tinted tile with the kind's icon, its name over its folder, size and time,

@@ -41,9 +41,8 @@ FileCursor::FileCursor(QAbstractItemView *view, FileListModel *model, AppState &
                 if (m_extending)
                     selectTo(current.row());
                 else
-                    m_anchor = current.row();
+                    m_anchor = current;
             });
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { m_anchor = -1; });
 }
 
 bool FileCursor::clicked(int row, Qt::KeyboardModifiers modifiers)
@@ -77,10 +76,12 @@ void FileCursor::moveTo(int row, bool extend)
 
 void FileCursor::selectTo(int row)
 {
-    if (m_anchor < 0 || m_anchor >= m_model->rowCount())
-        m_anchor = row;
+    // The anchor follows its item through a new listing of the folder; another folder drops it.
+    if (!m_anchor.isValid())
+        m_anchor = m_model->index(row);
+    const int from = m_anchor.row();
     QList<FileItem> range;
-    for (int at = qMin(m_anchor, row); at <= qMax(m_anchor, row); ++at)
+    for (int at = qMin(from, row); at <= qMax(from, row); ++at)
         range.append(m_model->itemAt(at));
     m_state.setSelection(range);
 }

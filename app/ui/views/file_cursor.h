@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPersistentModelIndex>
 
 class AppState;
 class FileListModel;
@@ -21,7 +22,7 @@ public:
     /// to it become the selection, with Ctrl the item's mark flips. True when a modifier decided
     /// what the click meant (the pointer's own tap rule is then skipped).
     bool clicked(int row, Qt::KeyboardModifiers modifiers);
-    int anchor() const { return m_anchor; }
+    int anchor() const { return m_anchor.isValid() ? m_anchor.row() : -1; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -33,6 +34,6 @@ private:
     QAbstractItemView *m_view;
     FileListModel *m_model;
     AppState &m_state;
-    int m_anchor = -1;
+    QPersistentModelIndex m_anchor;
     bool m_extending = false;
 };

@@ -3,27 +3,22 @@
 #include "state/app_state.h"
 
 FileListModel::FileListModel(AppState &state, QObject *parent)
-    : QAbstractListModel(parent)
+    : KeyedRowsModel(parent)
     , m_state(state)
 {
     sync();
 }
 
-int FileListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_items.size());
-}
-
 bool FileListModel::isSelected(int row) const
 {
-    return m_selectedRows.contains(row);
+    return row >= 0 && row < shownRows().size() && m_marked.contains(shownRows().at(row).name());
 }
 
 QVariant FileListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_items.size())
+    if (!index.isValid() || index.row() >= shownRows().size())
         return QVariant();
-    const FileItem &item = m_items.at(index.row());
+    const FileItem &item = shownRows().at(index.row());
     switch (role) {
     case Qt::DisplayRole: return item.displayName();
     case Qt::AccessibleTextRole:
@@ -49,42 +44,53 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
 bool FileListModel::sync()
 {
     const QList<FileItem> &shown = m_state.displayItems();
-    const bool replaced = shown.constData() != m_items.constData() || shown.size() != m_items.size();
-    if (replaced) {
-        beginResetModel();
-        m_items = shown;
-        m_draggingRow = -1;
-        m_selectedRows.clear();
-        for (int row = 0; row < m_items.size(); ++row) {
-            if (m_state.isSelected(m_items.at(row).name()))
-                m_selectedRows.insert(row);
+    const bool changed = shown.constData() != m_source.constData() || shown.size() != m_source.size();
+    if (changed) {
+        const bool searching = m_state.isSearchMode();
+        const bool elsewhere = m_state.currentPath() != m_folder || searching != m_searching;
+        m_source = shown;
+        m_folder = m_state.currentPath();
+        m_searching = searching;
+        setDraggingRow(-1);
+        if (elsewhere) {
+            m_marked.clear();
+            for (const FileItem &item : shown) {
+                if (m_state.isSelected(item.name()))
+                    m_marked.insert(item.name());
+            }
+            resetRows(shown);
+        } else {
+            becomeRows(shown, Staying::Replace);
         }
-        ++m_generation;
-        endResetModel();
-        return true;
     }
+    reportMarks();
+    if (const quint64 clip = m_state.clipboard().generation(); clip != m_clipGeneration) {
+        m_clipGeneration = clip;
+        if (!shownRows().isEmpty())
+            emit dataChanged(index(0), index(int(shownRows().size()) - 1), {CutRole});
+    }
+    return changed;
+}
+
+void FileListModel::reportMarks()
+{
     // Only the rows whose mark changed; one range from the first to the last of them.
     int first = -1;
     int last = -1;
-    for (int row = 0; row < m_items.size(); ++row) {
-        const bool selected = m_state.isSelected(m_items.at(row).name());
-        if (selected == m_selectedRows.contains(row))
+    for (int row = 0; row < shownRows().size(); ++row) {
+        const QString &name = shownRows().at(row).name();
+        const bool selected = m_state.isSelected(name);
+        if (selected == m_marked.contains(name))
             continue;
         if (selected)
-            m_selectedRows.insert(row);
+            m_marked.insert(name);
         else
-            m_selectedRows.remove(row);
+            m_marked.remove(name);
         first = first < 0 ? row : first;
         last = row;
     }
     if (first >= 0)
         emit dataChanged(index(first), index(last), {SelectedRole});
-    if (const quint64 clip = m_state.clipboard().generation(); clip != m_clipGeneration) {
-        m_clipGeneration = clip;
-        if (!m_items.isEmpty())
-            emit dataChanged(index(0), index(int(m_items.size()) - 1), {CutRole});
-    }
-    return false;
 }
 
 void FileListModel::setDraggingRow(int row)
@@ -92,8 +98,8 @@ void FileListModel::setDraggingRow(int row)
     if (row == m_draggingRow)
         return;
     const int old = std::exchange(m_draggingRow, row);
-    if (old >= 0 && old < m_items.size())
+    if (old >= 0 && old < shownRows().size())
         emit dataChanged(index(old), index(old), {DraggingRole});
-    if (row >= 0 && row < m_items.size())
+    if (row >= 0 && row < shownRows().size())
         emit dataChanged(index(row), index(row), {DraggingRole});
 }

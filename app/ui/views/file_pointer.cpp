@@ -27,12 +27,17 @@ FilePointer::FilePointer(QAbstractItemView *view, FileListModel *model, AppState
     view->viewport()->installEventFilter(this);
     view->viewport()->setCursor(Qt::PointingHandCursor);
     // A new listing makes a pending tap's row meaningless.
-    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+    const auto forgetRows = [this] {
         m_tapTimer.stop();
         m_pressRow = -1;
         if (m_dragRow >= 0)
             endDrag();
-    });
+    };
+    connect(model, &QAbstractItemModel::modelReset, this, forgetRows);
+    connect(model, &QAbstractItemModel::rowsInserted, this, forgetRows);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, forgetRows);
+    connect(model, &QAbstractItemModel::rowsMoved, this, forgetRows);
+    connect(model, &QAbstractItemModel::layoutChanged, this, forgetRows);
 }
 
 FilePointer::~FilePointer()

@@ -80,7 +80,7 @@ QList<TransferManager::TaskPtr> sortedTasks(const TransferManager &manager)
 } // namespace
 
 TransferListModel::TransferListModel(TransferManager *manager, Rows rows, QObject *parent)
-    : QAbstractListModel(parent)
+    : KeyedRowsModel(parent)
     , m_manager(manager)
     , m_rows(rows)
 {
@@ -133,12 +133,12 @@ QList<TransferManager::TaskPtr> TransferListModel::select(const TransferManager 
     return panel;
 }
 
-TransferListModel::Stamp TransferListModel::stampOf(const TransferTask &task)
+TransferRow::Stamp TransferRow::Stamp::of(const TransferTask &task)
 {
     return {task.state, task.transferred, task.size, task.speed, task.error};
 }
 
-bool TransferListModel::Stamp::shows(const TransferTask &task) const
+bool TransferRow::Stamp::shows(const TransferTask &task) const
 {
     return state == task.state && transferred == task.transferred && size == task.size && speed == task.speed
            && error == task.error;
@@ -171,139 +171,38 @@ void TransferListModel::sync()
 {
     // Most notifications are progress ticks: same tasks, same states, so the same rows in the
     // same order; sorting ten thousand tasks again is skipped then.
-    if (sameQueue() && m_stamps.size() == m_tasks.size()) {
-        for (int row = 0; row < m_tasks.size(); ++row) {
-            const TransferTask &task = *m_tasks.at(row);
-            if (m_stamps.at(row).shows(task))
-                continue;
-            m_stamps[row] = stampOf(task);
-            // One index per row: the view repaints exactly that row's rectangle.
-            const QModelIndex changed = index(row);
-            emit dataChanged(changed, changed);
+    if (!sameQueue()) {
+        rememberQueue();
+        QList<TransferRow> next;
+        if (m_manager) {
+            const QList<TransferManager::TaskPtr> tasks = select(*m_manager, m_rows);
+            next.reserve(tasks.size());
+            for (const TransferManager::TaskPtr &task : tasks)
+                next.append({task, TransferRow::Stamp::of(*task)});
         }
-        return;
+        // Rows that stay keep the values they showed: the loop below reports what changed.
+        becomeRows(std::move(next), Staying::Keep);
     }
-    rememberQueue();
-    QList<TransferManager::TaskPtr> next;
-    if (m_manager)
-        next = select(*m_manager, m_rows);
-    const bool sameRows = next.size() == m_tasks.size()
-                          && std::equal(next.cbegin(), next.cend(), m_tasks.cbegin());
-    if (!sameRows)
-        becomeRows(std::move(next));
-    for (int row = 0; row < m_tasks.size(); ++row) {
-        const TransferTask &task = *m_tasks.at(row);
-        if (m_stamps.at(row).shows(task))
+    reportChangedRows();
+}
+
+void TransferListModel::reportChangedRows()
+{
+    QList<TransferRow> &shown = rowsInPlace();
+    for (int row = 0; row < shown.size(); ++row) {
+        TransferRow &at = shown[row];
+        if (at.stamp.shows(*at.task))
             continue;
-        m_stamps[row] = stampOf(task);
+        at.stamp = TransferRow::Stamp::of(*at.task);
+        // One index per row: the view repaints exactly that row's rectangle.
         const QModelIndex changed = index(row);
         emit dataChanged(changed, changed);
     }
 }
 
-void TransferListModel::becomeRows(QList<TransferManager::TaskPtr> next)
-{
-    // Rows of tasks that left go (each run of them at once, from the bottom), new tasks come in
-    // at the end, and then the rows take their new order: the view keeps its current row, its
-    // selection and where it is scrolled to, as the rows' own indexes follow their tasks.
-    QSet<const TransferTask *> wanted;
-    wanted.reserve(next.size());
-    for (const TransferManager::TaskPtr &task : std::as_const(next))
-        wanted.insert(task.get());
-    for (int last = int(m_tasks.size()) - 1; last >= 0;) {
-        if (wanted.contains(m_tasks.at(last).get())) {
-            --last;
-            continue;
-        }
-        int first = last;
-        while (first > 0 && !wanted.contains(m_tasks.at(first - 1).get()))
-            --first;
-        beginRemoveRows({}, first, last);
-        m_tasks.remove(first, last - first + 1);
-        m_stamps.remove(first, last - first + 1);
-        endRemoveRows();
-        last = first - 1;
-    }
-    QSet<const TransferTask *> shown;
-    shown.reserve(m_tasks.size());
-    for (const TransferManager::TaskPtr &task : std::as_const(m_tasks))
-        shown.insert(task.get());
-    QList<TransferManager::TaskPtr> arriving;
-    for (const TransferManager::TaskPtr &task : std::as_const(next)) {
-        if (!shown.contains(task.get()))
-            arriving.append(task);
-    }
-    if (!arriving.isEmpty()) {
-        const int first = int(m_tasks.size());
-        beginInsertRows({}, first, first + int(arriving.size()) - 1);
-        for (const TransferManager::TaskPtr &task : std::as_const(arriving)) {
-            m_tasks.append(task);
-            m_stamps.append(stampOf(*task));
-        }
-        endInsertRows();
-    }
-    reorder(next);
-}
-
-void TransferListModel::reorder(const QList<TransferManager::TaskPtr> &next)
-{
-    // The same tasks now, in another order. One row that changed its place (a task that started,
-    // paused or ended) is a move; anything more is a new layout.
-    qsizetype first = 0;
-    while (first < next.size() && next.at(first) == m_tasks.at(first))
-        ++first;
-    if (first == next.size())
-        return;
-    qsizetype last = next.size() - 1;
-    while (next.at(last) == m_tasks.at(last))
-        --last;
-    const auto sameRun = [](const auto &a, qsizetype aFrom, const auto &b, qsizetype bFrom, qsizetype count) {
-        return std::equal(a.cbegin() + aFrom, a.cbegin() + aFrom + count, b.cbegin() + bFrom);
-    };
-    const qsizetype span = last - first;
-    if (m_tasks.at(first) == next.at(last) && sameRun(m_tasks, first + 1, next, first, span)) {
-        // Down: the row at `first` goes below the one at `last`.
-        beginMoveRows({}, int(first), int(first), {}, int(last) + 1);
-        m_tasks.move(first, last);
-        m_stamps.move(first, last);
-        endMoveRows();
-        return;
-    }
-    if (m_tasks.at(last) == next.at(first) && sameRun(m_tasks, first, next, first + 1, span)) {
-        // Up: the row at `last` goes above the one at `first`.
-        beginMoveRows({}, int(last), int(last), {}, int(first));
-        m_tasks.move(last, first);
-        m_stamps.move(last, first);
-        endMoveRows();
-        return;
-    }
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    QHash<const TransferTask *, int> rowOf;
-    rowOf.reserve(next.size());
-    for (int row = 0; row < next.size(); ++row)
-        rowOf.insert(next.at(row).get(), row);
-    const QModelIndexList before = persistentIndexList();
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const QModelIndex &index : before)
-        after.append(this->index(rowOf.value(m_tasks.at(index.row()).get())));
-    changePersistentIndexList(before, after);
-    QList<Stamp> stamps(next.size());
-    for (int row = 0; row < m_tasks.size(); ++row)
-        stamps[rowOf.value(m_tasks.at(row).get())] = m_stamps.at(row);
-    m_tasks = next;
-    m_stamps = std::move(stamps);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-}
-
 const TransferTask *TransferListModel::taskAt(int row) const
 {
-    return row >= 0 && row < m_tasks.size() ? m_tasks.at(row).get() : nullptr;
-}
-
-int TransferListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_tasks.size());
+    return row >= 0 && row < shownRows().size() ? shownRows().at(row).task.get() : nullptr;
 }
 
 QVariant TransferListModel::data(const QModelIndex &index, int role) const

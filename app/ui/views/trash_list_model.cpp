@@ -2,19 +2,12 @@
 
 void TrashListModel::setEntries(QList<TrashEntry> entries)
 {
-    beginResetModel();
-    m_entries = std::move(entries);
-    endResetModel();
+    becomeRows(std::move(entries), Staying::Replace);
 }
 
 const TrashEntry *TrashListModel::entryAt(int row) const
 {
-    return row >= 0 && row < m_entries.size() ? &m_entries.at(row) : nullptr;
-}
-
-int TrashListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_entries.size());
+    return row >= 0 && row < shownRows().size() ? &shownRows().at(row) : nullptr;
 }
 
 QVariant TrashListModel::data(const QModelIndex &index, int role) const
