@@ -13,6 +13,7 @@
 #include "ui/widgets/stat_card.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -381,7 +382,14 @@ private slots:
         for (QAction *action : page.rowMenu()->actions())
             offered << action->text();
         QCOMPARE(offered, (QStringList{"重试", "移除"}));
-        page.rowMenu()->actions().at(1)->trigger();
+        // A screen reader finds the same actions on the row's item, and can do them.
+        QAccessibleInterface *row = QAccessible::queryAccessibleInterface(list)->child(list->currentIndex().row());
+        QVERIFY(row && row->actionInterface());
+        QCOMPARE(row->role(), QAccessible::ListItem);
+        QVERIFY(row->text(QAccessible::Name).startsWith(manager.byId("t2")->name));
+        QCOMPARE(row->actionInterface()->actionNames(), offered);
+        page.rowMenu()->close();
+        row->actionInterface()->doAction(QStringLiteral("移除"));
         QVERIFY(!manager.byId("t2"));
 
         // A finished upload has no first button to press ("in the cloud"): Enter does nothing;

@@ -9,6 +9,7 @@
 #include "ui/views/trash_row_delegate.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDialog>
@@ -295,6 +296,35 @@ private slots:
         QTRY_COMPARE(s.names().size(), 1);
         QCOMPARE(dialog.title, QStringLiteral("彻底删除"));
         QTRY_VERIFY(!s.page->busy());
+    }
+
+    // A screen reader finds every row as a list item with its name, state and the row's actions,
+    // and can do them from there.
+    void rowsSpeakToScreenReaders()
+    {
+        Session s;
+        QListView *list = s.page->list();
+        QVERIFY(QTest::qWaitForWindowExposed(s.page.get()));
+        QAccessibleInterface *listAccess = QAccessible::queryAccessibleInterface(list);
+        QVERIFY(listAccess);
+        QCOMPARE(listAccess->role(), QAccessible::List);
+        QCOMPARE(listAccess->childCount(), 3);
+        QAccessibleInterface *first = listAccess->child(0);
+        QVERIFY(first);
+        QCOMPARE(first->role(), QAccessible::ListItem);
+        QCOMPARE(first->text(QAccessible::Name), QStringLiteral("old"));
+        QCOMPARE(listAccess->indexOfChild(first), 0);
+        QCOMPARE(listAccess->childAt(first->rect().center().x(), first->rect().center().y()), first);
+        list->setFocus();
+        list->setCurrentIndex(s.page->model()->index(0, 0));
+        QVERIFY(first->state().focused);
+        QAccessibleActionInterface *actions = first->actionInterface();
+        QVERIFY(actions);
+        QCOMPARE(actions->actionNames(), (QStringList{"还原", "彻底删除"}));
+        actions->doAction(QStringLiteral("还原"));
+        QTRY_VERIFY(!s.page->busy());
+        QCOMPARE(s.fixture.read(QStringLiteral("/home/ann/old/c.txt")), QByteArray("c"));
+        QTRY_COMPARE(listAccess->childCount(), 2);
     }
 
     void purgeAsksFirst()

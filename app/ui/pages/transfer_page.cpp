@@ -6,6 +6,7 @@
 #include "ui/theme/icons.h"
 #include "ui/views/transfer_list_model.h"
 #include "ui/views/row_keys.h"
+#include "ui/views/row_views.h"
 #include "ui/views/transfer_row_delegate.h"
 #include "ui/widgets/page_parts.h"
 #include "ui/widgets/stat_card.h"
@@ -82,7 +83,7 @@ TransferPage::TransferPage(AppState &state, TransferManager *manager, SettingsSt
     m_model = new TransferListModel(manager, TransferListModel::Rows::All, this);
     // A tree view without branches: it measures rows of differing height only as they are
     // shown, where a list view would lay out all of them again after every reordering.
-    m_list = new QTreeView(m_body);
+    m_list = new RowTreeView(m_body);
     m_list->setHeaderHidden(true);
     m_list->setRootIsDecorated(false);
     m_list->setItemsExpandable(false);

@@ -7,6 +7,7 @@
 #include "ui/theme/icons.h"
 #include "ui/views/trash_list_model.h"
 #include "ui/views/row_keys.h"
+#include "ui/views/row_views.h"
 #include "ui/views/trash_row_delegate.h"
 #include "ui/widgets/busy_dot.h"
 #include "ui/widgets/page_parts.h"
@@ -78,7 +79,7 @@ TrashPage::TrashPage(AppState &state, TrashService *service, const QovTheme &the
 
     m_body = new QStackedWidget(surface);
     m_model = new TrashListModel(this);
-    m_list = new QListView(m_body);
+    m_list = new RowListView(m_body);
     m_list->setModel(m_model);
     m_delegate = new TrashRowDelegate(theme, m_list);
     m_list->setItemDelegate(m_delegate);

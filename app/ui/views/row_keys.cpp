@@ -1,5 +1,6 @@
 #include "ui/views/row_keys.h"
 
+#include "ui/views/row_access.h"
 #include "ui/widgets/item_context_menu.h"
 
 #include <QAbstractItemView>
@@ -14,6 +15,7 @@ RowKeys::RowKeys(QAbstractItemView *view, const QovTheme &theme, std::function<b
     , m_onKey(std::move(onKey))
     , m_actionsOf(std::move(actionsOf))
 {
+    RowAccess::install();
     view->installEventFilter(this);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {

@@ -29,6 +29,8 @@ public:
     RowKeys(QAbstractItemView *view, const QovTheme &theme, std::function<bool(int, int)> onKey,
             std::function<Actions(int)> actionsOf);
 
+    /// The actions of `row`, as its menu offers them (and screen readers, see RowAccess).
+    Actions actionsAt(int row) const { return m_actionsOf(row); }
     /// The menu open now (or last opened and not yet closed); for tests.
     QMenu *menu() const;
 
