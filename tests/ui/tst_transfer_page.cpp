@@ -535,6 +535,13 @@ private slots:
         QVERIFY(panel.isVisible());
         QCOMPARE(panel.titleText(), QStringLiteral("下载 1"));
         QCOMPARE(rowButtons(*panel.model(), true), QStringLiteral("暂停+取消"));
+        // Its rows answer the keyboard as the page's do.
+        QListView *list = panel.list();
+        list->setCurrentIndex(panel.model()->index(0, 0));
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(manager.tasks().first()->state, State::Paused);
+        QCOMPARE(QAccessible::queryAccessibleInterface(list)->child(0)->actionInterface()->actionNames(),
+                 (QStringList{"继续", "取消"}));
         manager.clearAll();
         QVERIFY(!panel.isVisible());
     }

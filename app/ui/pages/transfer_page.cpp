@@ -6,6 +6,7 @@
 #include "ui/theme/icons.h"
 #include "ui/views/transfer_list_model.h"
 #include "ui/views/row_keys.h"
+#include "ui/views/transfer_row_keys.h"
 #include "ui/views/row_views.h"
 #include "ui/views/transfer_row_delegate.h"
 #include "ui/widgets/page_parts.h"
@@ -108,23 +109,8 @@ TransferPage::TransferPage(AppState &state, TransferManager *manager, SettingsSt
         scroll->setValue(m_list->property("qovScroll").toInt());
     });
     connect(m_delegate, &TransferRowDelegate::actionTriggered, this, &TransferPage::run);
-    // The buttons painted in a row are reached from the keyboard too: Enter or Space for the
-    // first, Delete to take the row out, the context-menu key (or a right click) for all of them.
-    m_rowKeys = new RowKeys(m_list, theme, [this](int row, int key) {
-        const TransferTask *task = m_model->taskAt(row);
-        const std::optional<TransferAction> action = task ? transferKeyAction(*task, key) : std::nullopt;
-        if (action)
-            run(task->id, *action);
-        return action.has_value();
-    }, [this](int row) {
-        RowKeys::Actions actions;
-        const TransferTask *task = m_model->taskAt(row);
-        for (const TransferAction action : task ? transferActions(*task, false) : QList<TransferAction>()) {
-            if (action != TransferAction::InCloud)
-                actions.append({transferActionText(action), [this, id = task->id, action] { run(id, action); }});
-        }
-        return actions;
-    });
+    m_rowKeys = attachTransferRowKeys(m_list, m_model, theme,
+                                      [this](const QString &id, TransferAction action) { run(id, action); });
     m_body->addWidget(m_list);
 
     auto *empty = new QWidget(m_body);

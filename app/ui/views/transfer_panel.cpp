@@ -3,7 +3,9 @@
 #include "transfers/transfer_manager.h"
 #include "ui/theme/icons.h"
 #include "ui/views/transfer_list_model.h"
+#include "ui/views/row_views.h"
 #include "ui/views/transfer_row_delegate.h"
+#include "ui/views/transfer_row_keys.h"
 #include "ui/widgets/page_parts.h"
 
 #include <QEvent>
@@ -72,7 +74,7 @@ TransferPanel::TransferPanel(TransferManager *manager, const QovTheme &theme, st
     bodyColumn->setSpacing(0);
     bodyColumn->addWidget(PageParts::divider(theme, m_body));
     m_model = new TransferListModel(manager, TransferListModel::Rows::Panel, this);
-    m_list = new QListView(m_body);
+    m_list = new RowListView(m_body);
     m_list->setModel(m_model);
     m_delegate = new TransferRowDelegate(TransferRowDelegate::Style::Panel, theme, m_list);
     m_list->setItemDelegate(m_delegate);
@@ -84,6 +86,8 @@ TransferPanel::TransferPanel(TransferManager *manager, const QovTheme &theme, st
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setAccessibleName(QStringLiteral("传输任务"));
     connect(m_delegate, &TransferRowDelegate::actionTriggered, this, &TransferPanel::run);
+    // The rows' buttons from the keyboard and for screen readers, as on the transfer page.
+    attachTransferRowKeys(m_list, m_model, theme, [this](const QString &id, TransferAction action) { run(id, action); });
     bodyColumn->addWidget(m_list);
     bodyColumn->addWidget(PageParts::divider(theme, m_body));
     m_openAll = new QPushButton(QStringLiteral("查看全部传输任务"), m_body);
