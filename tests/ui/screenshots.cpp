@@ -2,6 +2,7 @@
 
 #include "alist_test_server.h"
 #include "screen_fixture.h"
+#include "screenshot_run.h"
 #include "test_users.h"
 #include "ui/pages/login_page.h"
 #include "ui/pages/onboarding_page.h"
@@ -45,12 +46,9 @@ QWidget *themed(QWidget *widget, const QovTheme &theme)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    UiFont::apply(); // in the program's own font
-    const QString folder = qovtest::screenshotFolder(argc, argv);
-    QTemporaryDir home;
-    qputenv("APPDATA", home.filePath(QStringLiteral("appdata")).toUtf8());
+    qovtest::ScreenshotRun run(argc, argv);
+    const QString &folder = run.folder();
+    const QTemporaryDir &home = run.home;
 
     qovtest::AlistTestServer server;
     server.addStorage(QStringLiteral("/files"), home.path());

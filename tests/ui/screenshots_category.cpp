@@ -3,6 +3,7 @@
 
 #include "alist_test_server.h"
 #include "screen_fixture.h"
+#include "screenshot_run.h"
 #include "state/app_state.h"
 #include "storage/window_memory.h"
 #include "ui/pages/category_page.h"
@@ -59,12 +60,9 @@ QCoro::Task<> loginAs(AppState &state, ServerConfig config)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    UiFont::apply(); // in the program's own font
-    const QString folder = qovtest::screenshotFolder(argc, argv);
-    QTemporaryDir home;
-    qputenv("APPDATA", home.filePath(QStringLiteral("appdata")).toUtf8());
+    qovtest::ScreenshotRun run(argc, argv);
+    const QString &folder = run.folder();
+    const QTemporaryDir &home = run.home;
     auto prefs = std::make_shared<PreferenceStore>(home.filePath(QStringLiteral("prefs.ini")));
     QCoro::waitFor(WindowMemoryStore::init(prefs));
 

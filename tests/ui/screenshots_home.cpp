@@ -13,6 +13,7 @@
 #include "ui/views/file_table.h"
 #include "ui/views/thumbnail_loader.h"
 #include "screen_fixture.h"
+#include "screenshot_run.h"
 #include "ui/theme/ui_font.h"
 
 #include <QApplication>
@@ -58,21 +59,16 @@ private:
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    UiFont::apply(); // in the program's own font
-    const QString folder = qovtest::screenshotFolder(argc, argv);
-    QTemporaryDir home;
+    qovtest::ScreenshotRun run(argc, argv);
+    const QString &folder = run.folder();
+    const QTemporaryDir &home = run.home;
     qovtest::AlistTestServer server;
     qovtest::serveDemo(home, server);
 
     for (const auto &[themeName, theme] : qovtest::namedThemes()) {
         auto prefs = std::make_shared<PreferenceStore>(home.filePath(themeName + QStringLiteral(".ini")));
-        QCoro::waitFor(WindowMemoryStore::init(prefs));
-        AppState state(ConfigStore(home.filePath(themeName + QStringLiteral(".json"))), prefs);
-        const ServerConfig login{server.url(), QStringLiteral("admin"), QStringLiteral("admin123")};
-        QCoro::waitFor(state.login(login));
-        qovtest::waitOrFault([&state] { return !state.loading(); }, 5000);
+        const std::unique_ptr<AppState> signedIn = run.signIn(server, themeName + QStringLiteral(".json"), prefs);
+        AppState &state = *signedIn;
 
         HomePage page(state, theme);
         page.setPalette(theme.palette());

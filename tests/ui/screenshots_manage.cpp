@@ -3,6 +3,7 @@
 
 #include "alist_test_server.h"
 #include "screen_fixture.h"
+#include "screenshot_run.h"
 #include "manage_fixture.h"
 #include "test_users.h"
 #include "state/app_state.h"
@@ -81,13 +82,9 @@ public:
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    UiFont::apply(); // in the program's own font
-    const QString folder = qovtest::screenshotFolder(argc, argv);
-    QTemporaryDir home;
-    qputenv("APPDATA", home.filePath(QStringLiteral("appdata")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    qovtest::ScreenshotRun run(argc, argv);
+    const QString &folder = run.folder();
+    const QTemporaryDir &home = run.home;
 
     qovtest::AlistTestServer server;
     server.addStorage(QStringLiteral("/files"), home.path());

@@ -3,6 +3,7 @@
 
 #include "alist_test_server.h"
 #include "screen_fixture.h"
+#include "screenshot_run.h"
 #include "net/alist_api.h"
 #include "platform/window_fullscreen.h"
 #include "test_users.h"
@@ -155,12 +156,9 @@ QList<FileItem> listed(AlistApi &api, const QString &path)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    UiFont::apply(); // in the program's own font
-    const QString folder = qovtest::screenshotFolder(argc, argv);
-    QTemporaryDir home;
-    qputenv("APPDATA", home.filePath(QStringLiteral("appdata")).toUtf8());
+    qovtest::ScreenshotRun run(argc, argv);
+    const QString &folder = run.folder();
+    const QTemporaryDir &home = run.home;
 
     const QString pics = home.filePath(QStringLiteral("files/照片"));
     const QStringList captions{"海边日落", "山间小路", "城市夜景", "湖畔清晨", "雪山", "草原",

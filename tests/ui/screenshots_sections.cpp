@@ -11,6 +11,7 @@
 #include "ui/theme/qov_theme.h"
 #include "ui/views/transfer_panel.h"
 #include "screen_fixture.h"
+#include "screenshot_run.h"
 #include "ui/theme/ui_font.h"
 
 #include <QApplication>
@@ -61,12 +62,9 @@ QList<TransferManager::DownloadRecord> filesShown(const AppState &state)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    UiFont::apply(); // in the program's own font
-    const QString folder = qovtest::screenshotFolder(argc, argv);
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    qovtest::ScreenshotRun run(argc, argv);
+    const QString &folder = run.folder();
+    const QTemporaryDir &home = run.home;
     qovtest::AlistTestServer server;
     qovtest::serveDemo(home, server);
 
@@ -75,12 +73,8 @@ int main(int argc, char **argv)
     SettingsStore::instance()->setDownloadDir(home.filePath(QStringLiteral("downloads")));
 
     for (const auto &[themeName, theme] : qovtest::namedThemes()) {
-        QCoro::waitFor(WindowMemoryStore::init(prefs));
-        AppState state(ConfigStore(home.filePath(themeName + QStringLiteral(".json"))), prefs);
-        const ServerConfig login {
-            server.url(), QStringLiteral("admin"), QStringLiteral("admin123")};
-        QCoro::waitFor(state.login(login));
-        qovtest::waitOrFault([&state] { return !state.loading(); }, 5000);
+        const std::unique_ptr<AppState> signedIn = run.signIn(server, themeName + QStringLiteral(".json"), prefs);
+        AppState &state = *signedIn;
 
         // Styled as the shell styles it: the application's stylesheet around the page.
         QWidget shell;

@@ -5,6 +5,7 @@
 
 #include "alist_test_server.h"
 #include "screen_fixture.h"
+#include "screenshot_run.h"
 #include "test_users.h"
 #include "state/app_state.h"
 #include "storage/saved_servers.h"
@@ -25,12 +26,9 @@
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    UiFont::apply(); // in the program's own font
-    const QString folder = qovtest::screenshotFolder(argc, argv);
-    QTemporaryDir home;
-    qputenv("APPDATA", home.filePath(QStringLiteral("appdata")).toUtf8());
+    qovtest::ScreenshotRun run(argc, argv);
+    const QString &folder = run.folder();
+    const QTemporaryDir &home = run.home;
     auto prefs = std::make_shared<PreferenceStore>(home.filePath(QStringLiteral("prefs.ini")));
     QCoro::waitFor(WindowMemoryStore::init(prefs));
 
