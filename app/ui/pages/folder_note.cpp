@@ -2,7 +2,7 @@
 
 #include "ui/theme/icons.h"
 #include "ui/views/safe_text_browser.h"
-#include "ui/views/view_colors.h"
+#include "ui/theme/view_colors.h"
 
 #include <QHBoxLayout>
 #include <QScrollBar>

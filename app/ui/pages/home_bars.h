@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/theme/qov_theme.h"
-#include "ui/views/view_colors.h"
+#include "ui/theme/view_colors.h"
 
 #include <QStringList>
 #include <QWidget>

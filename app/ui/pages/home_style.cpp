@@ -1,6 +1,6 @@
 #include "ui/pages/home_style.h"
 
-#include "ui/views/view_colors.h"
+#include "ui/theme/view_colors.h"
 
 QString homeStyleSheet(const QovTheme &theme)
 {

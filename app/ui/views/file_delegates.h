@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/views/view_colors.h"
+#include "ui/theme/view_colors.h"
 
 #include <QRect>
 #include <QStyledItemDelegate>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "state/enums.h"
-#include "ui/views/view_colors.h"
+#include "ui/theme/view_colors.h"
 
 #include <QWidget>
 
