@@ -23,6 +23,11 @@ QovTheme QovTheme::light()
     theme.disabled = QColor(0xC9, 0xCF, 0xD9);
     theme.dangerFill = QColor(0xFD, 0xEC, 0xEC);
     theme.playerBar = QColor(0xF7, 0xF8, 0xFA);
+    theme.viewerBar = QColor(0xF7, 0xF9, 0xFC);
+    theme.viewerIcon = QColor(0x4A, 0x55, 0x68);
+    theme.faintText = QColor(0xB4, 0xBC, 0xC8);
+    theme.thumbPlaceholder = QColor(0xF1, 0xEF, 0xE8);
+    theme.thumbPlaceholderIcon = QColor(0xA8, 0xA2, 0x96);
     return theme;
 }
 
@@ -44,6 +49,11 @@ QovTheme QovTheme::darkTheme()
     theme.disabled = QColor(0x3A, 0x42, 0x52);
     theme.dangerFill = QColor(0x4A, 0x22, 0x24);
     theme.playerBar = theme.surface;
+    theme.viewerBar = QColor(0x1C, 0x22, 0x30);
+    theme.viewerIcon = theme.text;
+    theme.faintText = QColor(0x6F, 0x78, 0x89);
+    theme.thumbPlaceholder = QColor(0x22, 0x28, 0x36);
+    theme.thumbPlaceholderIcon = QColor(0x4A, 0x52, 0x63);
     return theme;
 }
 

@@ -16,6 +16,13 @@ struct QovTheme
     static constexpr QRgb kCanceled = 0xFFB0B7C3;
     static constexpr QRgb kDarkText = 0xFF1A2233;
     static constexpr QRgb kSecondaryGrey = 0xFF8A94A6;
+    /// Behind the image viewer's counter and arrows, over the picture.
+    static constexpr QRgb kPictureOverlay = 0xCC1A2233;
+    /// Over a playing video: the slider's track, a button under the pointer, and the shade at
+    /// the foot of the controls.
+    static constexpr QRgb kVideoTrack = 0x46FFFFFF;
+    static constexpr QRgb kVideoHover = 0x1EFFFFFF;
+    static constexpr QRgb kVideoShade = 0xBE000000;
 
     bool dark = false;
     QColor primary;
@@ -36,6 +43,14 @@ struct QovTheme
     QColor dangerFill;
     /// The video player's bar above the picture.
     QColor playerBar;
+    /// The toolbars of the image viewer and the text preview, and their icons.
+    QColor viewerBar;
+    QColor viewerIcon;
+    /// Quieter than mutedText: the image viewer's word when a picture cannot be found.
+    QColor faintText;
+    /// The image viewer's thumbnail strip before a thumbnail arrives: the square and its icon.
+    QColor thumbPlaceholder;
+    QColor thumbPlaceholderIcon;
 
     static QovTheme light();
     static QovTheme darkTheme();

@@ -20,12 +20,13 @@ constexpr qreal kDecodeHeadroom = 1.25;
 
 } // namespace
 
-ImageCanvas::ImageCanvas(QWidget *parent)
+ImageCanvas::ImageCanvas(const QovTheme &theme, QWidget *parent)
     : QWidget(parent)
+    , m_theme(theme)
 {
     setMouseTracking(false);
     setCursor(Qt::OpenHandCursor);
-    m_spinner = new Spinner(32, QColor(0x2F, 0x6B, 0xFE), this);
+    m_spinner = new Spinner(32, m_theme.primary, this);
     m_decodeTimer.setSingleShot(true);
     m_decodeTimer.setInterval(120);
     connect(&m_decodeTimer, &QTimer::timeout, this, &ImageCanvas::decodeIfNeeded);
@@ -181,7 +182,7 @@ void ImageCanvas::paintEvent(QPaintEvent *)
     case State::Spinner:
         return;
     case State::Message: {
-        painter.setPen(QColor(0xB4, 0xBC, 0xC8));
+        painter.setPen(m_theme.faintText);
         QFont font = painter.font();
         font.setPixelSize(12);
         painter.setFont(font);
@@ -190,10 +191,10 @@ void ImageCanvas::paintEvent(QPaintEvent *)
         return;
     }
     case State::Broken: {
-        const QPixmap icon = Icons::pixmap(QStringLiteral("broken_image"), QColor(0x8A, 0x94, 0xA6), 48);
+        const QPixmap icon = Icons::pixmap(QStringLiteral("broken_image"), m_theme.mutedText, 48);
         const QPointF centre = QRectF(rect()).center();
         painter.drawPixmap(QPointF(centre.x() - 24, centre.y() - 40), icon);
-        painter.setPen(QColor(0x8A, 0x94, 0xA6));
+        painter.setPen(m_theme.mutedText);
         QFont font = painter.font();
         font.setPixelSize(13);
         painter.setFont(font);

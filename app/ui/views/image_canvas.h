@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/theme/qov_theme.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QTimer>
@@ -19,11 +21,11 @@ public:
     static constexpr qreal kMinScale = 0.2;
     static constexpr qreal kMaxScale = 6.0;
 
-    explicit ImageCanvas(QWidget *parent = nullptr);
+    explicit ImageCanvas(const QovTheme &theme, QWidget *parent = nullptr);
 
     /// Waiting for an address or the bytes.
     void showSpinner();
-    /// A failure to find the picture's address, in light grey.
+    /// A failure to find the picture's address, in faint grey.
     void showMessage(const QString &text);
     /// The bytes are no picture: the broken-image icon and "图片加载失败".
     void showBroken();
@@ -69,6 +71,7 @@ private:
     void decodeIfNeeded();
     QImage decode(const QSize &size) const;
 
+    QovTheme m_theme;
     State m_state = State::Spinner;
     QString m_message;
     Spinner *m_spinner = nullptr;

@@ -41,7 +41,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgba(0xCC1A2233));
+        painter.setBrush(QColor::fromRgba(QovTheme::kPictureOverlay));
         painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
         painter.end();
         QLabel::paintEvent(event);
@@ -69,7 +69,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgba(0xCC1A2233));
+        painter.setBrush(QColor::fromRgba(QovTheme::kPictureOverlay));
         painter.drawEllipse(rect());
         painter.drawPixmap(QPointF((width() - 24) / 2.0, (height() - 24) / 2.0), m_icon);
     }
@@ -115,7 +115,6 @@ ImageViewer::ImageViewer(QList<FileItem> items, int initialIndex, ResolveUrl res
     setObjectName(QStringLiteral("imageViewer"));
     setFocusPolicy(Qt::StrongFocus);
     const auto c = [](const QColor &colour) { return colour.name(); };
-    const QColor toolbar = theme.dark ? QColor(0x1C, 0x22, 0x30) : QColor(0xF7, 0xF9, 0xFC);
     setStyleSheet(QStringLiteral(R"(
 QWidget#viewerToolbar { background: %1; }
 QWidget#thumbStrip { background: %2; border-top: 1px solid %3; }
@@ -126,7 +125,7 @@ QLabel#viewerCounter { color: white; font-size: 12px; }
 QToolButton { background: transparent; border: none; border-radius: 6px; padding: 4px; }
 QToolButton:hover { background: %3; }
 )")
-                      .arg(c(toolbar), c(theme.surface), c(theme.border), c(theme.text),
+                      .arg(c(theme.viewerBar), c(theme.surface), c(theme.border), c(theme.text),
                            c(theme.mutedText)));
 
     auto *layout = new QVBoxLayout(this);
@@ -145,7 +144,7 @@ QToolButton:hover { background: %3; }
         m_strip = new ThumbStripView(stripBox);
         m_stripModel = new ThumbStripModel(int(m_items.size()), m_strip);
         m_strip->setModel(m_stripModel);
-        m_strip->setItemDelegate(new ThumbStripDelegate(m_strip));
+        m_strip->setItemDelegate(new ThumbStripDelegate(theme, m_strip));
         m_stripModel->setCurrent(m_index);
         stripLayout->addWidget(m_strip);
         layout->addWidget(stripBox);
@@ -190,7 +189,7 @@ QWidget *ImageViewer::buildToolbar()
     m_size->setProperty("role", QStringLiteral("muted"));
     row->addWidget(m_size);
     row->addStretch(1);
-    const QColor iconColour = m_theme.dark ? m_theme.text : QColor(0x4A, 0x55, 0x68);
+    const QColor iconColour = m_theme.viewerIcon;
     auto *rotateButton = toolbarButton(QStringLiteral("rotate_right"), QStringLiteral("旋转"),
                                        iconColour, bar);
     connect(rotateButton, &QToolButton::clicked, this, &ImageViewer::rotate);
@@ -212,7 +211,7 @@ QWidget *ImageViewer::buildPictureArea()
     m_pictureArea = new QWidget(this);
     auto *stack = new QVBoxLayout(m_pictureArea);
     stack->setContentsMargins(0, 0, 0, 0);
-    m_canvas = new ImageCanvas(m_pictureArea);
+    m_canvas = new ImageCanvas(m_theme, m_pictureArea);
     stack->addWidget(m_canvas);
     connect(m_canvas, &ImageCanvas::zoomChanged, this, &ImageViewer::syncChrome);
     connect(m_canvas, &ImageCanvas::doubleClicked, this, &ImageViewer::toggleZoom);

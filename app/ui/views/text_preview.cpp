@@ -70,7 +70,6 @@ TextPreview::TextPreview(QString name, Resolver resolver, const QovTheme &theme,
     const QString lower = m_name.toLower();
     m_markdown = lower.endsWith(QLatin1String(".md")) || lower.endsWith(QLatin1String(".markdown"));
     const auto c = [](const QColor &color) { return color.name(); };
-    const QColor toolbar = theme.dark ? QColor(0x1C, 0x22, 0x30) : QColor(0xF7, 0xF9, 0xFC);
     const QColor textColour = theme.dark ? theme.text : QColor(QovTheme::kDarkText);
     setStyleSheet(QStringLiteral(R"(
 QWidget#textPreview { background: %1; }
@@ -91,7 +90,7 @@ QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 QPushButton#retry { background: %7; color: white; border: none; border-radius: 8px;
                     padding: 7px 20px; font-size: 14px; }
 )")
-                      .arg(c(theme.surface), c(toolbar), c(theme.border), c(theme.text),
+                      .arg(c(theme.surface), c(theme.viewerBar), c(theme.border), c(theme.text),
                            c(theme.mutedText), c(textColour), c(theme.primary)));
 
     auto *layout = new QVBoxLayout(this);
@@ -161,7 +160,7 @@ QWidget *TextPreview::buildToolbar()
     row->addWidget(name, 0);
     row->addStretch(1);
 
-    const QColor iconColour = m_theme.dark ? m_theme.text : QColor(0x4A, 0x55, 0x68);
+    const QColor iconColour = m_theme.viewerIcon;
     m_smaller = iconButton(QStringLiteral("缩小字号"), bar);
     m_smaller->setIcon(Icons::icon(QStringLiteral("text_decrease"), iconColour, 20));
     connect(m_smaller, &QToolButton::clicked, this, [this] { setFontSize(m_fontSize - 2); });

@@ -81,6 +81,13 @@ void ThumbStripModel::setThumb(int row, const QImage &image)
     emit dataChanged(index(row), index(row));
 }
 
+ThumbStripDelegate::ThumbStripDelegate(const QovTheme &theme, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_placeholder(theme.thumbPlaceholder)
+    , m_placeholderIcon(theme.thumbPlaceholderIcon)
+    , m_frame(theme.primary)
+{ }
+
 void ThumbStripDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                const QModelIndex &index) const
 {
@@ -99,12 +106,12 @@ void ThumbStripDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
                             QRectF(QPointF(0, 0), decoration.value<QPixmap>().size()));
         painter->setClipping(false);
     } else {
-        painter->fillPath(clip, QColor(0xF1, 0xEF, 0xE8));
-        const QPixmap icon = Icons::pixmap(QStringLiteral("image"), QColor(0xA8, 0xA2, 0x96), 20);
+        painter->fillPath(clip, m_placeholder);
+        const QPixmap icon = Icons::pixmap(QStringLiteral("image"), m_placeholderIcon, 20);
         painter->drawPixmap(square.center() - QPointF(10, 10), icon);
     }
     if (index.data(Qt::UserRole).toBool()) {
-        QPen pen(QColor(0x2F, 0x6B, 0xFE), 2);
+        QPen pen(m_frame, 2);
         painter->setPen(pen);
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(square.adjusted(-1, -1, 1, 1), 6, 6);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/theme/qov_theme.h"
+
 #include <QAbstractListModel>
 #include <QCache>
 #include <QListView>
@@ -37,10 +39,15 @@ class ThumbStripDelegate final : public QStyledItemDelegate
     Q_OBJECT
 
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit ThumbStripDelegate(const QovTheme &theme, QObject *parent = nullptr);
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    QColor m_placeholder;
+    QColor m_placeholderIcon;
+    QColor m_frame;
 };
 
 /// The horizontal row of thumbnails; tells which rows are on the screen whenever that changes.

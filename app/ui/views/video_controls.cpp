@@ -26,11 +26,13 @@ QSlider *slider(QWidget *parent)
     result->setFocusPolicy(Qt::NoFocus);
     result->setCursor(Qt::PointingHandCursor);
     result->setStyleSheet(QStringLiteral(
-        "QSlider::groove:horizontal { height: 4px; background: rgba(255,255,255,70); "
+        "QSlider::groove:horizontal { height: 4px; background: %1; "
         "border-radius: 2px; }"
-        "QSlider::sub-page:horizontal { background: #2F6BFE; border-radius: 2px; }"
+        "QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }"
         "QSlider::handle:horizontal { background: white; width: 12px; height: 12px; margin: -4px 0;"
-        " border-radius: 6px; }"));
+        " border-radius: 6px; }")
+            .arg(QColor::fromRgba(QovTheme::kVideoTrack).name(QColor::HexArgb),
+                 QColor::fromRgba(QovTheme::kBrandBlue).name()));
     return result;
 }
 
@@ -64,7 +66,8 @@ QToolButton *playerButton(const QString &icon, const QString &tip, int size, QWi
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral(
         "QToolButton { background: transparent; border: none; color: white; padding: 4px; }"
-        "QToolButton:hover { background: rgba(255,255,255,30); border-radius: 6px; }"));
+        "QToolButton:hover { background: %1; border-radius: 6px; }")
+            .arg(QColor::fromRgba(QovTheme::kVideoHover).name(QColor::HexArgb)));
     return button;
 }
 
@@ -116,7 +119,8 @@ VideoControls::VideoControls(QWidget *parent)
         "QToolButton { background: transparent; border: none; color: white; padding: 4px;"
         " font-size: 13px; }"
         "QToolButton::menu-indicator { image: none; width: 0; }"
-        "QToolButton:hover { background: rgba(255,255,255,30); border-radius: 6px; }"));
+        "QToolButton:hover { background: %1; border-radius: 6px; }")
+            .arg(QColor::fromRgba(QovTheme::kVideoHover).name(QColor::HexArgb)));
     fullscreen = playerButton(QStringLiteral("fullscreen"), QStringLiteral("全屏 (F)"), 24, this);
     buttons->addWidget(playPause);
     buttons->addWidget(back);
@@ -135,8 +139,11 @@ void VideoControls::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     QLinearGradient shade(0, 0, 0, height());
-    shade.setColorAt(0, QColor(0, 0, 0, 0));
-    shade.setColorAt(1, QColor(0, 0, 0, 190));
+    const QColor foot = QColor::fromRgba(QovTheme::kVideoShade);
+    QColor top = foot;
+    top.setAlpha(0);
+    shade.setColorAt(0, top);
+    shade.setColorAt(1, foot);
     painter.fillRect(rect(), shade);
 }
 
