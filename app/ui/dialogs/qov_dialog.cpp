@@ -96,7 +96,7 @@ QDialog#qovDialog { background: %1; }
 QLabel { color: %2; font-size: 14px; }
 QLabel#dialogTitle { color: %2; font-size: 17px; font-weight: 600; }
 QLabel[role="dialogSmall"] { color: %3; font-size: 12px; }
-QLabel[role="dialogError"] { color: #E24B4A; font-size: 12px; }
+QLabel[role="dialogError"] { color: %8; font-size: 12px; }
 QLabel[role="fieldLabel"] { color: %3; font-size: 12px; }
 QLabel[role="propKey"] { color: %3; font-size: 13px; }
 QLabel[role="propValue"] { color: %2; font-size: 13px; }
@@ -118,11 +118,11 @@ QPushButton { font-size: 14px; border-radius: 8px; padding: 7px 16px; min-width:
 QPushButton[role="dialogPlain"] { background: transparent; color: %6; border: none; }
 QPushButton[role="dialogPlain"]:hover { background: %7; }
 QPushButton[role="dialogPrimary"] { background: %6; color: white; border: none; }
-QPushButton[role="dialogPrimary"]:hover { background: #4A7EFF; }
+QPushButton[role="dialogPrimary"]:hover { background: %9; }
 QPushButton[role="dialogPrimary"]:disabled { background: %5; color: %3; }
 QPushButton[role="dialogPlain"]:disabled { color: %3; }
-QPushButton[role="dialogDanger"] { background: #E24B4A; color: white; border: none; }
-QPushButton[role="dialogDanger"]:hover { background: #EB6665; }
+QPushButton[role="dialogDanger"] { background: %8; color: white; border: none; }
+QPushButton[role="dialogDanger"]:hover { background: %10; }
 QListWidget, QTreeView { background: %1; color: %2; border: none; font-size: 14px; outline: none; }
 QListWidget::item { padding: 10px 8px; border-radius: 6px; }
 QTreeView::item { padding: 6px 4px; border-radius: 6px; }
@@ -131,5 +131,7 @@ QListWidget::item:hover, QListWidget::item:selected, QTreeView::item:hover, QTre
 }
 )")
         .arg(c(theme.surface), c(theme.text), c(theme.mutedText), c(theme.fieldBackground),
-             c(theme.border), c(theme.primary), c(hover));
+             c(theme.border), c(theme.primary), c(hover), c(QColor::fromRgba(QovTheme::kDanger)),
+             c(QColor::fromRgba(QovTheme::kBrandBlueHover)))
+        .arg(c(QColor::fromRgba(QovTheme::kDangerHover)));
 }

@@ -68,7 +68,8 @@ TargetDialog::TargetDialog(Setup setup, const QovTheme &theme, QWidget *parent)
     m_shortcuts->setTextElideMode(Qt::ElideMiddle);
     m_shortcuts->setStyleSheet(QStringLiteral("QListWidget::item { padding: 6px 8px; }"));
     m_shortcuts->setCursor(Qt::PointingHandCursor);
-    const QIcon folderIcon = Icons::icon(QStringLiteral("folder"), QColor(0xF5, 0xB7, 0x3B), 20);
+    const QIcon folderIcon
+        = Icons::icon(QStringLiteral("folder"), QColor::fromRgba(QovTheme::kFolderYellow), 20);
     const QIcon recentIcon = Icons::icon(QStringLiteral("restore"), theme.mutedText, 20);
     for (const Shortcut &shortcut : std::as_const(m_shortcutList)) {
         const bool recent = shortcut.path != u"/" && !m_setup.quickFolders.contains(shortcut.path);

@@ -3,6 +3,7 @@
 #include "logging/fire_and_forget.h"
 #include "state/app_state.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/view_colors.h"
 #include "ui/views/category_list.h"
 #include "ui/views/photo_wall.h"
 #include "ui/views/thumbnail_loader.h"
@@ -45,7 +46,7 @@ QLabel *label(const QString &text, int pixelSize, const QColor &color, QWidget *
     return result;
 }
 
-/// The kind's icon in light grey on a light circle, for the empty view.
+/// The kind's icon in a placeholder's grey on its circle, for the empty view.
 QPixmap emptyBadge(const QString &icon, const QovTheme &theme)
 {
     const qreal ratio = 2.0;
@@ -55,10 +56,11 @@ QPixmap emptyBadge(const QString &icon, const QovTheme &theme)
     QPainter painter(&badge);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(theme.dark ? QColor(0x1C, 0x22, 0x30) : QColor(0xF0, 0xF2, 0xF6));
+    const ViewColors colors = ViewColors::of(theme);
+    painter.setBrush(colors.placeholder);
     painter.drawEllipse(QRectF(0, 0, 84, 84));
-    const QColor grey = theme.dark ? QColor(0x4A, 0x52, 0x63) : QColor(0xC3, 0xC9, 0xD4);
-    painter.drawPixmap(QRectF(24, 24, 36, 36), Icons::pixmap(icon, grey, 36, ratio), QRectF());
+    painter.drawPixmap(
+        QRectF(24, 24, 36, 36), Icons::pixmap(icon, colors.placeholderIcon, 36, ratio), QRectF());
     return badge;
 }
 

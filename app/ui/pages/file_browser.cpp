@@ -19,7 +19,7 @@ FileBrowser::FileBrowser(AppState &state, HomeActions &actions, const QovTheme &
     m_top = new TopBar(state, theme, this);
     m_tools = new ToolBar(state, actions, theme, this);
     m_path = new PathBar(state, theme, this);
-    m_error = new ErrorBar(state, this);
+    m_error = new ErrorBar(state, theme, this);
     FileTableActions tableActions;
     tableActions.onOpen = [&actions](const FileItem &item) { actions.onItemTap(item); };
     tableActions.onContextMenu = [&actions](const FileItem &item, QPoint at) {

@@ -461,8 +461,8 @@ void PathBar::sync()
 
 // ---- error bar
 
-ErrorBar::ErrorBar(AppState &state, QWidget *parent)
-    : HomeBar(40, QColor(0xFD, 0xEC, 0xEC), QColor(0xF5, 0xC2, 0xC1), Rule::Below, parent)
+ErrorBar::ErrorBar(AppState &state, const QovTheme &theme, QWidget *parent)
+    : HomeBar(40, theme.dangerFill, theme.dangerRule, Rule::Below, parent)
     , m_state(state)
 {
     setObjectName(QStringLiteral("errorBar"));
@@ -470,7 +470,8 @@ ErrorBar::ErrorBar(AppState &state, QWidget *parent)
     auto *icon = iconLabel(QStringLiteral("cloud_off"), red, 18, this);
     m_text = new QLabel(this);
     m_text->setObjectName(QStringLiteral("qovErrorText"));
-    m_text->setStyleSheet(QStringLiteral("color: #B93B3A; font-size: 12px;"));
+    m_text->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 12px;").arg(theme.dangerText.name()));
     m_retry = new QPushButton(Icons::icon(QStringLiteral("refresh"), red, 15), QStringLiteral("重试"), this);
     m_retry->setIconSize(QSize(15, 15));
     m_retry->setProperty("role", QStringLiteral("retry"));

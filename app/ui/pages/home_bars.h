@@ -140,7 +140,7 @@ class ErrorBar final : public HomeBar
     Q_OBJECT
 
 public:
-    ErrorBar(AppState &state, QWidget *parent = nullptr);
+    ErrorBar(AppState &state, const QovTheme &theme, QWidget *parent = nullptr);
     void sync();
     QLabel *text() const { return m_text; }
     QPushButton *retryButton() const { return m_retry; }

@@ -5,11 +5,8 @@
 QString homeStyleSheet(const QovTheme &theme)
 {
     const ViewColors c = ViewColors::of(theme);
-    const QString searchFill = theme.dark ? QStringLiteral("#1C2230") : QStringLiteral("#F1F3F7");
-    const QString pill = theme.dark ? QStringLiteral("#1C2230") : QStringLiteral("#EEF1F5");
-    const QString raised = theme.dark ? QStringLiteral("#2A3242") : QStringLiteral("white");
-    const QString plainHover = theme.dark ? QStringLiteral("#222A38") : QStringLiteral("#F1F3F7");
-    const QString dangerFill = theme.dark ? QStringLiteral("#3A2024") : QStringLiteral("#FDEAEA");
+    QColor retryHover = c.danger;
+    retryHover.setAlphaF(0.1);
     return QStringLiteral(R"(
 QWidget#qovHome, QWidget#qovHomeRow, QStackedWidget { background: %1; }
 QLabel#qovHomeTitle { color: %2; font-size: 17px; font-weight: 700; }
@@ -28,8 +25,8 @@ QPushButton[role="tool"], QPushButton[role="toolPrimary"], QPushButton[role="too
 QPushButton[role="tool"] { background: transparent; color: %2; }
 QPushButton[role="tool"]:hover { background: %6; }
 QPushButton[role="toolPrimary"] { background: %4; color: white; font-weight: 600; }
-QPushButton[role="toolPrimary"]:hover { background: #4A7EFF; }
-QPushButton[role="toolDanger"] { background: %8; color: #E24B4A; }
+QPushButton[role="toolPrimary"]:hover { background: %11; }
+QPushButton[role="toolDanger"] { background: %8; color: %12; }
 QPushButton[role="tool"]:disabled { color: %3; }
 QPushButton[role="toolPrimary"]:disabled { background: %9; color: %3; }
 QWidget#viewToggle { background: %9; border-radius: 9px; }
@@ -42,12 +39,13 @@ QPushButton[role="crumb"] { color: %3; }
 QPushButton[role="crumb"]:hover { color: %4; }
 QPushButton[role="crumbLast"] { color: %2; font-weight: 600; }
 QPushButton[role="retry"] {
-    background: transparent; border: none; color: #E24B4A; font-size: 12px; padding: 4px 8px;
+    background: transparent; border: none; color: %12; font-size: 12px; padding: 4px 8px;
 }
-QPushButton[role="retry"]:hover { background: rgba(226, 75, 74, 0.1); border-radius: 6px; }
+QPushButton[role="retry"]:hover { background: %13; border-radius: 6px; }
 QListView { background: %1; border: none; }
 )")
-        .arg(c.page.name(), c.text.name(), c.muted.name(), c.primary.name(), c.rule.name(), plainHover,
-             searchFill, dangerFill, pill)
-        .arg(raised);
+        .arg(c.page.name(), c.text.name(), c.muted.name(), c.primary.name(), c.rule.name(),
+             c.buttonHover.name(), theme.quietFill.name(), c.dangerTint.name(), c.pill.name())
+        .arg(c.raised.name(), QColor::fromRgba(QovTheme::kBrandBlueHover).name(), c.danger.name(),
+             retryHover.name(QColor::HexArgb));
 }

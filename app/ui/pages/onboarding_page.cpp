@@ -40,7 +40,7 @@ public:
     IconTile(const QString &icon, const QovTheme &theme, QWidget *parent)
         : QWidget(parent)
         , m_icon(Icons::pixmap(icon, theme.primary, 64))
-        , m_tile(theme.dark ? QColor(0x1E, 0x2A, 0x45) : QColor(QovTheme::kSelectionTint))
+        , m_tile(theme.brandTint)
     {
         setFixedSize(136, 136);
     }
@@ -71,7 +71,7 @@ public:
     PageIndicator(const QovTheme &theme, QWidget *parent)
         : QWidget(parent)
         , m_active(theme.primary)
-        , m_idle(theme.dark ? QColor(0x3A, 0x43, 0x55) : QColor(0xD5, 0xDA, 0xE3))
+        , m_idle(theme.idleMark)
     {
         setFixedSize(120, 12);
         m_animation.setDuration(200);

@@ -9,6 +9,7 @@
 #include "ui/pages/transfer_page.h"
 #include "ui/pages/trash_page.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/view_colors.h"
 #include "ui/widgets/feedback_overlay.h"
 
 #include <QLabel>
@@ -24,8 +25,7 @@ SectionPlaceholder::SectionPlaceholder(
 {
     setObjectName(QStringLiteral("qovSectionPlaceholder"));
     auto *icon = new QLabel(this);
-    icon->setPixmap(Icons::pixmap(QStringLiteral("info"),
-        theme.dark ? QColor(0x4A, 0x53, 0x66) : QColor(0xC5, 0xCB, 0xD6), 40));
+    icon->setPixmap(Icons::pixmap(QStringLiteral("info"), ViewColors::of(theme).faint, 40));
     icon->setAlignment(Qt::AlignCenter);
     auto *label = new QLabel(text, this);
     label->setAlignment(Qt::AlignCenter);
@@ -38,7 +38,8 @@ SectionPlaceholder::SectionPlaceholder(
     if (relogin) {
         auto *hint = new QLabel(QStringLiteral("请退出后重新登录"), this);
         hint->setAlignment(Qt::AlignCenter);
-        hint->setStyleSheet(QStringLiteral("font-size: 12px; color: #8A94A6;"));
+        hint->setStyleSheet(
+            QStringLiteral("font-size: 12px; color: %1;").arg(theme.mutedText.name()));
         layout->addSpacing(4);
         layout->addWidget(hint);
     }

@@ -95,8 +95,7 @@ QWidget *SettingsPage::buildList()
     m_avatar->setAlignment(Qt::AlignCenter);
     m_avatar->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; font-size: 18px;"
                                            " font-weight: 600;")
-                                .arg(m_theme.dark ? QStringLiteral("#1D2A4A") : QStringLiteral("#EAF1FF"),
-                                     m_theme.primary.name()));
+                                .arg(m_theme.brandTint.name(), m_theme.primary.name()));
     auto *chevron = new QLabel;
     chevron->setPixmap(Icons::pixmap(QStringLiteral("chevron_right"), icons, 20));
     {
@@ -119,7 +118,7 @@ QWidget *SettingsPage::buildList()
     }
 
     const QColor on = m_theme.primary;
-    const QColor off = m_theme.dark ? QColor(0x3A, 0x42, 0x52) : QColor(0xD5, 0xDA, 0xE3);
+    const QColor off = m_theme.idleMark;
     const auto switchTile = [&](const QString &key, const QString &icon, const QString &title,
                                 const QString &subtitle, ToggleSwitch **target) {
         *target = new ToggleSwitch(on, off);
@@ -234,7 +233,7 @@ QWidget *SettingsPage::buildList()
         m_logout->setFlat(true);
         m_logout->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"
                                                "QPushButton:hover { background: %1; }")
-                                    .arg(m_theme.dark ? QStringLiteral("#1C2230") : QStringLiteral("#F7F8FA")));
+                                    .arg(m_theme.rowHover.name()));
         auto *inner = new QHBoxLayout(m_logout);
         inner->setContentsMargins(24, 10, 24, 10);
         inner->setSpacing(16);
@@ -244,7 +243,8 @@ QWidget *SettingsPage::buildList()
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto *title = PageParts::label(QStringLiteral("退出登录"), 14, m_logout, {}, 500);
-        title->setStyleSheet(QStringLiteral("color: #E24B4A;"));
+        title->setStyleSheet(
+            QStringLiteral("color: %1;").arg(QColor::fromRgba(QovTheme::kDanger).name()));
         texts->addWidget(title);
         texts->addWidget(PageParts::label(QStringLiteral("清除本机保存的服务器地址与账号"), 12, m_logout,
                                           QStringLiteral("muted")));

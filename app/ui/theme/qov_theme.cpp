@@ -23,11 +23,18 @@ QovTheme QovTheme::light()
     theme.disabled = QColor(0xC9, 0xCF, 0xD9);
     theme.dangerFill = QColor(0xFD, 0xEC, 0xEC);
     theme.playerBar = QColor(0xF7, 0xF8, 0xFA);
+    theme.dangerRule = QColor(0xF5, 0xC2, 0xC1);
+    theme.dangerText = QColor(0xB9, 0x3B, 0x3A);
+    theme.brandTint = QColor::fromRgba(kSelectionTint);
+    theme.quietFill = QColor(0xF1, 0xF3, 0xF7);
+    theme.idleMark = QColor(0xD5, 0xDA, 0xE3);
+    theme.rowHover = QColor(0xF7, 0xF8, 0xFA);
     theme.viewerBar = QColor(0xF7, 0xF9, 0xFC);
     theme.viewerIcon = QColor(0x4A, 0x55, 0x68);
     theme.faintText = QColor(0xB4, 0xBC, 0xC8);
     theme.thumbPlaceholder = QColor(0xF1, 0xEF, 0xE8);
     theme.thumbPlaceholderIcon = QColor(0xA8, 0xA2, 0x96);
+    theme.shadow = QColor(0, 0, 0, 40);
     return theme;
 }
 
@@ -49,11 +56,18 @@ QovTheme QovTheme::darkTheme()
     theme.disabled = QColor(0x3A, 0x42, 0x52);
     theme.dangerFill = QColor(0x4A, 0x22, 0x24);
     theme.playerBar = theme.surface;
+    theme.dangerRule = QColor(0x6A, 0x30, 0x33);
+    theme.dangerText = QColor(0xF0, 0x8D, 0x8C);
+    theme.brandTint = QColor(0x1D, 0x2A, 0x4A);
+    theme.quietFill = QColor(0x1C, 0x22, 0x30);
+    theme.idleMark = QColor(0x3A, 0x42, 0x52);
+    theme.rowHover = QColor(0x1C, 0x22, 0x30);
     theme.viewerBar = QColor(0x1C, 0x22, 0x30);
     theme.viewerIcon = theme.text;
     theme.faintText = QColor(0x6F, 0x78, 0x89);
     theme.thumbPlaceholder = QColor(0x22, 0x28, 0x36);
     theme.thumbPlaceholderIcon = QColor(0x4A, 0x52, 0x63);
+    theme.shadow = QColor(0, 0, 0, 120);
     return theme;
 }
 
@@ -103,7 +117,7 @@ QString QovTheme::styleSheet() const
 QWidget#qovRoot, QWidget#qovPage { background: %1; }
 QLabel { color: %2; }
 QLabel[role="muted"] { color: %3; }
-QLabel[role="error"] { color: #E24B4A; }
+QLabel[role="error"] { color: %8; }
 QLabel[role="title"] { color: %2; font-size: 20px; font-weight: 600; }
 QLineEdit {
     background: %4; color: %2; border: 1px solid %5; border-radius: 8px;
@@ -115,14 +129,15 @@ QPushButton[role="primary"] {
     background: %6; color: white; border: none; border-radius: 8px;
     padding: 10px 16px; font-size: 15px; font-weight: 600;
 }
-QPushButton[role="primary"]:hover { background: #4A7EFF; }
+QPushButton[role="primary"]:hover { background: %9; }
 QPushButton[role="primary"]:disabled { background: %6; }
 QPushButton[role="text"] {
     background: transparent; color: %6; border: none; padding: 6px 10px; font-size: 14px;
 }
-QPushButton[role="text"]:hover { color: #4A7EFF; }
+QPushButton[role="text"]:hover { color: %9; }
 QToolButton[role="icon"] { background: transparent; border: none; padding: 2px; }
 QFrame[role="card"] { background: %7; border: 1px solid %5; border-radius: 12px; }
 )")
-        .arg(c(background), c(text), c(mutedText), c(fieldBackground), c(border), c(primary), c(surface));
+        .arg(c(background), c(text), c(mutedText), c(fieldBackground), c(border), c(primary),
+             c(surface), c(QColor::fromRgba(kDanger)), c(QColor::fromRgba(kBrandBlueHover)));
 }

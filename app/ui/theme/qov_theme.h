@@ -16,6 +16,18 @@ struct QovTheme
     static constexpr QRgb kCanceled = 0xFFB0B7C3;
     static constexpr QRgb kDarkText = 0xFF1A2233;
     static constexpr QRgb kSecondaryGrey = 0xFF8A94A6;
+    /// A brand-blue or red button under the pointer.
+    static constexpr QRgb kBrandBlueHover = 0xFF4A7EFF;
+    static constexpr QRgb kDangerHover = 0xFFEB6665;
+    /// The folder icons of the move and copy dialog's shortcuts.
+    static constexpr QRgb kFolderYellow = 0xFFF5B73B;
+    /// The type pages' colours of their kinds, in both themes.
+    static constexpr QRgb kPictureKind = kBrandBlue;
+    static constexpr QRgb kVideoKind = kSuccess;
+    static constexpr QRgb kDocumentKind = kPaused;
+    /// The toast and snack bar: a dark pill in both themes, its action in light blue.
+    static constexpr QRgb kToastFill = 0xFF323845;
+    static constexpr QRgb kToastAction = 0xFF9DBBFF;
     /// Behind the image viewer's counter and arrows, over the picture.
     static constexpr QRgb kPictureOverlay = 0xCC1A2233;
     /// Over a playing video: the slider's track, a button under the pointer, and the shade at
@@ -43,6 +55,18 @@ struct QovTheme
     QColor dangerFill;
     /// The video player's bar above the picture.
     QColor playerBar;
+    /// The line under the file list's error bar, and the bar's words.
+    QColor dangerRule;
+    QColor dangerText;
+    /// A brand-blue tint behind a chosen theme option, the account letter, an info line and the
+    /// welcome pages' icons.
+    QColor brandTint;
+    /// Behind idle chips, info boxes, the menus' current item and the home search field.
+    QColor quietFill;
+    /// A switch turned off, and the welcome pages' dots for the other pages.
+    QColor idleMark;
+    /// Behind a whole-row button under the pointer (the settings' log-out row).
+    QColor rowHover;
     /// The toolbars of the image viewer and the text preview, and their icons.
     QColor viewerBar;
     QColor viewerIcon;
@@ -51,6 +75,8 @@ struct QovTheme
     /// The image viewer's thumbnail strip before a thumbnail arrives: the square and its icon.
     QColor thumbPlaceholder;
     QColor thumbPlaceholderIcon;
+    /// The shadow of the floating transfer panel.
+    QColor shadow;
 
     static QovTheme light();
     static QovTheme darkTheme();

@@ -1,6 +1,7 @@
 #include "ui/views/category_list.h"
 
 #include "ui/theme/icons.h"
+#include "ui/theme/view_colors.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -45,9 +46,8 @@ void CategoryRowDelegate::paint(
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const bool hovered = option.state & QStyle::State_MouseOver;
-    painter->fillRect(row,
-        hovered ? (m_theme.dark ? QColor(0x1C, 0x22, 0x30) : QColor(0xF5, 0xF7, 0xFA))
-                : m_theme.surface);
+    // Under the pointer as the rows of the file list.
+    painter->fillRect(row, hovered ? ViewColors::of(m_theme).bar : m_theme.surface);
 
     const int left = row.left() + 20;
     const QRect tile(left, row.center().y() - 17, 34, 34);

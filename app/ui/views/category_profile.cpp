@@ -1,5 +1,7 @@
 #include "ui/views/category_profile.h"
 
+#include "ui/theme/qov_theme.h"
+
 #include <QDate>
 #include <QDateTime>
 
@@ -7,12 +9,12 @@ CategoryProfile CategoryProfile::of(CategoryKind kind)
 {
     switch (kind) {
     case CategoryKind::Picture:
-        return {kind, QStringLiteral("图片"), QStringLiteral("image"), QColor(0x2F, 0x6B, 0xFE),
+        return {kind, QStringLiteral("图片"), QStringLiteral("image"), QColor::fromRgba(QovTheme::kPictureKind),
             {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
                 QStringLiteral("gif"), QStringLiteral("bmp"), QStringLiteral("webp"),
                 QStringLiteral("heic")}};
     case CategoryKind::Video:
-        return {kind, QStringLiteral("视频"), QStringLiteral("movie"), QColor(0x27, 0xAE, 0x60),
+        return {kind, QStringLiteral("视频"), QStringLiteral("movie"), QColor::fromRgba(QovTheme::kVideoKind),
             {QStringLiteral("mp4"), QStringLiteral("mkv"), QStringLiteral("avi"),
                 QStringLiteral("mov"), QStringLiteral("wmv"), QStringLiteral("flv"),
                 QStringLiteral("m4v"), QStringLiteral("ts")}};
@@ -20,7 +22,7 @@ CategoryProfile CategoryProfile::of(CategoryKind kind)
         break;
     }
     return {CategoryKind::Document, QStringLiteral("文档"), QStringLiteral("description"),
-        QColor(0xE9, 0xA2, 0x3B),
+        QColor::fromRgba(QovTheme::kDocumentKind),
         {QStringLiteral("pdf"), QStringLiteral("doc"), QStringLiteral("docx"),
             QStringLiteral("xls"), QStringLiteral("xlsx"), QStringLiteral("ppt"),
             QStringLiteral("pptx"), QStringLiteral("txt"), QStringLiteral("md"),

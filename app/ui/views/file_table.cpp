@@ -50,7 +50,8 @@ FileTable::FileTable(AppState &state, const QovTheme &theme, FileTableActions ac
     m_emptyTitle->setStyleSheet(QStringLiteral("font-size: 15px; color: %1;").arg(theme.text.name()));
     m_emptyHint = new QLabel(m_empty);
     m_emptyHint->setAlignment(Qt::AlignCenter);
-    m_emptyHint->setStyleSheet(QStringLiteral("font-size: 12px; color: #8A94A6;"));
+    m_emptyHint->setStyleSheet(
+        QStringLiteral("font-size: 12px; color: %1;").arg(m_context.colors.muted.name()));
     auto *emptyLayout = new QVBoxLayout(m_empty);
     emptyLayout->addStretch(1);
     emptyLayout->addWidget(m_emptyIcon);

@@ -2,6 +2,7 @@
 
 #include "storage/settings_store.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/view_colors.h"
 #include "ui/views/category_list.h"
 #include "ui/views/thumbnail_loader.h"
 
@@ -136,7 +137,8 @@ void PhotoWallDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     QPainterPath clip;
     clip.addRoundedRect(tile, 8, 8);
     painter->setClipPath(clip);
-    painter->fillRect(tile, m_theme.dark ? QColor(0x22, 0x28, 0x36) : QColor(0xF0, 0xF2, 0xF6));
+    const ViewColors colors = ViewColors::of(m_theme);
+    painter->fillRect(tile, colors.placeholder);
     const qreal ratio = painter->device()->devicePixelRatioF();
     QPixmap picture;
     // The settings' "显示缩略图" holds here too: off, the wall asks for nothing.
@@ -153,9 +155,9 @@ void PhotoWallDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         painter->drawPixmap(QRectF(tile.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn),
                             picture, QRectF(QPointF(0, 0), QSizeF(picture.size())));
     } else {
-        const QColor grey = m_theme.dark ? QColor(0x4A, 0x52, 0x63) : QColor(0xC3, 0xC9, 0xD4);
         painter->drawPixmap(QRectF(tile.center() - QPointF(18, 18), QSizeF(36, 36)),
-                            Icons::pixmap(QStringLiteral("image"), grey, 36, ratio), QRectF());
+                            Icons::pixmap(QStringLiteral("image"), colors.placeholderIcon, 36, ratio),
+                            QRectF());
     }
     painter->setClipping(false);
     if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus)) {

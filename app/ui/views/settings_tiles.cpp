@@ -74,8 +74,7 @@ void ThemeOption::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const bool on = isChecked();
     const QColor accent = on ? m_theme.primary : m_theme.mutedText;
-    const QColor fill = on ? (m_theme.dark ? QColor(0x1D, 0x2A, 0x4A) : QColor(QovTheme::kSelectionTint))
-                           : QColor(Qt::transparent);
+    const QColor fill = on ? m_theme.brandTint : QColor(Qt::transparent);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(on ? m_theme.primary : m_theme.border, on ? 1.5 : 1));
     painter.setBrush(fill);

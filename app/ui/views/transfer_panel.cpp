@@ -42,7 +42,7 @@ TransferPanel::TransferPanel(TransferManager *manager, const QovTheme &theme, st
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(24);
     shadow->setOffset(0, 6);
-    shadow->setColor(QColor(0, 0, 0, theme.dark ? 120 : 40));
+    shadow->setColor(theme.shadow);
     setGraphicsEffect(shadow);
 
     auto *layout = new QVBoxLayout(this);

@@ -1,5 +1,7 @@
 #include "ui/widgets/feedback_overlay.h"
 
+#include "ui/theme/qov_theme.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,13 +76,16 @@ void FeedbackOverlay::show(const QString &message, const SnackOptions &options)
     m_onAction = options.action;
     m_action->setText(options.actionLabel);
     m_action->setVisible(!options.actionLabel.isEmpty() && options.action);
-    const QColor background = options.background.isValid() ? options.background : QColor(0x32, 0x38, 0x45);
+    const QColor background = options.background.isValid()
+        ? options.background
+        : QColor::fromRgba(QovTheme::kToastFill);
     setStyleSheet(QStringLiteral(
         "QFrame#qovFeedback { background: %1; border-radius: 8px; }"
         "QLabel#qovFeedbackText { color: white; font-size: 13px; background: transparent; }"
-        "QPushButton#qovFeedbackAction { color: #9DBBFF; font-size: 13px; font-weight: 600;"
+        "QPushButton#qovFeedbackAction { color: %2; font-size: 13px; font-weight: 600;"
         " border: none; background: transparent; padding: 4px 8px; }")
-                      .arg(background.name(QColor::HexArgb)));
+                      .arg(background.name(QColor::HexArgb),
+                           QColor::fromRgba(QovTheme::kToastAction).name()));
     place();
     QFrame::show();
     raise();

@@ -70,8 +70,9 @@ bool confirmDanger(QWidget *parent, const QString &title, const QString &text, c
     box.setIcon(QMessageBox::NoIcon);
     QPushButton *cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
     QPushButton *confirm = box.addButton(confirmText, QMessageBox::AcceptRole);
-    confirm->setStyleSheet(QStringLiteral("QPushButton { background: #E24B4A; color: white; border: none;"
-                                          " border-radius: 6px; padding: 6px 16px; }"));
+    confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                          " border-radius: 6px; padding: 6px 16px; }")
+                               .arg(QColor::fromRgba(QovTheme::kDanger).name()));
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
     box.exec();
@@ -80,9 +81,6 @@ bool confirmDanger(QWidget *parent, const QString &title, const QString &text, c
 
 QString styleSheet(const QovTheme &theme)
 {
-    const QString chipIdle = theme.dark ? QStringLiteral("#1C2230") : QStringLiteral("#F1F3F7");
-    const QString disabled = theme.dark ? QStringLiteral("#3A4252") : QStringLiteral("#C9CFD9");
-    const QString tint = theme.dark ? QStringLiteral("#1D2A4A") : QStringLiteral("#EAF1FF");
     return QStringLiteral(R"(
 QWidget#qovHeader { background: %1; border-bottom: 1px solid %2; }
 QWidget#qovSurface { background: %1; }
@@ -94,10 +92,10 @@ QPushButton[role="bar"] {
     background: transparent; color: %5; border: 1px solid %2; border-radius: 8px;
     padding: 6px 14px; font-size: 13px;
 }
-QPushButton[role="bar"][danger="true"] { color: #E24B4A; }
+QPushButton[role="bar"][danger="true"] { color: %8; }
 QPushButton[role="bar"]:hover { border-color: %5; }
 QPushButton[role="bar"]:disabled { color: %6; border-color: %2; }
-QPushButton[role="text"][danger="true"] { color: #E24B4A; }
+QPushButton[role="text"][danger="true"] { color: %8; }
 QPushButton[role="text"]:disabled { color: %6; }
 QToolButton[role="icon"]:hover { background: %3; border-radius: 6px; }
 QToolButton[role="icon"]:disabled { background: transparent; }
@@ -115,8 +113,9 @@ QMenu::item:checked { color: %5; font-weight: 600; }
 QScrollArea { border: none; background: transparent; }
 QListView, QTreeView { background: %1; border: none; outline: none; }
 )")
-        .arg(theme.surface.name(), theme.border.name(), chipIdle, theme.text.name(), theme.primary.name(),
-             disabled, tint);
+        .arg(theme.surface.name(), theme.border.name(), theme.quietFill.name(), theme.text.name(),
+             theme.primary.name(), theme.disabled.name(), theme.brandTint.name(),
+             QColor::fromRgba(QovTheme::kDanger).name());
 }
 
 QVBoxLayout *setUpPage(QWidget *page, const QovTheme &theme)
