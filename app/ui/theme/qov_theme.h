@@ -35,6 +35,22 @@ struct QovTheme
     static constexpr QRgb kVideoTrack = 0x46FFFFFF;
     static constexpr QRgb kVideoHover = 0x1EFFFFFF;
     static constexpr QRgb kVideoShade = 0xBE000000;
+    /// The player's pages on its black backdrop: the loading step, the failure, the hint below.
+    static constexpr QRgb kVideoStatusText = 0xFFC9CED8;
+    static constexpr QRgb kVideoErrorText = 0xFFA0A8B8;
+    static constexpr QRgb kVideoHintText = 0xFF6F7889;
+    /// The failure page's buttons: fill, border and the fill under the pointer.
+    static constexpr QRgb kVideoButtonFill = 0x1CFFFFFF;
+    static constexpr QRgb kVideoButtonBorder = 0x3CFFFFFF;
+    static constexpr QRgb kVideoButtonHover = 0x30FFFFFF;
+    /// The player's toast, and its big play button (fill, ring, fill under the pointer).
+    static constexpr QRgb kVideoToast = 0xE61E222C;
+    static constexpr QRgb kVideoBigPlay = 0x8C000000;
+    static constexpr QRgb kVideoBigPlayRing = 0xC8FFFFFF;
+    static constexpr QRgb kVideoBigPlayHover = 0xC82F6BFE;
+
+    /// `colour` as a style sheet writes it ("#AARRGGBB").
+    static QString css(QRgb colour) { return QColor::fromRgba(colour).name(QColor::HexArgb); }
 
     bool dark = false;
     QColor primary;

@@ -76,9 +76,9 @@ VideoPlayerScreen::VideoPlayerScreen(
 
     m_toast = new QLabel(this);
     m_toast->setObjectName(QStringLiteral("playerToast"));
-    m_toast->setStyleSheet(QStringLiteral(
-        "background: rgba(30,34,44,230); color: white; padding: 8px 16px; border-radius: 8px;"
-        " font-size: 13px;"));
+    m_toast->setStyleSheet(
+        QStringLiteral("background: %1; color: white; padding: 8px 16px; border-radius: 8px; font-size: 13px;")
+            .arg(QovTheme::css(QovTheme::kVideoToast)));
     m_toast->hide();
     m_toastTimer.setSingleShot(true);
     connect(&m_toastTimer, &QTimer::timeout, m_toast, &QWidget::hide);
@@ -111,10 +111,10 @@ QWidget *VideoPlayerScreen::buildPlayerView()
     m_surface->setObjectName(QStringLiteral("playerSurface"));
     m_bigPlay = playerButton(QStringLiteral("play_arrow"), QStringLiteral("播放"), 40, m_surface);
     m_bigPlay->setFixedSize(72, 72);
-    m_bigPlay->setStyleSheet(QStringLiteral(
-        "QToolButton { background: rgba(0,0,0,140); border: 2px solid rgba(255,255,255,200);"
-        " border-radius: 36px; }"
-        "QToolButton:hover { background: rgba(47,107,254,200); }"));
+    m_bigPlay->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 2px solid %2; border-radius: 36px; }"
+                                            "QToolButton:hover { background: %3; }")
+                                 .arg(QovTheme::css(QovTheme::kVideoBigPlay), QovTheme::css(QovTheme::kVideoBigPlayRing),
+                                      QovTheme::css(QovTheme::kVideoBigPlayHover)));
     connect(m_bigPlay, &QToolButton::clicked, this, &VideoPlayerScreen::togglePlayPause);
     m_controls = new VideoControls(m_surface);
     m_surface->setOverlays(m_bigPlay, m_controls);

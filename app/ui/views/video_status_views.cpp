@@ -60,7 +60,7 @@ VideoLoadingView::VideoLoadingView(const QovTheme &theme, QWidget *parent)
     column->addStretch(1);
     column->addWidget(new Spinner(32, theme.primary, this), 0, Qt::AlignHCenter);
     column->addSpacing(12);
-    m_status = textLabel(QString(), QStringLiteral("color: #C9CED8; font-size: 13px;"), this);
+    m_status = textLabel(QString(), QStringLiteral("color: %1; font-size: 13px;").arg(QovTheme::css(QovTheme::kVideoStatusText)), this);
     m_status->setObjectName(QStringLiteral("playerStatus"));
     column->addWidget(m_status, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -85,7 +85,7 @@ VideoErrorView::VideoErrorView(QWidget *parent)
     column->addWidget(textLabel(QStringLiteral("无法播放该视频"),
                                 QStringLiteral("color: white; font-size: 16px; font-weight: 600;"), this),
                       0, Qt::AlignHCenter);
-    m_message = textLabel(QString(), QStringLiteral("color: #A0A8B8; font-size: 13px;"), this);
+    m_message = textLabel(QString(), QStringLiteral("color: %1; font-size: 13px;").arg(QovTheme::css(QovTheme::kVideoErrorText)), this);
     m_message->setObjectName(QStringLiteral("playerError"));
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
@@ -102,10 +102,12 @@ VideoErrorView::VideoErrorView(QWidget *parent)
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::NoFocus);
         button->setMinimumHeight(36);
-        button->setStyleSheet(QStringLiteral(
-            "QPushButton { color: white; background: rgba(255,255,255,28); border: 1px solid"
-            " rgba(255,255,255,60); border-radius: 8px; padding: 6px 16px; font-size: 13px; }"
-            "QPushButton:hover { background: rgba(255,255,255,48); }"));
+        button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: 1px solid %2;"
+                                             " border-radius: 8px; padding: 6px 16px; font-size: 13px; }"
+                                             "QPushButton:hover { background: %3; }")
+                                  .arg(QovTheme::css(QovTheme::kVideoButtonFill),
+                                       QovTheme::css(QovTheme::kVideoButtonBorder),
+                                       QovTheme::css(QovTheme::kVideoButtonHover)));
     }
     connect(again, &QPushButton::clicked, this, &VideoErrorView::restartClicked);
     connect(system, &QPushButton::clicked, this, &VideoErrorView::systemPlayerClicked);
@@ -117,7 +119,7 @@ VideoErrorView::VideoErrorView(QWidget *parent)
     column->addSpacing(6);
     auto *hint = textLabel(QStringLiteral("若为 MKV / AVI / HEVC 等格式，Windows 需安装解码器（如 K-Lite / MPC-HC）。\n"
                                           "MP4(H.264) 一般可直接播放。"),
-                           QStringLiteral("color: #6F7889; font-size: 12px;"), this);
+                           QStringLiteral("color: %1; font-size: 12px;").arg(QovTheme::css(QovTheme::kVideoHintText)), this);
     hint->setAlignment(Qt::AlignCenter);
     column->addWidget(hint, 0, Qt::AlignHCenter);
     column->addStretch(1);
