@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 
 /// A list model whose rows follow their keys when the list changes. becomeRows() turns the rows
 /// into a new list by removing the rows whose key left (each run of them at once, from the
@@ -39,21 +40,14 @@ protected:
     /// The rows, for changes that leave every key in its place.
     QList<Row> &rowsInPlace() { return m_rows; }
 
-    void becomeRows(QList<Row> next, Staying staying)
+    /// `arriving`, when given, completes each row that comes in before it is inserted (the
+    /// values of a row that stays are taken or kept as `staying` says).
+    void becomeRows(QList<Row> next, Staying staying, const std::function<void(Row &)> &arriving = {})
     {
-        QSet<Key> wanted;
-        wanted.reserve(next.size());
-        for (const Row &row : std::as_const(next))
-            wanted.insert(KeyOf{}(row));
-        if (wanted.size() != next.size()) {
-            beginResetModel();
-            m_rows = std::move(next);
-            endResetModel();
-            return;
+        if (!sameKeys(next)) {
+            if (!moveRows(next, arriving))
+                return; // taken by a reset
         }
-        removeRowsNotIn(wanted);
-        appendRowsNotShown(next);
-        reorder(next);
         if (staying == Staying::Keep)
             return;
         for (int row = 0; row < m_rows.size(); ++row) {
@@ -74,6 +68,36 @@ protected:
     }
 
 private:
+    /// Whether `next` holds the rows' keys in their order: most changes change values only.
+    bool sameKeys(const QList<Row> &next) const
+    {
+        if (next.size() != m_rows.size())
+            return false;
+        for (qsizetype row = 0; row < next.size(); ++row) {
+            if (!(KeyOf{}(next.at(row)) == KeyOf{}(m_rows.at(row))))
+                return false;
+        }
+        return true;
+    }
+
+    /// Removes, inserts and moves rows until they hold the keys of `next` in its order; false
+    /// when `next` repeats a key and was taken by a reset instead.
+    bool moveRows(QList<Row> &next, const std::function<void(Row &)> &arriving)
+    {
+        QSet<Key> wanted;
+        wanted.reserve(next.size());
+        for (const Row &row : std::as_const(next))
+            wanted.insert(KeyOf{}(row));
+        if (wanted.size() != next.size()) {
+            resetRows(std::move(next));
+            return false;
+        }
+        removeRowsNotIn(wanted);
+        appendRowsNotShown(next, arriving);
+        reorder(next);
+        return true;
+    }
+
     void removeRowsNotIn(const QSet<Key> &wanted)
     {
         for (int last = int(m_rows.size()) - 1; last >= 0;) {
@@ -91,7 +115,7 @@ private:
         }
     }
 
-    void appendRowsNotShown(const QList<Row> &next)
+    void appendRowsNotShown(const QList<Row> &next, const std::function<void(Row &)> &complete)
     {
         QSet<Key> shown;
         shown.reserve(m_rows.size());
@@ -99,8 +123,11 @@ private:
             shown.insert(KeyOf{}(row));
         QList<Row> arriving;
         for (const Row &row : next) {
-            if (!shown.contains(KeyOf{}(row)))
-                arriving.append(row);
+            if (shown.contains(KeyOf{}(row)))
+                continue;
+            arriving.append(row);
+            if (complete)
+                complete(arriving.last());
         }
         if (arriving.isEmpty())
             return;

@@ -173,15 +173,22 @@ void TransferListModel::sync()
     // same order; sorting ten thousand tasks again is skipped then.
     if (!sameQueue()) {
         rememberQueue();
-        QList<TransferRow> next;
-        if (m_manager) {
-            const QList<TransferManager::TaskPtr> tasks = select(*m_manager, m_rows);
+        const QList<TransferManager::TaskPtr> tasks = m_manager ? select(*m_manager, m_rows)
+                                                                : QList<TransferManager::TaskPtr>();
+        const QList<TransferRow> &shown = shownRows();
+        const bool sameRows = tasks.size() == shown.size()
+                              && std::equal(tasks.cbegin(), tasks.cend(), shown.cbegin(),
+                                            [](const auto &task, const TransferRow &row) { return task == row.task; });
+        if (!sameRows) {
+            QList<TransferRow> next;
             next.reserve(tasks.size());
             for (const TransferManager::TaskPtr &task : tasks)
-                next.append({task, TransferRow::Stamp::of(*task)});
+                next.append({task, {}});
+            // Rows that stay keep the values they showed (the loop below reports what changed);
+            // a row that comes in shows its task as it is.
+            becomeRows(std::move(next), Staying::Keep,
+                       [](TransferRow &row) { row.stamp = TransferRow::Stamp::of(*row.task); });
         }
-        // Rows that stay keep the values they showed: the loop below reports what changed.
-        becomeRows(std::move(next), Staying::Keep);
     }
     reportChangedRows();
 }
