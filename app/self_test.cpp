@@ -2,7 +2,7 @@
 // needs that a missing package or a broken install would take away, each reported on one line.
 
 #include "ui/theme/qt_translations.h"
-#include "ui/views/video_screen.h"
+#include "ui/video/video_screen.h"
 
 #include <QDirIterator>
 #include <QImage>

@@ -10,8 +10,8 @@
 #include "storage/window_memory.h"
 #include "ui/pages/file_browser.h"
 #include "ui/pages/home_page.h"
-#include "ui/views/file_table.h"
-#include "ui/views/thumbnail_loader.h"
+#include "ui/lists/file_table.h"
+#include "ui/lists/thumbnail_loader.h"
 
 #include <QApplication>
 #include <QCoroTask>

@@ -3,7 +3,7 @@
 //   qov_text_preview_bench <url> [runs]
 
 #include "ui/theme/qov_theme.h"
-#include "ui/views/text_preview.h"
+#include "ui/previews/text_preview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

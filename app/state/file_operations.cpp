@@ -12,7 +12,7 @@
 #include "utils/server_refusal.h"
 
 #include "models/errors.h"
-#include "logging/fire_and_forget.h"
+#include "utils/fire_and_forget.h"
 
 #include <QCoroTimer>
 #include <QFileInfo>

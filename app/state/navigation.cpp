@@ -2,7 +2,7 @@
 
 #include "state/app_state.h"
 
-#include "logging/fire_and_forget.h"
+#include "utils/fire_and_forget.h"
 #include "storage/window_memory.h"
 #include "state/quick_folders.h"
 

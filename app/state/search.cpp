@@ -6,7 +6,7 @@
 #include "state/quick_folders.h"
 #include "state/tree_walk.h"
 
-#include "logging/fire_and_forget.h"
+#include "utils/fire_and_forget.h"
 #include "storage/window_memory.h"
 
 #include <QPointer>

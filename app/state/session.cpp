@@ -3,7 +3,7 @@
 #include "state/app_state.h"
 
 #include "logging/crash_log.h"
-#include "logging/fire_and_forget.h"
+#include "utils/fire_and_forget.h"
 #include "models/errors.h"
 #include "net/replacement_journal.h"
 #include "utils/remote_paths.h"

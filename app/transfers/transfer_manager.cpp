@@ -10,7 +10,7 @@
 #include "utils/local_paths.h"
 #include "transfers/folder_walk.h"
 #include "utils/remote_paths.h"
-#include "logging/fire_and_forget.h"
+#include "utils/fire_and_forget.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -7,7 +7,7 @@
 #include "models/errors.h"
 #include "net/transfer_refusal.h"
 #include "logging/crash_log.h"
-#include "logging/fire_and_forget.h"
+#include "utils/fire_and_forget.h"
 
 #include <QFileInfo>
 #include <QPointer>

@@ -7,9 +7,9 @@
 #include "state/app_state.h"
 #include "storage/window_memory.h"
 #include "ui/pages/category_page.h"
-#include "ui/views/thumbnail_loader.h"
+#include "ui/lists/thumbnail_loader.h"
 #include "ui/theme/qov_theme.h"
-#include "ui/views/video_player_screen.h"
+#include "ui/video/video_player_screen.h"
 #include "ui/theme/ui_font.h"
 
 #include <QApplication>

@@ -13,7 +13,7 @@
 #include "ui/pages/transfer_page.h"
 #include "ui/pages/trash_page.h"
 #include "ui/theme/qov_theme.h"
-#include "ui/views/transfer_panel.h"
+#include "ui/lists/transfer_panel.h"
 #include "ui/theme/ui_font.h"
 
 #include <QApplication>

@@ -14,9 +14,9 @@
 #include "ui/dialogs/target_dialog.h"
 #include "ui/dialogs/text_prompt_dialog.h"
 #include "ui/theme/qov_theme.h"
-#include "ui/views/image_viewer.h"
-#include "ui/views/text_preview.h"
-#include "ui/views/thumb_strip.h"
+#include "ui/previews/image_viewer.h"
+#include "ui/previews/text_preview.h"
+#include "ui/previews/thumb_strip.h"
 #include "ui/widgets/item_context_menu.h"
 #include "ui/theme/ui_font.h"
 

@@ -9,7 +9,7 @@
 #include "ui/pages/category_page.h"
 #include "ui/pages/home_page.h"
 #include "ui/theme/qov_theme.h"
-#include "ui/views/transfer_panel.h"
+#include "ui/lists/transfer_panel.h"
 #include "screen_fixture.h"
 #include "screenshot_run.h"
 #include "ui/theme/ui_font.h"

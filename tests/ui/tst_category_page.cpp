@@ -3,8 +3,8 @@
 #include "state/app_state.h"
 #include "storage/window_memory.h"
 #include "ui/pages/category_page.h"
-#include "ui/views/category_list.h"
-#include "ui/views/photo_wall.h"
+#include "ui/lists/category_list.h"
+#include "ui/lists/photo_wall.h"
 
 #include <QLabel>
 #include <QListView>

@@ -15,9 +15,9 @@
 #include "ui/pages/home_bars.h"
 #include "ui/pages/home_page.h"
 #include "ui/views/category_tabs.h"
-#include "ui/views/file_list_model.h"
-#include "ui/views/file_pointer.h"
-#include "ui/views/file_table.h"
+#include "ui/lists/file_list_model.h"
+#include "ui/lists/file_pointer.h"
+#include "ui/lists/file_table.h"
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>

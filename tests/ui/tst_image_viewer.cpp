@@ -5,9 +5,9 @@
 #include "models/errors.h"
 #include "platform/window_fullscreen.h"
 #include "ui/dialogs/full_preview_dialog.h"
-#include "ui/views/image_canvas.h"
-#include "ui/views/image_viewer.h"
-#include "ui/views/thumb_strip.h"
+#include "ui/previews/image_canvas.h"
+#include "ui/previews/image_viewer.h"
+#include "ui/previews/thumb_strip.h"
 
 #include <QBuffer>
 #include <QNetworkAccessManager>

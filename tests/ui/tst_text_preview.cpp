@@ -3,8 +3,8 @@
 
 #include "api_fixture.h"
 #include "models/errors.h"
-#include "ui/views/safe_text_browser.h"
-#include "ui/views/text_preview.h"
+#include "ui/previews/safe_text_browser.h"
+#include "ui/previews/text_preview.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -7,9 +7,9 @@
 #include "state/app_state.h"
 #include "storage/settings_store.h"
 #include "ui/pages/transfer_page.h"
-#include "ui/views/transfer_list_model.h"
-#include "ui/views/transfer_panel.h"
-#include "ui/views/transfer_row_delegate.h"
+#include "ui/lists/transfer_list_model.h"
+#include "ui/lists/transfer_panel.h"
+#include "ui/lists/transfer_row_delegate.h"
 #include "ui/widgets/stat_card.h"
 
 #include <QAbstractItemModelTester>

@@ -5,8 +5,8 @@
 #include "state/app_state.h"
 #include "trash/trash_service.h"
 #include "ui/pages/trash_page.h"
-#include "ui/views/trash_list_model.h"
-#include "ui/views/trash_row_delegate.h"
+#include "ui/lists/trash_list_model.h"
+#include "ui/lists/trash_row_delegate.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

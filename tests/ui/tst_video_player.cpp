@@ -1,8 +1,8 @@
 #include "api_fixture.h"
 
 #include "platform/window_fullscreen.h"
-#include "ui/views/video_player_screen.h"
-#include "ui/views/video_texts.h"
+#include "ui/video/video_player_screen.h"
+#include "ui/video/video_texts.h"
 
 #include <QAudioDevice>
 #include <QLabel>

@@ -1,5 +1,5 @@
 #include "logging/crash_log.h"
-#include "logging/fire_and_forget.h"
+#include "utils/fire_and_forget.h"
 
 #include "models/errors.h"
 

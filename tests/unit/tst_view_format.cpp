@@ -1,5 +1,5 @@
 #include "models/file_item.h"
-#include "utils/file_icon.h"
+#include "ui/theme/file_icon.h"
 #include "utils/format.h"
 #include "models/errors.h"
 #include "utils/failure_advice.h"

@@ -1,6 +1,6 @@
 #include "ui/dialogs/target_dialog.h"
 
-#include "logging/fire_and_forget.h"
+#include "utils/fire_and_forget.h"
 #include "models/errors.h"
 #include "ui/dialogs/text_prompt_dialog.h"
 #include "ui/theme/icons.h"

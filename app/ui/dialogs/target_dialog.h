@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/dialogs/qov_dialog.h"
-#include "ui/views/folder_tree_model.h"
+#include "ui/lists/folder_tree_model.h"
 
 #include <optional>
 

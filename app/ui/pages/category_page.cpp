@@ -1,12 +1,12 @@
 #include "ui/pages/category_page.h"
 
-#include "logging/fire_and_forget.h"
+#include "utils/fire_and_forget.h"
 #include "state/app_state.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/view_colors.h"
-#include "ui/views/category_list.h"
-#include "ui/views/photo_wall.h"
-#include "ui/views/thumbnail_loader.h"
+#include "ui/lists/category_list.h"
+#include "ui/lists/photo_wall.h"
+#include "ui/lists/thumbnail_loader.h"
 #include "ui/widgets/spinner.h"
 
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 #include "ui/pages/home_bars.h"
 #include "state/app_state.h"
 #include "ui/views/category_tabs.h"
-#include "ui/views/file_table.h"
+#include "ui/lists/file_table.h"
 
 #include <QPushButton>
 

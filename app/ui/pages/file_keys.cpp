@@ -1,11 +1,11 @@
 #include "ui/pages/file_keys.h"
 
-#include "logging/fire_and_forget.h"
+#include "utils/fire_and_forget.h"
 #include "state/app_state.h"
 #include "ui/pages/file_browser.h"
 #include "ui/pages/home_actions.h"
 #include "ui/pages/home_bars.h"
-#include "ui/views/file_table.h"
+#include "ui/lists/file_table.h"
 #include "utils/remote_paths.h"
 
 #include <QAbstractSpinBox>

@@ -1,7 +1,7 @@
 #include "ui/pages/folder_note.h"
 
 #include "ui/theme/icons.h"
-#include "ui/views/safe_text_browser.h"
+#include "ui/previews/safe_text_browser.h"
 #include "ui/theme/view_colors.h"
 
 #include <QHBoxLayout>

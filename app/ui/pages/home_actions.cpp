@@ -4,7 +4,7 @@
 #include "utils/virtual_level.h"
 
 #include "platform/native_picker.h"
-#include "ui/views/thumbnail_loader.h"
+#include "ui/lists/thumbnail_loader.h"
 #include "ui/widgets/feedback_overlay.h"
 
 #include <QNetworkAccessManager>

@@ -2,7 +2,7 @@
 
 #include "ui/pages/home_actions.h"
 
-#include "logging/fire_and_forget.h"
+#include "utils/fire_and_forget.h"
 #include "state/app_state.h"
 #include "storage/settings_store.h"
 #include "storage/window_memory.h"

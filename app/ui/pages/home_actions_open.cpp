@@ -2,17 +2,17 @@
 
 #include "ui/pages/home_actions.h"
 
-#include "logging/fire_and_forget.h"
+#include "utils/fire_and_forget.h"
 #include "platform/window_fullscreen.h"
 #include "net/certificate_pin.h"
 #include "state/app_state.h"
 #include "state/signed_in_pin.h"
 #include "ui/dialogs/file_info_dialogs.h"
 #include "ui/dialogs/full_preview_dialog.h"
-#include "ui/views/image_viewer.h"
+#include "ui/previews/image_viewer.h"
 #include "ui/widgets/feedback_overlay.h"
-#include "ui/views/text_preview.h"
-#include "ui/views/video_screen.h"
+#include "ui/previews/text_preview.h"
+#include "ui/video/video_screen.h"
 #include "utils/format.h"
 #include "utils/open_rule.h"
 

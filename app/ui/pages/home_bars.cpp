@@ -1,6 +1,6 @@
 #include "ui/pages/home_bars.h"
 
-#include "logging/fire_and_forget.h"
+#include "utils/fire_and_forget.h"
 #include "state/app_state.h"
 #include "ui/pages/home_actions.h"
 #include "ui/pages/login_page.h"

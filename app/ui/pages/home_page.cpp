@@ -2,7 +2,7 @@
 #include "ui/pages/home_page.h"
 
 #include "bridge/drop_coordinator.h"
-#include "logging/fire_and_forget.h"
+#include "utils/fire_and_forget.h"
 #include "state/app_state.h"
 #include "state/signed_in_pin.h"
 #include "ui/pages/file_browser.h"
@@ -18,10 +18,10 @@
 #include "ui/pages/settings_page.h"
 #include "ui/views/drop_zone.h"
 #include "ui/views/side_nav.h"
-#include "ui/views/file_table.h"
-#include "ui/views/thumbnail_loader.h"
-#include "ui/views/transfer_panel.h"
-#include "ui/views/video_screen.h"
+#include "ui/lists/file_table.h"
+#include "ui/lists/thumbnail_loader.h"
+#include "ui/lists/transfer_panel.h"
+#include "ui/video/video_screen.h"
 #include "ui/widgets/feedback_overlay.h"
 
 #include <QHBoxLayout>

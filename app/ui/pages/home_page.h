@@ -3,7 +3,7 @@
 #include "state/enums.h"
 #include "ui/pages/home_actions.h"
 #include "ui/theme/qov_theme.h"
-#include "ui/views/item_drag.h"
+#include "ui/lists/item_drag.h"
 
 #include <QPointer>
 #include <QWidget>

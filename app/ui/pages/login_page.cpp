@@ -1,7 +1,7 @@
 #include "ui/pages/login_page.h"
 
 #include "ui/dialogs/certificate_dialog.h"
-#include "logging/fire_and_forget.h"
+#include "utils/fire_and_forget.h"
 #include "state/app_state.h"
 #include "storage/saved_servers.h"
 #include "ui/theme/icons.h"

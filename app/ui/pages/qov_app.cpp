@@ -2,7 +2,7 @@
 
 #include "ui/pages/root_view.h"
 #include "platform/window_fullscreen.h"
-#include "logging/fire_and_forget.h"
+#include "utils/fire_and_forget.h"
 #include "state/app_state.h"
 
 QovApp::QovApp(QSize initialSize, std::shared_ptr<PreferenceStore> prefs, const QovTheme &theme,

@@ -1,6 +1,6 @@
 #include "ui/pages/section_pages.h"
 
-#include "logging/fire_and_forget.h"
+#include "utils/fire_and_forget.h"
 #include "state/app_state.h"
 #include "storage/settings_store.h"
 #include "ui/pages/category_page.h"

@@ -1,6 +1,6 @@
 #include "ui/pages/settings_page.h"
 
-#include "logging/fire_and_forget.h"
+#include "utils/fire_and_forget.h"
 #include "platform/auto_start.h"
 #include "platform/native_picker.h"
 #include "state/app_state.h"

@@ -4,8 +4,8 @@
 #include "ui/pages/home_page.h"
 #include "ui/pages/qov_app.h"
 #include "ui/pages/root_view.h"
-#include "ui/views/file_list_model.h"
-#include "ui/views/file_table.h"
+#include "ui/lists/file_list_model.h"
+#include "ui/lists/file_table.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,13 +2,13 @@
 
 #include "ui/dialogs/conflict_dialog.h"
 
-#include "logging/fire_and_forget.h"
+#include "utils/fire_and_forget.h"
 #include "state/app_state.h"
 #include "ui/theme/icons.h"
-#include "ui/views/trash_list_model.h"
-#include "ui/views/row_keys.h"
-#include "ui/views/row_views.h"
-#include "ui/views/trash_row_delegate.h"
+#include "ui/lists/trash_list_model.h"
+#include "ui/lists/row_keys.h"
+#include "ui/lists/row_views.h"
+#include "ui/lists/trash_row_delegate.h"
 #include "ui/widgets/busy_dot.h"
 #include "ui/widgets/page_parts.h"
 #include "utils/format.h"

@@ -2,7 +2,7 @@
 
 #include "trash/trash_service.h"
 #include "ui/theme/qov_theme.h"
-#include "ui/views/trash_row_delegate.h"
+#include "ui/lists/trash_row_delegate.h"
 
 #include <QCoroTask>
 #include <QPointer>

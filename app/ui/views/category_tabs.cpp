@@ -1,6 +1,6 @@
 #include "ui/views/category_tabs.h"
 
-#include "logging/fire_and_forget.h"
+#include "utils/fire_and_forget.h"
 #include "state/app_state.h"
 
 #include <QHBoxLayout>

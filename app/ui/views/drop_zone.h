@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/theme/qov_theme.h"
-#include "ui/views/item_drag.h"
+#include "ui/lists/item_drag.h"
 
 #include <QStringList>
 #include <QWidget>
