@@ -47,7 +47,8 @@ bool checkIcons()
     }
     const bool ok = drawn > 0 && broken.isEmpty();
     report(ok, ok ? QStringLiteral("%1 icons drawn").arg(drawn)
-                  : QStringLiteral("icons not drawn: %1").arg(broken.isEmpty() ? QStringLiteral("none found") : broken.join(u", ")));
+                  : QStringLiteral("icons not drawn: %1")
+                        .arg(broken.isEmpty() ? QStringLiteral("none found") : broken.join(u", ")));
     return ok;
 }
 

@@ -146,9 +146,8 @@ int main(int argc, char **argv)
         frames.append(ms(timer));
         QApplication::processEvents(); // thumbnails arrive between frames, as they would
     }
-    (void)QTest::qWaitFor([&page] {
-        return page.thumbnails()->inFlight() == 0 && page.thumbnails()->waiting() == 0;
-    }, 10000);
+    (void)QTest::qWaitFor([&page] { return page.thumbnails()->inFlight() == 0 && page.thumbnails()->waiting() == 0; },
+                          10000);
     const qint64 bigKiB = residentKiB();
     const double worst = frames.isEmpty() ? 0 : *std::max_element(frames.cbegin(), frames.cend());
 

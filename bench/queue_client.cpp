@@ -40,11 +40,10 @@ int notifyCost(int count)
         QElapsedTimer timer;
         timer.start();
         // What the transfer page, the panel and the navigation read on one notification.
-        sink += manager.hasActive() + manager.active().size() + manager.paused().size()
-                + manager.finished().size() + manager.done().size() + manager.finishedCount()
-                + manager.failedCount() + manager.transferredBytes() + qint64(manager.totalSpeed())
-                + qint64(manager.downloadSpeed()) + qint64(manager.uploadSpeed())
-                + manager.downloadingCount() + manager.uploadingCount() + manager.sorted().size();
+        sink += manager.hasActive() + manager.active().size() + manager.paused().size() + manager.finished().size()
+              + manager.done().size() + manager.finishedCount() + manager.failedCount() + manager.transferredBytes()
+              + qint64(manager.totalSpeed()) + qint64(manager.downloadSpeed()) + qint64(manager.uploadSpeed())
+              + manager.downloadingCount() + manager.uploadingCount() + manager.sorted().size();
         samples.append(timer.nsecsElapsed() / 1e6);
     }
     std::sort(samples.begin(), samples.end());
@@ -133,8 +132,7 @@ QCoro::Task<int> downloadAll(QStringList args)
         manager.enqueueDownload(records, remoteDir, args.value(6));
         co_await settled(manager.active());
         // The part the queue owns, apart from signing in and listing.
-        std::fprintf(stderr, "login and listing %lld ms, queue %lld ms\n", listed,
-                     clock.elapsed() - listed);
+        std::fprintf(stderr, "login and listing %lld ms, queue %lld ms\n", listed, clock.elapsed() - listed);
         co_return manager.finishedCount() == records.size() ? 0 : 1;
     } catch (const std::exception &error) {
         std::fprintf(stderr, "failed: %s\n", errorText(error).toLocal8Bit().constData());
@@ -152,8 +150,10 @@ int main(int argc, char **argv)
         return notifyCost(args.value(2, QStringLiteral("10000")).toInt());
     const bool upload = args.value(1) == u"upload-all";
     if ((args.value(1) != u"download-all" && !upload) || args.size() < 7) {
-        std::fprintf(stderr, "usage: %s notify-cost [tasks] | download-all <url> <user> <password> <remoteDir> <localDir> [n]"
-                             " | upload-all <url> <user> <password> <localDir> <remoteDir> [n] [sha256]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s notify-cost [tasks] | download-all <url> <user> <password> <remoteDir> <localDir> [n]"
+                     " | upload-all <url> <user> <password> <localDir> <remoteDir> [n] [sha256]\n",
+                     argv[0]);
         return 2;
     }
     int code = 1;

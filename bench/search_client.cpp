@@ -63,14 +63,16 @@ int main(int argc, char **argv)
     server.addStorage(QStringLiteral("/big"), dir.filePath(QStringLiteral("big")));
     server.addStorage(QStringLiteral("/tree"), dir.filePath(QStringLiteral("tree")));
     server.addUser(qovtest::makeUser(QStringLiteral("admin"), QStringLiteral("admin123"), QStringLiteral("/"), true));
-    server.addFault(qovtest::Fault::latency(latency).on(QStringLiteral("POST"), QStringLiteral("^/api/fs/(list|search)$")));
+    server.addFault(
+        qovtest::Fault::latency(latency).on(QStringLiteral("POST"), QStringLiteral("^/api/fs/(list|search)$")));
     server.start();
 
     // The same account twice: signed in while the server had no index (it walks), then with one.
     QTemporaryDir home;
     const auto signedIn = [&](const QString &name) {
-        auto state = std::make_unique<AppState>(ConfigStore(home.filePath(name + QStringLiteral(".json"))),
-                                                std::make_shared<PreferenceStore>(home.filePath(name + QStringLiteral(".ini"))));
+        auto state =
+            std::make_unique<AppState>(ConfigStore(home.filePath(name + QStringLiteral(".json"))),
+                                       std::make_shared<PreferenceStore>(home.filePath(name + QStringLiteral(".ini"))));
         QCoro::waitFor(state->login(ServerConfig{server.url(), QStringLiteral("admin"), QStringLiteral("admin123")}));
         return state;
     };

@@ -20,7 +20,7 @@ public:
     FirstFrame(QWidget *window, const QElapsedTimer &started)
         : m_window(window)
         , m_started(started)
-    {}
+    { }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override

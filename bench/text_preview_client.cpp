@@ -52,9 +52,11 @@ int main(int argc, char **argv)
     // idle includes what any preview costs once.
     {
         const QString sample = QStringLiteral("data:text/plain;charset=utf-8,")
-            + QString::fromLatin1(QUrl::toPercentEncoding(
-                QStringLiteral("文件传输完成，已保存到本地文件夹。\n2026-12-16 [INFO] transfer\n")));
-        TextPreview::Resolver tiny = [sample] { return constant(sample); };
+                             + QString::fromLatin1(QUrl::toPercentEncoding(
+                                 QStringLiteral("文件传输完成，已保存到本地文件夹。\n2026-12-16 [INFO] transfer\n")));
+        TextPreview::Resolver tiny = [sample] {
+            return constant(sample);
+        };
         TextPreview warm(QStringLiteral("warm"), tiny, QovTheme::light());
         warm.resize(1000, 700);
         QSignalSpy done(&warm, &TextPreview::loadFinished);
@@ -68,7 +70,9 @@ int main(int argc, char **argv)
 
     for (int run = 1; run <= runs; ++run) {
         const qint64 idle = rssKiB();
-        TextPreview::Resolver resolver = [url] { return constant(url); };
+        TextPreview::Resolver resolver = [url] {
+            return constant(url);
+        };
         auto *preview = new TextPreview(QStringLiteral("big.txt"), resolver, QovTheme::light());
         preview->resize(1000, 700);
         QElapsedTimer sinceLastByte;

@@ -138,8 +138,8 @@ int main(int argc, char **argv)
     int transferring = 0;
     for (const auto &task : manager.tasks())
         transferring += task->state == TransferState::Transferring;
-    std::printf("transfer page: %d tasks, %d running (at the end %d transferring, %d done), %d s\n",
-                taskCount, kRunning, transferring, manager.finishedCount(), seconds);
+    std::printf("transfer page: %d tasks, %d running (at the end %d transferring, %d done), %d s\n", taskCount,
+                kRunning, transferring, manager.finishedCount(), seconds);
     if (frames.samples.isEmpty()) {
         std::printf("no frames measured\n");
         return 1;

@@ -54,7 +54,9 @@ int main(int argc, char **argv)
     QCoro::waitFor(state.open(QStringLiteral("/files")));
 
     // A needle nothing has: the search reads every folder. The scan finds one file in each leaf.
-    const auto isJpeg = [](const FileItem &item) { return item.name().endsWith(QStringLiteral(".jpg")); };
+    const auto isJpeg = [](const FileItem &item) {
+        return item.name().endsWith(QStringLiteral(".jpg"));
+    };
     QList<double> times[2][2];
     QStringList found[2][2];
     for (int round = 0; round < rounds; ++round) {
@@ -71,16 +73,15 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench: round %d of %d done\n", round + 1, rounds);
     }
     const bool same = found[0][0] == found[1][0] && found[0][1] == found[1][1];
-    std::printf("%d folders, %d ms per listing, medians of %d rounds:\n", benchtree::kFolders,
-                latency, rounds);
+    std::printf("%d folders, %d ms per listing, medians of %d rounds:\n", benchtree::kFolders, latency, rounds);
     const char *what[2] = {"search", "type scan"};
     for (int kind : {0, 1}) {
         const double sequential = median(times[0][kind]);
         const double parallel = median(times[1][kind]);
         std::printf("  %-9s  one at a time %.3f s   %d in flight %.3f s   (parallel/sequential %.2f, "
                     "target <= 0.33)   %lld results\n",
-                    what[kind], sequential, AppState::kWalkListingsInFlight, parallel,
-                    parallel / sequential, static_cast<long long>(found[1][kind].size()));
+                    what[kind], sequential, AppState::kWalkListingsInFlight, parallel, parallel / sequential,
+                    static_cast<long long>(found[1][kind].size()));
     }
     std::printf("  same results in the same order: %s\n", same ? "yes" : "NO");
     return same ? 0 : 1;

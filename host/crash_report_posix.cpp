@@ -51,21 +51,19 @@ void onCrash(int signalNumber)
     char path[sizeof g_folder + 64];
     if (g_folder[0] != '\0') {
         makeFolders(g_folder);
-        std::snprintf(path, sizeof path, "%s/qov_client_%04d%02d%02d_%02d%02d%02d.txt", g_folder,
-                      local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                      local.tm_min, local.tm_sec);
+        std::snprintf(path, sizeof path, "%s/qov_client_%04d%02d%02d_%02d%02d%02d.txt", g_folder, local.tm_year + 1900,
+                      local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     } else {
-        std::snprintf(path, sizeof path, "qov_client_crash_%04d%02d%02d_%02d%02d%02d.txt",
-                      local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                      local.tm_min, local.tm_sec);
+        std::snprintf(path, sizeof path, "qov_client_crash_%04d%02d%02d_%02d%02d%02d.txt", local.tm_year + 1900,
+                      local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     }
     const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd >= 0) {
         char header[256];
         std::snprintf(header, sizeof header,
                       "qov_client crashed\nsignal %d (%s)\ntime %04d-%02d-%02d %02d:%02d:%02d\npid %d\nbacktrace:\n",
-                      signalNumber, strsignal(signalNumber), local.tm_year + 1900, local.tm_mon + 1,
-                      local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, int(::getpid()));
+                      signalNumber, strsignal(signalNumber), local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                      local.tm_hour, local.tm_min, local.tm_sec, int(::getpid()));
         writeText(fd, header);
         void *frames[64];
         const int count = backtrace(frames, 64);

@@ -25,11 +25,11 @@ LONG WINAPI onCrash(EXCEPTION_POINTERS *exception)
         CreateDirectoryW(parent, nullptr);
         swprintf(folder, MAX_PATH, L"%ls\\qov-client\\crash", base);
         CreateDirectoryW(folder, nullptr);
-        swprintf(path, MAX_PATH, L"%ls\\qov_client_%04d%02d%02d_%02d%02d%02d.dmp", folder, time.wYear,
-                 time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond);
+        swprintf(path, MAX_PATH, L"%ls\\qov_client_%04d%02d%02d_%02d%02d%02d.dmp", folder, time.wYear, time.wMonth,
+                 time.wDay, time.wHour, time.wMinute, time.wSecond);
     } else {
-        swprintf(path, MAX_PATH, L"qov_client_crash_%04d%02d%02d_%02d%02d%02d.dmp", time.wYear,
-                 time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond);
+        swprintf(path, MAX_PATH, L"qov_client_crash_%04d%02d%02d_%02d%02d%02d.dmp", time.wYear, time.wMonth, time.wDay,
+                 time.wHour, time.wMinute, time.wSecond);
     }
     HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)

@@ -26,7 +26,7 @@ std::vector<std::uint8_t> buildDropFilesBlock(const std::vector<std::u16string> 
         size += 2 * path.size() + 2;
     std::vector<std::uint8_t> block(size, 0);
     putLittleEndian32(block, 0, kHeader); // pFiles
-    putLittleEndian32(block, 16, 1);      // fWide: the names are UTF-16
+    putLittleEndian32(block, 16, 1); // fWide: the names are UTF-16
     std::size_t at = kHeader;
     for (const auto &path : paths) {
         for (char16_t c : path) {

@@ -15,8 +15,7 @@ void prepareWindow(QWidget &)
 }
 
 void finishProcess()
-{
-}
+{ }
 
 void allowForeground()
 {

@@ -34,7 +34,7 @@ public:
         if (msg->message == WM_DROPFILES) {
             const auto drop = reinterpret_cast<HDROP>(msg->wParam);
             // The point is in the window's physical pixels; the application works in Qt's.
-            POINT at {};
+            POINT at{};
             std::optional<qov::DropPoint> point;
             if (DragQueryPoint(drop, &at)) {
                 const QWidget *window = QWidget::find(reinterpret_cast<WId>(msg->hwnd));

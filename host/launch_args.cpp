@@ -46,19 +46,18 @@ bool LaunchArgs::asksSelfTest(int argc, char **argv)
 
 QString LaunchArgs::usage(const QString &program)
 {
-    return QStringLiteral(
-        "Usage: %1 [options] [server address]\n"
-        "\n"
-        "Nuvra网盘, a desktop client for AList and OpenList servers.\n"
-        "\n"
-        "  server address   open the login with this address, e.g. http://nas:5244\n"
-        "  --minimized      start minimised (as the system's autostart does)\n"
-        "  --version, -v    print the version and exit\n"
-        "  --help, -h       print this text and exit\n"
-        "  --self-test      load the program's libraries and icons without a window, report\n"
-        "                   what failed, and exit (0 when all is there)\n"
-        "\n"
-        "Started again while it runs, the program brings its window to the front (and hands it\n"
-        "the server address) instead of opening a second one.\n")
+    return QStringLiteral("Usage: %1 [options] [server address]\n"
+                          "\n"
+                          "Nuvra网盘, a desktop client for AList and OpenList servers.\n"
+                          "\n"
+                          "  server address   open the login with this address, e.g. http://nas:5244\n"
+                          "  --minimized      start minimised (as the system's autostart does)\n"
+                          "  --version, -v    print the version and exit\n"
+                          "  --help, -h       print this text and exit\n"
+                          "  --self-test      load the program's libraries and icons without a window, report\n"
+                          "                   what failed, and exit (0 when all is there)\n"
+                          "\n"
+                          "Started again while it runs, the program brings its window to the front (and hands it\n"
+                          "the server address) instead of opening a second one.\n")
         .arg(program);
 }

@@ -7,11 +7,11 @@
 struct LaunchArgs
 {
     enum class Action {
-        Run,     ///< start (or hand over to the running window)
+        Run, ///< start (or hand over to the running window)
         Version, ///< print the version and end
-        Help,    ///< print the usage and end
+        Help, ///< print the usage and end
         SelfTest, ///< load the application's libraries and icons offscreen, report, and end
-        Refused  ///< print `problem` and the usage, and end with an error
+        Refused ///< print `problem` and the usage, and end with an error
     };
 
     Action action = Action::Run;

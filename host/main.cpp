@@ -110,23 +110,19 @@ int main(int argc, char **argv)
     // the font database (which any thread may) and picks the window's font. Font engines belong
     // to the thread that opens them, so the faces every screen needs are opened here, once the
     // font database is read; the first frame waits for them and for the images.
-    const QString libraryPath =
-        QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("data/app"));
+    const QString libraryPath = QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("data/app"));
     QLibrary library(libraryPath);
     bool loaded = false;
     QSemaphore libraryReady;
-    const std::unique_ptr<QThread> loader(
-        QThread::create([&library, &loaded, &libraryReady] {
-            loaded = library.load();
-            const auto prepare =
-                reinterpret_cast<AppPrepare>(loaded ? library.resolve("qov_app_prepare") : nullptr);
-            libraryReady.release();
-            if (prepare)
-                prepare();
-        }));
+    const std::unique_ptr<QThread> loader(QThread::create([&library, &loaded, &libraryReady] {
+        loaded = library.load();
+        const auto prepare = reinterpret_cast<AppPrepare>(loaded ? library.resolve("qov_app_prepare") : nullptr);
+        libraryReady.release();
+        if (prepare)
+            prepare();
+    }));
     QString uiFamily;
-    const std::unique_ptr<QThread> fontReader(
-        QThread::create([&uiFamily] { uiFamily = UiFont::preferredFamily(); }));
+    const std::unique_ptr<QThread> fontReader(QThread::create([&uiFamily] { uiFamily = UiFont::preferredFamily(); }));
     fontReader->start();
     loader->start();
     // Neither may outlive main(), whichever way it leaves.

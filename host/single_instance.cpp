@@ -64,7 +64,7 @@ SingleInstance::SingleInstance(QString name, QString folder, QObject *parent)
     : QObject(parent)
     , m_name(std::move(name))
     , m_folder(std::move(folder))
-{}
+{ }
 
 SingleInstance::~SingleInstance() = default;
 

@@ -34,9 +34,10 @@ void DropCoordinator::start()
     CrashLog::write(kTag, QStringLiteral("启动拖放监听"));
     try {
         NativeDrop &drop = NativeDrop::instance();
-        connect(&drop, &NativeDrop::dropped, this, [this](const QStringList &paths) {
-            handle(paths, NativeDrop::instance().lastDropPoint());
-        }, Qt::QueuedConnection);
+        connect(
+            &drop, &NativeDrop::dropped, this,
+            [this](const QStringList &paths) { handle(paths, NativeDrop::instance().lastDropPoint()); },
+            Qt::QueuedConnection);
         drop.startPolling();
     } catch (const std::exception &error) {
         CrashLog::write(kTag, QStringLiteral("启动失败: ") + errorText(error));

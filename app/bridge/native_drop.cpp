@@ -23,7 +23,8 @@ void NativeDrop::bind()
     m_take = reinterpret_cast<TakeFn>(ProcessSymbols::find("qov_take_drops"));
     m_free = reinterpret_cast<FreeFn>(ProcessSymbols::find("qov_free_drop_strings"));
     if (!m_count || !m_take || !m_free)
-        throw QovError(QStringLiteral("找不到宿主程序的拖放接口 qov_drop_count / qov_take_drops / qov_free_drop_strings"));
+        throw QovError(
+            QStringLiteral("找不到宿主程序的拖放接口 qov_drop_count / qov_take_drops / qov_free_drop_strings"));
 }
 
 void NativeDrop::startPolling()

@@ -80,12 +80,10 @@ QString CrashLog::folder()
 {
     QString base = LocalPaths::env("APPDATA");
     if (base.isEmpty()) {
-        base = kWindowsBuild ? QDir::tempPath()
-                             : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        base = kWindowsBuild ? QDir::tempPath() : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         base = QDir::toNativeSeparators(base);
     }
-    return LocalPaths::join(LocalPaths::join(base, QStringLiteral("qov-client")),
-                            QStringLiteral("logs"));
+    return LocalPaths::join(LocalPaths::join(base, QStringLiteral("qov-client")), QStringLiteral("logs"));
 }
 
 QString CrashLog::filePath()
@@ -123,9 +121,8 @@ void CrashLog::init()
             return;
     }
     g_enabled = true;
-    write(QStringLiteral("APP"), QStringLiteral("启动 v%1 pid=%2")
-                                     .arg(QStringLiteral(QOV_VERSION))
-                                     .arg(QCoreApplication::applicationPid()));
+    write(QStringLiteral("APP"),
+          QStringLiteral("启动 v%1 pid=%2").arg(QStringLiteral(QOV_VERSION)).arg(QCoreApplication::applicationPid()));
 }
 
 void CrashLog::install()
@@ -148,9 +145,7 @@ void appendTimestamp(QByteArray &out)
     thread_local QByteArray cachedPrefix;
     const qint64 second = micros / 1000000;
     if (second != cachedSecond) {
-        cachedPrefix = QDateTime::fromSecsSinceEpoch(second)
-                           .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
-                           .toUtf8();
+        cachedPrefix = QDateTime::fromSecsSinceEpoch(second).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8();
         cachedSecond = second;
     }
     const auto digits = [](char *at, int value) {
@@ -225,8 +220,7 @@ void CrashLog::write(const QString &tag, const QString &message)
         g_size += written;
 }
 
-void CrashLog::error(const QString &tag, const QString &errorText,
-                     const std::optional<QString> &stack)
+void CrashLog::error(const QString &tag, const QString &errorText, const std::optional<QString> &stack)
 {
     write(tag, QStringLiteral("异常: ") + errorText);
     if (!stack)
@@ -237,8 +231,7 @@ void CrashLog::error(const QString &tag, const QString &errorText,
     write(tag, QStringLiteral("栈:\n    ") + lines.join(QStringLiteral("\n    ")));
 }
 
-void CrashLog::error(const QString &tag, const std::exception &error,
-                     const std::optional<QString> &stack)
+void CrashLog::error(const QString &tag, const std::exception &error, const std::optional<QString> &stack)
 {
     CrashLog::error(tag, errorText(error), stack);
 }

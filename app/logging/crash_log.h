@@ -23,8 +23,7 @@ public:
     static void install();
 
     static void write(const QString &tag, const QString &message);
-    static void error(const QString &tag, const QString &errorText,
-                      const std::optional<QString> &stack = std::nullopt);
+    static void error(const QString &tag, const QString &errorText, const std::optional<QString> &stack = std::nullopt);
     static void error(const QString &tag, const std::exception &error,
                       const std::optional<QString> &stack = std::nullopt);
 

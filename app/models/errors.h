@@ -12,7 +12,7 @@ public:
     explicit QovError(QString text)
         : m_text(std::move(text))
         , m_utf8(m_text.toStdString())
-    {}
+    { }
     const char *what() const noexcept override { return m_utf8.c_str(); }
     const QString &text() const { return m_text; }
 
@@ -30,7 +30,7 @@ public:
     explicit AlistApiException(QString message, int code = 0)
         : QovError(std::move(message))
         , m_code(code)
-    {}
+    { }
     const QString &message() const { return text(); }
     int code() const { return m_code; }
 
@@ -61,7 +61,7 @@ public:
     explicit TransportError(QString text, QString detail = {})
         : QovError(std::move(text))
         , m_detail(std::move(detail))
-    {}
+    { }
     const QString &detail() const { return m_detail; }
 
 private:

@@ -25,8 +25,7 @@ qint64 readSize(const QJsonObject &object)
 
 } // namespace
 
-FileItem::FileItem(QString name, qint64 size, bool isDir, QString modified, QString sign,
-                   QString thumb, QString type)
+FileItem::FileItem(QString name, qint64 size, bool isDir, QString modified, QString sign, QString thumb, QString type)
     : m_name(std::move(name))
     , m_size(size)
     , m_isDir(isDir)
@@ -34,14 +33,13 @@ FileItem::FileItem(QString name, qint64 size, bool isDir, QString modified, QStr
     , m_sign(std::move(sign))
     , m_thumb(std::move(thumb))
     , m_type(std::move(type))
-{}
+{ }
 
 FileItem FileItem::fromJson(const QJsonObject &object)
 {
     return FileItem(JsonRead::text(object, QStringLiteral("name")), readSize(object),
                     JsonRead::boolean(object, QStringLiteral("is_dir")),
-                    JsonRead::text(object, QStringLiteral("modified")),
-                    JsonRead::text(object, QStringLiteral("sign")),
+                    JsonRead::text(object, QStringLiteral("modified")), JsonRead::text(object, QStringLiteral("sign")),
                     JsonRead::text(object, QStringLiteral("thumb")),
                     JsonRead::anyAsText(object, QStringLiteral("type")));
 }
@@ -49,9 +47,8 @@ FileItem FileItem::fromJson(const QJsonObject &object)
 QJsonObject FileItem::toJson() const
 {
     return QJsonObject{
-        {QStringLiteral("name"), m_name},         {QStringLiteral("size"), m_size},
-        {QStringLiteral("is_dir"), m_isDir},      {QStringLiteral("modified"), m_modified},
-        {QStringLiteral("sign"), m_sign},         {QStringLiteral("thumb"), m_thumb},
+        {QStringLiteral("name"), m_name},         {QStringLiteral("size"), m_size}, {QStringLiteral("is_dir"), m_isDir},
+        {QStringLiteral("modified"), m_modified}, {QStringLiteral("sign"), m_sign}, {QStringLiteral("thumb"), m_thumb},
         {QStringLiteral("type"), m_type},
     };
 }

@@ -8,8 +8,7 @@ class FileItem
 {
 public:
     FileItem() = default;
-    FileItem(QString name, qint64 size, bool isDir, QString modified, QString sign, QString thumb,
-             QString type);
+    FileItem(QString name, qint64 size, bool isDir, QString modified, QString sign, QString thumb, QString type);
 
     /// Reads each key on its own; a value of the wrong kind throws FormatError.
     static FileItem fromJson(const QJsonObject &object);

@@ -6,7 +6,7 @@
 /// The login the user entered and that is saved between runs.
 struct ServerConfig
 {
-    QString baseUrl;   ///< scheme, host, port and any path prefix, without a trailing "/"
+    QString baseUrl; ///< scheme, host, port and any path prefix, without a trailing "/"
     QString username;
     QString password;
     /// The SHA-256 of the server's own certificate the user chose to trust ("" for none).

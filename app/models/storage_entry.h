@@ -6,7 +6,7 @@
 /// One storage (mount point) of the server.
 struct StorageEntry
 {
-    QString mountPath;   ///< "" when the reply had none
+    QString mountPath; ///< "" when the reply had none
 
     static StorageEntry fromJson(const QJsonObject &object);
 };

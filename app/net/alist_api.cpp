@@ -25,8 +25,7 @@ namespace {
 QJsonObject unreadable(int status)
 {
     return QJsonObject{{QStringLiteral("code"), -1},
-                       {QStringLiteral("message"),
-                        QStringLiteral("响应解析失败（HTTP %1）").arg(status)}};
+                       {QStringLiteral("message"), QStringLiteral("响应解析失败（HTTP %1）").arg(status)}};
 }
 
 // The envelope of a reply, or a stand-in that carries the "unreadable" message.
@@ -160,19 +159,16 @@ QNetworkRequest AlistApi::jsonRequest(const QString &endpoint, bool withToken) c
     return request;
 }
 
-QCoro::Task<AlistApi::Reply> AlistApi::sendOnce(QByteArray verb, QString endpoint,
-                                               QJsonObject body, bool withToken)
+QCoro::Task<AlistApi::Reply> AlistApi::sendOnce(QByteArray verb, QString endpoint, QJsonObject body, bool withToken)
 {
-    const QByteArray payload = verb == "GET" ? QByteArray()
-                                             : QJsonDocument(body).toJson(QJsonDocument::Compact);
+    const QByteArray payload = verb == "GET" ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
     const ReplyLimits limits = jsonLimits;
     const QNetworkRequest request = jsonRequest(endpoint, withToken);
     const HttpResult result = co_await m_client.fetch(verb, request, payload, limits);
     co_return Reply{result.status, decode(result.status, result.body)};
 }
 
-QCoro::Task<AlistApi::Reply> AlistApi::send(QByteArray verb, QString endpoint, QJsonObject body,
-                                           bool withToken)
+QCoro::Task<AlistApi::Reply> AlistApi::send(QByteArray verb, QString endpoint, QJsonObject body, bool withToken)
 {
     const quint64 generation = m_tokenGeneration;
     Reply reply = co_await sendOnce(verb, endpoint, body, withToken);
@@ -242,8 +238,7 @@ void AlistApi::loseSession(const QString &why)
         m_token.reset();
         m_config.password.clear();
         if (m_onSessionLost)
-            QMetaObject::invokeMethod(QCoreApplication::instance(), m_onSessionLost,
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(QCoreApplication::instance(), m_onSessionLost, Qt::QueuedConnection);
     }
     throw AlistApiException(SessionRenewal::kExpiredMessage(), 401);
 }
@@ -305,8 +300,8 @@ QCoro::Task<AlistApi::SearchPage> AlistApi::search(QString parent, QString keywo
                            {QStringLiteral("page"), page},
                            {QStringLiteral("per_page"), kSearchPageSize},
                            {QStringLiteral("password"), m_passwords.forPath(parent)}};
-    const QJsonObject data = objectOrEmpty(
-        co_await call(QStringLiteral("/api/fs/search"), body, QStringLiteral("搜索失败")), "search");
+    const QJsonObject data =
+        objectOrEmpty(co_await call(QStringLiteral("/api/fs/search"), body, QStringLiteral("搜索失败")), "search");
     SearchPage result;
     result.total = wholeNumber(data, QStringLiteral("total")).value_or(0);
     const QJsonValue content = data.value(QStringLiteral("content"));
@@ -333,8 +328,7 @@ QCoro::Task<AlistApi::SearchPage> AlistApi::search(QString parent, QString keywo
             continue;
         const bool isDir = JsonRead::boolean(node, QStringLiteral("is_dir"));
         const qint64 size = wholeNumber(node, QStringLiteral("size")).value_or(0);
-        result.items.append(FileItem(RemotePaths::child(folder, name), size, isDir, QString(),
-                                     QString(), QString(),
+        result.items.append(FileItem(RemotePaths::child(folder, name), size, isDir, QString(), QString(), QString(),
                                      JsonRead::anyAsText(node, QStringLiteral("type"))));
     }
     co_return result;
@@ -360,8 +354,7 @@ QCoro::Task<QJsonObject> AlistApi::listPage(QString path, int page, bool refresh
                            {QStringLiteral("page"), page},
                            {QStringLiteral("per_page"), listPageSize},
                            {QStringLiteral("refresh"), refresh}};
-    const QJsonValue value = co_await call(QStringLiteral("/api/fs/list"), body,
-                                           QStringLiteral("列目录失败"));
+    const QJsonValue value = co_await call(QStringLiteral("/api/fs/list"), body, QStringLiteral("列目录失败"));
     if (!value.isObject())
         throw FormatError(QStringLiteral("list: \"data\" should be an object"));
     co_return value.toObject();
@@ -389,8 +382,8 @@ QCoro::Task<FileListResult> AlistApi::list(QString path, ListMode mode, Freshnes
         }
     }
     if (refreshRefused)
-        CrashLog::write(QStringLiteral("LIST"), QStringLiteral("刷新被拒绝，改读服务器缓存 %1：%2")
-                                                    .arg(path, *refreshRefused));
+        CrashLog::write(QStringLiteral("LIST"),
+                        QStringLiteral("刷新被拒绝，改读服务器缓存 %1：%2").arg(path, *refreshRefused));
     if (freshness == Freshness::Cached || refreshRefused)
         first = co_await listPage(path, 1);
     const std::optional<qint64> total = wholeNumber(first, QStringLiteral("total"));
@@ -403,7 +396,7 @@ QCoro::Task<FileListResult> AlistApi::list(QString path, ListMode mode, Freshnes
     // them, since a server that ignores "page" repeats the first page with any total.
     // A server with a smaller cap than ours pages by its own size: the first page shows it.
     const qsizetype firstCount = all.content.size();
-    const bool smallerCap = total && firstCount > 0 && firstCount < listPageSize && *total > firstCount;
+    const bool smallerCap = total && firstCount > 0 && firstCount<listPageSize && * total> firstCount;
     const qsizetype pageSize = smallerCap ? firstCount : qsizetype(listPageSize);
     bool more = firstCount >= pageSize && (!total || firstCount < *total);
     const qint64 wanted = total ? (*total + pageSize - 1) / pageSize : qint64(kMaxPages);
@@ -413,8 +406,7 @@ QCoro::Task<FileListResult> AlistApi::list(QString path, ListMode mode, Freshnes
     int nextPage = 2;
     std::exception_ptr failure;
     while (true) {
-        while (more && !failure && !overtaken() && nextPage <= lastPage
-               && int(inFlight.size()) < window) {
+        while (more && !failure && !overtaken() && nextPage <= lastPage && int(inFlight.size()) < window) {
             inFlight.emplace_back(nextPage, listPage(path, nextPage));
             ++nextPage;
         }
@@ -530,8 +522,7 @@ QCoro::Task<QString> AlistApi::previewLink(QString path, bool forceRefresh)
     }
     const QJsonObject body{{QStringLiteral("path"), rootRelative(path)},
                            {QStringLiteral("password"), m_passwords.forPath(path)}};
-    const QJsonValue value = co_await call(QStringLiteral("/api/fs/get"), body,
-                                           QStringLiteral("获取播放地址失败"));
+    const QJsonValue value = co_await call(QStringLiteral("/api/fs/get"), body, QStringLiteral("获取播放地址失败"));
     const QString given = JsonRead::text(objectOrEmpty(value, "get"), QStringLiteral("raw_url"));
     if (given.isEmpty())
         co_return co_await rawLink(path);
@@ -590,8 +581,7 @@ QCoro::Task<> AlistApi::rename(QString path, QString newName, bool overwrite)
 
 namespace {
 
-QJsonObject moveCopyBody(const QString &srcDir, const QString &dstDir, const QStringList &names,
-                         bool overwrite)
+QJsonObject moveCopyBody(const QString &srcDir, const QString &dstDir, const QStringList &names, bool overwrite)
 {
     QJsonObject body{{QStringLiteral("src_dir"), rootRelative(srcDir)},
                      {QStringLiteral("dst_dir"), rootRelative(dstDir)},
@@ -641,9 +631,8 @@ QCoro::Task<bool> AlistApi::exists(QString path)
     }
 }
 
-QCoro::Task<bool> AlistApi::uploadFile(QString localPath, QString remoteDir, QString name,
-                                       ProgressFn onProgress, CancelToken *cancelToken,
-                                       bool replace)
+QCoro::Task<bool> AlistApi::uploadFile(QString localPath, QString remoteDir, QString name, ProgressFn onProgress,
+                                       CancelToken *cancelToken, bool replace)
 {
     if (!replace)
         co_return co_await uploadRenewing(localPath, remoteDir, name, onProgress, cancelToken, false);
@@ -686,15 +675,15 @@ QCoro::Task<bool> AlistApi::dropReplacement(QString remoteDir, QString temporary
         co_await remove(remoteDir, names);
         co_return true;
     } catch (const std::exception &error) {
-        CrashLog::write(QStringLiteral("UP"), QStringLiteral("临时文件未能删除 %1：%2")
-                                                  .arg(RemotePaths::child(remoteDir, temporary), errorText(error)));
+        CrashLog::write(
+            QStringLiteral("UP"),
+            QStringLiteral("临时文件未能删除 %1：%2").arg(RemotePaths::child(remoteDir, temporary), errorText(error)));
     }
     co_return false;
 }
 
-QCoro::Task<bool> AlistApi::uploadRenewing(QString localPath, QString remoteDir, QString name,
-                                           ProgressFn onProgress, CancelToken *cancelToken,
-                                           bool overwrite)
+QCoro::Task<bool> AlistApi::uploadRenewing(QString localPath, QString remoteDir, QString name, ProgressFn onProgress,
+                                           CancelToken *cancelToken, bool overwrite)
 {
     // A refused token is renewed and the same upload sent again from its first byte; the
     // transfer sees one slower run, not a failure.
@@ -702,7 +691,8 @@ QCoro::Task<bool> AlistApi::uploadRenewing(QString localPath, QString remoteDir,
         const quint64 generation = m_tokenGeneration;
         QString refusal;
         try {
-            FileUpload upload(*this, FileUpload::Request{localPath, remoteDir, name, onProgress, cancelToken, overwrite});
+            FileUpload upload(*this,
+                              FileUpload::Request{localPath, remoteDir, name, onProgress, cancelToken, overwrite});
             co_return co_await upload.run();
         } catch (const TokenRefused &error) {
             refusal = error.text();

@@ -24,7 +24,8 @@ class CancelToken;
 using ProgressFn = std::function<void(qint64 done, qint64 total)>;
 
 /// The client of one AList server for one logged-in user: the JSON API, the session's token,
-/// and the entries of single-file transfers (FileDownload and FileUpload move the bytes). Paths are the client's: absolute, "/"-separated, relative to the user's root.
+/// and the entries of single-file transfers (FileDownload and FileUpload move the bytes). Paths are the client's:
+/// absolute, "/"-separated, relative to the user's root.
 class AlistApi final
 {
     Q_DISABLE_COPY_MOVE(AlistApi)
@@ -56,11 +57,9 @@ public:
 
     /// Time limits of transfers (tests shorten them). For uploads `stall` watches the body
     /// going out, and `headers` is replaced by uploadAnswerWait().
-    ReplyLimits transferLimits{std::chrono::seconds(20), std::chrono::seconds(60),
-                               std::chrono::seconds(90)};
+    ReplyLimits transferLimits{std::chrono::seconds(20), std::chrono::seconds(60), std::chrono::seconds(90)};
     /// Limits of the JSON API calls.
-    ReplyLimits jsonLimits{std::chrono::seconds(20), std::chrono::seconds(60),
-                           std::chrono::seconds(60), kMaxJsonBody};
+    ReplyLimits jsonLimits{std::chrono::seconds(20), std::chrono::seconds(60), std::chrono::seconds(60), kMaxJsonBody};
     /// After the last body byte a server may copy the file to a cloud drive before it answers:
     /// the wait grows with the size (at `uploadStoreRate` bytes a second), never below the minimum.
     std::chrono::milliseconds uploadAnswerMinimum{std::chrono::minutes(10)};
@@ -164,18 +163,15 @@ public:
     /// The finished file never replaces one that took its name meanwhile: it is saved as the
     /// next free "name (n).ext" instead and `onSavedAs` hears that name. `replace`: the user
     /// chose to replace the file of that name, which the finished file then takes the place of.
-    QCoro::Task<bool> downloadFile(QString remotePath, QString localDir, QString name,
-                                   ProgressFn onProgress, CancelToken *cancelToken,
-                                   std::optional<FileItem> listed = std::nullopt,
-                                   std::function<void(const QString &)> onSavedAs = {},
-                                   bool replace = false);
+    QCoro::Task<bool> downloadFile(QString remotePath, QString localDir, QString name, ProgressFn onProgress,
+                                   CancelToken *cancelToken, std::optional<FileItem> listed = std::nullopt,
+                                   std::function<void(const QString &)> onSavedAs = {}, bool replace = false);
     /// Uploads never replace a file the folder holds (the server refuses, NameTakenError);
     /// with `replace` the bytes go to a temporary name beside it first, and only once the
     /// server holds them whole is that renamed over the old file (a cut upload leaves the old
     /// file as it was and the temporary one removed).
-    QCoro::Task<bool> uploadFile(QString localPath, QString remoteDir, QString name,
-                                 ProgressFn onProgress, CancelToken *cancelToken,
-                                 bool replace = false);
+    QCoro::Task<bool> uploadFile(QString localPath, QString remoteDir, QString name, ProgressFn onProgress,
+                                 CancelToken *cancelToken, bool replace = false);
     /// Creates every missing level of a folder path; never fails.
     QCoro::Task<> ensureDir(QString path);
     /// Deletes one file or folder from its parent.
@@ -197,10 +193,8 @@ private:
 
     QNetworkRequest jsonRequest(const QString &endpoint, bool withToken) const;
     /// One request; one the server refused for its token is sent again after a renewal.
-    QCoro::Task<Reply> send(QByteArray verb, QString endpoint, QJsonObject body,
-                            bool withToken = true);
-    QCoro::Task<Reply> sendOnce(QByteArray verb, QString endpoint, QJsonObject body,
-                                bool withToken);
+    QCoro::Task<Reply> send(QByteArray verb, QString endpoint, QJsonObject body, bool withToken = true);
+    QCoro::Task<Reply> sendOnce(QByteArray verb, QString endpoint, QJsonObject body, bool withToken);
     QCoro::Task<Reply> loginRequest();
     /// Returns once a token newer than the one of `refusedGeneration` is in place, logging in
     /// again unless another request did or does; throws the expiry when the server refuses the
@@ -210,9 +204,8 @@ private:
     [[noreturn]] void loseSession(const QString &why);
     /// One upload, renewing a refused token; `overwrite` false makes the server refuse a
     /// name that is taken.
-    QCoro::Task<bool> uploadRenewing(QString localPath, QString remoteDir, QString name,
-                                     ProgressFn onProgress, CancelToken *cancelToken,
-                                     bool overwrite);
+    QCoro::Task<bool> uploadRenewing(QString localPath, QString remoteDir, QString name, ProgressFn onProgress,
+                                     CancelToken *cancelToken, bool overwrite);
     /// Removes a replacing upload's temporary file, whatever happens; false when it may still
     /// be there (the journal keeps it for the next sign-in).
     QCoro::Task<bool> dropReplacement(QString remoteDir, QString temporary);

@@ -10,7 +10,8 @@ QString AlistApi::davUrl(const QString &path) const
 {
     // The server joins the user's base path itself: the client's own path goes on the wire.
     const QString encoded = encodeUriComponent(path.isEmpty() ? QStringLiteral("/") : path);
-    return m_config.baseUrl + QStringLiteral("/dav") + QString(encoded).replace(QStringLiteral("%2F"), QStringLiteral("/"));
+    return m_config.baseUrl + QStringLiteral("/dav")
+         + QString(encoded).replace(QStringLiteral("%2F"), QStringLiteral("/"));
 }
 
 QByteArray AlistApi::davAuth() const
@@ -18,11 +19,9 @@ QByteArray AlistApi::davAuth() const
     return "Basic " + (m_config.username + u':' + m_config.password).toUtf8().toBase64();
 }
 
-QCoro::Task<bool> AlistApi::downloadFile(QString remotePath, QString localDir, QString name,
-                                         ProgressFn onProgress, CancelToken *cancelToken,
-                                         std::optional<FileItem> listed,
-                                         std::function<void(const QString &)> onSavedAs,
-                                         bool replace)
+QCoro::Task<bool> AlistApi::downloadFile(QString remotePath, QString localDir, QString name, ProgressFn onProgress,
+                                         CancelToken *cancelToken, std::optional<FileItem> listed,
+                                         std::function<void(const QString &)> onSavedAs, bool replace)
 {
     FileDownload download(*this, FileDownload::Request{std::move(remotePath), std::move(localDir), std::move(name),
                                                        std::move(onProgress), cancelToken, std::move(listed),

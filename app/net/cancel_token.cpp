@@ -2,11 +2,11 @@
 
 CancelToken::CancelToken()
     : m_client(std::make_unique<HttpClient>(kConnectTimeout))
-{}
+{ }
 
 CancelToken::CancelToken(std::shared_ptr<QNetworkAccessManager> shared)
     : m_client(std::make_unique<HttpClient>(std::move(shared), kConnectTimeout))
-{}
+{ }
 
 void CancelToken::cancel()
 {
@@ -16,6 +16,5 @@ void CancelToken::cancel()
     m_closed = true;
     try {
         m_client->close(true);
-    } catch (...) {
-    }
+    } catch (...) { }
 }

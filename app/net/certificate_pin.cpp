@@ -52,10 +52,10 @@ void guard(QNetworkAccessManager *manager, std::function<QString()> pin)
     if (!manager || !pin)
         return;
     QObject::connect(manager, &QNetworkAccessManager::sslErrors, manager,
-        [pin = std::move(pin)](QNetworkReply *reply, const QList<QSslError> &errors) {
-            if (matches(reply->sslConfiguration().peerCertificate(), pin()))
-                reply->ignoreSslErrors(errors);
-        });
+                     [pin = std::move(pin)](QNetworkReply *reply, const QList<QSslError> &errors) {
+                         if (matches(reply->sslConfiguration().peerCertificate(), pin()))
+                             reply->ignoreSslErrors(errors);
+                     });
 }
 
 } // namespace CertificatePin

@@ -16,7 +16,7 @@ struct CertificateFacts
     QString issuer;
     QDateTime notBefore;
     QDateTime notAfter;
-    QString sha256;       ///< CertificatePin::fingerprint
+    QString sha256; ///< CertificatePin::fingerprint
     QStringList problems; ///< in the user's words; empty when the system trusts it
 };
 
@@ -26,6 +26,6 @@ namespace CertificateProbe {
 /// certificate and the checks it fails, and closes again. None when no certificate came (not
 /// https, no answer within `limit`).
 QCoro::Task<std::optional<CertificateFacts>> inspect(QUrl url,
-                                                    std::chrono::milliseconds limit = std::chrono::seconds(10));
+                                                     std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 } // namespace CertificateProbe

@@ -26,8 +26,7 @@ QAbstractSocket *ConnectionPool::take(const QString &key)
 
 void ConnectionPool::give(const QString &key, QAbstractSocket *socket)
 {
-    if (socket->state() != QAbstractSocket::ConnectedState
-        || m_idle.count(key) >= kIdlePerServer) {
+    if (socket->state() != QAbstractSocket::ConnectedState || m_idle.count(key) >= kIdlePerServer) {
         socket->abort();
         socket->deleteLater();
         return;
@@ -50,8 +49,7 @@ void ConnectionPool::give(const QString &key, QAbstractSocket *socket)
     m_idle.insert(key, socket);
 }
 
-void ConnectionPool::letGo(ConnectionPool *pool, const QString &key, QAbstractSocket *socket, QObject *owner,
-                           bool keep)
+void ConnectionPool::letGo(ConnectionPool *pool, const QString &key, QAbstractSocket *socket, QObject *owner, bool keep)
 {
     if (!socket)
         return;

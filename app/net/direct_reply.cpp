@@ -42,8 +42,7 @@ void DirectReply::start()
 bool DirectReply::usableTarget() const
 {
     const QUrl target = url();
-    return target.isValid() && !target.host().isEmpty()
-           && (target.scheme() == u"http" || target.scheme() == u"https");
+    return target.isValid() && !target.host().isEmpty() && (target.scheme() == u"http" || target.scheme() == u"https");
 }
 
 bool DirectReply::takeKeptConnection()
@@ -65,8 +64,8 @@ void DirectReply::connectNew()
     if (isFinished())
         return;
     QString whyNot;
-    QAbstractSocket *socket = newHttpSocket(target, this, [this] { sendRequest(); }, &whyNot,
-                                            request().attribute(CertificatePin::kAttribute).toString());
+    QAbstractSocket *socket = newHttpSocket(
+        target, this, [this] { sendRequest(); }, &whyNot, request().attribute(CertificatePin::kAttribute).toString());
     if (!socket) {
         fail(SslHandshakeFailedError, whyNot);
         return;
@@ -161,8 +160,7 @@ void DirectReply::takeHead()
     if (!m_head.chunked && !m_in.isEmpty()) {
         if (m_head.contentLength >= 0 && m_in.size() > m_head.contentLength)
             m_head.closes = true; // more than the answer: the connection is not reused
-        const qint64 take = m_head.contentLength >= 0 ? qMin<qint64>(m_in.size(), m_head.contentLength)
-                                                      : m_in.size();
+        const qint64 take = m_head.contentLength >= 0 ? qMin<qint64>(m_in.size(), m_head.contentLength) : m_in.size();
         m_buffer.append(m_in.constData(), take);
         m_bodyIn += take;
         m_unannounced = take > 0;
@@ -218,8 +216,7 @@ void DirectReply::pull()
             m_bodyIn += take;
         }
     }
-    const bool whole = m_head.chunked ? m_chunks.done()
-                                      : m_head.contentLength >= 0 && m_bodyIn >= m_head.contentLength;
+    const bool whole = m_head.chunked ? m_chunks.done() : m_head.contentLength >= 0 && m_bodyIn >= m_head.contentLength;
     const bool drained = !m_socket || m_socket->bytesAvailable() == 0;
     if (whole) {
         complete();
@@ -237,8 +234,8 @@ qint64 DirectReply::bodyOnSocket() const
 {
     if (!m_socket || !m_headDone || m_head.chunked)
         return 0;
-    const qint64 left = m_head.contentLength >= 0 ? m_head.contentLength - m_bodyIn
-                                                  : std::numeric_limits<qint64>::max();
+    const qint64 left =
+        m_head.contentLength >= 0 ? m_head.contentLength - m_bodyIn : std::numeric_limits<qint64>::max();
     return qMin(left, m_socket->bytesAvailable());
 }
 
@@ -255,8 +252,8 @@ void DirectReply::onSocketError()
     if (isFinished() || !m_socket)
         return;
     const QAbstractSocket::SocketError error = m_socket->error();
-    const bool closedByPeer = error == QAbstractSocket::RemoteHostClosedError
-                              || m_socket->state() == QAbstractSocket::UnconnectedState;
+    const bool closedByPeer =
+        error == QAbstractSocket::RemoteHostClosedError || m_socket->state() == QAbstractSocket::UnconnectedState;
     if (!m_answerStarted && m_socket->bytesAvailable() == 0) {
         if (m_reused && !m_retried && closedByPeer) {
             // A kept connection the server had closed while it was idle: once more, fresh.
@@ -305,8 +302,8 @@ void DirectReply::complete()
     if (isFinished())
         return;
     // Kept only when the answer ended exactly where its framing says and nothing else came.
-    const bool keep = !m_head.closes && m_head.delimited() && !m_peerClosed && m_in.isEmpty()
-                      && m_socket && m_socket->bytesAvailable() == 0;
+    const bool keep = !m_head.closes && m_head.delimited() && !m_peerClosed && m_in.isEmpty() && m_socket
+                   && m_socket->bytesAvailable() == 0;
     release(keep);
     setFinished(true);
     emit readChannelFinished();
@@ -319,8 +316,8 @@ void DirectReply::fail(NetworkError code, const QString &text)
         return;
     if (m_constructing) {
         // The kept connection broke as the request went: the caller hears it once it listens.
-        QMetaObject::invokeMethod(this, [this, code, text] { fail(code, text); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, code, text] { fail(code, text); }, Qt::QueuedConnection);
         return;
     }
     release(false);
@@ -383,8 +380,9 @@ qint64 DirectReply::readData(char *data, qint64 maxSize)
         }
     }
     // The end of the body, or data the connection held back for room: the next step is due.
-    if (m_socket && (m_socket->bytesAvailable() > 0 || !m_head.delimited()
-                     || (!m_head.chunked && m_bodyIn >= m_head.contentLength))) {
+    if (m_socket
+        && (m_socket->bytesAvailable() > 0 || !m_head.delimited()
+            || (!m_head.chunked && m_bodyIn >= m_head.contentLength))) {
         if (m_inPull)
             m_pullDue = true; // pull() looks again once the reader returns
         else
@@ -398,7 +396,7 @@ qint64 DirectReply::readData(char *data, qint64 maxSize)
 TransferNetworkManager::TransferNetworkManager(QObject *parent)
     : QNetworkAccessManager(parent)
     , m_pool(new ConnectionPool(this))
-{}
+{ }
 
 QNetworkReply *TransferNetworkManager::getDirect(const QNetworkRequest &request)
 {

@@ -100,8 +100,7 @@ public:
     ConnectionPool *pool() const { return m_pool; }
 
 protected:
-    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request,
-                                 QIODevice *outgoingData) override;
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *outgoingData) override;
 
 private:
     ConnectionPool *m_pool;

@@ -63,13 +63,11 @@ struct ContentRange
 
 std::optional<ContentRange> contentRange(QNetworkReply *reply)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^\\s*bytes\\s+(\\d+)-(\\d+)/(\\d+)\\s*$"));
+    static const QRegularExpression pattern(QStringLiteral("^\\s*bytes\\s+(\\d+)-(\\d+)/(\\d+)\\s*$"));
     const auto match = pattern.match(QString::fromLatin1(reply->rawHeader("Content-Range")));
     if (!match.hasMatch())
         return std::nullopt;
-    return ContentRange{match.captured(1).toLongLong(), match.captured(2).toLongLong(),
-                        match.captured(3).toLongLong()};
+    return ContentRange{match.captured(1).toLongLong(), match.captured(2).toLongLong(), match.captured(3).toLongLong()};
 }
 
 void abortSoon(QNetworkReply *reply)
@@ -156,8 +154,7 @@ struct FileDownload::Sink
     {
         const auto range = contentRange(raw);
         const qint64 total = expected->size >= 0 ? expected->size : (range ? range->total : -1);
-        return offset > 0 && range && range->first == offset && range->total == total
-               && range->last == total - 1;
+        return offset > 0 && range && range->first == offset && range->total == total && range->last == total - 1;
     }
 
     // A new prefix begins: what it is a prefix of is written with its first bytes, validators
@@ -171,7 +168,9 @@ struct FileDownload::Sink
         identity.lastModified = QString::fromLatin1(raw->rawHeader("Last-Modified"));
         if (offset > 0)
             QFile::remove(idPath); // it describes the prefix being replaced
-        describePart = [identity, path = idPath] { return identity.write(path); };
+        describePart = [identity, path = idPath] {
+            return identity.write(path);
+        };
     }
 
     void takeHeaders(QNetworkReply *raw)
@@ -194,8 +193,8 @@ struct FileDownload::Sink
             abortSoon(raw);
             return;
         }
-        const auto mode = append ? QIODevice::WriteOnly | QIODevice::Append
-                                 : QIODevice::WriteOnly | QIODevice::Truncate;
+        const auto mode =
+            append ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate;
         if (!part.open(mode)) {
             failure = QStringLiteral("无法写入文件：%1").arg(part.errorString());
             abortSoon(raw);
@@ -263,7 +262,7 @@ FileDownload::FileDownload(AlistApi &api, Request request)
     : m_api(api)
     , m_request(std::move(request))
     , m_finalPath(LocalPaths::join(m_request.localDir, m_request.name))
-{}
+{ }
 
 bool FileDownload::cancelled() const
 {
@@ -283,8 +282,7 @@ QCoro::Task<bool> FileDownload::run()
 
     // A partial file is resumed only after a look at the remote file now; a fresh download may
     // start from the listing, since its reply is checked against it.
-    const std::shared_ptr<Identity> expected =
-        co_await lookUp(!QFileInfo::exists(PartialFile::partPath(m_finalPath)));
+    const std::shared_ptr<Identity> expected = co_await lookUp(!QFileInfo::exists(PartialFile::partPath(m_finalPath)));
     if (cancelled())
         co_return false;
     TransferClient client(m_request.cancelToken, m_api.transferLimits.connect);
@@ -360,8 +358,8 @@ QNetworkRequest FileDownload::requestFor(const QUrl &url, const QUrl &origin, co
     return request;
 }
 
-QCoro::Task<FileDownload::Fetched> FileDownload::fetch(QUrl origin, Resume resume,
-                                                       std::shared_ptr<Sink> sink, HttpClient *client)
+QCoro::Task<FileDownload::Fetched> FileDownload::fetch(QUrl origin, Resume resume, std::shared_ptr<Sink> sink,
+                                                       HttpClient *client)
 {
     QUrl url = origin;
     for (int hop = 0;; ++hop) {
@@ -376,8 +374,7 @@ QCoro::Task<FileDownload::Fetched> FileDownload::fetch(QUrl origin, Resume resum
         co_await raw;
 
         const int status = statusOf(raw);
-        const bool redirect = status == 301 || status == 302 || status == 303 || status == 307
-                              || status == 308;
+        const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
         if (!redirect || sink->open)
             co_return fetched;
         url = nextHop(url, raw, hop);
@@ -418,8 +415,8 @@ QCoro::Task<bool> FileDownload::once(std::shared_ptr<Identity> expected, HttpCli
     if (statusOf(raw) == 416) {
         const qint64 offset = resume.offset;
         const auto stated = unsatisfiedSize(raw);
-        const bool whole = offset > 0 && (!stated || *stated == offset)
-                           && (expected->size < 0 || expected->size == offset);
+        const bool whole =
+            offset > 0 && (!stated || *stated == offset) && (expected->size < 0 || expected->size == offset);
         if (!whole && mayRestart && offset > 0) {
             // The remote file changed since the partial file was begun: start over.
             PartialFile::discard(m_finalPath);
@@ -479,8 +476,7 @@ bool FileDownload::finishBody(Sink &sink, qint64 expectedSize) const
     if ((mustBe > 0 || expectedSize == 0) && length != mustBe) {
         // Not the file listed (an error page, a short body): never put it in place.
         PartialFile::discard(m_finalPath);
-        throw AlistApiException(
-            QStringLiteral("下载的数据与文件大小不符（%1 / %2 字节）").arg(length).arg(mustBe));
+        throw AlistApiException(QStringLiteral("下载的数据与文件大小不符（%1 / %2 字节）").arg(length).arg(mustBe));
     }
     if (m_request.onProgress)
         m_request.onProgress(length, length);
@@ -496,8 +492,7 @@ void FileDownload::putInPlace()
     const QString &dir = m_request.localDir;
     const QString &name = m_request.name;
     QString saved;
-    if (m_request.replace
-        && LocalMove::replacing(partPath, m_finalPath) == LocalMove::Outcome::Moved) {
+    if (m_request.replace && LocalMove::replacing(partPath, m_finalPath) == LocalMove::Outcome::Moved) {
         saved = name;
     }
     for (int n = 0; saved.isEmpty() && n < 10000; ++n) {

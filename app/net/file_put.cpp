@@ -15,11 +15,10 @@ namespace {
 constexpr qint64 kBuffered = 2 * 1024 * 1024;
 constexpr qint64 kReadSize = 512 * 1024;
 
-
 } // namespace
 
-FilePut::FilePut(QUrl url, Headers headers, QIODevice *body, qint64 size, ReplyLimits limits,
-                 ConnectionPool *pool, QObject *parent)
+FilePut::FilePut(QUrl url, Headers headers, QIODevice *body, qint64 size, ReplyLimits limits, ConnectionPool *pool,
+                 QObject *parent)
     : QObject(parent)
     , m_url(std::move(url))
     , m_headers(std::move(headers))
@@ -29,7 +28,7 @@ FilePut::FilePut(QUrl url, Headers headers, QIODevice *body, qint64 size, ReplyL
     , m_pool(pool)
     , m_key(ConnectionPool::keyOf(m_url))
     , m_timer([this](Expired limit) { fail(ReplyWatch::text(limit), limit); })
-{}
+{ }
 
 FilePut::~FilePut()
 {
@@ -40,8 +39,8 @@ void FilePut::start()
 {
     const bool tls = m_url.scheme() == u"https";
     if (!m_url.isValid() || (!tls && m_url.scheme() != u"http") || m_url.host().isEmpty()) {
-        QMetaObject::invokeMethod(this, [this] { fail(QStringLiteral("无效的服务器地址")); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { fail(QStringLiteral("无效的服务器地址")); }, Qt::QueuedConnection);
         return;
     }
     m_bodyStart = m_bodyDevice ? m_bodyDevice->pos() : 0;
@@ -61,9 +60,11 @@ void FilePut::connectNew()
 {
     m_reused = false;
     QString whyNot;
-    QAbstractSocket *socket = newHttpSocket(m_url, this, [this] { sendHead(); }, &whyNot, m_certificatePin);
+    QAbstractSocket *socket = newHttpSocket(
+        m_url, this, [this] { sendHead(); }, &whyNot, m_certificatePin);
     if (!socket) {
-        QMetaObject::invokeMethod(this, [this, whyNot] { fail(whyNot); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, whyNot] { fail(whyNot); }, Qt::QueuedConnection);
         return;
     }
     attach(socket);
@@ -105,8 +106,7 @@ void FilePut::onSocketError(QAbstractSocket::SocketError error)
 
 bool FilePut::retryFresh()
 {
-    if (!m_reused || m_retried || m_headParsed || !m_in.isEmpty() || !m_bodyDevice
-        || !m_bodyDevice->seek(m_bodyStart))
+    if (!m_reused || m_retried || m_headParsed || !m_in.isEmpty() || !m_bodyDevice || !m_bodyDevice->seek(m_bodyStart))
         return false;
     m_retried = true;
     release(false);
@@ -275,7 +275,7 @@ void FilePut::finish()
     // with nothing else on the line.
     const bool whole = m_read == m_size && m_sent == m_size && m_socket && m_socket->bytesToWrite() == 0;
     const bool keep = m_error.isEmpty() && whole && m_head.delimited() && !m_head.closes && m_in.isEmpty()
-                      && m_socket->bytesAvailable() == 0 && m_socket->state() == QAbstractSocket::ConnectedState;
+                   && m_socket->bytesAvailable() == 0 && m_socket->state() == QAbstractSocket::ConnectedState;
     release(keep);
     emit finished();
 }

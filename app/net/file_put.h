@@ -40,8 +40,8 @@ public:
 
     /// `body` is open for reading and holds `size` bytes; the request reads it, from where it
     /// stands, while it runs (and again from there after a kept connection turned out closed).
-    FilePut(QUrl url, Headers headers, QIODevice *body, qint64 size, ReplyLimits limits,
-            ConnectionPool *pool = nullptr, QObject *parent = nullptr);
+    FilePut(QUrl url, Headers headers, QIODevice *body, qint64 size, ReplyLimits limits, ConnectionPool *pool = nullptr,
+            QObject *parent = nullptr);
     ~FilePut() override;
 
     /// Connects and sends; finished() follows, never from inside this call.

@@ -33,7 +33,7 @@ public:
     ProgressFile(const QString &path, std::function<void(qint64)> onTaken)
         : QFile(path)
         , m_onTaken(std::move(onTaken))
-    {}
+    { }
 
     bool seek(qint64 offset) override
     {
@@ -62,8 +62,8 @@ private:
 /// The PUT written straight to a kept connection (FilePut): Qt's manager, which hands a body to
 /// its network thread piece by piece, held a queue of small uploads to a few dozen a second.
 /// `file` becomes the request's.
-QCoro::Task<HttpResult> putDirect(HttpClient *client, QUrl url, FilePut::Headers headers,
-                                  QIODevice *file, qint64 total, ReplyLimits limits)
+QCoro::Task<HttpResult> putDirect(HttpClient *client, QUrl url, FilePut::Headers headers, QIODevice *file, qint64 total,
+                                  ReplyLimits limits)
 {
     FilePutPtr put;
     try {
@@ -89,7 +89,7 @@ QCoro::Task<HttpResult> putDirect(HttpClient *client, QUrl url, FilePut::Headers
 FileUpload::FileUpload(const AlistApi &api, Request request)
     : m_api(api)
     , m_request(std::move(request))
-{}
+{ }
 
 FilePut::Headers FileUpload::headers(const QString &target) const
 {
@@ -146,13 +146,14 @@ QCoro::Task<bool> FileUpload::run()
         }
     };
     // Owned by the request: Qt reads it until the reply is gone, which an abort only schedules.
-    auto *file = new ProgressFile(localPath, [sent, total, onProgress = m_request.onProgress, logBodyDone](qint64 taken) {
-        *sent = taken;
-        if (onProgress)
-            onProgress(*sent, total);
-        if (*sent >= total)
-            logBodyDone();
-    });
+    auto *file =
+        new ProgressFile(localPath, [sent, total, onProgress = m_request.onProgress, logBodyDone](qint64 taken) {
+            *sent = taken;
+            if (onProgress)
+                onProgress(*sent, total);
+            if (*sent >= total)
+                logBodyDone();
+        });
     try {
         if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             const QString reason = file->errorString();
@@ -191,9 +192,9 @@ bool FileUpload::judge(const HttpResult &answer, const QString &target) const
         throw RefusedTransfer(TransferRefusal::judge(facts));
     }
     const QJsonValue code = document.object().value(QStringLiteral("code"));
-    CrashLog::write(kUploadTag, QStringLiteral("9 解析完成 code=%1")
-                                    .arg(code.isDouble() ? QString::number(code.toInteger())
-                                                         : code.toVariant().toString()));
+    CrashLog::write(kUploadTag,
+                    QStringLiteral("9 解析完成 code=%1")
+                        .arg(code.isDouble() ? QString::number(code.toInteger()) : code.toVariant().toString()));
     const QString message = document.object().value(QStringLiteral("message")).toString();
     if (!m_request.overwrite && code.isDouble() && code.toInteger() == 403
         && message.contains(QLatin1String("exists"))) {

@@ -16,15 +16,15 @@ HttpClient::HttpClient(std::chrono::milliseconds connectTimeout, QObject *parent
     // Deleted later: a coroutine may be resuming inside one of the manager's replies right now.
     , m_manager(new TransferNetworkManager, DeleteLater())
     , m_connectTimeout(connectTimeout)
-{}
+{ }
 
-HttpClient::HttpClient(std::shared_ptr<QNetworkAccessManager> shared,
-                       std::chrono::milliseconds connectTimeout, QObject *parent)
+HttpClient::HttpClient(std::shared_ptr<QNetworkAccessManager> shared, std::chrono::milliseconds connectTimeout,
+                       QObject *parent)
     : QObject(parent)
     , m_manager(std::move(shared))
     , m_connectTimeout(connectTimeout)
     , m_shared(true)
-{}
+{ }
 
 HttpClient::~HttpClient()
 {
@@ -65,8 +65,7 @@ void HttpClient::close(bool force)
         emit closed();
 }
 
-ReplyPtr HttpClient::start(const QByteArray &verb, const QNetworkRequest &plain,
-                           const QByteArray &body)
+ReplyPtr HttpClient::start(const QByteArray &verb, const QNetworkRequest &plain, const QByteArray &body)
 {
     if (m_closed || !m_manager)
         throw TransportError(QStringLiteral("连接已关闭"));
@@ -106,8 +105,8 @@ QNetworkRequest HttpClient::pinned(const QNetworkRequest &request) const
     return carrying;
 }
 
-FilePutPtr HttpClient::startFilePut(const QUrl &url, FilePut::Headers headers, QIODevice *body,
-                                    qint64 size, ReplyLimits limits)
+FilePutPtr HttpClient::startFilePut(const QUrl &url, FilePut::Headers headers, QIODevice *body, qint64 size,
+                                    ReplyLimits limits)
 {
     if (m_closed)
         throw TransportError(QStringLiteral("连接已关闭"));
@@ -123,9 +122,7 @@ FilePutPtr HttpClient::startFilePut(const QUrl &url, FilePut::Headers headers, Q
 ReplyPtr HttpClient::track(QNetworkReply *reply)
 {
     // Ended and deleted replies drop out here, so a long-lived client keeps a short list.
-    m_started.removeIf([](const QPointer<QNetworkReply> &started) {
-        return !started || started->isFinished();
-    });
+    m_started.removeIf([](const QPointer<QNetworkReply> &started) { return !started || started->isFinished(); });
     m_started.append(reply);
     // Qt's own replies hear certificate errors; the direct ones guard their socket themselves.
     if (!reply->request().attribute(TransferNetworkManager::kDirect).toBool())
@@ -133,15 +130,13 @@ ReplyPtr HttpClient::track(QNetworkReply *reply)
     return ReplyPtr(reply);
 }
 
-QCoro::Task<HttpResult> HttpClient::fetch(QByteArray verb, QNetworkRequest request,
-                                          QByteArray body)
+QCoro::Task<HttpResult> HttpClient::fetch(QByteArray verb, QNetworkRequest request, QByteArray body)
 {
     const ReplyLimits none;
     co_return co_await fetch(verb, request, body, none);
 }
 
-QCoro::Task<HttpResult> HttpClient::fetch(QByteArray verb, QNetworkRequest request,
-                                          QByteArray body, ReplyLimits limits)
+QCoro::Task<HttpResult> HttpClient::fetch(QByteArray verb, QNetworkRequest request, QByteArray body, ReplyLimits limits)
 {
     ReplyPtr reply = start(verb, request, body);
     auto *watch = new ReplyWatch(reply.get(), limits);
@@ -150,16 +145,15 @@ QCoro::Task<HttpResult> HttpClient::fetch(QByteArray verb, QNetworkRequest reque
         const qint64 cap = limits.maxBody;
         QObject::connect(reply.get(), &QNetworkReply::downloadProgress, watch,
                          [watch, cap](qint64 received, qint64 total) {
-            if (received > cap || total > cap)
-                watch->expire(ReplyWatch::Expired::TooLarge);
-        });
+                             if (received > cap || total > cap)
+                                 watch->expire(ReplyWatch::Expired::TooLarge);
+                         });
     }
     co_await reply.get();
     throwIfNoAnswer(reply.get(), watch);
     if (limits.maxBody > 0 && reply->bytesAvailable() > limits.maxBody)
         throw TransportError(QStringLiteral("服务器的响应过大"));
-    co_return HttpResult{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                         reply->readAll(),
+    co_return HttpResult{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
                          reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(),
                          reply->rawHeader("Retry-After")};
 }

@@ -20,7 +20,7 @@ struct HttpResult
 {
     int status = 0;
     QByteArray body;
-    QByteArray reason;     ///< the status line's reason phrase
+    QByteArray reason; ///< the status line's reason phrase
     QByteArray retryAfter; ///< the Retry-After header, when there was one
 };
 
@@ -34,10 +34,9 @@ class HttpClient final : public QObject
     Q_DISABLE_COPY_MOVE(HttpClient)
 
 public:
-    explicit HttpClient(std::chrono::milliseconds connectTimeout = std::chrono::seconds(20),
-                        QObject *parent = nullptr);
-    HttpClient(std::shared_ptr<QNetworkAccessManager> shared,
-               std::chrono::milliseconds connectTimeout, QObject *parent = nullptr);
+    explicit HttpClient(std::chrono::milliseconds connectTimeout = std::chrono::seconds(20), QObject *parent = nullptr);
+    HttpClient(std::shared_ptr<QNetworkAccessManager> shared, std::chrono::milliseconds connectTimeout,
+               QObject *parent = nullptr);
     ~HttpClient() override;
 
     /// Requests made on it directly are this client's only when the manager is its own.
@@ -58,13 +57,12 @@ public:
     ReplyPtr start(const QByteArray &verb, const QNetworkRequest &request, QIODevice *body);
     /// Starts a PUT of `size` bytes from `body` on a connection of its own (see FilePut), which
     /// a forced close ends like the other requests; throws TransportError when closed.
-    FilePutPtr startFilePut(const QUrl &url, FilePut::Headers headers, QIODevice *body,
-                            qint64 size, ReplyLimits limits);
+    FilePutPtr startFilePut(const QUrl &url, FilePut::Headers headers, QIODevice *body, qint64 size,
+                            ReplyLimits limits);
 
     /// Sends a request and reads the whole reply. A reply without an HTTP status (no connection,
     /// a forced close, a time-out) throws TransportError; any HTTP status is a result.
-    QCoro::Task<HttpResult> fetch(QByteArray verb, QNetworkRequest request, QByteArray body,
-                                  ReplyLimits limits);
+    QCoro::Task<HttpResult> fetch(QByteArray verb, QNetworkRequest request, QByteArray body, ReplyLimits limits);
     QCoro::Task<HttpResult> fetch(QByteArray verb, QNetworkRequest request, QByteArray body);
 
     /// The TransportError for a reply that ended without an HTTP answer, if it did.

@@ -21,8 +21,7 @@ int schemePort(const QUrl &url)
 QByteArray httpRequestStart(const QByteArray &verb, const QUrl &url)
 {
     // The path and query as they go on the wire; the port only when it is not the scheme's.
-    const QByteArray target =
-        url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    const QByteArray target = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
     const QString host = url.host(QUrl::FullyEncoded);
     const int port = httpPort(url);
     QByteArray start;
@@ -52,8 +51,8 @@ int httpPort(const QUrl &url)
     return url.port(schemePort(url));
 }
 
-QAbstractSocket *newHttpSocket(const QUrl &url, QObject *context, std::function<void()> ready,
-                               QString *whyNot, const QString &certificatePin)
+QAbstractSocket *newHttpSocket(const QUrl &url, QObject *context, std::function<void()> ready, QString *whyNot,
+                               const QString &certificatePin)
 {
     // The same route as the API's requests: the proxy for this very address, tunnelled.
     const QNetworkProxy proxy = ProxyRoute::forUrl(url);
@@ -126,8 +125,8 @@ HttpHead::Take HttpHead::take(QByteArray &in, HttpHead &head, bool bodyless)
         parsed.reason = rest.size() > 4 ? rest.sliced(4).trimmed().toByteArray() : QByteArray();
         parsed.closes = statusLine.startsWith("HTTP/1.0");
         for (qsizetype at = lineEnd + 1; at < block.size();) {
-            const auto *newline = static_cast<const char *>(
-                std::memchr(block.data() + at, '\n', size_t(block.size() - at)));
+            const auto *newline =
+                static_cast<const char *>(std::memchr(block.data() + at, '\n', size_t(block.size() - at)));
             const qsizetype next = newline ? newline - block.data() : block.size();
             const QByteArrayView line = block.sliced(at, next - at);
             at = next + 1;

@@ -20,8 +20,8 @@ int httpPort(const QUrl &url);
 /// it (nothing here ever ignores them). `ready` runs in `context` once it can carry a request.
 /// Null, with `whyNot` set, when https is asked for and this system has no TLS.
 /// `certificatePin`: the one certificate of the server's own the user chose to trust, if any.
-QAbstractSocket *newHttpSocket(const QUrl &url, QObject *context, std::function<void()> ready,
-                               QString *whyNot, const QString &certificatePin = QString());
+QAbstractSocket *newHttpSocket(const QUrl &url, QObject *context, std::function<void()> ready, QString *whyNot,
+                               const QString &certificatePin = QString());
 /// Starts `socket` (made by newHttpSocket for `url`) connecting.
 void connectHttpSocket(QAbstractSocket *socket, const QUrl &url);
 

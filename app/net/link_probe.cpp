@@ -9,8 +9,7 @@
 #include <exception>
 #include <memory>
 
-QCoro::Task<std::optional<int>> probeLinkStatus(
-    HttpClient &client, QUrl url, std::chrono::milliseconds limit)
+QCoro::Task<std::optional<int>> probeLinkStatus(HttpClient &client, QUrl url, std::chrono::milliseconds limit)
 {
     QNetworkRequest request(url);
     request.setRawHeader("Range", "bytes=0-0");

@@ -46,12 +46,9 @@ std::optional<Identity> Identity::read(const QString &path)
     const QJsonObject o = document.object();
     if (!o.value(QStringLiteral("size")).isDouble())
         return std::nullopt;
-    return Identity{o.value(QStringLiteral("source")).toString(),
-                    o.value(QStringLiteral("size")).toInteger(),
-                    o.value(QStringLiteral("modified")).toString(),
-                    o.value(QStringLiteral("etag")).toString(),
-                    o.value(QStringLiteral("lastModified")).toString(),
-                    {}};
+    return Identity{o.value(QStringLiteral("source")).toString(),       o.value(QStringLiteral("size")).toInteger(),
+                    o.value(QStringLiteral("modified")).toString(),     o.value(QStringLiteral("etag")).toString(),
+                    o.value(QStringLiteral("lastModified")).toString(), {}};
 }
 
 bool Identity::write(const QString &path) const
@@ -63,7 +60,7 @@ bool Identity::write(const QString &path) const
                         {QStringLiteral("lastModified"), lastModified}};
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-           && file.write(QJsonDocument(o).toJson(QJsonDocument::Compact)) > 0;
+        && file.write(QJsonDocument(o).toJson(QJsonDocument::Compact)) > 0;
 }
 
 } // namespace PartialFile

@@ -19,12 +19,12 @@ void discard(const QString &finalPath);
 /// What a partial file is a prefix of.
 struct Identity
 {
-    QString source;    ///< the WebDAV address and user
-    qint64 size = -1;  ///< -1 when unknown
+    QString source; ///< the WebDAV address and user
+    qint64 size = -1; ///< -1 when unknown
     QString modified;
-    QString etag;      ///< strong validators only
+    QString etag; ///< strong validators only
     QString lastModified;
-    QString address;   ///< the WebDAV address alone (not stored)
+    QString address; ///< the WebDAV address alone (not stored)
     /// Size and time as listed earlier, not looked up for this run: taken only when there was
     /// no partial file to resume.
     bool fromListing = false;

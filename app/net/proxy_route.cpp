@@ -19,7 +19,7 @@ class RouteFactory final : public QNetworkProxyFactory
 public:
     explicit RouteFactory(ProxySetting setting)
         : m_setting(std::move(setting))
-    {}
+    { }
 
     QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
     {
@@ -31,8 +31,7 @@ public:
         case ProxyMode::System:
             return systemProxyForQuery(query);
         case ProxyMode::Manual:
-            return {QNetworkProxy(m_setting.type, m_setting.host, m_setting.port, m_setting.user,
-                                  m_setting.password)};
+            return {QNetworkProxy(m_setting.type, m_setting.host, m_setting.port, m_setting.user, m_setting.password)};
         }
         return {QNetworkProxy(QNetworkProxy::NoProxy)};
     }
@@ -84,9 +83,12 @@ QNetworkProxy forUrl(const QUrl &url)
 QString modeText(ProxyMode mode)
 {
     switch (mode) {
-    case ProxyMode::None: return QStringLiteral("none");
-    case ProxyMode::Manual: return QStringLiteral("manual");
-    case ProxyMode::System: break;
+    case ProxyMode::None:
+        return QStringLiteral("none");
+    case ProxyMode::Manual:
+        return QStringLiteral("manual");
+    case ProxyMode::System:
+        break;
     }
     return QStringLiteral("system");
 }

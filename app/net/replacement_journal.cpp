@@ -23,8 +23,7 @@ QJsonObject readAll(const PreferenceStore &prefs)
 ReplacementJournal::ReplacementJournal(std::shared_ptr<PreferenceStore> prefs, QString account)
     : m_prefs(std::move(prefs))
     , m_account(std::move(account))
-{
-}
+{ }
 
 QStringList ReplacementJournal::paths() const
 {
@@ -88,8 +87,8 @@ QCoro::Task<> sweepReplacements(std::shared_ptr<AlistApi> api, std::shared_ptr<R
             }
             journal->remove(path);
         } catch (const std::exception &error) {
-            CrashLog::write(QStringLiteral("UP"), QStringLiteral("上次留下的临时文件未能删除 %1：%2")
-                                                      .arg(path, errorText(error)));
+            CrashLog::write(QStringLiteral("UP"),
+                            QStringLiteral("上次留下的临时文件未能删除 %1：%2").arg(path, errorText(error)));
         }
     }
 }

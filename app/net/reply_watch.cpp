@@ -25,8 +25,7 @@ ReplyWatch::ReplyWatch(QNetworkReply *reply, ReplyLimits limits, qint64 uploadSi
             m_phases.progress();
             m_phases.arm(Expired::Stall, m_limits.stall);
         };
-        connect(reply, &QNetworkReply::uploadProgress, this,
-                [this, uploadSize, sending](qint64 sent, qint64) {
+        connect(reply, &QNetworkReply::uploadProgress, this, [this, uploadSize, sending](qint64 sent, qint64) {
             if (m_phases.phase() != Expired::Connect && !m_sending)
                 return;
             if (sent >= uploadSize) {
@@ -43,8 +42,7 @@ ReplyWatch::ReplyWatch(QNetworkReply *reply, ReplyLimits limits, qint64 uploadSi
                 sending();
         });
     } else {
-        connect(reply, &QNetworkReply::requestSent, this,
-                [this] { m_phases.arm(Expired::Headers, m_limits.headers); });
+        connect(reply, &QNetworkReply::requestSent, this, [this] { m_phases.arm(Expired::Headers, m_limits.headers); });
     }
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
         if (m_phases.phase() == Expired::Stall && !m_sending)
@@ -59,14 +57,16 @@ ReplyWatch::ReplyWatch(QNetworkReply *reply, ReplyLimits limits, qint64 uploadSi
 void ReplyWatch::expire(Expired reason)
 {
     // Queued: aborting emits finished(), and the awaiting coroutine may delete the reply.
-    QMetaObject::invokeMethod(this, [this, reason] {
-        if (!m_reply->isRunning())
-            return; // it finished on its own in the meantime
-        m_expired = reason;
-        m_reply->abort();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, reason] {
+            if (!m_reply->isRunning())
+                return; // it finished on its own in the meantime
+            m_expired = reason;
+            m_reply->abort();
+        },
+        Qt::QueuedConnection);
 }
-
 
 void ReplyWatch::bodyProgress()
 {
@@ -124,6 +124,5 @@ void PhaseTimer::arm(RequestLimit phase, std::chrono::milliseconds limit)
 
 std::chrono::milliseconds PhaseTimer::sinceProgress() const
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
-                                                                 - m_last);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_last);
 }

@@ -25,8 +25,8 @@ struct ReplyLimits
 {
     std::chrono::milliseconds connect{0}; ///< until the request has been sent
     std::chrono::milliseconds headers{0}; ///< from the request (or its body) sent to the headers
-    std::chrono::milliseconds stall{0};   ///< silence between body chunks, either way
-    qint64 maxBody = 0;                   ///< the most bytes of reply body read (fetch() only)
+    std::chrono::milliseconds stall{0}; ///< silence between body chunks, either way
+    qint64 maxBody = 0; ///< the most bytes of reply body read (fetch() only)
 };
 
 /// Which limit of a request ran out.

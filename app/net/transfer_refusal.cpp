@@ -11,28 +11,42 @@ namespace TransferRefusal {
 
 namespace {
 
-constexpr qsizetype kLookedAt = 4096;        // an error page's head is enough to name it
+constexpr qsizetype kLookedAt = 4096; // an error page's head is enough to name it
 constexpr std::chrono::seconds kLongestWait{600};
 
 /// The words for an HTTP status, and whether it may pass.
 std::pair<QString, bool> statusWords(int status, bool upload)
 {
     switch (status) {
-    case 401: return {QStringLiteral("服务器拒绝了登录信息（HTTP 401），请重新登录"), false};
-    case 403: return {QStringLiteral("服务器拒绝访问（HTTP 403）"), false};
-    case 404: return {upload ? QStringLiteral("服务器上找不到目标文件夹（HTTP 404）")
-                             : QStringLiteral("服务器上找不到这个文件（HTTP 404）"), false};
-    case 405: return {QStringLiteral("服务器不允许这个操作（HTTP 405）"), false};
-    case 408: return {QStringLiteral("服务器等待请求超时（HTTP 408）"), true};
-    case 413: return {QStringLiteral("文件超过服务器或反向代理允许的大小（HTTP 413）"), false};
-    case 429: return {QStringLiteral("请求过于频繁，服务器要求稍后再试（HTTP 429）"), true};
-    case 500: return {QStringLiteral("服务器内部错误（HTTP 500）"), true};
+    case 401:
+        return {QStringLiteral("服务器拒绝了登录信息（HTTP 401），请重新登录"), false};
+    case 403:
+        return {QStringLiteral("服务器拒绝访问（HTTP 403）"), false};
+    case 404:
+        return {upload ? QStringLiteral("服务器上找不到目标文件夹（HTTP 404）")
+                       : QStringLiteral("服务器上找不到这个文件（HTTP 404）"),
+                false};
+    case 405:
+        return {QStringLiteral("服务器不允许这个操作（HTTP 405）"), false};
+    case 408:
+        return {QStringLiteral("服务器等待请求超时（HTTP 408）"), true};
+    case 413:
+        return {QStringLiteral("文件超过服务器或反向代理允许的大小（HTTP 413）"), false};
+    case 429:
+        return {QStringLiteral("请求过于频繁，服务器要求稍后再试（HTTP 429）"), true};
+    case 500:
+        return {QStringLiteral("服务器内部错误（HTTP 500）"), true};
     case 501:
-    case 505: return {QStringLiteral("服务器不支持这个请求（HTTP %1）").arg(status), false};
-    case 502: return {QStringLiteral("服务器网关错误（HTTP 502）：反向代理后面的服务没有响应"), true};
-    case 503: return {QStringLiteral("服务器暂时不可用（HTTP 503）"), true};
-    case 504: return {QStringLiteral("服务器网关超时（HTTP 504）：反向代理后面的服务响应太慢"), true};
-    default: break;
+    case 505:
+        return {QStringLiteral("服务器不支持这个请求（HTTP %1）").arg(status), false};
+    case 502:
+        return {QStringLiteral("服务器网关错误（HTTP 502）：反向代理后面的服务没有响应"), true};
+    case 503:
+        return {QStringLiteral("服务器暂时不可用（HTTP 503）"), true};
+    case 504:
+        return {QStringLiteral("服务器网关超时（HTTP 504）：反向代理后面的服务响应太慢"), true};
+    default:
+        break;
     }
     if (status >= 500)
         return {QStringLiteral("服务器出错（HTTP %1）").arg(status), true};

@@ -12,14 +12,14 @@
 struct RefusalFacts
 {
     bool upload = false;
-    int status = 0;        ///< the HTTP status; 0 when only the JSON answer refused
-    QByteArray reason;     ///< the status line's reason phrase
+    int status = 0; ///< the HTTP status; 0 when only the JSON answer refused
+    QByteArray reason; ///< the status line's reason phrase
     bool jsonAnswer = false; ///< the answer was the server's JSON (code and message below)
     int apiCode = 0;
     QString serverMessage; ///< the JSON "message", or an HTML page's <title>
     std::optional<qint64> retryAfterSeconds;
     bool redirectLoop = false;
-    bool notJson = false;  ///< a 2xx upload answer that is not the server's JSON
+    bool notJson = false; ///< a 2xx upload answer that is not the server's JSON
 };
 
 /// The user's words for a refusal, the raw detail for the task's details and the log, and
@@ -56,7 +56,7 @@ public:
     explicit RefusedTransfer(RefusalVerdict verdict)
         : QovError(verdict.text)
         , m_verdict(std::move(verdict))
-    {}
+    { }
     const RefusalVerdict &verdict() const { return m_verdict; }
 
 private:

@@ -20,9 +20,10 @@ QString checked(const QString &link)
     const QString scheme = QUrl(link).scheme();
     // "C:\…" reads as the scheme "c": a path on some Windows machine.
     const QString what = scheme.size() == 1 ? QStringLiteral("是本机路径")
-                         : scheme.isEmpty() ? QStringLiteral("不是网址")
+                       : scheme.isEmpty()   ? QStringLiteral("不是网址")
                                             : QStringLiteral("是 %1: 链接").arg(scheme);
-    throw AlistApiException(QStringLiteral("服务器给出的文件链接%1，不会打开它（只打开 http 和 https 地址）").arg(what));
+    throw AlistApiException(
+        QStringLiteral("服务器给出的文件链接%1，不会打开它（只打开 http 和 https 地址）").arg(what));
 }
 
 } // namespace WebLink

@@ -6,9 +6,9 @@
 namespace LocalMove {
 
 enum class Outcome {
-    Moved,     ///< `to` now holds the file
+    Moved, ///< `to` now holds the file
     NameTaken, ///< something already has the name `to`; nothing changed
-    Failed,    ///< any other error; nothing changed
+    Failed, ///< any other error; nothing changed
 };
 
 /// Renames `from` to `to` in one step, refusing when `to` exists (Linux: renameat2 with

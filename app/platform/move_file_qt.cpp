@@ -30,8 +30,7 @@ Outcome withoutReplacing(const QString &from, const QString &to)
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
 #ifdef __linux__
-    if (::syscall(SYS_renameat2, AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
-                  RENAME_NOREPLACE) == 0)
+    if (::syscall(SYS_renameat2, AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
         return Outcome::Moved;
     if (errno == EEXIST)
         return Outcome::NameTaken;
@@ -68,9 +67,8 @@ Outcome byClaim(const QString &from, const QString &to)
 
 Outcome replacing(const QString &from, const QString &to)
 {
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0
-               ? Outcome::Moved
-               : Outcome::Failed;
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 ? Outcome::Moved
+                                                                                                 : Outcome::Failed;
 }
 
 } // namespace LocalMove

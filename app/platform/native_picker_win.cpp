@@ -28,8 +28,7 @@ std::optional<QStringList> show(bool pickFolders, bool many, const QString &titl
         if (uninitialize)
             CoUninitialize();
     };
-    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_PPV_ARGS(&dialog)))) {
+    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog)))) {
         cleanUp();
         throw QovError(QStringLiteral("无法打开系统文件对话框"));
     }
@@ -42,8 +41,8 @@ std::optional<QStringList> show(bool pickFolders, bool many, const QString &titl
     dialog->SetTitle(reinterpret_cast<LPCWSTR>(title.utf16()));
     if (!start.isEmpty()) {
         const QString native = QDir::toNativeSeparators(start);
-        if (SUCCEEDED(SHCreateItemFromParsingName(reinterpret_cast<LPCWSTR>(native.utf16()), nullptr,
-                                                  IID_PPV_ARGS(&folder))))
+        if (SUCCEEDED(
+                SHCreateItemFromParsingName(reinterpret_cast<LPCWSTR>(native.utf16()), nullptr, IID_PPV_ARGS(&folder))))
             dialog->SetFolder(folder);
     }
     if (FAILED(dialog->Show(nullptr))) {

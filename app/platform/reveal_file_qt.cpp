@@ -33,12 +33,11 @@ void reveal(const QString &path)
     call << QStringList{QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString()} << QString();
     // Asynchronous: a file manager that is slow to start must not freeze the window.
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kCallTimeoutMs));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [path](QDBusPendingCallWatcher *finished) {
-                         if (finished->isError())
-                             openFolder(path);
-                         finished->deleteLater();
-                     });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [path](QDBusPendingCallWatcher *finished) {
+        if (finished->isError())
+            openFolder(path);
+        finished->deleteLater();
+    });
 }
 
 } // namespace RevealFile

@@ -46,8 +46,8 @@ public:
     static constexpr std::chrono::milliseconds kSearchDebounce{600};
 
     /// `prefs` holds the recycle-bin index; without one, the settings' store is used.
-    explicit AppState(ConfigStore configStore = ConfigStore(),
-                      std::shared_ptr<PreferenceStore> prefs = nullptr, QObject *parent = nullptr);
+    explicit AppState(ConfigStore configStore = ConfigStore(), std::shared_ptr<PreferenceStore> prefs = nullptr,
+                      QObject *parent = nullptr);
     ~AppState() override;
 
     // Session (state/session.cpp)
@@ -174,7 +174,7 @@ public:
         /// they were, and may be deleted for good once the user agrees.
         QStringList refusedNames;
         QStringList refusedStorages; ///< the roots of those storages
-        QString serverWords;         ///< the first refusal in the server's words
+        QString serverWords; ///< the first refusal in the server's words
         const AlistApi *session = nullptr; ///< the session the paths belong to
     };
     QCoro::Task<TrashOutcome> deleteSelected();
@@ -212,8 +212,7 @@ public:
     QCoro::Task<bool> openResult(FileItem result);
     /// Folders listed and files found so far, reported after each folder a scan lists.
     using ScanProgress = TreeWalk::Progress;
-    QCoro::Task<QList<FileItem>> scanByType(std::function<bool(const FileItem &)> test,
-                                            ScanProgress progress = {});
+    QCoro::Task<QList<FileItem>> scanByType(std::function<bool(const FileItem &)> test, ScanProgress progress = {});
     /// 1 lists one folder at a time (the benchmark's and the tests' reference walk).
     void setWalkListingsInFlight(int count) { m_walkListingsInFlight = qMax(1, count); }
     QStringList categories() const;

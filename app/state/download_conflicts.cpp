@@ -20,8 +20,7 @@ std::optional<QFileInfo> localFile(const QString &localDir, const QString &name,
 
 } // namespace
 
-bool settleDownloadConflicts(DownloadGroups &groups, const QString &localDir, ConflictRun &run,
-                             bool windowsNames)
+bool settleDownloadConflicts(DownloadGroups &groups, const QString &localDir, ConflictRun &run, bool windowsNames)
 {
     int left = 0;
     for (const auto &group : std::as_const(groups)) {
@@ -34,9 +33,11 @@ bool settleDownloadConflicts(DownloadGroups &groups, const QString &localDir, Co
             const std::optional<QFileInfo> there = localFile(localDir, record.name, windowsNames);
             if (there) {
                 --left;
-                const ConflictQuestion question{record.name, localDir, record.size, record.modified,
+                const ConflictQuestion question{record.name,   localDir,
+                                                record.size,   record.modified,
                                                 there->size(), there->lastModified().toString(Qt::ISODate),
-                                                false, left, record.thumb, there->filePath()};
+                                                false,         left,
+                                                record.thumb,  there->filePath()};
                 const std::optional<ConflictChoice> choice = run.decide(question);
                 if (!choice)
                     return false;

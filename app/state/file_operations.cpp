@@ -26,8 +26,8 @@ QString AppState::kNothingMovedToTrash()
     return QStringLiteral("移到回收站失败，文件未被删除");
 }
 
-using SelectionPaths::FolderGroup;
 using SelectionPaths::byFolder;
+using SelectionPaths::FolderGroup;
 using SelectionPaths::splitSelected;
 
 namespace {
@@ -66,7 +66,9 @@ QCoro::Task<> AppState::mkdir(QString name)
     if (!api)
         co_return;
     const QString folder = m_currentPath;
-    const std::function<QCoro::Task<>()> change = [api, folder, name]() { return api->mkdir(folder, name); };
+    const std::function<QCoro::Task<>()> change = [api, folder, name]() {
+        return api->mkdir(folder, name);
+    };
     if (co_await serverChange(change, name))
         co_await refresh();
 }
@@ -77,7 +79,9 @@ QCoro::Task<> AppState::rename(FileItem item, QString newName)
     if (!api)
         co_return;
     const QString path = fullPath(item);
-    const std::function<QCoro::Task<>()> change = [api, path, newName]() { return api->rename(path, newName); };
+    const std::function<QCoro::Task<>()> change = [api, path, newName]() {
+        return api->rename(path, newName);
+    };
     if (co_await serverChange(change, newName))
         co_await refresh();
 }
@@ -123,10 +127,10 @@ QCoro::Task<AppState::TrashOutcome> AppState::deleteSelected()
         if (found == byName.cend())
             continue;
         const auto [folder, plain] = splitSelected(m_currentPath, name);
-        const FileItem item(plain, found->size(), found->isDir(), found->modified(), found->sign(),
-                            found->thumb(), found->type());
-        auto group = std::find_if(groups.begin(), groups.end(),
-                                  [&folder](const Group &g) { return g.folder == folder; });
+        const FileItem item(plain, found->size(), found->isDir(), found->modified(), found->sign(), found->thumb(),
+                            found->type());
+        auto group =
+            std::find_if(groups.begin(), groups.end(), [&folder](const Group &g) { return g.folder == folder; });
         if (group == groups.end())
             group = groups.insert(groups.end(), Group{folder, {}, {}});
         group->items.append(item);
@@ -218,7 +222,9 @@ QCoro::Task<> AppState::deleteForever(QStringList names)
     if (!api || names.isEmpty())
         co_return;
     const QList<FolderGroup> groups = byFolder(m_currentPath, names);
-    const std::function<QCoro::Task<>()> change = [api, groups]() { return removePerFolder(api, groups); };
+    const std::function<QCoro::Task<>()> change = [api, groups]() {
+        return removePerFolder(api, groups);
+    };
     if (co_await serverChange(change) && m_api == api) {
         m_selected.clear();
         co_await refresh();
@@ -268,8 +274,7 @@ void AppState::downloadSelected(const QString &localDir, ConflictRun::Ask ask)
         const QString remote = fullPath(item);
         const qsizetype slash = remote.lastIndexOf(u'/');
         const QString dir = slash <= 0 ? QStringLiteral("/") : remote.left(slash);
-        const auto group = std::find_if(files.begin(), files.end(),
-                                        [&dir](const auto &g) { return g.first == dir; });
+        const auto group = std::find_if(files.begin(), files.end(), [&dir](const auto &g) { return g.first == dir; });
         TransferManager::DownloadRecord record(remote.mid(slash + 1), item.size(), item.modified());
         record.thumb = item.thumb();
         if (group != files.end())
@@ -341,8 +346,7 @@ QCoro::Task<> AppState::uploadFiles(QStringList paths, ConflictRun::Ask ask, std
         try {
             const FileListResult listing = co_await api->list(target);
             existing = listing.itemsByName();
-        } catch (const std::exception &) {
-        }
+        } catch (const std::exception &) { }
         if (!self || m_transferManager.get() != manager)
             co_return; // the session ended meanwhile
     }

@@ -58,7 +58,8 @@ QCoro::Task<> AppState::unlock(QString folder, QString password, bool remember)
         co_return; // not known to be right: the folder could not be read at all
     // Opened with it: kept when the user asked, and a password kept before is let go when not.
     try {
-        FolderPasswordStore(m_configStore.path()).save(FolderPasswordStore::accountOf(api->config()), folder, remember ? password : QString());
+        FolderPasswordStore(m_configStore.path())
+            .save(FolderPasswordStore::accountOf(api->config()), folder, remember ? password : QString());
     } catch (const std::exception &error) {
         CrashLog::error(QStringLiteral("APP"), errorText(error));
     }

@@ -54,10 +54,18 @@ const QList<FileItem> &ListingOrder::visible(const QList<FileItem> &items, const
             return a.isDir(); // folders first, in either direction
         int order = 0;
         switch (field) {
-        case SortField::Name: order = compareText(x.key, y.key); break;
-        case SortField::Size: order = a.size() < b.size() ? -1 : (b.size() < a.size() ? 1 : 0); break;
-        case SortField::Modified: order = compareText(a.modified(), b.modified()); break;
-        case SortField::Type: order = compareText(a.type(), b.type()); break;
+        case SortField::Name:
+            order = compareText(x.key, y.key);
+            break;
+        case SortField::Size:
+            order = a.size() < b.size() ? -1 : (b.size() < a.size() ? 1 : 0);
+            break;
+        case SortField::Modified:
+            order = compareText(a.modified(), b.modified());
+            break;
+        case SortField::Type:
+            order = compareText(a.type(), b.type());
+            break;
         }
         return descending ? order > 0 : order < 0;
     });

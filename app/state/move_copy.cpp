@@ -19,7 +19,7 @@ namespace {
 struct FolderPlan
 {
     QString folder;
-    QStringList plain;   ///< names the target does not hold
+    QStringList plain; ///< names the target does not hold
     QStringList replace; ///< names that go over the target's item
     QList<QPair<QString, QString>> renamed; ///< name → the free name it takes there
 };
@@ -30,8 +30,8 @@ struct FolderPlan
 /// is then moved out (a rename inside one storage; with `overwrite` over the old item). The
 /// holder goes only when the server shows it empty. A copy or move the server runs in the
 /// background (across storages) cannot be finished now: it is left, visible, in the holder.
-QCoro::Task<> bringAs(std::shared_ptr<AlistApi> api, QString folder, QString name, QString target,
-                      QString newName, bool copy, bool overwrite)
+QCoro::Task<> bringAs(std::shared_ptr<AlistApi> api, QString folder, QString name, QString target, QString newName,
+                      bool copy, bool overwrite)
 {
     const QString holder = QStringLiteral("%1 的副本 %2").arg(newName).arg(QDateTime::currentMSecsSinceEpoch());
     const QString holderPath = RemotePaths::child(target, holder);
@@ -40,11 +40,11 @@ QCoro::Task<> bringAs(std::shared_ptr<AlistApi> api, QString folder, QString nam
     co_await api->mkdir(target, holder);
     // Named: g++ 12 cannot pass a braced list as a coroutine's argument.
     const QStringList names{name};
-    const int tasks = copy ? co_await api->copy(folder, holderPath, names)
-                           : co_await api->move(folder, holderPath, names);
+    const int tasks =
+        copy ? co_await api->copy(folder, holderPath, names) : co_await api->move(folder, holderPath, names);
     if (tasks > 0) {
-        throw AlistApiException(QStringLiteral("服务器正在后台处理“%1”，完成后它在文件夹“%2”中，请再移出")
-                                    .arg(name, holder));
+        throw AlistApiException(
+            QStringLiteral("服务器正在后台处理“%1”，完成后它在文件夹“%2”中，请再移出").arg(name, holder));
     }
     if (newName != name) {
         const QString inHolder = RemotePaths::child(holderPath, name);
@@ -83,13 +83,12 @@ QCoro::Task<> AppState::moveOrCopySelected(QString targetDir, bool copy, Conflic
     QHash<QString, FileItem> known;
     for (const FileItem &item : displayItems())
         known.insert(fullPath(item), item);
-    co_await moveOrCopy(SelectionPaths::byFolder(m_currentPath, m_selected), std::move(known),
-                        targetDir, copy, std::move(ask));
+    co_await moveOrCopy(SelectionPaths::byFolder(m_currentPath, m_selected), std::move(known), targetDir, copy,
+                        std::move(ask));
 }
 
-QCoro::Task<bool> AppState::moveOrCopy(QList<SelectionPaths::FolderGroup> groups,
-                                       QHash<QString, FileItem> known, QString targetDir, bool copy,
-                                       ConflictRun::Ask ask)
+QCoro::Task<bool> AppState::moveOrCopy(QList<SelectionPaths::FolderGroup> groups, QHash<QString, FileItem> known,
+                                       QString targetDir, bool copy, ConflictRun::Ask ask)
 {
     const std::shared_ptr<AlistApi> api = m_api;
     if (!api || groups.isEmpty())
@@ -153,10 +152,16 @@ QCoro::Task<bool> AppState::moveOrCopy(QList<SelectionPaths::FolderGroup> groups
                 continue;
             }
             --conflictsLeft;
-            const ConflictQuestion question{name, targetDir, item.isDir() ? -1 : item.size(), item.modified(),
-                                            found->isDir() ? -1 : found->size(), found->modified(),
-                                            item.isDir() || found->isDir(), conflictsLeft,
-                                            item.thumb(), found->thumb()};
+            const ConflictQuestion question{name,
+                                            targetDir,
+                                            item.isDir() ? -1 : item.size(),
+                                            item.modified(),
+                                            found->isDir() ? -1 : found->size(),
+                                            found->modified(),
+                                            item.isDir() || found->isDir(),
+                                            conflictsLeft,
+                                            item.thumb(),
+                                            found->thumb()};
             const std::optional<ConflictChoice> choice = run.decide(question);
             if (!choice || !self || m_api != api)
                 co_return false; // cancelled: nothing has changed
@@ -193,8 +198,8 @@ QList<RemoteClipboard::Entry> AppState::entriesOf(const QList<FileItem> &items) 
     QList<RemoteClipboard::Entry> entries;
     for (const FileItem &item : items) {
         const auto [folder, name] = SelectionPaths::splitSelected(m_currentPath, item.name());
-        entries.append({folder, FileItem(name, item.size(), item.isDir(), item.modified(), item.sign(),
-                                         item.thumb(), item.type())});
+        entries.append({folder, FileItem(name, item.size(), item.isDir(), item.modified(), item.sign(), item.thumb(),
+                                         item.type())});
     }
     return entries;
 }
@@ -244,6 +249,6 @@ QCoro::Task<bool> AppState::moveOrCopyEntries(QList<RemoteClipboard::Entry> entr
     QHash<QString, FileItem> known;
     for (const RemoteClipboard::Entry &entry : entries)
         known.insert(RemotePaths::child(entry.folder, entry.item.name()), entry.item);
-    co_return co_await moveOrCopy(SelectionPaths::byFolder(m_currentPath, paths), std::move(known), targetDir,
-                                  copy, std::move(ask));
+    co_return co_await moveOrCopy(SelectionPaths::byFolder(m_currentPath, paths), std::move(known), targetDir, copy,
+                                  std::move(ask));
 }

@@ -7,7 +7,7 @@ namespace QuickFolders {
 QStringList preferred()
 {
     return {QStringLiteral("/影视库"),      QStringLiteral("/上课课程资源包"), QStringLiteral("/相册"),
-            QStringLiteral("/Windows备份"), QStringLiteral("/Alist"),         QStringLiteral("/mirrors")};
+            QStringLiteral("/Windows备份"), QStringLiteral("/Alist"),          QStringLiteral("/mirrors")};
 }
 
 QStringList tabs(const QList<StorageEntry> &storages)

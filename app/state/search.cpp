@@ -124,16 +124,15 @@ QCoro::Task<bool> AppState::openResult(FileItem result)
     // The user may have gone elsewhere while the folder was read: nothing to say about it then.
     if (!self || m_currentPath != folder || m_listingInFlight || m_error)
         co_return true;
-    const bool there = std::any_of(m_items.cbegin(), m_items.cend(),
-                                   [&name](const FileItem &item) { return item.name() == name; });
+    const bool there =
+        std::any_of(m_items.cbegin(), m_items.cend(), [&name](const FileItem &item) { return item.name() == name; });
     if (there)
         m_selected.append(name);
     notify();
     co_return there;
 }
 
-QCoro::Task<QList<FileItem>> AppState::scanByType(std::function<bool(const FileItem &)> test,
-                                                  ScanProgress progress)
+QCoro::Task<QList<FileItem>> AppState::scanByType(std::function<bool(const FileItem &)> test, ScanProgress progress)
 {
     if (!m_api)
         co_return QList<FileItem>();

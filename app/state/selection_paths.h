@@ -34,7 +34,9 @@ inline QList<FolderGroup> byFolder(const QString &current, const QStringList &na
     QList<FolderGroup> groups;
     for (const QString &name : names) {
         const auto [folder, plain] = splitSelected(current, name);
-        const auto sameFolder = [&folder](const FolderGroup &g) { return g.folder == folder; };
+        const auto sameFolder = [&folder](const FolderGroup &g) {
+            return g.folder == folder;
+        };
         const auto group = std::find_if(groups.begin(), groups.end(), sameFolder);
         if (group != groups.end())
             group->names << plain;

@@ -216,7 +216,7 @@ void AppState::forgetSignedIn()
     m_section = HomeSection::Files;
     m_selected.clear();
     m_clipboard.clear(); // its paths belong to the account that took them
-    m_history.clear();   // so do the folders gone back and forth between
+    m_history.clear(); // so do the folders gone back and forth between
     m_query.clear();
     m_searchResults.clear();
     m_loading = false;
@@ -330,8 +330,8 @@ void AppState::startSessionServices()
     m_trashService = std::make_unique<TrashService>(m_api, prefs);
     if (prefs) {
         // Temporary files a replacing upload of an earlier run left on this account's server go.
-        auto journal = std::make_shared<ReplacementJournal>(
-            prefs, m_api->config().baseUrl + u'|' + m_api->config().username);
+        auto journal =
+            std::make_shared<ReplacementJournal>(prefs, m_api->config().baseUrl + u'|' + m_api->config().username);
         m_api->setReplacementJournal(journal);
         fireAndForget(sweepReplacements(m_api, journal));
     }

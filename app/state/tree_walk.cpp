@@ -76,8 +76,7 @@ QCoro::Task<QList<FileItem>> walk(std::shared_ptr<AlistApi> api, QString start, 
     for (auto &pending : inFlight) {
         try {
             co_await pending.second;
-        } catch (const std::exception &) {
-        }
+        } catch (const std::exception &) { }
     }
     co_return results;
 }
@@ -111,8 +110,8 @@ QCoro::Task<std::optional<QList<FileItem>>> searchIndex(std::shared_ptr<AlistApi
         }
     } catch (const std::exception &error) {
         // Without an index (or with a broken one) the folders are walked as on any server.
-        CrashLog::write(QStringLiteral("SEARCH"), QStringLiteral("服务器索引搜索失败，改为逐个文件夹查找：%1")
-                                                      .arg(errorText(error)));
+        CrashLog::write(QStringLiteral("SEARCH"),
+                        QStringLiteral("服务器索引搜索失败，改为逐个文件夹查找：%1").arg(errorText(error)));
         if (const auto *refusal = dynamic_cast<const AlistApiException *>(&error);
             refusal && refusal->message().contains(QLatin1String("search not available")))
             api->noteNoSearchIndex();

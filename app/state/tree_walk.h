@@ -18,8 +18,8 @@ namespace TreeWalk {
 
 struct Limits
 {
-    int depth;    ///< folder levels below the start that are listed
-    int results;  ///< the walk ends with this many
+    int depth; ///< folder levels below the start that are listed
+    int results; ///< the walk ends with this many
     int inFlight; ///< listings fetched ahead of the one read
 };
 /// What the walk keeps of an entry at `path` (its full path); none to pass it over.
@@ -38,7 +38,7 @@ QCoro::Task<QList<FileItem>> walk(std::shared_ptr<AlistApi> api, QString start, 
 /// The server's index search for `needle` below `start` (and below every folder inside it whose
 /// password the user gave), at most `limit` results; none when the server keeps no index or the
 /// search fails (logged; the caller walks instead).
-QCoro::Task<std::optional<QList<FileItem>>> searchIndex(std::shared_ptr<AlistApi> api, QString start,
-                                                        QString needle, int limit);
+QCoro::Task<std::optional<QList<FileItem>>> searchIndex(std::shared_ptr<AlistApi> api, QString start, QString needle,
+                                                        int limit);
 
 } // namespace TreeWalk

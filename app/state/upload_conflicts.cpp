@@ -5,8 +5,7 @@
 #include <algorithm>
 
 std::optional<QList<PendingUpload>> settleUploadConflicts(const QList<PendingUpload> &candidates,
-                                                          QHash<QString, QSet<QString>> &takenIn,
-                                                          ConflictRun &run)
+                                                          QHash<QString, QSet<QString>> &takenIn, ConflictRun &run)
 {
     int conflictsLeft = int(std::count_if(candidates.cbegin(), candidates.cend(),
                                           [](const PendingUpload &u) { return u.existing.has_value(); }));
@@ -29,10 +28,15 @@ std::optional<QList<PendingUpload>> settleUploadConflicts(const QList<PendingUpl
                 upload.name = NameConflicts::freeName(upload.name, false, namesThere);
             } else {
                 const QFileInfo info(upload.localPath);
-                const ConflictQuestion question{upload.name, upload.remoteDir, info.size(),
+                const ConflictQuestion question{upload.name,
+                                                upload.remoteDir,
+                                                info.size(),
                                                 info.lastModified().toString(Qt::ISODate),
-                                                upload.existing->size(), upload.existing->modified(),
-                                                false, conflictsLeft, upload.localPath,
+                                                upload.existing->size(),
+                                                upload.existing->modified(),
+                                                false,
+                                                conflictsLeft,
+                                                upload.localPath,
                                                 upload.existing->thumb()};
                 const std::optional<ConflictChoice> choice = run.decide(question);
                 if (!choice)

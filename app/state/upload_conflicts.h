@@ -17,5 +17,4 @@
 /// the uploads to queue, in order; none when the user cancelled (nothing is to be queued then).
 /// Nothing is ever replaced unless the user chose to.
 std::optional<QList<PendingUpload>> settleUploadConflicts(const QList<PendingUpload> &candidates,
-                                                          QHash<QString, QSet<QString>> &takenIn,
-                                                          ConflictRun &run);
+                                                          QHash<QString, QSet<QString>> &takenIn, ConflictRun &run);

@@ -40,7 +40,7 @@ std::optional<ServerConfig> readConfig(const QString &path)
 
 ConfigStore::ConfigStore(QString path)
     : m_path(std::move(path))
-{}
+{ }
 
 QString ConfigStore::defaultPath()
 {
@@ -62,8 +62,8 @@ std::optional<QString> ConfigStore::unprotectPassword(const QString &stored)
 {
     if (!stored.startsWith(kProtectedPrefix))
         return stored;
-    const auto decoded = QByteArray::fromBase64Encoding(
-        stored.mid(kProtectedPrefix.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(stored.mid(kProtectedPrefix.size()).toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     const auto plain = DataProtection::unprotect(*decoded);

@@ -30,7 +30,7 @@ QString FolderPasswordStore::accountOf(const ServerConfig &login)
 
 FolderPasswordStore::FolderPasswordStore(const QString &configPath)
     : m_path(QFileInfo(configPath).absoluteDir().filePath(QStringLiteral(".qov_client_folder_passwords.json")))
-{}
+{ }
 
 QHash<QString, QString> FolderPasswordStore::load(const QString &account) const
 {

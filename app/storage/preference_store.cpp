@@ -6,7 +6,7 @@
 
 PreferenceStore::PreferenceStore(const QString &iniPath)
     : m_settings(iniPath, QSettings::IniFormat)
-{}
+{ }
 
 QString PreferenceStore::defaultPath()
 {

@@ -15,7 +15,7 @@
 
 SavedServers::SavedServers(const QString &configPath)
     : m_path(QFileInfo(configPath).absoluteDir().filePath(QStringLiteral(".qov_client_servers.json")))
-{}
+{ }
 
 QList<ServerConfig> SavedServers::load() const
 {

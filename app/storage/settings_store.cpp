@@ -27,7 +27,7 @@ std::unique_ptr<SettingsStore> &processInstance()
 
 SettingsStore::SettingsStore(std::shared_ptr<PreferenceStore> prefs)
     : m_prefs(std::move(prefs))
-{}
+{ }
 
 QCoro::Task<SettingsStore *> SettingsStore::create(std::shared_ptr<PreferenceStore> prefs)
 {
@@ -105,13 +105,14 @@ ProxySetting SettingsStore::proxy() const
     ProxySetting setting;
     setting.mode = ProxyRoute::modeFromText(m_prefs->text(QStringLiteral("settings.proxy.mode")).value_or(QString()));
     setting.type = m_prefs->text(QStringLiteral("settings.proxy.type")).value_or(QString()) == u"socks5"
-                       ? QNetworkProxy::Socks5Proxy
-                       : QNetworkProxy::HttpProxy;
+                     ? QNetworkProxy::Socks5Proxy
+                     : QNetworkProxy::HttpProxy;
     setting.host = m_prefs->text(QStringLiteral("settings.proxy.host")).value_or(QString());
-    setting.port = quint16(std::clamp<qint64>(m_prefs->integer(QStringLiteral("settings.proxy.port")).value_or(0), 0, 65535));
+    setting.port =
+        quint16(std::clamp<qint64>(m_prefs->integer(QStringLiteral("settings.proxy.port")).value_or(0), 0, 65535));
     setting.user = m_prefs->text(QStringLiteral("settings.proxy.user")).value_or(QString());
-    const QByteArray blob = QByteArray::fromBase64(
-        m_prefs->text(QStringLiteral("settings.proxy.password")).value_or(QString()).toLatin1());
+    const QByteArray blob =
+        QByteArray::fromBase64(m_prefs->text(QStringLiteral("settings.proxy.password")).value_or(QString()).toLatin1());
     if (!blob.isEmpty())
         setting.password = QString::fromUtf8(DataProtection::unprotect(blob).value_or(QByteArray()));
     return setting;

@@ -123,8 +123,8 @@ QCoro::Task<> WindowMemoryStore::savePath(QString path)
     recent.prepend(path);
     while (recent.size() > kMaxRecentPaths)
         recent.removeLast();
-    prefs->setText(kRecentPaths, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(recent))
-                                                       .toJson(QJsonDocument::Compact)));
+    prefs->setText(kRecentPaths,
+                   QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(recent)).toJson(QJsonDocument::Compact)));
 }
 
 QCoro::Task<> WindowMemoryStore::saveViewMode(QString mode)
@@ -147,6 +147,5 @@ void WindowMemoryStore::saveTarget(const QString &account, const QString &path)
     const auto document = parseStored(kRecentTargets);
     QJsonObject accounts = document && document->isObject() ? document->object() : QJsonObject();
     accounts.insert(account, QJsonArray::fromStringList(recent));
-    prefs->setText(kRecentTargets,
-                   QString::fromUtf8(QJsonDocument(accounts).toJson(QJsonDocument::Compact)));
+    prefs->setText(kRecentTargets, QString::fromUtf8(QJsonDocument(accounts).toJson(QJsonDocument::Compact)));
 }

@@ -34,14 +34,12 @@ QString relativeTo(const QString &root, const QString &path)
 
 } // namespace
 
-
 QString DownloadPlan::leftOutText() const
 {
     QStringList parts;
     if (!unsafeNames.isEmpty()) {
         parts << QStringLiteral("%1 个名称无法在本地使用，已跳过（%2）")
-                     .arg(QString::number(unsafeNames.size()),
-                          unsafeNames.mid(0, 3).join(QStringLiteral("、")));
+                     .arg(QString::number(unsafeNames.size()), unsafeNames.mid(0, 3).join(QStringLiteral("、")));
     }
     if (leftOut > 0)
         parts << QStringLiteral("超出层级或数量上限，略去 %1 项").arg(QString::number(leftOut));
@@ -49,8 +47,8 @@ QString DownloadPlan::leftOutText() const
 }
 
 QCoro::Task<DownloadPlan> FolderWalk::planDownload(QString remoteFolder, QString localParent,
-                                                   std::shared_ptr<AlistApi> api,
-                                                   DownloadWalkLimits limits, bool windows)
+                                                   std::shared_ptr<AlistApi> api, DownloadWalkLimits limits,
+                                                   bool windows)
 {
     const QString remoteName = lastElement(remoteFolder);
     if (remoteName.isEmpty())
@@ -92,14 +90,12 @@ QCoro::Task<DownloadPlan> FolderWalk::planDownload(QString remoteFolder, QString
         QDir().mkpath(next.local);
         for (const QJsonObject &entry : listing.content) {
             const FileItem item = FileItem::fromJson(entry);
-            const QString child = RemotePaths::isOneElement(item.name())
-                                      ? RemotePaths::child(next.remote, item.name())
-                                      : QString();
+            const QString child =
+                RemotePaths::isOneElement(item.name()) ? RemotePaths::child(next.remote, item.name()) : QString();
             if (RemotePaths::isHousekeeping(child))
                 continue; // the recycle bin of a storage is the client's, not the user's
-            const std::optional<QString> local = child.isEmpty()
-                                                     ? std::nullopt
-                                                     : LocalNames::sanitize(item.name(), windows);
+            const std::optional<QString> local =
+                child.isEmpty() ? std::nullopt : LocalNames::sanitize(item.name(), windows);
             if (!local) {
                 CrashLog::write(QStringLiteral("DOWN"),
                                 QStringLiteral("跳过无法在本地使用的名称 ") + next.remote + u'/' + item.name());
@@ -113,15 +109,13 @@ QCoro::Task<DownloadPlan> FolderWalk::planDownload(QString remoteFolder, QString
             if (item.isDir()) {
                 const QString localChild = LocalPaths::join(next.local, *local);
                 queue.enqueue({child, localChild, next.local, next.depth + 1});
-            }
-            else
+            } else
                 plan.files.append(PendingDownload{child, next.local, *local, item.size(), item.modified()});
         }
     }
     if (plan.leftOut > 0) {
-        CrashLog::write(QStringLiteral("DOWN"),
-                        QStringLiteral("文件夹 %1 超出层级或数量上限，略去 %2 项")
-                            .arg(remoteFolder, QString::number(plan.leftOut)));
+        CrashLog::write(QStringLiteral("DOWN"), QStringLiteral("文件夹 %1 超出层级或数量上限，略去 %2 项")
+                                                    .arg(remoteFolder, QString::number(plan.leftOut)));
     }
     co_return plan;
 }
@@ -140,8 +134,7 @@ QCoro::Task<> FolderWalk::makeFolders(std::shared_ptr<AlistApi> api, QStringList
         co_await api->ensureDir(folder);
 }
 
-QCoro::Task<UploadPlan> FolderWalk::readUpload(QString localFolder, QString remoteParent,
-                                               std::shared_ptr<AlistApi> api)
+QCoro::Task<UploadPlan> FolderWalk::readUpload(QString localFolder, QString remoteParent, std::shared_ptr<AlistApi> api)
 {
     UploadPlan plan;
     if (!QFileInfo(localFolder).isDir())

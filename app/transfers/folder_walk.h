@@ -40,10 +40,10 @@ struct DownloadWalkLimits
 struct DownloadPlan
 {
     QList<PendingDownload> files;
-    QList<FailedFolder> failed;   ///< subfolders that could not be listed
+    QList<FailedFolder> failed; ///< subfolders that could not be listed
     std::optional<QString> rootError; ///< the folder itself could not be listed
-    QStringList unsafeNames;      ///< remote names no local name can be made from
-    qint64 leftOut = 0;           ///< entries past the depth or entry limit
+    QStringList unsafeNames; ///< remote names no local name can be made from
+    qint64 leftOut = 0; ///< entries past the depth or entry limit
 
     /// "" when nothing was left out; else the text for the folder's task.
     QString leftOutText() const;
@@ -78,16 +78,15 @@ public:
     /// Breadth-first by folder. Local names come from LocalNames::sanitize (`windows` picks the
     /// rules); folders that cannot be listed and everything left out are reported in the plan.
     static QCoro::Task<DownloadPlan> planDownload(QString remoteFolder, QString localParent,
-                                                  std::shared_ptr<AlistApi> api,
-                                                  DownloadWalkLimits limits, bool windows);
+                                                  std::shared_ptr<AlistApi> api, DownloadWalkLimits limits,
+                                                  bool windows);
     /// Fails with the error of a subfolder that cannot be read; a missing folder plans nothing.
     static QCoro::Task<QList<PendingUpload>> planUpload(QString localFolder, QString remoteParent,
                                                         std::shared_ptr<AlistApi> api);
     /// The same walk without making anything: when the folder exists on the server already (it
     /// is merged), each of its folders that receives files is listed once, and every file whose
     /// name is taken there carries what holds it.
-    static QCoro::Task<UploadPlan> readUpload(QString localFolder, QString remoteParent,
-                                              std::shared_ptr<AlistApi> api);
+    static QCoro::Task<UploadPlan> readUpload(QString localFolder, QString remoteParent, std::shared_ptr<AlistApi> api);
     /// Makes the plan's folders on the server.
     static QCoro::Task<> makeFolders(std::shared_ptr<AlistApi> api, QStringList remoteFolders);
 };

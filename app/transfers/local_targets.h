@@ -17,7 +17,7 @@ public:
     /// `windowsNames` is read at each call (the manager's setting, which tests change).
     explicit LocalTargets(const bool &windowsNames)
         : m_windowsNames(windowsNames)
-    {}
+    { }
 
     /// The first free local name for `name` in the task's folder becomes the task's: neither
     /// another task's target nor an existing file (unless `replace` allows the file of that

@@ -6,8 +6,7 @@ namespace QueueFigures {
 
 namespace {
 
-template<typename Pred>
-Tasks where(const Tasks &tasks, Pred pred)
+template<typename Pred> Tasks where(const Tasks &tasks, Pred pred)
 {
     Tasks found;
     for (const auto &task : tasks) {
@@ -20,12 +19,18 @@ Tasks where(const Tasks &tasks, Pred pred)
 int stateRank(TransferState state)
 {
     switch (state) {
-    case TransferState::Transferring: return 0;
-    case TransferState::Waiting: return 1;
-    case TransferState::Paused: return 2;
-    case TransferState::Failed: return 3;
-    case TransferState::Canceled: return 4;
-    case TransferState::Success: return 5;
+    case TransferState::Transferring:
+        return 0;
+    case TransferState::Waiting:
+        return 1;
+    case TransferState::Paused:
+        return 2;
+    case TransferState::Failed:
+        return 3;
+    case TransferState::Canceled:
+        return 4;
+    case TransferState::Success:
+        return 5;
     }
     return 6;
 }
@@ -61,8 +66,8 @@ Tasks done(const Tasks &tasks)
 
 int failedCount(const Tasks &tasks)
 {
-    return int(std::count_if(tasks.cbegin(), tasks.cend(),
-                             [](const auto &t) { return t->state == TransferState::Failed; }));
+    return int(
+        std::count_if(tasks.cbegin(), tasks.cend(), [](const auto &t) { return t->state == TransferState::Failed; }));
 }
 
 qint64 transferredBytes(const Tasks &tasks)

@@ -40,8 +40,7 @@ void TransferManager::notify()
         emit changed();
 }
 
-TransferManager::TaskPtr TransferManager::newTask(TransferKind kind, const QString &name,
-                                                  const QString &sourcePath,
+TransferManager::TaskPtr TransferManager::newTask(TransferKind kind, const QString &name, const QString &sourcePath,
                                                   const QString &targetDir, qint64 size)
 {
     auto task = std::make_shared<TransferTask>();
@@ -55,16 +54,14 @@ TransferManager::TaskPtr TransferManager::newTask(TransferKind kind, const QStri
     return task;
 }
 
-TransferManager::TaskPtr TransferManager::newDownload(const QString &name,
-                                                      const QString &remotePath,
-                                                      const QString &localDir, qint64 size,
-                                                      bool isFolder, bool replace)
+TransferManager::TaskPtr TransferManager::newDownload(const QString &name, const QString &remotePath,
+                                                      const QString &localDir, qint64 size, bool isFolder, bool replace)
 {
     if (const TaskPtr queued = m_targets.queuedFor(remotePath, localDir); queued && m_tasks.contains(queued)) {
         // Done, and its file is still there: a second copy is not what a second click means.
         // Done but the file deleted since: downloaded again.
-        const bool fetchAgain = queued->state == TransferState::Success && !queued->isFolder
-                                && !QFileInfo::exists(queued->savedPath());
+        const bool fetchAgain =
+            queued->state == TransferState::Success && !queued->isFolder && !QFileInfo::exists(queued->savedPath());
         if (!fetchAgain) {
             if (queued->state == TransferState::Failed || queued->state == TransferState::Canceled)
                 retry(queued->id);
@@ -72,8 +69,8 @@ TransferManager::TaskPtr TransferManager::newDownload(const QString &name,
         }
         m_targets.release(queued); // its name is free again, for the new task
     }
-    const std::optional<QString> safe = isFolder ? std::optional<QString>(name)
-                                                 : LocalNames::sanitize(name, windowsNames);
+    const std::optional<QString> safe =
+        isFolder ? std::optional<QString>(name) : LocalNames::sanitize(name, windowsNames);
     TaskPtr task = newTask(TransferKind::Download, safe.value_or(name), remotePath, localDir, size);
     task->isFolder = isFolder;
     m_targets.noteQueued(remotePath, localDir, task);
@@ -100,12 +97,12 @@ void TransferManager::noteListing(TransferTask &task, qint64 size, const QString
     task.listedModified = modified;
 }
 
-void TransferManager::enqueueDownload(const QList<DownloadRecord> &records,
-                                      const QString &remoteDir, const QString &localDir)
+void TransferManager::enqueueDownload(const QList<DownloadRecord> &records, const QString &remoteDir,
+                                      const QString &localDir)
 {
     for (const DownloadRecord &record : records) {
-        const TaskPtr task = newDownload(record.name, RemotePaths::child(remoteDir, record.name),
-                                         localDir, record.size, false, record.replace);
+        const TaskPtr task = newDownload(record.name, RemotePaths::child(remoteDir, record.name), localDir, record.size,
+                                         false, record.replace);
         if (task)
             noteListing(*task, record.size, record.modified);
     }
@@ -113,8 +110,8 @@ void TransferManager::enqueueDownload(const QList<DownloadRecord> &records,
     pump();
 }
 
-void TransferManager::enqueueDownloadAndOpen(const QString &name, const QString &remoteDir,
-                                             const QString &localDir, qint64 size)
+void TransferManager::enqueueDownloadAndOpen(const QString &name, const QString &remoteDir, const QString &localDir,
+                                             qint64 size)
 {
     if (const TaskPtr task = newDownload(name, RemotePaths::child(remoteDir, name), localDir, size))
         task->openWhenDone = true;
@@ -139,8 +136,8 @@ QCoro::Task<> TransferManager::enqueueUpload(QStringList localPaths, QString rem
 void TransferManager::enqueueUploads(const QList<PendingUpload> &uploads)
 {
     for (const PendingUpload &upload : uploads) {
-        const TaskPtr task = newTask(TransferKind::Upload, upload.name, upload.localPath,
-                                     upload.remoteDir, upload.size);
+        const TaskPtr task =
+            newTask(TransferKind::Upload, upload.name, upload.localPath, upload.remoteDir, upload.size);
         task->replaceExisting = upload.replace;
     }
     notify();
@@ -153,15 +150,13 @@ QCoro::Task<int> TransferManager::enqueueDownloadFolder(QString remoteFolder, QS
     co_return co_await walkDownload(remoteFolder, localParent, none);
 }
 
-QCoro::Task<int> TransferManager::walkDownload(QString remoteFolder, QString localParent,
-                                               TaskPtr folderTask)
+QCoro::Task<int> TransferManager::walkDownload(QString remoteFolder, QString localParent, TaskPtr folderTask)
 {
     const std::shared_ptr<AlistApi> api = m_api;
     const QPointer<TransferManager> self(this);
     const DownloadWalkLimits limits = walkLimits;
     const bool windows = windowsNames;
-    const DownloadPlan plan = co_await FolderWalk::planDownload(remoteFolder, localParent, api,
-                                                                limits, windows);
+    const DownloadPlan plan = co_await FolderWalk::planDownload(remoteFolder, localParent, api, limits, windows);
     if (!self || m_disposed)
         co_return 0; // the session ended during the walk
     const QString folderName = RemotePaths::lastElement(remoteFolder);
@@ -180,10 +175,9 @@ QCoro::Task<int> TransferManager::walkDownload(QString remoteFolder, QString loc
         }
     }
     for (const FailedFolder &failed : plan.failed) {
-        CrashLog::write(QStringLiteral("DOWN"), QStringLiteral("无法读取文件夹 %1：%2")
-                                                    .arg(failed.remotePath, failed.error));
-        newDownload(RemotePaths::lastElement(failed.remotePath), failed.remotePath,
-                    failed.localParent, 0, true);
+        CrashLog::write(QStringLiteral("DOWN"),
+                        QStringLiteral("无法读取文件夹 %1：%2").arg(failed.remotePath, failed.error));
+        newDownload(RemotePaths::lastElement(failed.remotePath), failed.remotePath, failed.localParent, 0, true);
     }
     const QString leftOut = plan.leftOutText();
     if (!leftOut.isEmpty()) {
@@ -237,9 +231,8 @@ void TransferManager::pump()
     if (m_disposed)
         return;
     while (m_running < m_maxConcurrent) {
-        const auto next = std::find_if(m_tasks.cbegin(), m_tasks.cend(), [](const TaskPtr &task) {
-            return task->state == TransferState::Waiting;
-        });
+        const auto next = std::find_if(m_tasks.cbegin(), m_tasks.cend(),
+                                       [](const TaskPtr &task) { return task->state == TransferState::Waiting; });
         if (next == m_tasks.cend())
             return;
         ++m_running;
@@ -270,8 +263,7 @@ void TransferManager::stopWaiting(TransferState to)
     bool changedAny = false;
     for (const TaskPtr &task : std::as_const(m_tasks)) {
         const bool paused = task->state == TransferState::Paused;
-        const bool stop = task->state == TransferState::Waiting
-                          || (to == TransferState::Canceled && paused);
+        const bool stop = task->state == TransferState::Waiting || (to == TransferState::Canceled && paused);
         if (!stop)
             continue;
         task->state = to;
@@ -424,4 +416,3 @@ TransferManager::TaskPtr TransferManager::byId(const QString &id) const
     }
     return nullptr;
 }
-

@@ -25,7 +25,7 @@
 struct TransferTimings
 {
     std::chrono::milliseconds retryDelays[3]{std::chrono::seconds(2), std::chrono::seconds(5),
-                                            std::chrono::seconds(10)};
+                                             std::chrono::seconds(10)};
     std::chrono::milliseconds notifyEvery{250};
     std::chrono::milliseconds speedSample{300};
     std::chrono::milliseconds progressLog{5000};
@@ -46,13 +46,15 @@ public:
     struct DownloadRecord
     {
         DownloadRecord(QString name, qint64 size, QString modified = {})
-            : name(std::move(name)), size(size), modified(std::move(modified))
-        {}
+            : name(std::move(name))
+            , size(size)
+            , modified(std::move(modified))
+        { }
 
         QString name;
         qint64 size = 0;
         QString modified; ///< as listed; "" when unknown
-        QString thumb;    ///< the listing's thumbnail address, for a question about the name
+        QString thumb; ///< the listing's thumbnail address, for a question about the name
         /// The user chose to replace the local file of that name (it is not numbered then).
         bool replace = false;
     };
@@ -77,8 +79,7 @@ public:
     /// record says so). A file already queued for that folder is not
     /// queued again: a failed or canceled task is retried instead, a finished one is left alone
     /// while its file is still there.
-    void enqueueDownload(const QList<DownloadRecord> &records, const QString &remoteDir,
-                         const QString &localDir);
+    void enqueueDownload(const QList<DownloadRecord> &records, const QString &remoteDir, const QString &localDir);
     QCoro::Task<> enqueueUpload(QStringList localPaths, QString remoteDir);
     /// Queues uploads whose names (and whether they replace) are decided already.
     void enqueueUploads(const QList<PendingUpload> &uploads);
@@ -87,8 +88,7 @@ public:
     /// names left out fail the folder's task with the count.
     QCoro::Task<int> enqueueDownloadFolder(QString remoteFolder, QString localParent);
     QCoro::Task<int> enqueueUploadFolder(QString localFolder, QString remoteParent);
-    void enqueueDownloadAndOpen(const QString &name, const QString &remoteDir,
-                                const QString &localDir, qint64 size);
+    void enqueueDownloadAndOpen(const QString &name, const QString &remoteDir, const QString &localDir, qint64 size);
 
     void pause(const QString &id);
     void pauseAll();
@@ -136,10 +136,10 @@ signals:
 private:
     struct RunClock;
 
-    TaskPtr newTask(TransferKind kind, const QString &name, const QString &sourcePath,
-                    const QString &targetDir, qint64 size);
-    TaskPtr newDownload(const QString &name, const QString &remotePath, const QString &localDir,
-                        qint64 size, bool isFolder = false, bool replace = false);
+    TaskPtr newTask(TransferKind kind, const QString &name, const QString &sourcePath, const QString &targetDir,
+                    qint64 size);
+    TaskPtr newDownload(const QString &name, const QString &remotePath, const QString &localDir, qint64 size,
+                        bool isFolder = false, bool replace = false);
     static void noteListing(TransferTask &task, qint64 size, const QString &modified);
     QCoro::Task<int> walkDownload(QString remoteFolder, QString localParent, TaskPtr folderTask);
     QCoro::Task<bool> runFolder(TaskPtr task);

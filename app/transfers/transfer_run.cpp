@@ -25,7 +25,7 @@ bool isThisUpload(const FileItem &stored, const QString &localPath, qint64 size)
     const QDateTime remote = QDateTime::fromString(stored.modified(), Qt::ISODateWithMs);
     const QDateTime local = QFileInfo(localPath).lastModified();
     return !stored.isDir() && stored.size() == size && remote.isValid()
-           && remote.toMSecsSinceEpoch() == local.toMSecsSinceEpoch();
+        && remote.toMSecsSinceEpoch() == local.toMSecsSinceEpoch();
 }
 
 } // namespace
@@ -111,28 +111,28 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
             const QString name = task->name;
             std::optional<FileItem> listed;
             if (!task->listedModified.isEmpty()) {
-                listed = FileItem(remotePath, task->listedSize, false, task->listedModified, {},
-                                  {}, {});
+                listed = FileItem(remotePath, task->listedSize, false, task->listedModified, {}, {}, {});
             }
             // A file that took the name while this ran keeps it; the task shows where its own went.
             const auto savedAs = [self, task](const QString &saved) {
                 if (self)
                     self->m_targets.adopt(*task, saved);
             };
-            ok = co_await api->downloadFile(remotePath, localDir, name, onProgress, token.get(),
-                                            listed, savedAs, task->replaceExisting);
+            ok = co_await api->downloadFile(remotePath, localDir, name, onProgress, token.get(), listed, savedAs,
+                                            task->replaceExisting);
             if (ok)
                 task->ownsTarget = true;
         }
-        CrashLog::write(kTrace, QStringLiteral("API 返回 id=%1 ok=%2").arg(task->id, ok ? QStringLiteral("true") : QStringLiteral("false")));
+        CrashLog::write(kTrace, QStringLiteral("API 返回 id=%1 ok=%2")
+                                    .arg(task->id, ok ? QStringLiteral("true") : QStringLiteral("false")));
         if (task->pauseRequested) {
             task->state = TransferState::Paused;
         } else if (token->cancelled()) {
             task->state = TransferState::Canceled;
         } else if (!ok) {
             task->state = TransferState::Failed;
-            const QString failed = task->kind == TransferKind::Upload ? QStringLiteral("上传失败")
-                                                                      : QStringLiteral("下载失败");
+            const QString failed =
+                task->kind == TransferKind::Upload ? QStringLiteral("上传失败") : QStringLiteral("下载失败");
             task->error = task->error.value_or(failed);
         } else {
             task->transferred = task->size;
@@ -189,8 +189,8 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
         end += QStringLiteral(" detail=") + task->errorDetail;
     if (!self)
         co_return; // the manager is gone; the task ended all the same
-    if (task->state == TransferState::Canceled && task->kind == TransferKind::Download
-        && !task->isFolder && !m_disposed) {
+    if (task->state == TransferState::Canceled && task->kind == TransferKind::Download && !task->isFolder
+        && !m_disposed) {
         PartialFile::discard(task->savedPath()); // canceled, not paused: nothing stays
     }
     --m_running;
@@ -298,11 +298,11 @@ void TransferManager::scheduleAutoRetry(const TaskPtr &task)
 {
     const int n = task->attempts + 1;
     // The server's own Retry-After wins over a shorter pause of ours.
-    const std::chrono::milliseconds delay = std::max<std::chrono::milliseconds>(
-        timings.retryDelays[qMin(n, 3) - 1], task->retryNoSooner);
+    const std::chrono::milliseconds delay =
+        std::max<std::chrono::milliseconds>(timings.retryDelays[qMin(n, 3) - 1], task->retryNoSooner);
     const qint64 shownSeconds = (delay.count() + 999) / 1000;
     task->error = task->error.value_or(QStringLiteral("传输失败"))
-                  + QStringLiteral("（%1 秒后自动重试 %2/%3）").arg(shownSeconds).arg(n).arg(kMaxAutoRetries);
+                + QStringLiteral("（%1 秒后自动重试 %2/%3）").arg(shownSeconds).arg(n).arg(kMaxAutoRetries);
     notify();
     // The timer belongs to the manager: once it is gone or disposed, a late expiry does nothing.
     QTimer::singleShot(delay, this, [this, task, n] {

@@ -25,12 +25,18 @@ QString kindName(TransferKind kind)
 QString stateName(TransferState state)
 {
     switch (state) {
-    case TransferState::Waiting: return QStringLiteral("waiting");
-    case TransferState::Transferring: return QStringLiteral("transferring");
-    case TransferState::Paused: return QStringLiteral("paused");
-    case TransferState::Success: return QStringLiteral("success");
-    case TransferState::Failed: return QStringLiteral("failed");
-    case TransferState::Canceled: return QStringLiteral("canceled");
+    case TransferState::Waiting:
+        return QStringLiteral("waiting");
+    case TransferState::Transferring:
+        return QStringLiteral("transferring");
+    case TransferState::Paused:
+        return QStringLiteral("paused");
+    case TransferState::Success:
+        return QStringLiteral("success");
+    case TransferState::Failed:
+        return QStringLiteral("failed");
+    case TransferState::Canceled:
+        return QStringLiteral("canceled");
     }
     return {};
 }
@@ -58,8 +64,7 @@ QString formatSpeed(double v)
 
 bool TransferTask::isUnfinished() const
 {
-    return state == TransferState::Waiting || state == TransferState::Transferring
-           || state == TransferState::Paused;
+    return state == TransferState::Waiting || state == TransferState::Transferring || state == TransferState::Paused;
 }
 
 QString TransferTask::savedPath() const

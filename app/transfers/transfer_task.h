@@ -24,7 +24,7 @@ struct TransferTask
     QString id;
     QString name;
     QString sourcePath; ///< download: remote file; upload: local file
-    QString targetDir;  ///< download: local folder; upload: remote folder
+    QString targetDir; ///< download: local folder; upload: remote folder
     TransferKind kind = TransferKind::Download;
     qint64 size = 0;
     qint64 transferred = 0;

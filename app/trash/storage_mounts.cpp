@@ -40,8 +40,7 @@ bool isMountPoint(const QJsonObject &entry)
         return true;
     const QJsonValue path = entry.value(QStringLiteral("path"));
     const QJsonValue id = entry.value(QStringLiteral("id"));
-    return path.isString() && path.toString().isEmpty()
-           && (id.isUndefined() || id.isNull() || id.toString().isEmpty());
+    return path.isString() && path.toString().isEmpty() && (id.isUndefined() || id.isNull() || id.toString().isEmpty());
 }
 
 QStringList candidatesBelow(const QString &root, const QString &folder)
@@ -70,8 +69,8 @@ bool isAcrossStorages(const QString &serverMessage)
 
 bool isUnsupported(const QString &serverMessage)
 {
-    for (const char *words : {"not implement", "not support", "permission denied", "read only",
-                              "read-only", "readonly"}) {
+    for (const char *words :
+         {"not implement", "not support", "permission denied", "read only", "read-only", "readonly"}) {
         if (serverMessage.contains(QLatin1String(words), Qt::CaseInsensitive))
             return true;
     }
@@ -82,7 +81,7 @@ bool isUnsupported(const QString &serverMessage)
 
 StorageMounts::StorageMounts(std::shared_ptr<AlistApi> api)
     : m_api(std::move(api))
-{}
+{ }
 
 void StorageMounts::forget()
 {
@@ -109,8 +108,8 @@ QCoro::Task<QString> StorageMounts::rootOf(std::shared_ptr<StorageMounts> self, 
     co_return root;
 }
 
-QCoro::Task<QSet<QString>> StorageMounts::mountsAmong(std::shared_ptr<StorageMounts> self,
-                                                     QString folder, QStringList names)
+QCoro::Task<QSet<QString>> StorageMounts::mountsAmong(std::shared_ptr<StorageMounts> self, QString folder,
+                                                      QStringList names)
 {
     if (self->m_api->isAdmin() && !self->m_listAsked)
         co_await learnStorageList(self);
@@ -147,8 +146,7 @@ QCoro::Task<> StorageMounts::learnStorageList(std::shared_ptr<StorageMounts> sel
     self->m_listed = mounts;
 }
 
-QCoro::Task<QSet<QString>> StorageMounts::mountNamesIn(std::shared_ptr<StorageMounts> self,
-                                                       QString folder)
+QCoro::Task<QSet<QString>> StorageMounts::mountNamesIn(std::shared_ptr<StorageMounts> self, QString folder)
 {
     const auto known = self->m_mountNames.constFind(folder);
     if (known != self->m_mountNames.cend())

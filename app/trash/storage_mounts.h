@@ -57,19 +57,18 @@ public:
     static QCoro::Task<QString> rootOf(std::shared_ptr<StorageMounts> self, QString folder);
     /// Which of `names` in `folder` are mount points themselves: those are storages, which
     /// never move into a recycle bin (OpenList would copy the whole storage).
-    static QCoro::Task<QSet<QString>> mountsAmong(std::shared_ptr<StorageMounts> self,
-                                                  QString folder, QStringList names);
+    static QCoro::Task<QSet<QString>> mountsAmong(std::shared_ptr<StorageMounts> self, QString folder,
+                                                  QStringList names);
     /// Drops what was learnt (a move was refused as crossing storages).
     void forget();
 
 private:
     static QCoro::Task<> learnStorageList(std::shared_ptr<StorageMounts> self);
-    static QCoro::Task<QSet<QString>> mountNamesIn(std::shared_ptr<StorageMounts> self,
-                                                   QString folder);
+    static QCoro::Task<QSet<QString>> mountNamesIn(std::shared_ptr<StorageMounts> self, QString folder);
 
     std::shared_ptr<AlistApi> m_api;
-    bool m_listAsked = false;                    ///< the storage list was asked for
-    std::optional<QStringList> m_listed;         ///< from the storage list, when it answered
-    QHash<QString, QSet<QString>> m_mountNames;  ///< folder → names of the mounts in it
-    quint64 m_generation = 0;                    ///< bumped by forget()
+    bool m_listAsked = false; ///< the storage list was asked for
+    std::optional<QStringList> m_listed; ///< from the storage list, when it answered
+    QHash<QString, QSet<QString>> m_mountNames; ///< folder → names of the mounts in it
+    quint64 m_generation = 0; ///< bumped by forget()
 };

@@ -32,11 +32,10 @@ QString compactJson(const QJsonValue &value)
 // encoder and the pieces are only concatenated: no text of a name is ever read as a format.
 QString entryJson(const TrashEntry &entry)
 {
-    QString object = QStringLiteral("{\"p\":") + compactJson(entry.path)
-                     + QStringLiteral(",\"n\":") + compactJson(entry.name)
-                     + QStringLiteral(",\"s\":") + compactJson(QJsonValue(entry.size))
-                     + QStringLiteral(",\"d\":") + compactJson(entry.isDir)
-                     + QStringLiteral(",\"t\":") + compactJson(QJsonValue(entry.deletedAt));
+    QString object = QStringLiteral("{\"p\":") + compactJson(entry.path) + QStringLiteral(",\"n\":")
+                   + compactJson(entry.name) + QStringLiteral(",\"s\":") + compactJson(QJsonValue(entry.size))
+                   + QStringLiteral(",\"d\":") + compactJson(entry.isDir) + QStringLiteral(",\"t\":")
+                   + compactJson(QJsonValue(entry.deletedAt));
     if (entry.trashFolder != TrashEntry::defaultTrashFolder())
         object += QStringLiteral(",\"f\":") + compactJson(entry.trashFolder);
     if (entry.server)
@@ -78,8 +77,8 @@ std::optional<TrashEntry> entryFrom(const QJsonValue &value)
     // A name that is not one path element would reach outside its batch folder.
     if (!RemotePaths::isOneElement(n.toString()))
         return std::nullopt;
-    TrashEntry entry{p.toString(), n.toString(), qint64(std::trunc(s.toDouble())), d.toBool(),
-                     qint64(millis), std::nullopt};
+    TrashEntry entry{p.toString(), n.toString(),   qint64(std::trunc(s.toDouble())),
+                     d.toBool(),   qint64(millis), std::nullopt};
     if (srv.isString())
         entry.server = srv.toString();
     if (f.isString())
@@ -94,13 +93,12 @@ QString TrashEntry::batchFolder() const
     return trashFolder + u'/' + QString::number(deletedAt);
 }
 
-TrashService::TrashService(std::shared_ptr<AlistApi> api, std::shared_ptr<PreferenceStore> prefs,
-                           QObject *parent)
+TrashService::TrashService(std::shared_ptr<AlistApi> api, std::shared_ptr<PreferenceStore> prefs, QObject *parent)
     : QObject(parent)
     , m_api(std::move(api))
     , m_prefs(std::move(prefs))
     , m_mounts(std::make_shared<StorageMounts>(m_api))
-{}
+{ }
 
 QCoro::Task<std::unique_ptr<TrashService>> TrashService::create(std::shared_ptr<AlistApi> api,
                                                                 std::shared_ptr<PreferenceStore> prefs)
@@ -214,8 +212,7 @@ QCoro::Task<TrashMove> TrashService::moveManyToTrash(QList<FileItem> items, QStr
         bool batchUsed = false;
         const bool wasOneByOne = oneByOne;
         for (const QList<FileItem> &unit : units) {
-            const UnitMove moved = co_await moveUnit(api, prefs, mounts, unit, folder, trashFolder,
-                                                     batch, server);
+            const UnitMove moved = co_await moveUnit(api, prefs, mounts, unit, folder, trashFolder, batch, server);
             if (moved.unknown) {
                 batchUsed = true; // what is in it is not known: it stays
                 stop = true;
@@ -223,11 +220,10 @@ QCoro::Task<TrashMove> TrashService::moveManyToTrash(QList<FileItem> items, QStr
             }
             result.moved += int(moved.arrived.size());
             batchUsed = batchUsed || !moved.arrived.isEmpty();
-            pending.erase(std::remove_if(pending.begin(), pending.end(),
-                                         [&moved](const FileItem &item) {
-                                             return moved.arrived.contains(item.name());
-                                         }),
-                          pending.end());
+            pending.erase(
+                std::remove_if(pending.begin(), pending.end(),
+                               [&moved](const FileItem &item) { return moved.arrived.contains(item.name()); }),
+                pending.end());
             if (moved.arrived.size() == unit.size())
                 continue;
             if (Mounts::isAcrossStorages(moved.refusal)) {
@@ -270,10 +266,11 @@ QCoro::Task<TrashMove> TrashService::moveManyToTrash(QList<FileItem> items, QStr
     co_return result;
 }
 
-QCoro::Task<TrashService::UnitMove> TrashService::moveUnit(
-    std::shared_ptr<AlistApi> api, std::shared_ptr<PreferenceStore> prefs,
-    std::shared_ptr<StorageMounts> mounts, QList<FileItem> unit, QString folder,
-    QString trashFolder, qint64 batch, QString server)
+QCoro::Task<TrashService::UnitMove> TrashService::moveUnit(std::shared_ptr<AlistApi> api,
+                                                           std::shared_ptr<PreferenceStore> prefs,
+                                                           std::shared_ptr<StorageMounts> mounts, QList<FileItem> unit,
+                                                           QString folder, QString trashFolder, qint64 batch,
+                                                           QString server)
 {
     // Indexed before the move: when its answer never comes (the session ends, the connection
     // drops) the server may still have moved everything, and an item in the recycle bin without
@@ -281,8 +278,8 @@ QCoro::Task<TrashService::UnitMove> TrashService::moveUnit(
     QList<TrashEntry> entries;
     QStringList names;
     for (const FileItem &item : unit) {
-        TrashEntry entry{RemotePaths::child(folder, item.name()), item.name(), item.size(),
-                         item.isDir(), batch, server};
+        TrashEntry entry{
+            RemotePaths::child(folder, item.name()), item.name(), item.size(), item.isDir(), batch, server};
         entry.trashFolder = trashFolder;
         entries.append(entry);
         names << item.name();
@@ -318,8 +315,9 @@ QCoro::Task<TrashService::UnitMove> TrashService::moveUnit(
     co_return moved;
 }
 
-QCoro::Task<std::optional<QSet<QString>>> TrashService::keepWhatArrived(
-    std::shared_ptr<AlistApi> api, std::shared_ptr<PreferenceStore> prefs, QList<TrashEntry> entries)
+QCoro::Task<std::optional<QSet<QString>>> TrashService::keepWhatArrived(std::shared_ptr<AlistApi> api,
+                                                                        std::shared_ptr<PreferenceStore> prefs,
+                                                                        QList<TrashEntry> entries)
 {
     QSet<QString> there;
     try {
@@ -342,8 +340,7 @@ QCoro::Task<std::optional<QSet<QString>>> TrashService::keepWhatArrived(
     co_return arrived;
 }
 
-QCoro::Task<> TrashService::dropBatch(std::shared_ptr<AlistApi> api, TrashEntry entry,
-                                      bool stillUsed)
+QCoro::Task<> TrashService::dropBatch(std::shared_ptr<AlistApi> api, TrashEntry entry, bool stillUsed)
 {
     if (stillUsed)
         co_return;
@@ -377,9 +374,16 @@ QCoro::Task<std::optional<QString>> TrashService::restore(TrashEntry entry, Conf
         if (there) {
             // Never over what now has its name unless the user says so.
             ConflictRun run(ConflictDefault::Ask, std::move(ask));
-            const ConflictQuestion question{name, parent, entry.isDir ? -1 : entry.size, QString(),
-                                            there->isDir() ? -1 : there->size(), there->modified(),
-                                            entry.isDir || there->isDir(), 0, QString(), there->thumb()};
+            const ConflictQuestion question{name,
+                                            parent,
+                                            entry.isDir ? -1 : entry.size,
+                                            QString(),
+                                            there->isDir() ? -1 : there->size(),
+                                            there->modified(),
+                                            entry.isDir || there->isDir(),
+                                            0,
+                                            QString(),
+                                            there->thumb()};
             const std::optional<ConflictChoice> choice = run.decide(question);
             if (!choice || *choice == ConflictChoice::Skip)
                 co_return std::nullopt;
@@ -407,8 +411,7 @@ QCoro::Task<std::optional<QString>> TrashService::restore(TrashEntry entry, Conf
         const QStringList names{name};
         co_await api->move(from, parent, names, replace);
     } catch (const std::exception &error) {
-        CrashLog::write(QStringLiteral("TRASH"),
-                        QStringLiteral("还原失败 %1：%2").arg(entry.path, errorText(error)));
+        CrashLog::write(QStringLiteral("TRASH"), QStringLiteral("还原失败 %1：%2").arg(entry.path, errorText(error)));
         co_return std::nullopt;
     }
     const bool stillUsed = removeEntries(*prefs, {entry});
@@ -416,8 +419,8 @@ QCoro::Task<std::optional<QString>> TrashService::restore(TrashEntry entry, Conf
     co_return entry.name;
 }
 
-QCoro::Task<std::optional<QString>> TrashService::freeName(std::shared_ptr<AlistApi> api,
-                                                           QString folder, TrashEntry entry)
+QCoro::Task<std::optional<QString>> TrashService::freeName(std::shared_ptr<AlistApi> api, QString folder,
+                                                           TrashEntry entry)
 {
     // The new name must be free where the item goes back and where it is renamed first.
     QSet<QString> taken;
@@ -432,8 +435,8 @@ QCoro::Task<std::optional<QString>> TrashService::freeName(std::shared_ptr<Alist
         co_return std::nullopt;
     }
     for (int n = 1; n < 10000; ++n) {
-        const QString candidate = entry.isDir ? QStringLiteral("%1 (%2)").arg(entry.name).arg(n)
-                                              : LocalNames::numbered(entry.name, n, false);
+        const QString candidate =
+            entry.isDir ? QStringLiteral("%1 (%2)").arg(entry.name).arg(n) : LocalNames::numbered(entry.name, n, false);
         if (!taken.contains(candidate))
             co_return candidate;
     }
@@ -538,8 +541,7 @@ void TrashService::saveIndex(const QList<TrashEntry> &entries)
     writeSlots(*m_prefs, elements);
 }
 
-void TrashService::changeIndex(PreferenceStore &prefs,
-                               const std::function<void(QList<Slot> &)> &change)
+void TrashService::changeIndex(PreferenceStore &prefs, const std::function<void(QList<Slot> &)> &change)
 {
     QList<Slot> elements = readSlots(&prefs);
     const auto raw = prefs.text(indexKey());
@@ -568,9 +570,7 @@ bool TrashService::removeEntries(PreferenceStore &prefs, const QList<TrashEntry>
     changeIndex(prefs, [&entries, &stillUsed](QList<Slot> &elements) {
         for (const TrashEntry &entry : entries) {
             const auto found = std::find_if(elements.begin(), elements.end(),
-                                            [&entry](const Slot &slot) {
-                                                return slot.entry && *slot.entry == entry;
-                                            });
+                                            [&entry](const Slot &slot) { return slot.entry && *slot.entry == entry; });
             if (found != elements.end())
                 elements.erase(found);
         }

@@ -20,9 +20,9 @@
 /// One item of the recycle bin, as the index "trash.index" remembers it.
 struct TrashEntry
 {
-    QString path;       ///< "p": where it was before the move
-    QString name;       ///< "n": its name, also inside the batch folder
-    qint64 size = 0;    ///< "s"
+    QString path; ///< "p": where it was before the move
+    QString name; ///< "n": its name, also inside the batch folder
+    qint64 size = 0; ///< "s"
     bool isDir = false; ///< "d"
     qint64 deletedAt = 0; ///< "t": the batch, milliseconds since the epoch
     std::optional<QString> server; ///< "srv": the server and account it belongs to; none for old entries
@@ -70,8 +70,7 @@ class TrashService final : public QObject
 public:
     static constexpr const char *kIndexKey = "trash.index";
 
-    TrashService(std::shared_ptr<AlistApi> api, std::shared_ptr<PreferenceStore> prefs,
-                 QObject *parent = nullptr);
+    TrashService(std::shared_ptr<AlistApi> api, std::shared_ptr<PreferenceStore> prefs, QObject *parent = nullptr);
     static QCoro::Task<std::unique_ptr<TrashService>> create(std::shared_ptr<AlistApi> api,
                                                              std::shared_ptr<PreferenceStore> prefs);
 
@@ -122,8 +121,7 @@ private:
     static void writeSlots(PreferenceStore &prefs, const QList<Slot> &elements);
     /// The one way the index changes: read it now, change it, write it back at once (nothing
     /// waits in between, so no other operation's change is lost).
-    static void changeIndex(PreferenceStore &prefs,
-                            const std::function<void(QList<Slot> &)> &change);
+    static void changeIndex(PreferenceStore &prefs, const std::function<void(QList<Slot> &)> &change);
     static void addEntries(PreferenceStore &prefs, const QList<TrashEntry> &entries);
     /// Drops the entries (all of one batch); true when something else in the index still uses
     /// their batch folder.
@@ -134,24 +132,22 @@ private:
     struct UnitMove
     {
         QSet<QString> arrived; ///< names now in the recycle bin
-        QString refusal;       ///< the server's refusal, when it refused
-        bool unknown = false;  ///< the answer was lost and the batch folder could not be read
+        QString refusal; ///< the server's refusal, when it refused
+        bool unknown = false; ///< the answer was lost and the batch folder could not be read
     };
-    static QCoro::Task<UnitMove> moveUnit(std::shared_ptr<AlistApi> api,
-                                          std::shared_ptr<PreferenceStore> prefs,
-                                          std::shared_ptr<StorageMounts> mounts,
-                                          QList<FileItem> unit, QString folder,
+    static QCoro::Task<UnitMove> moveUnit(std::shared_ptr<AlistApi> api, std::shared_ptr<PreferenceStore> prefs,
+                                          std::shared_ptr<StorageMounts> mounts, QList<FileItem> unit, QString folder,
                                           QString trashFolder, qint64 batch, QString server);
     /// After a refused move: the names that arrived in the batch folder; the entries of the
     /// others leave the index. nullopt (and every entry kept) when the folder cannot be read.
     /// The batch folder stays for the caller to drop.
-    static QCoro::Task<std::optional<QSet<QString>>> keepWhatArrived(
-        std::shared_ptr<AlistApi> api, std::shared_ptr<PreferenceStore> prefs,
-        QList<TrashEntry> entries);
+    static QCoro::Task<std::optional<QSet<QString>>> keepWhatArrived(std::shared_ptr<AlistApi> api,
+                                                                     std::shared_ptr<PreferenceStore> prefs,
+                                                                     QList<TrashEntry> entries);
     /// A name for the entry's item that is free both in `folder` and in its batch folder
     /// ("name (n).ext"; "name (n)" for a folder), nullopt when either cannot be read.
-    static QCoro::Task<std::optional<QString>> freeName(std::shared_ptr<AlistApi> api,
-                                                        QString folder, TrashEntry entry);
+    static QCoro::Task<std::optional<QString>> freeName(std::shared_ptr<AlistApi> api, QString folder,
+                                                        TrashEntry entry);
 
     std::shared_ptr<AlistApi> m_api;
     std::shared_ptr<PreferenceStore> m_prefs;

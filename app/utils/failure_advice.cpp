@@ -34,7 +34,7 @@ QString adviceFor(const Failure &failure)
     switch (failure.kind) {
     case Failure::Kind::Connection:
         return QStringLiteral("无法连接到服务器，请检查网络或确认 NAS 是否开机（") + cut(failure.text, 40)
-            + QStringLiteral("）");
+             + QStringLiteral("）");
     case Failure::Kind::Refused:
         if (failure.code == 401)
             return QStringLiteral("登录已失效，请退出后重新登录");

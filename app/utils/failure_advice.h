@@ -10,8 +10,8 @@ struct Failure
 {
     enum class Kind {
         Connection, ///< no answer: the network, the server down, a time-out, a cut connection
-        Refused,    ///< the server answered no (its code says why)
-        Other,      ///< the client's own failure, its text complete
+        Refused, ///< the server answered no (its code says why)
+        Other, ///< the client's own failure, its text complete
     };
 
     Kind kind = Kind::Other;

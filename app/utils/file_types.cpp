@@ -24,8 +24,7 @@ bool isImageFile(const QString &name)
 
 bool isVideoFile(const QString &name)
 {
-    static const QSet<QString> extensions{"mp4", "mkv", "avi", "mov", "flv", "wmv",
-                                          "webm", "m4v", "ts", "rmvb", "3gp"};
+    static const QSet<QString> extensions{"mp4", "mkv", "avi", "mov", "flv", "wmv", "webm", "m4v", "ts", "rmvb", "3gp"};
     return inSet(name, extensions);
 }
 
@@ -38,10 +37,9 @@ bool isAudioFile(const QString &name)
 bool isTextFile(const QString &name)
 {
     static const QSet<QString> extensions{
-        "txt", "md", "markdown", "log", "json", "yaml", "yml", "toml", "ini", "conf",
-        "dart", "js", "ts", "tsx", "jsx", "html", "css", "scss", "less", "py",
-        "java", "kt", "go", "rs", "c", "h", "cpp", "cs", "php", "rb",
-        "sh", "bat", "ps1", "xml", "csv", "tsv", "sql", "gitignore", "env", "properties",
-        "gradle"};
+        "txt", "md",  "markdown", "log", "json",      "yaml", "yml",        "toml",  "ini", "conf", "dart",
+        "js",  "ts",  "tsx",      "jsx", "html",      "css",  "scss",       "less",  "py",  "java", "kt",
+        "go",  "rs",  "c",        "h",   "cpp",       "cs",   "php",        "rb",    "sh",  "bat",  "ps1",
+        "xml", "csv", "tsv",      "sql", "gitignore", "env",  "properties", "gradle"};
     return !name.contains(u'.') || inSet(name, extensions);
 }

@@ -44,8 +44,7 @@ QString trimTrailingDotsAndSpaces(QString text)
 
 std::optional<QString> sanitize(const QString &name, bool windows)
 {
-    if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/')
-        || name.contains(u'\\')) {
+    if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') || name.contains(u'\\')) {
         return std::nullopt;
     }
     QString safe;

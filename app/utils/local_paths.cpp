@@ -29,8 +29,7 @@ QString appDataDir()
     const QString appData = env("APPDATA");
     if (!appData.isEmpty())
         return appData;
-    return QDir::toNativeSeparators(
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    return QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }
 
 QString appConfigDir()

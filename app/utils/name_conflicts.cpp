@@ -7,8 +7,8 @@ namespace NameConflicts {
 QString freeName(const QString &name, bool isDir, const QSet<QString> &taken)
 {
     for (int n = 1;; ++n) {
-        const QString candidate = isDir ? QStringLiteral("%1 (%2)").arg(name).arg(n)
-                                        : LocalNames::numbered(name, n, false);
+        const QString candidate =
+            isDir ? QStringLiteral("%1 (%2)").arg(name).arg(n) : LocalNames::numbered(name, n, false);
         if (!taken.contains(candidate))
             return candidate;
     }
@@ -17,18 +17,22 @@ QString freeName(const QString &name, bool isDir, const QSet<QString> &taken)
 QString toText(ConflictDefault value)
 {
     switch (value) {
-    case ConflictDefault::KeepBoth: return QStringLiteral("keep_both");
-    case ConflictDefault::Skip: return QStringLiteral("skip");
-    case ConflictDefault::Replace: return QStringLiteral("replace");
-    case ConflictDefault::Ask: break;
+    case ConflictDefault::KeepBoth:
+        return QStringLiteral("keep_both");
+    case ConflictDefault::Skip:
+        return QStringLiteral("skip");
+    case ConflictDefault::Replace:
+        return QStringLiteral("replace");
+    case ConflictDefault::Ask:
+        break;
     }
     return QStringLiteral("ask");
 }
 
 ConflictDefault fromText(const QString &text, ConflictDefault fallback)
 {
-    for (ConflictDefault value : {ConflictDefault::Ask, ConflictDefault::KeepBoth, ConflictDefault::Skip,
-                                  ConflictDefault::Replace}) {
+    for (ConflictDefault value :
+         {ConflictDefault::Ask, ConflictDefault::KeepBoth, ConflictDefault::Skip, ConflictDefault::Replace}) {
         if (text == toText(value))
             return value;
     }
@@ -38,10 +42,14 @@ ConflictDefault fromText(const QString &text, ConflictDefault fallback)
 std::optional<ConflictChoice> choiceOf(ConflictDefault value)
 {
     switch (value) {
-    case ConflictDefault::KeepBoth: return ConflictChoice::KeepBoth;
-    case ConflictDefault::Skip: return ConflictChoice::Skip;
-    case ConflictDefault::Replace: return ConflictChoice::Replace;
-    case ConflictDefault::Ask: break;
+    case ConflictDefault::KeepBoth:
+        return ConflictChoice::KeepBoth;
+    case ConflictDefault::Skip:
+        return ConflictChoice::Skip;
+    case ConflictDefault::Replace:
+        return ConflictChoice::Replace;
+    case ConflictDefault::Ask:
+        break;
     }
     return std::nullopt;
 }
@@ -51,7 +59,7 @@ std::optional<ConflictChoice> choiceOf(ConflictDefault value)
 ConflictRun::ConflictRun(ConflictDefault fallback, Ask ask)
     : m_forAll(NameConflicts::choiceOf(fallback))
     , m_ask(std::move(ask))
-{}
+{ }
 
 std::optional<ConflictChoice> ConflictRun::decide(const ConflictQuestion &question)
 {

@@ -9,8 +9,8 @@
 
 /// What becomes of an item whose name its target folder already holds.
 enum class ConflictChoice {
-    Replace,  ///< the new item takes the name; the old one goes once the new one is whole
-    Skip,     ///< the item is left out
+    Replace, ///< the new item takes the name; the old one goes once the new one is whole
+    Skip, ///< the item is left out
     KeepBoth, ///< the new item gets the next free "name (n).ext"
 };
 

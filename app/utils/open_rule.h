@@ -9,11 +9,11 @@
 struct OpenDecision
 {
     enum class Action {
-        OpenFolder,      ///< show `folder`
-        ShowImages,      ///< the image viewer over `images`, starting at `imageIndex`
-        PlayMedia,       ///< video or audio: the player
-        PreviewText,     ///< the text preview
-        ShowUnsupported  ///< the dialog with the type and size
+        OpenFolder, ///< show `folder`
+        ShowImages, ///< the image viewer over `images`, starting at `imageIndex`
+        PlayMedia, ///< video or audio: the player
+        PreviewText, ///< the text preview
+        ShowUnsupported ///< the dialog with the type and size
     };
 
     Action action = Action::ShowUnsupported;

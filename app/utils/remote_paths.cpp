@@ -12,8 +12,7 @@ QString child(const QString &folder, const QString &name)
 
 bool isOneElement(const QString &name)
 {
-    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/')
-           && !name.contains(u'\\');
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(u'\\');
 }
 
 QString lastElement(const QString &path)
@@ -64,8 +63,7 @@ bool isTrashFolder(const QString &path)
 
 QString replacementName(const QString &name)
 {
-    return QStringLiteral(".%1.%2.qovreplace")
-        .arg(name, QString::number(QRandomGenerator::global()->generate64(), 16));
+    return QStringLiteral(".%1.%2.qovreplace").arg(name, QString::number(QRandomGenerator::global()->generate64(), 16));
 }
 
 bool isReplacement(const QString &path)

@@ -25,7 +25,10 @@ QString normalized(const QString &typed);
 bool isInside(const QString &path, const QString &folder);
 
 /// The name of the client's recycle-bin folder, one at the root of each storage.
-inline QString trashFolderName() { return QStringLiteral(".qov-trash"); }
+inline QString trashFolderName()
+{
+    return QStringLiteral(".qov-trash");
+}
 
 /// True for a recycle-bin folder at whatever depth: listings, searches, scans and walks leave it out.
 bool isTrashFolder(const QString &path);

@@ -33,8 +33,8 @@ QString inWords(const QString &serverMessage, const QString &itemName)
         {"password is incorrect", QStringLiteral("文件夹密码不正确，或没有访问权限")},
         {"permission denied", QStringLiteral("没有权限：服务器不允许这个账号进行此操作")},
         {"storage not found", QStringLiteral("这个位置不属于任何存储，不能在这里新建或放入文件")},
-        {"object not found", (item.isEmpty() ? QStringLiteral("该项目") : quoted(item))
-                                 + QStringLiteral(" 已不存在，请刷新后重试")},
+        {"object not found",
+         (item.isEmpty() ? QStringLiteral("该项目") : quoted(item)) + QStringLiteral(" 已不存在，请刷新后重试")},
         {"upload not supported", QStringLiteral("这个存储不支持上传")},
         {"relative path is not allowed", QStringLiteral("名称无效：不能包含“..”")},
         {"invalid file name", QStringLiteral("名称无效：不能包含 / 或 \\ 等字符")},

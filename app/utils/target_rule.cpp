@@ -24,9 +24,8 @@ DropVerdict dropOnto(const QStringList &sources, const QString &target, bool cop
 {
     if (sources.isEmpty() || sources.contains(target))
         return {};
-    const bool home = std::all_of(sources.cbegin(), sources.cend(), [&target](const QString &source) {
-        return RemotePaths::parent(source) == target;
-    });
+    const bool home = std::all_of(sources.cbegin(), sources.cend(),
+                                  [&target](const QString &source) { return RemotePaths::parent(source) == target; });
     if (home)
         return {};
     if (std::optional<QString> reason = refusal(sources, target, copy))

@@ -24,8 +24,7 @@ struct OleEntries
 };
 
 // Through void (*)(): GetProcAddress's type says nothing of the real one.
-template<typename Fn>
-Fn entry(HMODULE module, const char *name)
+template<typename Fn> Fn entry(HMODULE module, const char *name)
 {
     return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
@@ -50,13 +49,12 @@ bool isFileFormat(CLIPFORMAT format)
 }
 
 /// IUnknown for one interface: an atomic reference count starting at 1.
-template<typename Interface>
-class ComObject : public Interface
+template<typename Interface> class ComObject : public Interface
 {
 public:
     explicit ComObject(REFIID iid)
         : m_iid(iid)
-    {}
+    { }
     virtual ~ComObject() = default;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **out) override
@@ -91,7 +89,7 @@ public:
     explicit FileDataObject(std::vector<std::u16string> paths)
         : ComObject(IID_IDataObject)
         , m_paths(std::move(paths))
-    {}
+    { }
 
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC *format, STGMEDIUM *medium) override
     {
@@ -157,7 +155,7 @@ class DropSource final : public ComObject<IDropSource>
 public:
     DropSource()
         : ComObject(IID_IDropSource)
-    {}
+    { }
 
     HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escapePressed, DWORD keys) override
     {

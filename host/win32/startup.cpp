@@ -52,8 +52,8 @@ std::vector<std::string> argumentsOf(const wchar_t *commandLine)
 Geometry scaledGeometry(int x, int y, int width, int height, unsigned dpi)
 {
     const double factor = dpi / 96.0;
-    return Geometry{static_cast<int>(x * factor), static_cast<int>(y * factor),
-                    static_cast<int>(width * factor), static_cast<int>(height * factor)};
+    return Geometry{static_cast<int>(x * factor), static_cast<int>(y * factor), static_cast<int>(width * factor),
+                    static_cast<int>(height * factor)};
 }
 
 } // namespace qov::win32

@@ -28,8 +28,7 @@ QString transportMessage(std::exception_ptr error)
             std::rethrow_exception(error);
     } catch (const TransportError &e) {
         return errorText(e);
-    } catch (...) {
-    }
+    } catch (...) { }
     return QStringLiteral("not a TransportError");
 }
 
@@ -60,14 +59,30 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("root base: root") << "admin" << "/" << "/";
-        QTest::newRow("root base: path") << "admin" << "/docs" << "/docs";
-        QTest::newRow("ann: root") << "ann" << "/" << "/home/ann";
-        QTest::newRow("ann: empty") << "ann" << "" << "/home/ann";
-        QTest::newRow("ann: child") << "ann" << "/docs" << "/home/ann/docs";
-        QTest::newRow("ann: already inside") << "ann" << "/home/ann/x" << "/home/ann/x";
-        QTest::newRow("ann: the base itself") << "ann" << "/home/ann" << "/home/ann";
-        QTest::newRow("ann: same prefix, other folder") << "ann" << "/home/annex" << "/home/ann/home/annex";
+        QTest::newRow("root base: root") << "admin"
+                                         << "/"
+                                         << "/";
+        QTest::newRow("root base: path") << "admin"
+                                         << "/docs"
+                                         << "/docs";
+        QTest::newRow("ann: root") << "ann"
+                                   << "/"
+                                   << "/home/ann";
+        QTest::newRow("ann: empty") << "ann"
+                                    << ""
+                                    << "/home/ann";
+        QTest::newRow("ann: child") << "ann"
+                                    << "/docs"
+                                    << "/home/ann/docs";
+        QTest::newRow("ann: already inside") << "ann"
+                                             << "/home/ann/x"
+                                             << "/home/ann/x";
+        QTest::newRow("ann: the base itself") << "ann"
+                                              << "/home/ann"
+                                              << "/home/ann";
+        QTest::newRow("ann: same prefix, other folder") << "ann"
+                                                        << "/home/annex"
+                                                        << "/home/ann/home/annex";
     }
     void absMapsIntoTheBasePath()
     {
@@ -79,10 +94,7 @@ private slots:
         QCOMPARE(api->abs(path), expected);
     }
 
-    void loginLearnsTheUser_data()
-    {
-        addProfiles();
-    }
+    void loginLearnsTheUser_data() { addProfiles(); }
     void loginLearnsTheUser()
     {
         QFETCH(Profile, profile);
@@ -111,10 +123,14 @@ private slots:
         QTest::addColumn<Profile>("profile");
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("message");
-        QTest::newRow("classic: wrong password") << Profile::Classic << "ann" << "password is incorrect";
-        QTest::newRow("classic: unknown user") << Profile::Classic << "bob" << "failed find user: record not found";
-        QTest::newRow("alist-new") << Profile::AlistNew << "ann" << "username or password is incorrect";
-        QTest::newRow("openlist") << Profile::OpenList << "bob" << "Invalid username or password";
+        QTest::newRow("classic: wrong password") << Profile::Classic << "ann"
+                                                 << "password is incorrect";
+        QTest::newRow("classic: unknown user") << Profile::Classic << "bob"
+                                               << "failed find user: record not found";
+        QTest::newRow("alist-new") << Profile::AlistNew << "ann"
+                                   << "username or password is incorrect";
+        QTest::newRow("openlist") << Profile::OpenList << "bob"
+                                  << "Invalid username or password";
     }
     void loginFailures()
     {
@@ -166,10 +182,7 @@ private slots:
         QCOMPARE(QCoro::waitFor(api->list(QStringLiteral("/files"))).content.size(), 0);
     }
 
-    void listingReadsEveryPage_data()
-    {
-        addProfiles();
-    }
+    void listingReadsEveryPage_data() { addProfiles(); }
     void listingReadsEveryPage()
     {
         QFETCH(Profile, profile);
@@ -186,7 +199,8 @@ private slots:
         const FileListResult many = QCoro::waitFor(ann->list(QStringLiteral("/many")));
         QCOMPARE(many.content.size(), kEntries);
         for (int i = 0; i < kEntries; ++i)
-            QCOMPARE(many.content[i].value("name").toString(), QStringLiteral("f%1.txt").arg(i, 4, 10, QLatin1Char('0')));
+            QCOMPARE(many.content[i].value("name").toString(),
+                     QStringLiteral("f%1.txt").arg(i, 4, 10, QLatin1Char('0')));
 
         // The server joins the base path itself: the client's own path goes on the wire.
         const auto lists = requestsTo(fixture.server, QStringLiteral("/api/fs/list"));
@@ -214,7 +228,8 @@ private slots:
 
         fixture.server.clearFaults();
         QCOMPARE(QCoro::waitFor(ann->list(QStringLiteral("/empty"))).content.size(), 0);
-        QVERIFY(messageOf(waitForFailure(ann->list(QStringLiteral("/missing")))).endsWith(QStringLiteral("object not found")));
+        QVERIFY(messageOf(waitForFailure(ann->list(QStringLiteral("/missing"))))
+                    .endsWith(QStringLiteral("object not found")));
     }
 
     void bigPagesWhereTheServerAllowsThem_data()
@@ -238,14 +253,12 @@ private slots:
         const FileListResult many = QCoro::waitFor(ann->list(QStringLiteral("/many")));
         QCOMPARE(many.content.size(), kEntries);
         for (int i = 0; i < kEntries; ++i)
-            QCOMPARE(many.content[i].value("name").toString(), QStringLiteral("f%1.txt").arg(i, 4, 10, QLatin1Char('0')));
+            QCOMPARE(many.content[i].value("name").toString(),
+                     QStringLiteral("f%1.txt").arg(i, 4, 10, QLatin1Char('0')));
         QCOMPARE(requestsTo(fixture.server, QStringLiteral("/api/fs/list")).size(), requests);
     }
 
-    void listingStopsOnPagesThatAddNothing_data()
-    {
-        addProfiles();
-    }
+    void listingStopsOnPagesThatAddNothing_data() { addProfiles(); }
     void listingStopsOnPagesThatAddNothing()
     {
         QFETCH(Profile, profile);
@@ -255,7 +268,8 @@ private slots:
         auto admin = fixture.loggedIn(QStringLiteral("admin"));
         admin->listPageSize = kSmallPage;
         // A server that ignores "page" and claims a huge folder: the second page repeats the first.
-        fixture.server.addFault(Fault::repeatPage(100'000'000).on(QStringLiteral("POST"), QStringLiteral("^/api/fs/list$")));
+        fixture.server.addFault(
+            Fault::repeatPage(100'000'000).on(QStringLiteral("POST"), QStringLiteral("^/api/fs/list$")));
         fixture.server.clearRequests();
         const FileListResult listed = QCoro::waitFor(admin->list(QStringLiteral("/files/loop")));
         QCOMPARE(listed.content.size(), kSmallPage);
@@ -291,7 +305,8 @@ private slots:
         };
         // The first page is in and the next ones are on their way.
         QTRY_VERIFY_WITH_TIMEOUT(bigPagesAsked() > 1, 10000);
-        const FileListResult small = QCoro::waitFor(admin->list(QStringLiteral("/files/small"), AlistApi::ListMode::Browse));
+        const FileListResult small =
+            QCoro::waitFor(admin->list(QStringLiteral("/files/small"), AlistApi::ListMode::Browse));
         QCOMPARE(small.content.size(), 1);
         QCOMPARE(QCoro::waitFor(first), QStringLiteral("overtaken"));
         const int bigPages = bigPagesAsked();
@@ -308,7 +323,8 @@ private slots:
         fixture.write(QStringLiteral("/files/a.txt"), "a");
         auto admin = fixture.loggedIn(QStringLiteral("admin"));
         admin->jsonLimits.headers = std::chrono::milliseconds(300); // stands in for 60 s
-        fixture.server.addFault(Fault::latency(3000).on(QStringLiteral("POST"), QStringLiteral("^/api/fs/get$")).times(1));
+        fixture.server.addFault(
+            Fault::latency(3000).on(QStringLiteral("POST"), QStringLiteral("^/api/fs/get$")).times(1));
         QCOMPARE(transportMessage(waitForFailure(admin->previewLink(QStringLiteral("/files/a.txt")))),
                  QStringLiteral("等待服务器响应超时"));
 
@@ -321,10 +337,7 @@ private slots:
         QCOMPARE(QCoro::waitFor(admin->list(QStringLiteral("/files/many"))).content.size(), 40);
     }
 
-    void storages_data()
-    {
-        addProfiles();
-    }
+    void storages_data() { addProfiles(); }
     void storages()
     {
         QFETCH(Profile, profile);
@@ -361,9 +374,12 @@ private slots:
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("endpoint");
         QTest::addColumn<int>("status");
-        QTest::newRow("listing, 302") << "POST" << "/api/fs/list" << 302;
-        QTest::newRow("listing, 307 keeps the method") << "POST" << "/api/fs/list" << 307;
-        QTest::newRow("upload, 307") << "PUT" << "/api/fs/put" << 307;
+        QTest::newRow("listing, 302") << "POST"
+                                      << "/api/fs/list" << 302;
+        QTest::newRow("listing, 307 keeps the method") << "POST"
+                                                       << "/api/fs/list" << 307;
+        QTest::newRow("upload, 307") << "PUT"
+                                     << "/api/fs/put" << 307;
     }
     void callsWithTheTokenNeverFollowRedirects()
     {
@@ -410,7 +426,8 @@ private slots:
         QTest::newRow("local file") << "file:///etc/passwd" << refused.arg(QStringLiteral("是 file: 链接"));
         QTest::newRow("windows path") << "C:\\Windows\\notepad.exe" << refused.arg(QStringLiteral("是本机路径"));
         QTest::newRow("share") << "smb://nas/share/x.mp4" << refused.arg(QStringLiteral("是 smb: 链接"));
-        QTest::newRow("another program") << "ms-settings:display" << refused.arg(QStringLiteral("是 ms-settings: 链接"));
+        QTest::newRow("another program") << "ms-settings:display"
+                                         << refused.arg(QStringLiteral("是 ms-settings: 链接"));
         QTest::newRow("no host") << "http:///x.mp4" << refused.arg(QStringLiteral("是 http: 链接"));
         QTest::newRow("relative") << "/p/x.mp4" << refused.arg(QStringLiteral("不是网址"));
         QTest::newRow("a cloud drive's link") << "https://cdn.example.com/x.mp4?sig=1" << QString();
@@ -425,7 +442,8 @@ private slots:
         fixture.server.addStorage(QStringLiteral("/hostile"), hostile.path(), StorageOptions{false, false, link});
         auto admin = fixture.loggedIn(QStringLiteral("admin"));
         for (const bool direct : {false, true}) {
-            auto asked = direct ? admin->rawLink(QStringLiteral("/hostile/x.mp4")) : admin->previewLink(QStringLiteral("/hostile/x.mp4"));
+            auto asked = direct ? admin->rawLink(QStringLiteral("/hostile/x.mp4"))
+                                : admin->previewLink(QStringLiteral("/hostile/x.mp4"));
             if (refusal.isEmpty()) {
                 QCOMPARE(QCoro::waitFor(std::move(asked)), link);
             } else {
@@ -470,20 +488,21 @@ private slots:
         const QString annLink = QCoro::waitFor(ann->shareLink(QStringLiteral("/a b.txt")));
         const auto links = requestsTo(fixture.server, QStringLiteral("/api/fs/link"));
         QCOMPARE(jsonBody(links.last()).value("path").toString(), QStringLiteral("/home/ann/a b.txt"));
-        QVERIFY2(annLink.startsWith(fixture.server.url() + QStringLiteral("/p/home/ann/a%20b.txt?sign=")), qPrintable(annLink));
+        QVERIFY2(annLink.startsWith(fixture.server.url() + QStringLiteral("/p/home/ann/a%20b.txt?sign=")),
+                 qPrintable(annLink));
 
         // Both failing: the link's refusal is what the user sees.
         QCOMPARE(messageOf(waitForFailure(ann->shareLink(QStringLiteral("/gone.txt")))),
                  QStringLiteral("You are not an admin"));
         // An administrator's refusal is final: no preview link stands in.
-        fixture.server.addFault(Fault::jsonError(500, QStringLiteral("failed get link")).on(QString(), QStringLiteral("^/api/fs/link$")).times(1));
-        QCOMPARE(messageOf(waitForFailure(admin->shareLink(QStringLiteral("/home/ann/a b.txt")))), QStringLiteral("failed get link"));
+        fixture.server.addFault(Fault::jsonError(500, QStringLiteral("failed get link"))
+                                    .on(QString(), QStringLiteral("^/api/fs/link$"))
+                                    .times(1));
+        QCOMPARE(messageOf(waitForFailure(admin->shareLink(QStringLiteral("/home/ann/a b.txt")))),
+                 QStringLiteral("failed get link"));
     }
 
-    void fileOperations_data()
-    {
-        addProfiles();
-    }
+    void fileOperations_data() { addProfiles(); }
     void fileOperations()
     {
         QFETCH(Profile, profile);
@@ -537,7 +556,8 @@ private slots:
         QCOMPARE(messageOf(waitForFailure(ann->removeDir(QStringLiteral("/")))), QStringLiteral("不能删除根目录"));
 
         // A server that refuses every mkdir: ensureDir still completes quietly.
-        fixture.server.addFault(Fault::jsonError(403, QStringLiteral("permission denied")).on(QString(), QStringLiteral("^/api/fs/mkdir$")));
+        fixture.server.addFault(Fault::jsonError(403, QStringLiteral("permission denied"))
+                                    .on(QString(), QStringLiteral("^/api/fs/mkdir$")));
         QVERIFY(!waitForFailure(ann->ensureDir(QStringLiteral("/x/y"))));
     }
 

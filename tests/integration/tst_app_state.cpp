@@ -42,16 +42,14 @@ private:
 
     ConfigStore configStore() const
     {
-        return ConfigStore(m_home.filePath(QStringLiteral("%1/.qov_client_config.json").arg(QTest::currentTestFunction())));
+        return ConfigStore(
+            m_home.filePath(QStringLiteral("%1/.qov_client_config.json").arg(QTest::currentTestFunction())));
     }
     ServerConfig annConfig(const ApiFixture &fixture) const
     {
         return ServerConfig{fixture.server.url(), QStringLiteral("ann"), QStringLiteral("ann123")};
     }
-    QCoro::Task<> loginAs(AppState &state, ServerConfig config)
-    {
-        co_await state.login(config);
-    }
+    QCoro::Task<> loginAs(AppState &state, ServerConfig config) { co_await state.login(config); }
 
 private slots:
     void init()
@@ -269,11 +267,16 @@ private slots:
         QTest::addColumn<bool>("descending");
         QTest::addColumn<QStringList>("expected");
         // Folders first in both directions, names compared without case; by type they mix.
-        QTest::newRow("name asc") << int(SortField::Name) << false << QStringList{"Docs", "zeta", "a.txt", "B.bin", "c.txt"};
-        QTest::newRow("name desc") << int(SortField::Name) << true << QStringList{"zeta", "Docs", "c.txt", "B.bin", "a.txt"};
-        QTest::newRow("size asc") << int(SortField::Size) << false << QStringList{"Docs", "zeta", "c.txt", "a.txt", "B.bin"};
-        QTest::newRow("modified desc") << int(SortField::Modified) << true << QStringList{"zeta", "Docs", "c.txt", "B.bin", "a.txt"};
-        QTest::newRow("type asc") << int(SortField::Type) << false << QStringList{"B.bin", "Docs", "zeta", "a.txt", "c.txt"};
+        QTest::newRow("name asc") << int(SortField::Name) << false
+                                  << QStringList{"Docs", "zeta", "a.txt", "B.bin", "c.txt"};
+        QTest::newRow("name desc") << int(SortField::Name) << true
+                                   << QStringList{"zeta", "Docs", "c.txt", "B.bin", "a.txt"};
+        QTest::newRow("size asc") << int(SortField::Size) << false
+                                  << QStringList{"Docs", "zeta", "c.txt", "a.txt", "B.bin"};
+        QTest::newRow("modified desc") << int(SortField::Modified) << true
+                                       << QStringList{"zeta", "Docs", "c.txt", "B.bin", "a.txt"};
+        QTest::newRow("type asc") << int(SortField::Type) << false
+                                  << QStringList{"B.bin", "Docs", "zeta", "a.txt", "c.txt"};
     }
     void sortOrder()
     {
@@ -289,8 +292,8 @@ private slots:
         fixture.write(QStringLiteral("/home/ann/c.txt"), QByteArray(10, 'c'));
         int minute = 0;
         for (const char *name : {"Docs", "zeta", "a.txt", "B.bin", "c.txt"}) {
-            const auto when = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1)
-                              + std::chrono::minutes(++minute);
+            const auto when =
+                std::filesystem::file_time_type::clock::now() - std::chrono::hours(1) + std::chrono::minutes(++minute);
             std::filesystem::last_write_time(std::filesystem::path((base + '/' + name).toStdString()), when);
         }
         AppState state(configStore());
@@ -379,11 +382,13 @@ private slots:
         QStringList found;
         for (const FileItem &item : QCoro::waitFor(state.searchTree(QStringLiteral("MATCH"))))
             found << item.displayName();
-        QCOMPARE(found, (QStringList{"match-0.jpg", "match-1.jpg", "match-2.jpg", "match-3.jpg",
-                                     "match-4.jpg", "match-5.jpg", "match-6.jpg"}));
+        QCOMPARE(found, (QStringList{"match-0.jpg", "match-1.jpg", "match-2.jpg", "match-3.jpg", "match-4.jpg",
+                                     "match-5.jpg", "match-6.jpg"}));
 
         // The scan goes five levels down, tests files only and gives the last find first.
-        const auto isJpeg = [](const FileItem &item) { return item.name().endsWith(QStringLiteral(".jpg")); };
+        const auto isJpeg = [](const FileItem &item) {
+            return item.name().endsWith(QStringLiteral(".jpg"));
+        };
         QStringList scanned;
         for (const FileItem &item : QCoro::waitFor(state.scanByType(isJpeg)))
             scanned << item.name();
@@ -428,7 +433,9 @@ private slots:
         AppState state(configStore());
         QCoro::waitFor(loginAs(state, annConfig(fixture)));
         QCoro::waitFor(state.open(QStringLiteral("/t")));
-        const auto any = [](const FileItem &) { return true; };
+        const auto any = [](const FileItem &) {
+            return true;
+        };
         const auto listings = [&fixture] {
             return requestCount(fixture.server.requests(), QStringLiteral("/api/fs/list"));
         };
@@ -559,7 +566,8 @@ private slots:
                 QCOMPARE(task->state, TransferState::Success);
             // The server no longer takes the token: renewed once, with the password.
             fixture.server.addFault(Fault::jsonError(401, QStringLiteral("token is invalidated"))
-                                        .on(QStringLiteral("POST"), QStringLiteral("^/api/fs/list$")).times(1));
+                                        .on(QStringLiteral("POST"), QStringLiteral("^/api/fs/list$"))
+                                        .times(1));
             QCoro::waitFor(state.refresh());
             QVERIFY(state.loggedIn());
             QCoro::waitFor(state.logout());
@@ -568,10 +576,12 @@ private slots:
         for (const RecordedRequest &request : fixture.server.requests()) {
             const QByteArray authorization = request.header("Authorization");
             if (!authorization.isEmpty())
-                secrets << QString::fromLatin1(authorization.startsWith("Basic ") ? authorization.mid(6) : authorization);
+                secrets << QString::fromLatin1(authorization.startsWith("Basic ") ? authorization.mid(6)
+                                                                                  : authorization);
         }
         secrets.removeDuplicates();
-        QVERIFY2(secrets.size() >= 3, qPrintable(secrets.join(u' '))); // a token at least (renewed within the same second it is the same)
+        QVERIFY2(secrets.size() >= 3,
+                 qPrintable(secrets.join(u' '))); // a token at least (renewed within the same second it is the same)
         const QString log = QString::fromUtf8(readFileAt(CrashLog::filePath()));
         CrashLog::disable();
         QVERIFY2(log.contains(QStringLiteral("[AUTH]")), "the renewal was not logged");
@@ -601,16 +611,19 @@ private slots:
         const QString folder = m_home.filePath(QStringLiteral("downloads-%1").arg(QTest::currentDataTag()));
         const QString upload = m_home.filePath(QStringLiteral("up-%1.bin").arg(QTest::currentDataTag()));
         writeFileAt(upload, pattern(48 * 1024 * 1024)); // more than the sockets between hold
-        fixture.server.addFault(Fault::stall(2'500'000, 60000).on(QStringLiteral("GET"), QStringLiteral("moving\\.bin$")).times(1));
-        fixture.server.addFault(Fault::stall(1'500'000, 60000).on(QStringLiteral("GET"), QStringLiteral("paused\\.bin$")).times(1));
+        fixture.server.addFault(
+            Fault::stall(2'500'000, 60000).on(QStringLiteral("GET"), QStringLiteral("moving\\.bin$")).times(1));
+        fixture.server.addFault(
+            Fault::stall(1'500'000, 60000).on(QStringLiteral("GET"), QStringLiteral("paused\\.bin$")).times(1));
         fixture.server.addFault(Fault::latency(60000).on(QStringLiteral("PUT"), QStringLiteral("^/api/fs/put$")));
 
         auto state = std::make_unique<AppState>(configStore());
         QCoro::waitFor(loginAs(*state, annConfig(fixture)));
         TransferManager *queue = state->transferManager();
         queue->setMaxConcurrent(3);
-        queue->enqueueDownload({{QStringLiteral("moving.bin"), moving.size()}, {QStringLiteral("paused.bin"), paused.size()}},
-                               QStringLiteral("/"), folder);
+        queue->enqueueDownload(
+            {{QStringLiteral("moving.bin"), moving.size()}, {QStringLiteral("paused.bin"), paused.size()}},
+            QStringLiteral("/"), folder);
         QCoro::waitFor(queue->enqueueUpload({upload}, QStringLiteral("/")));
         const auto task = [queue](const QString &name) {
             for (const auto &candidate : queue->tasks()) {
@@ -631,10 +644,11 @@ private slots:
         else
             QCoro::waitFor(state->logout());
 
-        for (const auto &[name, content] : {std::pair{QStringLiteral("moving.bin"), moving},
-                                            std::pair{QStringLiteral("paused.bin"), paused}}) {
+        for (const auto &[name, content] :
+             {std::pair{QStringLiteral("moving.bin"), moving}, std::pair{QStringLiteral("paused.bin"), paused}}) {
             const QString finalPath = folder + u'/' + name;
-            QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo(finalPath + QStringLiteral(".qovpart")).size() > 0, qPrintable(name), 10000);
+            QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo(finalPath + QStringLiteral(".qovpart")).size() > 0, qPrintable(name),
+                                      10000);
             const QByteArray kept = readFileAt(finalPath + QStringLiteral(".qovpart"));
             QVERIFY2(content.startsWith(kept), qPrintable(name));
             QVERIFY2(QFile::exists(finalPath + QStringLiteral(".qovid")), qPrintable(name));
@@ -648,7 +662,8 @@ private slots:
         fixture.server.clearRequests();
         AppState next(configStore());
         QCoro::waitFor(loginAs(next, annConfig(fixture)));
-        next.transferManager()->enqueueDownload({{QStringLiteral("moving.bin"), moving.size()}}, QStringLiteral("/"), folder);
+        next.transferManager()->enqueueDownload({{QStringLiteral("moving.bin"), moving.size()}}, QStringLiteral("/"),
+                                                folder);
         QTRY_VERIFY_WITH_TIMEOUT(!next.transferManager()->hasActive(), 20000);
         QCOMPARE(next.transferManager()->tasks().first()->state, TransferState::Success);
         QVERIFY(readFileAt(folder + QStringLiteral("/moving.bin")) == moving);

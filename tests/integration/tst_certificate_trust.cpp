@@ -25,8 +25,7 @@ bool refusedConnection(std::exception_ptr error)
             std::rethrow_exception(error);
     } catch (const TransportError &) {
         return true;
-    } catch (...) {
-    }
+    } catch (...) { }
     return false;
 }
 
@@ -89,8 +88,8 @@ private slots:
             const std::shared_ptr<QNetworkAccessManager> shared(new TransferNetworkManager, DeleteLater());
             CancelToken direct(shared);
             const QString first = m_local.filePath(QStringLiteral("first"));
-            const std::exception_ptr error = waitForFailure(
-                fresh.downloadFile(QStringLiteral("/files/large.bin"), first, QStringLiteral("large.bin"), {}, &direct));
+            const std::exception_ptr error = waitForFailure(fresh.downloadFile(
+                QStringLiteral("/files/large.bin"), first, QStringLiteral("large.bin"), {}, &direct));
             QVERIFY2(!error, qPrintable(errorText(error)));
             QVERIFY(readFileAt(first + QStringLiteral("/large.bin")) == large);
         }
@@ -100,10 +99,13 @@ private slots:
         QVERIFY(!QCoro::waitFor(api.list(QStringLiteral("/files"))).content.isEmpty());
         CancelToken token;
         const QString folder = m_local.filePath(QStringLiteral("pinned"));
-        QVERIFY(QCoro::waitFor(api.downloadFile(QStringLiteral("/files/large.bin"), folder, QStringLiteral("large.bin"), {}, &token)));
+        QVERIFY(QCoro::waitFor(
+            api.downloadFile(QStringLiteral("/files/large.bin"), folder, QStringLiteral("large.bin"), {}, &token)));
         QVERIFY(readFileAt(folder + QStringLiteral("/large.bin")) == large);
-        QVERIFY(QCoro::waitFor(api.uploadFile(upLarge, QStringLiteral("/files"), QStringLiteral("up-large.bin"), {}, nullptr)));
-        QVERIFY(QCoro::waitFor(api.uploadFile(upSmall, QStringLiteral("/files"), QStringLiteral("up-small.bin"), {}, nullptr)));
+        QVERIFY(QCoro::waitFor(
+            api.uploadFile(upLarge, QStringLiteral("/files"), QStringLiteral("up-large.bin"), {}, nullptr)));
+        QVERIFY(QCoro::waitFor(
+            api.uploadFile(upSmall, QStringLiteral("/files"), QStringLiteral("up-small.bin"), {}, nullptr)));
         QVERIFY(fixture.read(QStringLiteral("/files/up-large.bin")) == large);
         QVERIFY(fixture.read(QStringLiteral("/files/up-small.bin")) == small);
 
@@ -113,7 +115,8 @@ private slots:
         AlistApi changed(ServerConfig{other.url(), QStringLiteral("admin"), QStringLiteral("admin123"), pin});
         QVERIFY(refusedConnection(waitForFailure(changed.login())));
         CancelToken again;
-        QVERIFY(waitForFailure(changed.downloadFile(QStringLiteral("/files/large.bin"), m_local.filePath(QStringLiteral("other")),
+        QVERIFY(waitForFailure(changed.downloadFile(QStringLiteral("/files/large.bin"),
+                                                    m_local.filePath(QStringLiteral("other")),
                                                     QStringLiteral("large.bin"), {}, &again)));
         QVERIFY(!QFile::exists(m_local.filePath(QStringLiteral("other/large.bin"))));
     }

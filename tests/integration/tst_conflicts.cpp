@@ -26,7 +26,9 @@ namespace {
 QStringList namesIn(const QString &localDir)
 {
     QStringList names = QDir(localDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    names.removeIf([](const QString &name) { return name.startsWith(QLatin1String(".upload-")) && name.endsWith(QLatin1String(".part")); });
+    names.removeIf([](const QString &name) {
+        return name.startsWith(QLatin1String(".upload-")) && name.endsWith(QLatin1String(".part"));
+    });
     return names;
 }
 
@@ -49,8 +51,8 @@ private:
     }
     QString localFile(const QString &name, const QByteArray &bytes)
     {
-        const QString path = m_home.filePath(QStringLiteral("src-%1-%2/%3")
-                                                 .arg(QTest::currentTestFunction(), QTest::currentDataTag(), name));
+        const QString path = m_home.filePath(
+            QStringLiteral("src-%1-%2/%3").arg(QTest::currentTestFunction(), QTest::currentDataTag(), name));
         writeFileAt(path, bytes);
         return path;
     }
@@ -69,15 +71,14 @@ private slots:
     {
         QTest::addColumn<Profile>("profile");
         QTest::addColumn<ConflictChoice>("choice");
-        QTest::addColumn<QStringList>("after");   // the folder's names afterwards
+        QTest::addColumn<QStringList>("after"); // the folder's names afterwards
         QTest::addColumn<QString>("newLandsAs"); // where the new bytes are ("" for nowhere)
         const QList<QPair<const char *, Profile>> profiles{
             {"classic", Profile::Classic}, {"alist-new", Profile::AlistNew}, {"openlist", Profile::OpenList}};
         for (const auto &[tag, profile] : profiles) {
-            QTest::addRow("%s, replace", tag) << profile << ConflictChoice::Replace
-                                              << QStringList{"report.txt"} << "report.txt";
-            QTest::addRow("%s, skip", tag) << profile << ConflictChoice::Skip
-                                           << QStringList{"report.txt"} << "";
+            QTest::addRow("%s, replace", tag)
+                << profile << ConflictChoice::Replace << QStringList{"report.txt"} << "report.txt";
+            QTest::addRow("%s, skip", tag) << profile << ConflictChoice::Skip << QStringList{"report.txt"} << "";
             QTest::addRow("%s, keep both", tag) << profile << ConflictChoice::KeepBoth
                                                 << QStringList{"report (1).txt", "report.txt"} << "report (1).txt";
         }
@@ -134,10 +135,11 @@ private slots:
         writeFileAt(local + QStringLiteral("/sub/b.jpg"), "new b");
         writeFileAt(local + QStringLiteral("/new.jpg"), "new");
         QStringList asked;
-        QCoro::waitFor(state->uploadFiles({local}, [&](const ConflictQuestion &question) -> std::optional<ConflictAnswer> {
-            asked << QStringLiteral("%1/%2 %3").arg(question.targetFolder, question.name).arg(question.remaining);
-            return ConflictAnswer{asked.size() == 1 ? ConflictChoice::Replace : ConflictChoice::Skip, false};
-        }));
+        QCoro::waitFor(
+            state->uploadFiles({local}, [&](const ConflictQuestion &question) -> std::optional<ConflictAnswer> {
+                asked << QStringLiteral("%1/%2 %3").arg(question.targetFolder, question.name).arg(question.remaining);
+                return ConflictAnswer{asked.size() == 1 ? ConflictChoice::Replace : ConflictChoice::Skip, false};
+            }));
         QTRY_VERIFY(!state->transferManager()->hasActive());
         QCOMPARE(asked, (QStringList{"/docs/album/a.jpg 1", "/docs/album/sub/b.jpg 0"}));
         QCOMPARE(readFileAt(album + QStringLiteral("/a.jpg")), QByteArray("new a"));
@@ -160,8 +162,9 @@ private slots:
         QCoro::waitFor(state->uploadFiles({c, a, b}, [&](const ConflictQuestion &question) {
             ++asked;
             // The first conflict says one more follows; the answer for it is a cancel.
-            return question.remaining == 1 ? std::optional<ConflictAnswer>(ConflictAnswer{ConflictChoice::Replace, false})
-                                           : std::nullopt;
+            return question.remaining == 1
+                     ? std::optional<ConflictAnswer>(ConflictAnswer{ConflictChoice::Replace, false})
+                     : std::nullopt;
         }));
         QCOMPARE(asked, 2);
         QVERIFY(state->transferManager()->tasks().isEmpty()); // not even c.txt
@@ -169,10 +172,7 @@ private slots:
         QCOMPARE(readFileAt(folder + QStringLiteral("/a.txt")), QByteArray("A"));
     }
 
-    void aCutReplacementKeepsTheOldFile_data()
-    {
-        addProfiles();
-    }
+    void aCutReplacementKeepsTheOldFile_data() { addProfiles(); }
     void aCutReplacementKeepsTheOldFile()
     {
         QFETCH(Profile, profile);
@@ -185,13 +185,14 @@ private slots:
         // The server holds the body back, so the cut comes while it is still arriving.
         fixture.server.addFault(Fault::latency(500).on(QStringLiteral("PUT"), QStringLiteral("^/api/fs/put$")));
         CancelToken token;
-        auto running = failureOf(api->uploadFile(upload, QStringLiteral("/docs"), QStringLiteral("big.bin"),
-                                                 {}, &token, true));
+        auto running =
+            failureOf(api->uploadFile(upload, QStringLiteral("/docs"), QStringLiteral("big.bin"), {}, &token, true));
         QTRY_VERIFY(requestCount(fixture.server.requests(), QStringLiteral("/api/fs/put")) == 1);
         token.cancel();
         QCoro::waitFor(std::move(running)); // a cut upload may end either way: the files count
         QTRY_COMPARE(fixture.server.requestsInFlight(), 0);
-        QCOMPARE(sha256(folder + QStringLiteral("/big.bin")), QCryptographicHash::hash(old, QCryptographicHash::Sha256));
+        QCOMPARE(sha256(folder + QStringLiteral("/big.bin")),
+                 QCryptographicHash::hash(old, QCryptographicHash::Sha256));
         QCOMPARE(namesIn(folder), QStringList{"big.bin"}); // no temporary file behind
     }
 
@@ -206,9 +207,12 @@ private slots:
         const QString upload = localFile(QStringLiteral("report.txt"), "new");
         {
             auto state = signIn(fixture, QStringLiteral("/docs"));
-            fixture.server.addFault(Fault::jsonError(500, QStringLiteral("failed to rename")).on(QStringLiteral("POST"), QStringLiteral("^/api/fs/rename$")));
-            fixture.server.addFault(Fault::jsonError(500, QStringLiteral("failed to remove")).on(QStringLiteral("POST"), QStringLiteral("^/api/fs/remove$")));
-            QVERIFY(waitForFailure(state->api()->uploadFile(upload, QStringLiteral("/docs"), QStringLiteral("report.txt"), {}, nullptr, true)));
+            fixture.server.addFault(Fault::jsonError(500, QStringLiteral("failed to rename"))
+                                        .on(QStringLiteral("POST"), QStringLiteral("^/api/fs/rename$")));
+            fixture.server.addFault(Fault::jsonError(500, QStringLiteral("failed to remove"))
+                                        .on(QStringLiteral("POST"), QStringLiteral("^/api/fs/remove$")));
+            QVERIFY(waitForFailure(state->api()->uploadFile(upload, QStringLiteral("/docs"),
+                                                            QStringLiteral("report.txt"), {}, nullptr, true)));
             fixture.server.clearFaults();
         }
         QStringList left = namesIn(folder);
@@ -295,7 +299,7 @@ private slots:
         QTest::addColumn<bool>("copy");
         QTest::addColumn<ConflictChoice>("choice");
         QTest::addColumn<bool>("forAll");
-        QTest::addColumn<QStringList>("dest");   // /dest afterwards: name=content
+        QTest::addColumn<QStringList>("dest"); // /dest afterwards: name=content
         QTest::addColumn<QStringList>("source"); // /docs afterwards
         const QList<QPair<const char *, Profile>> profiles{
             {"classic", Profile::Classic}, {"alist-new", Profile::AlistNew}, {"openlist", Profile::OpenList}};
@@ -305,10 +309,10 @@ private slots:
             for (const bool copy : {false, true}) {
                 const char *verb = copy ? "copy" : "move";
                 const QStringList left = copy ? mine : QStringList{};
-                QTest::addRow("%s, %s, replace", tag, verb) << profile << copy << ConflictChoice::Replace << false
-                                                            << mine << left;
-                QTest::addRow("%s, %s, skip for all", tag, verb) << profile << copy << ConflictChoice::Skip << true
-                                                                 << old << mine;
+                QTest::addRow("%s, %s, replace", tag, verb)
+                    << profile << copy << ConflictChoice::Replace << false << mine << left;
+                QTest::addRow("%s, %s, skip for all", tag, verb)
+                    << profile << copy << ConflictChoice::Skip << true << old << mine;
                 QTest::addRow("%s, %s, keep both", tag, verb)
                     << profile << copy << ConflictChoice::KeepBoth << false
                     << QStringList{"a (1).txt=new a", "a.txt=old a", "b (1).txt=new b", "b.txt=old b"} << left;
@@ -365,7 +369,8 @@ private slots:
         fixture.server.clearRequests();
         QCoro::waitFor(state->moveSelected(QStringLiteral("/dest"),
                                            [](const ConflictQuestion &) { return std::optional<ConflictAnswer>(); }));
-        for (const char *changing : {"/api/fs/move", "/api/fs/copy", "/api/fs/rename", "/api/fs/mkdir", "/api/fs/remove"})
+        for (const char *changing :
+             {"/api/fs/move", "/api/fs/copy", "/api/fs/rename", "/api/fs/mkdir", "/api/fs/remove"})
             QCOMPARE(requestCount(fixture.server.requests(), QString::fromUtf8(changing)), 0);
         QCOMPARE(namesIn(docs), (QStringList{"a.txt", "z.txt"}));
     }
@@ -438,8 +443,8 @@ private slots:
         writeFileAt(docs + QStringLiteral("/r.txt"), "newer");
         TrashService &trash = *state->trashService();
         QList<qint64> asked; // the size of what holds the name now
-        const std::optional<QString> restored = QCoro::waitFor(trash.restore(trash.list().first(),
-            [&](const ConflictQuestion &question) -> std::optional<ConflictAnswer> {
+        const std::optional<QString> restored = QCoro::waitFor(
+            trash.restore(trash.list().first(), [&](const ConflictQuestion &question) -> std::optional<ConflictAnswer> {
                 asked << question.oldSize;
                 return ConflictAnswer{choice, false};
             }));

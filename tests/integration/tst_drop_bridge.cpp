@@ -77,7 +77,8 @@ private slots:
     {
         qputenv("APPDATA", m_dir.filePath(QStringLiteral("appdata")).toUtf8());
         CrashLog::init();
-        DropCoordinator::instance().setOnDrop([this](const QStringList &paths, std::optional<QPoint>) { m_drops.append(paths); });
+        DropCoordinator::instance().setOnDrop(
+            [this](const QStringList &paths, std::optional<QPoint>) { m_drops.append(paths); });
         DropCoordinator::instance().start();
         DropCoordinator::instance().start();
         QCOMPARE(dropLines(CrashLog::filePath()), QStringList{"启动拖放监听"});

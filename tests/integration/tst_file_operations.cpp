@@ -34,8 +34,8 @@ QStringList trashPaths(const TrashService &trash)
 QJsonArray rawIndex(const PreferenceStore &prefs)
 {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(
-        prefs.text(TrashService::kIndexKey).value_or(QString()).toUtf8(), &error);
+    const QJsonDocument document =
+        QJsonDocument::fromJson(prefs.text(TrashService::kIndexKey).value_or(QString()).toUtf8(), &error);
     return error.error == QJsonParseError::NoError ? document.array() : QJsonArray{QStringLiteral("invalid")};
 }
 
@@ -113,7 +113,8 @@ private slots:
 
         // The index keeps its keys in order, with the server after them.
         const QString raw = m_prefs->text(TrashService::kIndexKey).value_or(QString());
-        QVERIFY2(raw.startsWith(QStringLiteral("[{\"p\":\"/docs/a.txt\",\"n\":\"a.txt\",\"s\":1,\"d\":false,\"t\":")), qPrintable(raw));
+        QVERIFY2(raw.startsWith(QStringLiteral("[{\"p\":\"/docs/a.txt\",\"n\":\"a.txt\",\"s\":1,\"d\":false,\"t\":")),
+                 qPrintable(raw));
         QVERIFY(raw.contains(QStringLiteral(",\"srv\":\"%1|ann\"}").arg(s->fixture.server.url())));
 
         const TrashEntry a = entries.at(0).name == u"a.txt" ? entries.at(0) : entries.at(1);
@@ -257,7 +258,8 @@ private slots:
         QCoro::waitFor(state.deleteSelected());
         QCOMPARE(state.error(), AppState::kNothingMovedToTrash());
         QCOMPARE(trash.list().size(), 0);
-        QCOMPARE(QDir(s->fixture.local(QStringLiteral("/home/ann/.qov-trash"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        QCOMPARE(QDir(s->fixture.local(QStringLiteral("/home/ann/.qov-trash")))
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList{});
     }
 
@@ -271,19 +273,22 @@ private slots:
         TrashService &trash = *state.trashService();
         // An element this version cannot read, and one of another server: both stay as they are.
         const QJsonObject unreadable{{"p", "/q"}, {"n", "q"}, {"s", "big"}, {"d", false}, {"t", 1600000000000.0}};
-        const QJsonObject foreign{{"p", "/z"}, {"n", "z"}, {"s", 1}, {"d", false}, {"t", 1700000000000.0},
-                                  {"srv", "http://other|bob"}};
+        const QJsonObject foreign{
+            {"p", "/z"}, {"n", "z"}, {"s", 1}, {"d", false}, {"t", 1700000000000.0}, {"srv", "http://other|bob"}};
         m_prefs->setText(TrashService::kIndexKey,
                          QString::fromUtf8(QJsonDocument(QJsonArray{unreadable, foreign}).toJson()));
         const QList<FileItem> listed = state.items();
         const auto item = [&listed](const QString &name) {
-            return *std::find_if(listed.cbegin(), listed.cend(), [&name](const FileItem &i) { return i.name() == name; });
+            return *std::find_if(listed.cbegin(), listed.cend(),
+                                 [&name](const FileItem &i) { return i.name() == name; });
         };
         QCOMPARE(QCoro::waitFor(trash.moveManyToTrash({item("a.txt"), item("b.txt")}, QStringLiteral("/"))).moved, 2);
         QCOMPARE(trash.list().size(), 2);
 
         // Emptying: a.txt's purge is refused, and late.txt arrives while b.txt's purge waits.
-        s->fixture.server.addFault(Fault::jsonError(500, QStringLiteral("refused")).on(QString(), QStringLiteral("^/api/fs/remove$")).times(1));
+        s->fixture.server.addFault(Fault::jsonError(500, QStringLiteral("refused"))
+                                       .on(QString(), QStringLiteral("^/api/fs/remove$"))
+                                       .times(1));
         s->fixture.server.addFault(Fault::latency(600).on(QString(), QStringLiteral("^/api/fs/remove$")));
         auto emptying = failureOf(trash.empty());
         QTRY_COMPARE(requestCount(s->fixture.server.requests(), QStringLiteral("/api/fs/remove")), 2);
@@ -322,7 +327,9 @@ private slots:
         state.selectAll();
         QCOMPARE(state.selected(), QStringList{"keep.jpg"});
         QCOMPARE(names(QCoro::waitFor(state.searchTree(QStringLiteral("photo")))), QStringList{});
-        const auto anyFile = [](const FileItem &) { return true; };
+        const auto anyFile = [](const FileItem &) {
+            return true;
+        };
         QCOMPARE(names(QCoro::waitFor(state.scanByType(anyFile))), QStringList{"/keep.jpg"});
         // Opened on purpose, it still lists.
         QCoro::waitFor(state.open(QStringLiteral("/.qov-trash")));
@@ -391,10 +398,12 @@ private slots:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("endpoint");
         QTest::addColumn<bool>("destroy");
-        const QList<QPair<const char *, const char *>> operations{
-            {"folder walk", "/api/fs/list"},     {"move to recycle bin", "/api/fs/move"},
-            {"restore, checking the folder", "/api/fs/get"}, {"restore, moving back", "/api/fs/move"},
-            {"purge", "/api/fs/remove"},         {"empty", "/api/fs/remove"}};
+        const QList<QPair<const char *, const char *>> operations{{"folder walk", "/api/fs/list"},
+                                                                  {"move to recycle bin", "/api/fs/move"},
+                                                                  {"restore, checking the folder", "/api/fs/get"},
+                                                                  {"restore, moving back", "/api/fs/move"},
+                                                                  {"purge", "/api/fs/remove"},
+                                                                  {"empty", "/api/fs/remove"}};
         for (const auto &[operation, endpoint] : operations) {
             QTest::addRow("%s, logout", operation) << operation << endpoint << false;
             QTest::addRow("%s, quit", operation) << operation << endpoint << true;
@@ -474,7 +483,9 @@ private slots:
         QCOMPARE(state.error(), QStringLiteral("“b.txt” 已存在")); // the server's words go to the log
 
         // Nothing reached the recycle bin: nothing is deleted, and the user is told.
-        s->fixture.server.addFault(Fault::jsonError(500, QStringLiteral("failed move")).on(QString(), QStringLiteral("^/api/fs/move$")).times(1));
+        s->fixture.server.addFault(Fault::jsonError(500, QStringLiteral("failed move"))
+                                       .on(QString(), QStringLiteral("^/api/fs/move$"))
+                                       .times(1));
         select(state, {"a.txt"});
         QCoro::waitFor(state.deleteSelected());
         QCOMPARE(state.error(), AppState::kNothingMovedToTrash());

@@ -24,7 +24,8 @@ private:
 private slots:
     void cleanup()
     {
-        for (const char *name : {"http_proxy", "https_proxy", "no_proxy", "HTTP_PROXY", "HTTPS_PROXY", "NO_PROXY", "all_proxy", "ALL_PROXY"})
+        for (const char *name : {"http_proxy", "https_proxy", "no_proxy", "HTTP_PROXY", "HTTPS_PROXY", "NO_PROXY",
+                                 "all_proxy", "ALL_PROXY"})
             qunsetenv(name);
         ProxyRoute::apply(ProxySetting{});
     }
@@ -37,20 +38,30 @@ private slots:
         QTest::addColumn<QByteArray>("noProxy");
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("proxy"); // "host:port", or "" for direct
-        QTest::newRow("https address, https_proxy only") << QByteArray() << QByteArray("http://tunnel.test:8443")
-                                                         << QByteArray() << "https://nas.example:5244/d/a" << "tunnel.test:8443";
-        QTest::newRow("http address, https_proxy only") << QByteArray() << QByteArray("http://tunnel.test:8443")
-                                                        << QByteArray() << "http://nas.example:5244/d/a" << "";
-        QTest::newRow("http address, both") << QByteArray("http://plain.test:3128") << QByteArray("http://tunnel.test:8443")
-                                            << QByteArray() << "http://nas.example/d/a" << "plain.test:3128";
-        QTest::newRow("https address, both") << QByteArray("http://plain.test:3128") << QByteArray("http://tunnel.test:8443")
-                                             << QByteArray() << "https://nas.example/d/a" << "tunnel.test:8443";
+        QTest::newRow("https address, https_proxy only")
+            << QByteArray() << QByteArray("http://tunnel.test:8443") << QByteArray() << "https://nas.example:5244/d/a"
+            << "tunnel.test:8443";
+        QTest::newRow("http address, https_proxy only")
+            << QByteArray() << QByteArray("http://tunnel.test:8443") << QByteArray() << "http://nas.example:5244/d/a"
+            << "";
+        QTest::newRow("http address, both")
+            << QByteArray("http://plain.test:3128") << QByteArray("http://tunnel.test:8443") << QByteArray()
+            << "http://nas.example/d/a"
+            << "plain.test:3128";
+        QTest::newRow("https address, both")
+            << QByteArray("http://plain.test:3128") << QByteArray("http://tunnel.test:8443") << QByteArray()
+            << "https://nas.example/d/a"
+            << "tunnel.test:8443";
         QTest::newRow("no_proxy names the host") << QByteArray("http://plain.test:3128") << QByteArray()
-                                                 << QByteArray("nas.example") << "http://nas.example/d/a" << "";
-        QTest::newRow("loopback stays direct") << QByteArray("http://plain.test:3128") << QByteArray("http://tunnel.test:8443")
-                                               << QByteArray() << "http://127.0.0.1:5244/d/a" << "";
-        QTest::newRow("localhost stays direct") << QByteArray("http://plain.test:3128") << QByteArray()
-                                                << QByteArray() << "http://localhost:5244/d/a" << "";
+                                                 << QByteArray("nas.example") << "http://nas.example/d/a"
+                                                 << "";
+        QTest::newRow("loopback stays direct")
+            << QByteArray("http://plain.test:3128") << QByteArray("http://tunnel.test:8443") << QByteArray()
+            << "http://127.0.0.1:5244/d/a"
+            << "";
+        QTest::newRow("localhost stays direct")
+            << QByteArray("http://plain.test:3128") << QByteArray() << QByteArray() << "http://localhost:5244/d/a"
+            << "";
     }
     void systemRouteFollowsTheAddress()
     {
@@ -68,8 +79,8 @@ private slots:
         ProxyRoute::apply(ProxySetting{});
         const QNetworkProxy chosen = ProxyRoute::forUrl(QUrl(url));
         const QString shown = chosen.type() == QNetworkProxy::NoProxy
-                                  ? QString()
-                                  : QStringLiteral("%1:%2").arg(chosen.hostName()).arg(chosen.port());
+                                ? QString()
+                                : QStringLiteral("%1:%2").arg(chosen.hostName()).arg(chosen.port());
         QCOMPARE(shown, proxy);
         if (!proxy.isEmpty())
             QCOMPARE(chosen.type(), QNetworkProxy::HttpProxy); // a socket tunnels through it
@@ -80,8 +91,8 @@ private slots:
         qputenv("http_proxy", "http://plain.test:3128");
         ProxyRoute::apply(ProxySetting{ProxyMode::None, QNetworkProxy::HttpProxy, {}, 0, {}, {}});
         QCOMPARE(ProxyRoute::forUrl(QUrl(QStringLiteral("http://nas.example/"))).type(), QNetworkProxy::NoProxy);
-        ProxyRoute::apply(ProxySetting{ProxyMode::Manual, QNetworkProxy::Socks5Proxy, QStringLiteral("socks.test"), 1080,
-                                       QStringLiteral("u"), QStringLiteral("p")});
+        ProxyRoute::apply(ProxySetting{ProxyMode::Manual, QNetworkProxy::Socks5Proxy, QStringLiteral("socks.test"),
+                                       1080, QStringLiteral("u"), QStringLiteral("p")});
         const QNetworkProxy manual = ProxyRoute::forUrl(QUrl(QStringLiteral("https://nas.example/")));
         QCOMPARE(manual.type(), QNetworkProxy::Socks5Proxy);
         QCOMPARE(manual.hostName(), QStringLiteral("socks.test"));
@@ -89,7 +100,8 @@ private slots:
         QCOMPARE(manual.user(), QStringLiteral("u"));
         QCOMPARE(ProxyRoute::forUrl(QUrl(QStringLiteral("http://[::1]:5244/"))).type(), QNetworkProxy::NoProxy);
         // An entry without a port is no proxy rather than a broken one.
-        ProxyRoute::apply(ProxySetting{ProxyMode::Manual, QNetworkProxy::HttpProxy, QStringLiteral("h.test"), 0, {}, {}});
+        ProxyRoute::apply(
+            ProxySetting{ProxyMode::Manual, QNetworkProxy::HttpProxy, QStringLiteral("h.test"), 0, {}, {}});
         QCOMPARE(ProxyRoute::forUrl(QUrl(QStringLiteral("http://nas.example/"))).type(), QNetworkProxy::NoProxy);
     }
 
@@ -124,17 +136,23 @@ private slots:
             qputenv("https_proxy", QStringLiteral("http://127.0.0.1:%1").arg(connect.port()).toLatin1());
             ProxyRoute::apply(ProxySetting{});
         } else {
-            ProxyRoute::apply(ProxySetting{ProxyMode::Manual, https ? QNetworkProxy::HttpProxy : QNetworkProxy::Socks5Proxy,
-                                           QStringLiteral("127.0.0.1"), https ? connect.port() : socks.port(), {}, {}});
+            ProxyRoute::apply(ProxySetting{ProxyMode::Manual,
+                                           https ? QNetworkProxy::HttpProxy : QNetworkProxy::Socks5Proxy,
+                                           QStringLiteral("127.0.0.1"),
+                                           https ? connect.port() : socks.port(),
+                                           {},
+                                           {}});
         }
         const QString port = QString::number(https ? tls.port() : fixture.server.port());
-        auto api = std::make_shared<AlistApi>(ServerConfig{(https ? QStringLiteral("https://nas.test:") : QStringLiteral("http://nas.test:")) + port,
-                                                           QStringLiteral("admin"), QStringLiteral("admin123")});
+        auto api = std::make_shared<AlistApi>(
+            ServerConfig{(https ? QStringLiteral("https://nas.test:") : QStringLiteral("http://nas.test:")) + port,
+                         QStringLiteral("admin"), QStringLiteral("admin123")});
         QCoro::waitFor(api->login());
         QVERIFY(!QCoro::waitFor(api->list(QStringLiteral("/files"))).content.isEmpty());
         CancelToken token;
         const QString folder = m_local.filePath(QStringLiteral("through"));
-        QVERIFY(QCoro::waitFor(api->downloadFile(QStringLiteral("/files/big.bin"), folder, QStringLiteral("big.bin"), {}, &token)));
+        QVERIFY(QCoro::waitFor(
+            api->downloadFile(QStringLiteral("/files/big.bin"), folder, QStringLiteral("big.bin"), {}, &token)));
         QVERIFY(readFileAt(folder + QStringLiteral("/big.bin")) == bytes);
         QVERIFY(QCoro::waitFor(api->uploadFile(folder + QStringLiteral("/big.bin"), QStringLiteral("/files"),
                                                QStringLiteral("back.bin"), {}, nullptr)));

@@ -167,8 +167,8 @@ private slots:
         picture.fill(Qt::darkCyan);
         picture.save(fixture.local(QStringLiteral("/files/私密/p.png")));
         fixture.write(QStringLiteral("/files/open.txt"), "o");
-        fixture.server.setMeta(MetaSpec{.path = QStringLiteral("/files/私密"), .password = QStringLiteral("1234"),
-                                        .passwordSub = true});
+        fixture.server.setMeta(
+            MetaSpec{.path = QStringLiteral("/files/私密"), .password = QStringLiteral("1234"), .passwordSub = true});
         fixture.server.setSearchIndex(QStringLiteral("database"));
 
         AppState state(ConfigStore(configPath()), m_prefs);
@@ -212,7 +212,7 @@ private slots:
         QTemporaryDir downloads;
         CancelToken token;
         QCOMPARE(QCoro::waitFor(settled(state.api()->downloadFile(QStringLiteral("/私密/a.txt"), downloads.path(),
-                                                                   QStringLiteral("a.txt"), {}, &token))),
+                                                                  QStringLiteral("a.txt"), {}, &token))),
                  std::optional<bool>(true));
         QFile got(downloads.filePath(QStringLiteral("a.txt")));
         QVERIFY(got.open(QIODevice::ReadOnly));
@@ -223,8 +223,8 @@ private slots:
         QVERIFY(up.open(QIODevice::WriteOnly));
         up.write("uploaded");
         up.close();
-        QCOMPARE(QCoro::waitFor(settled(state.api()->uploadFile(local, QStringLiteral("/私密"),
-                                                                 QStringLiteral("up.txt"), {}, &token))),
+        QCOMPARE(QCoro::waitFor(settled(
+                     state.api()->uploadFile(local, QStringLiteral("/私密"), QStringLiteral("up.txt"), {}, &token))),
                  std::optional<bool>(true));
         QCOMPARE(fixture.read(QStringLiteral("/files/私密/up.txt")), QByteArray("uploaded"));
 
@@ -355,18 +355,26 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<bool>("refused");
-        for (const auto &[name, profile] : {std::pair{"classic", Profile::Classic}, std::pair{"alist-new", Profile::AlistNew},
-                                            std::pair{"openlist", Profile::OpenList}}) {
-            QTest::addRow("%s, admin at the root", name) << profile << "admin" << "/" << true;
-            QTest::addRow("%s, admin in a storage", name) << profile << "admin" << "/files" << false;
-            QTest::addRow("%s, ann at her root", name) << profile << "ann" << "/" << false;
+        for (const auto &[name, profile] :
+             {std::pair{"classic", Profile::Classic}, std::pair{"alist-new", Profile::AlistNew},
+              std::pair{"openlist", Profile::OpenList}}) {
+            QTest::addRow("%s, admin at the root", name) << profile << "admin"
+                                                         << "/" << true;
+            QTest::addRow("%s, admin in a storage", name) << profile << "admin"
+                                                          << "/files" << false;
+            QTest::addRow("%s, ann at her root", name) << profile << "ann"
+                                                       << "/" << false;
         }
         // A user with the server's root as his: only AList's "provider" tells; OpenList says
         // "unknown" everywhere, so nothing is refused before the server has its say.
-        QTest::addRow("classic, carl at the root") << Profile::Classic << "carl" << "/" << true;
-        QTest::addRow("alist-new, carl at the root") << Profile::AlistNew << "carl" << "/" << true;
-        QTest::addRow("openlist, carl at the root") << Profile::OpenList << "carl" << "/" << false;
-        QTest::addRow("classic, carl in a storage") << Profile::Classic << "carl" << "/home" << false;
+        QTest::addRow("classic, carl at the root") << Profile::Classic << "carl"
+                                                   << "/" << true;
+        QTest::addRow("alist-new, carl at the root") << Profile::AlistNew << "carl"
+                                                     << "/" << true;
+        QTest::addRow("openlist, carl at the root") << Profile::OpenList << "carl"
+                                                    << "/" << false;
+        QTest::addRow("classic, carl in a storage") << Profile::Classic << "carl"
+                                                    << "/home" << false;
     }
     void nothingNewAtVirtualLevels()
     {
@@ -397,7 +405,8 @@ private slots:
         const QStringList mounts{"/a/b", "/c"};
         QTest::newRow("alist: no storage says so") << "unknown" << true << QStringList() << false << "/x" << true;
         QTest::newRow("alist: a driver holds it") << "Local" << true << QStringList() << false << "/x" << false;
-        QTest::newRow("openlist or unknown: tells nothing") << "unknown" << false << QStringList() << false << "/x" << false;
+        QTest::newRow("openlist or unknown: tells nothing")
+            << "unknown" << false << QStringList() << false << "/x" << false;
         QTest::newRow("above a mount") << "unknown" << false << mounts << true << "/a" << true;
         QTest::newRow("the root above mounts") << "unknown" << false << mounts << true << "/" << true;
         QTest::newRow("a mount itself") << "unknown" << false << mounts << true << "/a/b" << false;
@@ -413,7 +422,8 @@ private slots:
         QFETCH(bool, mountsKnown);
         QFETCH(QString, path);
         QFETCH(bool, isVirtual);
-        const VirtualLevel level{provider, providerTells, mountsKnown ? std::optional<QStringList>(mounts) : std::nullopt};
+        const VirtualLevel level{provider, providerTells,
+                                 mountsKnown ? std::optional<QStringList>(mounts) : std::nullopt};
         QCOMPARE(level.isVirtual(path), isVirtual);
     }
 };

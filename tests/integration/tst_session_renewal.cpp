@@ -101,13 +101,20 @@ private slots:
     {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("endpoint");
-        QTest::newRow("list") << "list" << "/api/fs/list";
-        QTest::newRow("mkdir") << "mkdir" << "/api/fs/mkdir";
-        QTest::newRow("rename") << "rename" << "/api/fs/rename";
-        QTest::newRow("remove") << "remove" << "/api/fs/remove";
-        QTest::newRow("share link") << "share" << "/api/fs/link";
-        QTest::newRow("preview link") << "preview" << "/api/fs/get";
-        QTest::newRow("upload") << "upload" << "/api/fs/put";
+        QTest::newRow("list") << "list"
+                              << "/api/fs/list";
+        QTest::newRow("mkdir") << "mkdir"
+                               << "/api/fs/mkdir";
+        QTest::newRow("rename") << "rename"
+                                << "/api/fs/rename";
+        QTest::newRow("remove") << "remove"
+                                << "/api/fs/remove";
+        QTest::newRow("share link") << "share"
+                                    << "/api/fs/link";
+        QTest::newRow("preview link") << "preview"
+                                      << "/api/fs/get";
+        QTest::newRow("upload") << "upload"
+                                << "/api/fs/put";
     }
     void everyTokenPathIsRenewed()
     {
@@ -139,8 +146,8 @@ private slots:
         else if (operation == u"preview")
             failure = waitForFailure(api->previewLink(QStringLiteral("/files/a.txt")));
         else
-            failure = waitForFailure(api->uploadFile(upload, QStringLiteral("/files"),
-                                                     QStringLiteral("up.bin"), {}, nullptr));
+            failure = waitForFailure(
+                api->uploadFile(upload, QStringLiteral("/files"), QStringLiteral("up.bin"), {}, nullptr));
         QVERIFY2(!failure, qPrintable(failure ? messageOf(failure) : QString()));
 
         const auto log = fixture.server.requests();
@@ -194,8 +201,8 @@ private slots:
         int lost = 0;
         api->setSessionLostHandler([&lost] { ++lost; });
         if (changePassword) {
-            fixture.server.addUser(makeUser(QStringLiteral("ann"), QStringLiteral("new456"),
-                                            QStringLiteral("/home/ann")));
+            fixture.server.addUser(
+                makeUser(QStringLiteral("ann"), QStringLiteral("new456"), QStringLiteral("/home/ann")));
         } else {
             fixture.server.addFault(Fault::jsonError(401, QStringLiteral("token is invalidated"))
                                         .on(QStringLiteral("POST"), QStringLiteral("^/api/fs/list$"))
@@ -203,8 +210,7 @@ private slots:
         }
         fixture.server.clearRequests();
 
-        QCOMPARE(messageOf(waitForFailure(api->list(QStringLiteral("/")))),
-                 QStringLiteral("登录已失效，请重新登录"));
+        QCOMPARE(messageOf(waitForFailure(api->list(QStringLiteral("/")))), QStringLiteral("登录已失效，请重新登录"));
         QVERIFY(api->sessionLost());
         QVERIFY(!api->token());
         QVERIFY(api->config().password.isEmpty());
@@ -236,9 +242,8 @@ private slots:
             file.write(pattern(64'000'000));
         }
         // The server holds the upload long enough for the restart to hit it mid-way.
-        fixture.server.addFault(Fault::latency(3000)
-                                    .on(QStringLiteral("PUT"), QStringLiteral("^/api/fs/put$"))
-                                    .times(1));
+        fixture.server.addFault(
+            Fault::latency(3000).on(QStringLiteral("PUT"), QStringLiteral("^/api/fs/put$")).times(1));
         QCoro::waitFor(manager.enqueueUpload({local}, QStringLiteral("/files")));
         const auto task = manager.tasks().first();
         QTRY_COMPARE(requestCount(fixture.server.requests(), QStringLiteral("/api/fs/put")), 1);
@@ -281,12 +286,11 @@ private slots:
         QVERIFY(state.loggedIn());
         // A download waiting in the queue, with the partial file of an earlier run.
         state.transferManager()->setMaxConcurrent(0);
-        state.transferManager()->enqueueDownload({{QStringLiteral("keep.bin"), 1000}},
-                                                 QStringLiteral("/"), QFileInfo(partial).absolutePath());
+        state.transferManager()->enqueueDownload({{QStringLiteral("keep.bin"), 1000}}, QStringLiteral("/"),
+                                                 QFileInfo(partial).absolutePath());
         QCOMPARE(state.transferManager()->tasks().first()->state, TransferState::Waiting);
 
-        fixture.server.addUser(makeUser(QStringLiteral("ann"), QStringLiteral("new456"),
-                                        QStringLiteral("/home/ann")));
+        fixture.server.addUser(makeUser(QStringLiteral("ann"), QStringLiteral("new456"), QStringLiteral("/home/ann")));
         QCoro::waitFor(state.refresh());
         QTRY_VERIFY(!state.loggedIn());
         QCOMPARE(state.error().value_or(QString()), QStringLiteral("登录已失效，请重新登录"));

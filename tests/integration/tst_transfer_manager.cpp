@@ -135,7 +135,8 @@ private slots:
     {
         Session s;
         s.fixture.write(QStringLiteral("/files/big.bin"), pattern(3'000'000));
-        s.fixture.server.addFault(Fault::cutBody(1'700'000).on(QStringLiteral("GET"), QStringLiteral("^/dav/")).times(1));
+        s.fixture.server.addFault(
+            Fault::cutBody(1'700'000).on(QStringLiteral("GET"), QStringLiteral("^/dav/")).times(1));
         s.manager->enqueueDownload({{QStringLiteral("big.bin"), 3'000'000}}, QStringLiteral("/files"), downloads());
         const auto task = s.manager->tasks().first();
         QTRY_COMPARE_WITH_TIMEOUT(task->state, TransferState::Success, 10000);
@@ -157,7 +158,8 @@ private slots:
         // A retry by hand during the wait: the timer then finds the task busy and stays out.
         s.manager->timings.retryDelays[1] = std::chrono::seconds(5);
         s.manager->retry(task->id);
-        QTRY_COMPARE(task->error.value_or(QString()), QStringLiteral("下载失败：服务器暂时不可用（HTTP 503）（5 秒后自动重试 2/3）"));
+        QTRY_COMPARE(task->error.value_or(QString()),
+                     QStringLiteral("下载失败：服务器暂时不可用（HTTP 503）（5 秒后自动重试 2/3）"));
         QCOMPARE(task->attempts, 1);
 
         s.manager->timings.retryDelays[1] = std::chrono::milliseconds(50);
@@ -222,7 +224,8 @@ private slots:
         Session s;
         const QByteArray content = pattern(700'000);
         s.fixture.write(QStringLiteral("/files/small.bin"), content);
-        s.fixture.server.addFault(Fault::stall(300'000, 5000).on(QStringLiteral("GET"), QStringLiteral("^/dav/")).times(1));
+        s.fixture.server.addFault(
+            Fault::stall(300'000, 5000).on(QStringLiteral("GET"), QStringLiteral("^/dav/")).times(1));
         s.manager->enqueueDownload({{QStringLiteral("small.bin"), 700'000}}, QStringLiteral("/files"), downloads());
         const auto task = s.manager->tasks().first();
         const QString part = task->savedPath() + QStringLiteral(".qovpart");
@@ -349,8 +352,8 @@ private slots:
         }
         s.fixture.server.addFault(fault.on(QStringLiteral("PUT"), QStringLiteral("^/api/fs/put$")).times(1));
 
-        s.manager->enqueueUploads({PendingUpload{local, QStringLiteral("answer.bin"), QStringLiteral("/files"),
-                                                 300'000, replace, std::nullopt}});
+        s.manager->enqueueUploads({PendingUpload{local, QStringLiteral("answer.bin"), QStringLiteral("/files"), 300'000,
+                                                 replace, std::nullopt}});
         const auto task = s.manager->tasks().first();
         QTRY_COMPARE_WITH_TIMEOUT(task->state, TransferState::Success, 10000);
         QCOMPARE(task->attempts, 1);
@@ -364,18 +367,19 @@ private slots:
     void localTargetsAreReserved_data()
     {
         QTest::addColumn<QStringList>("existing"); // local files there before
-        QTest::addColumn<QStringList>("remote");   // queued one after another
+        QTest::addColumn<QStringList>("remote"); // queued one after another
         QTest::addColumn<bool>("windows");
-        QTest::addColumn<QStringList>("names");    // the tasks' names, in order
-        QTest::newRow("one name from two folders") << QStringList() << QStringList{"/files/A/cover.bin", "/files/B/cover.bin"}
-                                                   << false << QStringList{"cover.bin", "cover (1).bin"};
+        QTest::addColumn<QStringList>("names"); // the tasks' names, in order
+        QTest::newRow("one name from two folders")
+            << QStringList() << QStringList{"/files/A/cover.bin", "/files/B/cover.bin"} << false
+            << QStringList{"cover.bin", "cover (1).bin"};
         QTest::newRow("the same file twice") << QStringList() << QStringList{"/files/A/cover.bin", "/files/A/cover.bin"}
                                              << false << QStringList{"cover.bin"};
-        QTest::newRow("an existing file is kept") << QStringList{"cover.bin", "cover (1).bin"}
-                                                  << QStringList{"/files/A/cover.bin"} << false
-                                                  << QStringList{"cover (2).bin"};
-        QTest::newRow("no extension") << QStringList() << QStringList{"/files/A/README", "/files/B/README"}
-                                      << false << QStringList{"README", "README (1)"};
+        QTest::newRow("an existing file is kept")
+            << QStringList{"cover.bin", "cover (1).bin"} << QStringList{"/files/A/cover.bin"} << false
+            << QStringList{"cover (2).bin"};
+        QTest::newRow("no extension") << QStringList() << QStringList{"/files/A/README", "/files/B/README"} << false
+                                      << QStringList{"README", "README (1)"};
         QTest::newRow("windows: case and a trailing dot")
             << QStringList() << QStringList{"/files/A/Cover.bin", "/files/B/cover.bin."} << true
             << QStringList{"Cover.bin", "cover (1).bin"};
@@ -402,7 +406,8 @@ private slots:
         for (const QString &path : remote) {
             s.fixture.write(path, path.toUtf8().repeated(1000));
             const QString name = path.section(u'/', -1);
-            s.manager->enqueueDownload({{name, qint64(path.toUtf8().size() * 1000)}}, path.section(u'/', 0, -2), target);
+            s.manager->enqueueDownload({{name, qint64(path.toUtf8().size() * 1000)}}, path.section(u'/', 0, -2),
+                                       target);
         }
         QStringList queued;
         for (const auto &task : s.manager->tasks())
@@ -544,7 +549,9 @@ private slots:
         Session s;
         s.fixture.write(QStringLiteral("/files/clip.mp4"), pattern(1000));
         QStringList opened;
-        s.manager->openFile = [&opened](const QString &path) { opened << path; };
+        s.manager->openFile = [&opened](const QString &path) {
+            opened << path;
+        };
         s.manager->enqueueDownloadAndOpen(QStringLiteral("clip.mp4"), QStringLiteral("/files"), downloads(), 1000);
         QTRY_COMPARE(opened.size(), 1);
         QCOMPARE(opened.first(), downloads() + QDir::separator() + "clip.mp4");
@@ -559,7 +566,8 @@ private slots:
         s.fixture.write(QStringLiteral("/files/tree/..\\escape.txt"), "hostile"); // a backslash in a name
 
         s.fixture.server.clearRequests();
-        const int planned = QCoro::waitFor(s.manager->enqueueDownloadFolder(QStringLiteral("/files/tree"), downloads()));
+        const int planned =
+            QCoro::waitFor(s.manager->enqueueDownloadFolder(QStringLiteral("/files/tree"), downloads()));
         QCOMPARE(planned, 2); // the name with a backslash is not used
         QTRY_VERIFY_WITH_TIMEOUT(!s.manager->hasActive(), 10000);
         // The walk's listings said what each file is: no run had to look again.
@@ -582,7 +590,8 @@ private slots:
         const QString photos = m_local.filePath(QStringLiteral("data/photos"));
         QDir().mkpath(photos + "/2024");
         QDir().mkpath(photos + "/empty");
-        for (const auto &[path, bytes] : {std::pair{QStringLiteral("/2024/a.jpg"), 7}, std::pair{QStringLiteral("/b.txt"), 3}}) {
+        for (const auto &[path, bytes] :
+             {std::pair{QStringLiteral("/2024/a.jpg"), 7}, std::pair{QStringLiteral("/b.txt"), 3}}) {
             QFile file(photos + path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(QByteArray(bytes, 'x'));
@@ -600,7 +609,9 @@ private slots:
         }
 
         // A folder that is not there plans nothing and creates nothing.
-        QCOMPARE(QCoro::waitFor(s.manager->enqueueUploadFolder(m_local.filePath(QStringLiteral("nope")), QStringLiteral("/files"))), 0);
+        QCOMPARE(QCoro::waitFor(s.manager->enqueueUploadFolder(m_local.filePath(QStringLiteral("nope")),
+                                                               QStringLiteral("/files"))),
+                 0);
     }
 
     // Links inside a folder being uploaded are not followed out of it: a link to a private key
@@ -621,8 +632,8 @@ private slots:
         const int planned = QCoro::waitFor(s.manager->enqueueUploadFolder(album, QStringLiteral("/files")));
         QCOMPARE(planned, 1);
         QTRY_VERIFY_WITH_TIMEOUT(!s.manager->hasActive(), 10000);
-        QDirIterator sent(s.fixture.local(QStringLiteral("/files/album")), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                          QDirIterator::Subdirectories);
+        QDirIterator sent(s.fixture.local(QStringLiteral("/files/album")),
+                          QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
         QStringList names;
         while (sent.hasNext())
             names << sent.next().section(u'/', -1);

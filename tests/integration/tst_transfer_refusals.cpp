@@ -45,7 +45,10 @@ public:
                     // Unread body bytes in the kernel: closing now sends a reset.
                     const linger hard{1, 0};
                     ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-                    QTimer::singleShot(50, socket, [socket] { socket->abort(); socket->deleteLater(); });
+                    QTimer::singleShot(50, socket, [socket] {
+                        socket->abort();
+                        socket->deleteLater();
+                    });
                 });
             }
         });
@@ -85,19 +88,23 @@ private slots:
         QTest::addColumn<int>("requests");
         const QString everyPut = QStringLiteral("^/api/fs/put$");
         const QString everyGet = QStringLiteral("^/dav/");
-        QTest::newRow("upload, body limit") << true << Fault::status(413).on(QStringLiteral("PUT"), everyPut)
-            << TransferState::Failed << "上传失败：文件超过服务器或反向代理允许的大小（HTTP 413）" << 1;
+        QTest::newRow("upload, body limit")
+            << true << Fault::status(413).on(QStringLiteral("PUT"), everyPut) << TransferState::Failed
+            << "上传失败：文件超过服务器或反向代理允许的大小（HTTP 413）" << 1;
         QTest::newRow("upload, the server's own refusal")
-            << true << Fault::jsonError(500, QStringLiteral("failed to put: quota exceeded")).on(QStringLiteral("PUT"), everyPut)
+            << true
+            << Fault::jsonError(500, QStringLiteral("failed to put: quota exceeded"))
+                   .on(QStringLiteral("PUT"), everyPut)
             << TransferState::Failed << "上传失败：服务器拒绝：failed to put: quota exceeded" << 1;
         QTest::newRow("upload, a proxy's 502 passes")
-            << true << Fault::htmlError(502).on(QStringLiteral("PUT"), everyPut).times(1)
-            << TransferState::Success << "" << 2;
-        QTest::newRow("download, not found") << false << Fault::status(404).on(QStringLiteral("GET"), everyGet)
-            << TransferState::Failed << "下载失败：服务器上找不到这个文件（HTTP 404）" << 1;
+            << true << Fault::htmlError(502).on(QStringLiteral("PUT"), everyPut).times(1) << TransferState::Success
+            << "" << 2;
+        QTest::newRow("download, not found")
+            << false << Fault::status(404).on(QStringLiteral("GET"), everyGet) << TransferState::Failed
+            << "下载失败：服务器上找不到这个文件（HTTP 404）" << 1;
         QTest::newRow("download, a proxy's 502 passes")
-            << false << Fault::htmlError(502).on(QStringLiteral("GET"), everyGet).times(1)
-            << TransferState::Success << "" << 2;
+            << false << Fault::htmlError(502).on(QStringLiteral("GET"), everyGet).times(1) << TransferState::Success
+            << "" << 2;
         QTest::newRow("download, a redirect loop")
             << false << Fault::redirect(QStringLiteral("/dav/files/a.bin")).on(QStringLiteral("GET"), everyGet)
             << TransferState::Failed << "下载失败：跳转次数过多（可能是跳转循环）" << 6;
@@ -131,9 +138,10 @@ private slots:
                                     QFileInfo(local).absolutePath());
         }
         const auto task = manager.tasks().first();
-        QTRY_VERIFY_WITH_TIMEOUT(!manager.hasActive() && task->isFinished()
-                                     && (task->state != TransferState::Failed || task->attempts >= TransferManager::kMaxAutoRetries),
-                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !manager.hasActive() && task->isFinished()
+                && (task->state != TransferState::Failed || task->attempts >= TransferManager::kMaxAutoRetries),
+            15000);
         QCOMPARE(task->state, ends);
         if (!text.isEmpty()) {
             QCOMPARE(task->statusText(), text);
@@ -163,11 +171,13 @@ private slots:
             failures += now == TransferState::Failed && last != TransferState::Failed;
             last = now;
         });
-        manager.enqueueDownload({{QStringLiteral("a.bin"), 1000}}, QStringLiteral("/files"), blocker + QStringLiteral("/inside"));
+        manager.enqueueDownload({{QStringLiteral("a.bin"), 1000}}, QStringLiteral("/files"),
+                                blocker + QStringLiteral("/inside"));
         const auto task = manager.tasks().first();
-        QTRY_VERIFY_WITH_TIMEOUT(!manager.hasActive() && task->isFinished()
-                                     && (task->state != TransferState::Failed || task->attempts >= TransferManager::kMaxAutoRetries),
-                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !manager.hasActive() && task->isFinished()
+                && (task->state != TransferState::Failed || task->attempts >= TransferManager::kMaxAutoRetries),
+            15000);
         QTest::qWait(300); // a retry would have started by now
         QCOMPARE(task->state, TransferState::Failed);
         QVERIFY2(task->statusText().contains(QStringLiteral("无法创建文件夹")), qPrintable(task->statusText()));
@@ -185,7 +195,8 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(pattern(50'000));
         file.close();
-        QVERIFY(QCoro::waitFor(api->uploadFile(local, QStringLiteral("/files"), QStringLiteral("renew.bin"), {}, nullptr)));
+        QVERIFY(
+            QCoro::waitFor(api->uploadFile(local, QStringLiteral("/files"), QStringLiteral("renew.bin"), {}, nullptr)));
         QCOMPARE(requestCount(fixture.server.requests(), QStringLiteral("/api/auth/login")), 2);
         QCOMPARE(sha256(fixture.local(QStringLiteral("/files/renew.bin"))), sha256(local));
     }
@@ -207,13 +218,14 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(pattern(size));
         file.close();
-        const std::exception_ptr error = waitForFailure(
-            api.uploadFile(local, QStringLiteral("/files"), QStringLiteral("x.bin"), {}, nullptr));
+        const std::exception_ptr error =
+            waitForFailure(api.uploadFile(local, QStringLiteral("/files"), QStringLiteral("x.bin"), {}, nullptr));
         QVERIFY(error);
         try {
             std::rethrow_exception(error);
         } catch (const RefusedTransfer &refused) {
-            QCOMPARE(refused.verdict().text, QStringLiteral("上传失败：文件超过服务器或反向代理允许的大小（HTTP 413）"));
+            QCOMPARE(refused.verdict().text,
+                     QStringLiteral("上传失败：文件超过服务器或反向代理允许的大小（HTTP 413）"));
             QVERIFY(!refused.verdict().retry);
         } catch (const std::exception &other) {
             QFAIL(qPrintable(QStringLiteral("not the 413: ") + errorText(other)));
@@ -227,17 +239,18 @@ private slots:
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const quint16 port = closed.serverPort();
         closed.close();
-        AlistApi api(ServerConfig{QStringLiteral("http://127.0.0.1:%1").arg(port), QStringLiteral("admin"), QStringLiteral("x")});
+        AlistApi api(ServerConfig{QStringLiteral("http://127.0.0.1:%1").arg(port), QStringLiteral("admin"),
+                                  QStringLiteral("x")});
         CancelToken token;
-        const std::exception_ptr error = waitForFailure(
-            api.downloadFile(QStringLiteral("/files/a.bin"), m_local.filePath(QStringLiteral("refused")),
-                             QStringLiteral("a.bin"), {}, &token,
-                             FileItem(QStringLiteral("a.bin"), 10, false, QStringLiteral("2026-01-01T00:00:00Z"), {}, {}, {})));
+        const std::exception_ptr error = waitForFailure(api.downloadFile(
+            QStringLiteral("/files/a.bin"), m_local.filePath(QStringLiteral("refused")), QStringLiteral("a.bin"), {},
+            &token, FileItem(QStringLiteral("a.bin"), 10, false, QStringLiteral("2026-01-01T00:00:00Z"), {}, {}, {})));
         try {
             std::rethrow_exception(error);
         } catch (const TransportError &transport) {
             QCOMPARE(transport.text(), QStringLiteral("无法连接服务器：连接被拒绝（服务没有运行，或端口不对）"));
-            QVERIFY2(transport.detail().contains(QLatin1String("refused"), Qt::CaseInsensitive), qPrintable(transport.detail()));
+            QVERIFY2(transport.detail().contains(QLatin1String("refused"), Qt::CaseInsensitive),
+                     qPrintable(transport.detail()));
         } catch (const std::exception &other) {
             QFAIL(qPrintable(QStringLiteral("not a transport error: ") + errorText(other)));
         }
@@ -253,7 +266,8 @@ private slots:
         admin->transferLimits.stall = std::chrono::milliseconds(500);
         const QString folder = m_local.filePath(QStringLiteral("stall"));
         CancelToken token;
-        QVERIFY(waitForFailure(admin->downloadFile(QStringLiteral("/files/big.bin"), folder, QStringLiteral("big.bin"), {}, &token)));
+        QVERIFY(waitForFailure(
+            admin->downloadFile(QStringLiteral("/files/big.bin"), folder, QStringLiteral("big.bin"), {}, &token)));
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 };

@@ -29,7 +29,9 @@ struct Progress
     QList<QPair<qint64, qint64>> calls;
     ProgressFn fn()
     {
-        return [this](qint64 done, qint64 total) { calls.append({done, total}); };
+        return [this](qint64 done, qint64 total) {
+            calls.append({done, total});
+        };
     }
 };
 
@@ -57,16 +59,14 @@ QList<RecordedRequest> davRequests(const AlistTestServer &server)
     return found;
 }
 
-template<typename E>
-bool failsWith(std::exception_ptr error, const QString &text = {})
+template<typename E> bool failsWith(std::exception_ptr error, const QString &text = {})
 {
     try {
         if (error)
             std::rethrow_exception(error);
     } catch (const E &e) {
         return text.isEmpty() || errorText(e) == text;
-    } catch (...) {
-    }
+    } catch (...) { }
     return false;
 }
 
@@ -99,16 +99,17 @@ private slots:
         Progress progress;
         CancelToken token;
         QString savedAs;
-        const auto onSavedAs = [&savedAs](const QString &name) { savedAs = name; };
-        QVERIFY(QCoro::waitFor(admin->downloadFile(QStringLiteral("/files/big.bin"), m_downloads,
-                                                   QStringLiteral("big.bin"), progress.fn(), &token,
-                                                   std::nullopt, onSavedAs)));
+        const auto onSavedAs = [&savedAs](const QString &name) {
+            savedAs = name;
+        };
+        QVERIFY(
+            QCoro::waitFor(admin->downloadFile(QStringLiteral("/files/big.bin"), m_downloads, QStringLiteral("big.bin"),
+                                               progress.fn(), &token, std::nullopt, onSavedAs)));
         QCOMPARE(readLocal(finalPath), QByteArray("another program's file of that name"));
         QCOMPARE(readLocal(m_downloads + QStringLiteral("/big (1).bin")), QByteArray("and one more"));
         QCOMPARE(savedAs, QStringLiteral("big (2).bin"));
         QVERIFY(readLocal(m_downloads + QStringLiteral("/big (2).bin")) == source);
-        QCOMPARE(QDir(m_downloads).entryList(QDir::Files),
-                 (QStringList{"big (1).bin", "big (2).bin", "big.bin"}));
+        QCOMPARE(QDir(m_downloads).entryList(QDir::Files), (QStringList{"big (1).bin", "big (2).bin", "big.bin"}));
         QCOMPARE(progress.calls.last(), qMakePair(kFileSize, kFileSize));
         for (const auto &call : progress.calls)
             QCOMPARE(call.second, kFileSize);
@@ -119,19 +120,17 @@ private slots:
 
     void resumesOnlyTheSameVersion_data()
     {
-        QTest::addColumn<Fault>("fault");     // on the resuming request
+        QTest::addColumn<Fault>("fault"); // on the resuming request
         QTest::addColumn<bool>("wholePartial");
         QTest::addColumn<bool>("remoteReplaced");
-        QTest::addColumn<bool>("resumes");    // the first request asks for the rest
+        QTest::addColumn<bool>("resumes"); // the first request asks for the rest
         QTest::addColumn<bool>("succeeds");
         QTest::newRow("206 continues the partial file") << Fault() << false << false << true << true;
-        QTest::newRow("range ignored: 200 from the start")
-            << Fault::ignoreRange() << false << false << true << true;
+        QTest::newRow("range ignored: 200 from the start") << Fault::ignoreRange() << false << false << true << true;
         QTest::newRow("partial already whole: 416") << Fault() << true << false << true << true;
         QTest::newRow("416 naming another size: start over")
             << Fault::wrongRangeSize(4'000'000) << true << false << true << true;
-        QTest::newRow("206 from another offset: start over")
-            << Fault::shiftRange(0) << false << false << true << true;
+        QTest::newRow("206 from another offset: start over") << Fault::shiftRange(0) << false << false << true << true;
         QTest::newRow("an error page as 200: refused, partial dropped")
             << Fault::htmlError(200) << false << false << true << false;
         QTest::newRow("remote file replaced, same name and size: not resumed")
@@ -170,8 +169,7 @@ private slots:
             fixture.write(QStringLiteral("/files/big.bin"), source);
             QFile remote(remoteFile);
             QVERIFY(remote.open(QIODevice::ReadWrite));
-            QVERIFY(remote.setFileTime(QDateTime::currentDateTime().addSecs(3600),
-                                       QFileDevice::FileModificationTime));
+            QVERIFY(remote.setFileTime(QDateTime::currentDateTime().addSecs(3600), QFileDevice::FileModificationTime));
         }
         if (fault.kind != Fault::Kind::Status)
             fixture.server.addFault(fault.on(QStringLiteral("GET"), QStringLiteral("^/dav/")).times(1));
@@ -180,8 +178,8 @@ private slots:
         Progress progress;
         CancelToken token;
         const auto download = [&] {
-            return admin->downloadFile(QStringLiteral("/files/big.bin"), m_downloads,
-                                       QStringLiteral("big.bin"), progress.fn(), &token);
+            return admin->downloadFile(QStringLiteral("/files/big.bin"), m_downloads, QStringLiteral("big.bin"),
+                                       progress.fn(), &token);
         };
         if (succeeds) {
             QVERIFY(QCoro::waitFor(download()));
@@ -208,10 +206,9 @@ private slots:
         QTest::addColumn<qint64>("listedSize");
         QTest::addColumn<bool>("partial");
         QTest::addColumn<int>("looks"); // fs/get requests
-        QTest::addColumn<int>("gets");  // WebDAV GETs
+        QTest::addColumn<int>("gets"); // WebDAV GETs
         QTest::newRow("listing current: straight to the file") << kFileSize << false << 0 << 1;
-        QTest::newRow("file changed since listed: looks, starts over")
-            << kFileSize - 1 << false << 1 << 2;
+        QTest::newRow("file changed since listed: looks, starts over") << kFileSize - 1 << false << 1 << 2;
         QTest::newRow("partial file: looks before resuming") << kFileSize << true << 1 << 1;
     }
     void aListingSparesTheLookOnlyWithoutAPartialFile()
@@ -227,14 +224,15 @@ private slots:
         const auto now = QCoro::waitFor(admin->stat(QStringLiteral("/files/big.bin")));
         QVERIFY(now);
         if (partial) {
-            fixture.server.addFault(Fault::cutBody(3'000'000).on(QStringLiteral("GET"), QStringLiteral("^/dav/")).times(1));
+            fixture.server.addFault(
+                Fault::cutBody(3'000'000).on(QStringLiteral("GET"), QStringLiteral("^/dav/")).times(1));
             QVERIFY(failsWith<TransportError>(waitForFailure(admin->downloadFile(
                 QStringLiteral("/files/big.bin"), m_downloads, QStringLiteral("big.bin"), {}, nullptr))));
         }
         fixture.server.clearRequests();
 
-        const std::optional<FileItem> listed = FileItem(QStringLiteral("big.bin"), listedSize, false,
-                                                        now->modified(), {}, {}, {});
+        const std::optional<FileItem> listed =
+            FileItem(QStringLiteral("big.bin"), listedSize, false, now->modified(), {}, {}, {});
         CancelToken token;
         QVERIFY(QCoro::waitFor(admin->downloadFile(QStringLiteral("/files/big.bin"), m_downloads,
                                                    QStringLiteral("big.bin"), {}, &token, listed)));
@@ -281,8 +279,8 @@ private slots:
         rlimit small = before;
         small.rlim_cur = 50;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const auto error = waitForFailure(admin->downloadFile(
-            QStringLiteral("/files/notes.txt"), m_downloads, QStringLiteral("notes.txt"), {}, &token));
+        const auto error = waitForFailure(admin->downloadFile(QStringLiteral("/files/notes.txt"), m_downloads,
+                                                              QStringLiteral("notes.txt"), {}, &token));
         setrlimit(RLIMIT_FSIZE, &before);
         std::signal(SIGXFSZ, handler);
         QVERIFY(failsWith<AlistApiException>(error));
@@ -306,8 +304,8 @@ private slots:
         ApiFixture fixture;
         auto admin = fixture.loggedIn(QStringLiteral("admin"));
         fixture.server.clearRequests();
-        QVERIFY(failsWith<AlistApiException>(waitForFailure(
-            admin->downloadFile(QStringLiteral("/files/x"), m_downloads, name, {}, nullptr))));
+        QVERIFY(failsWith<AlistApiException>(
+            waitForFailure(admin->downloadFile(QStringLiteral("/files/x"), m_downloads, name, {}, nullptr))));
         QVERIFY(fixture.server.requests().isEmpty());
     }
 
@@ -332,7 +330,8 @@ private slots:
         const QByteArray source = pattern(kFileSize);
         fixture.write(QStringLiteral("/files/big.bin"), source);
         // A pause after 3 MB, so the cancellation comes before the whole body has arrived.
-        fixture.server.addFault(Fault::stall(3'000'000, 5000).on(QStringLiteral("GET"), QStringLiteral("^/dav/")).times(1));
+        fixture.server.addFault(
+            Fault::stall(3'000'000, 5000).on(QStringLiteral("GET"), QStringLiteral("^/dav/")).times(1));
         auto admin = fixture.loggedIn(QStringLiteral("admin"));
         const QString partPath = m_downloads + QStringLiteral("/big.bin.qovpart");
 
@@ -374,8 +373,8 @@ private slots:
         admin->transferLimits.stall = std::chrono::seconds(1); // stands in for 90 s
 
         CancelToken token;
-        const auto error = waitForFailure(admin->downloadFile(QStringLiteral("/files/big.bin"), m_downloads,
-                                                              QStringLiteral("big.bin"), {}, &token));
+        const auto error = waitForFailure(
+            admin->downloadFile(QStringLiteral("/files/big.bin"), m_downloads, QStringLiteral("big.bin"), {}, &token));
         if (stall)
             QVERIFY(failsWith<AlistApiException>(error, AlistApi::kStallMessage()));
         else
@@ -386,8 +385,8 @@ private slots:
         QVERIFY(prefix.size() >= 1024 * 1024 && prefix.size() <= fault.afterBytes);
 
         CancelToken again;
-        QVERIFY(QCoro::waitFor(admin->downloadFile(QStringLiteral("/files/big.bin"), m_downloads,
-                                                   QStringLiteral("big.bin"), {}, &again)));
+        QVERIFY(QCoro::waitFor(
+            admin->downloadFile(QStringLiteral("/files/big.bin"), m_downloads, QStringLiteral("big.bin"), {}, &again)));
         QVERIFY(readLocal(m_downloads + "/big.bin") == source);
     }
 
@@ -442,8 +441,7 @@ private slots:
         const auto download = [&](int i) {
             const QString name = QStringLiteral("k%1.bin").arg(i);
             CancelToken token(shared);
-            return QCoro::waitFor(admin->downloadFile(QStringLiteral("/files/") + name, m_downloads,
-                                                      name, {}, &token));
+            return QCoro::waitFor(admin->downloadFile(QStringLiteral("/files/") + name, m_downloads, name, {}, &token));
         };
         const auto davPorts = [&] {
             QSet<int> ports;
@@ -495,13 +493,11 @@ private slots:
         };
         QCOMPARE(get(std::chrono::seconds(10)), pattern(1000)); // opens the connection kept
         fixture.server.clearRequests();
-        fixture.server.addFault(
-            Fault::latency(700).on(QStringLiteral("GET"), QStringLiteral("^/dav/")).times(1));
+        fixture.server.addFault(Fault::latency(700).on(QStringLiteral("GET"), QStringLiteral("^/dav/")).times(1));
         QCOMPARE(get(std::chrono::seconds(10)), pattern(1000));
         QCOMPARE(davRequests(fixture.server).size(), 1);
         // The header limit itself still holds.
-        fixture.server.addFault(
-            Fault::latency(700).on(QStringLiteral("GET"), QStringLiteral("^/dav/")).times(1));
+        fixture.server.addFault(Fault::latency(700).on(QStringLiteral("GET"), QStringLiteral("^/dav/")).times(1));
         QCOMPARE(get(std::chrono::milliseconds(300)), QByteArray("expired"));
     }
 
@@ -520,8 +516,7 @@ private slots:
         const std::shared_ptr<QNetworkAccessManager> shared(new TransferNetworkManager, DeleteLater());
         const auto download = [&](AlistApi &api, const QString &name) {
             CancelToken token(shared);
-            return waitForFailure(api.downloadFile(QStringLiteral("/files/") + name, m_downloads,
-                                                   name, {}, &token));
+            return waitForFailure(api.downloadFile(QStringLiteral("/files/") + name, m_downloads, name, {}, &token));
         };
         const auto upload = [&](AlistApi &api, const QString &local, const QString &name) {
             CancelToken token(shared);
@@ -574,8 +569,8 @@ private slots:
         fixture.write(QStringLiteral("/files/a.txt"), "a");
         auto admin = fixture.loggedIn(QStringLiteral("admin"));
         fixture.server.addFault(Fault::redirect(location).on(QStringLiteral("GET"), QStringLiteral("^/dav/")).times(1));
-        QVERIFY(failsWith<AlistApiException>(waitForFailure(admin->downloadFile(
-            QStringLiteral("/files/a.txt"), m_downloads, QStringLiteral("a.txt"), {}, nullptr))));
+        QVERIFY(failsWith<AlistApiException>(waitForFailure(
+            admin->downloadFile(QStringLiteral("/files/a.txt"), m_downloads, QStringLiteral("a.txt"), {}, nullptr))));
         QVERIFY(!QFile::exists(m_downloads + "/a.txt"));
         QVERIFY(!QFile::exists(m_downloads + "/a.txt.qovpart"));
     }
@@ -588,10 +583,12 @@ private slots:
         const QString localPath = m_local.filePath(QStringLiteral("stall.bin"));
         writeLocal(localPath, pattern(64 * 1024 * 1024));
         // The server takes the request but reads nothing for a while: the body stops moving.
-        fixture.server.addFault(Fault::latency(10000).on(QStringLiteral("PUT"), QStringLiteral("^/api/fs/put$")).times(1));
+        fixture.server.addFault(
+            Fault::latency(10000).on(QStringLiteral("PUT"), QStringLiteral("^/api/fs/put$")).times(1));
         Progress progress;
         QVERIFY(failsWith<AlistApiException>(
-            waitForFailure(admin->uploadFile(localPath, QStringLiteral("/files"), QStringLiteral("stall.bin"), progress.fn(), nullptr)),
+            waitForFailure(admin->uploadFile(localPath, QStringLiteral("/files"), QStringLiteral("stall.bin"),
+                                             progress.fn(), nullptr)),
             QStringLiteral("上传停滞超过 90 秒，已中断")));
         QVERIFY(!progress.calls.isEmpty() && progress.calls.last().first < 64 * 1024 * 1024);
     }
@@ -605,11 +602,20 @@ private slots:
         QTest::addColumn<QString>("serverFile");
         // Small bodies go through the kept connections, large ones on a connection of their own.
         QTest::addColumn<int>("size");
-        QTest::newRow("space") << "admin" << "/files" << "a b.txt" << "%2Ffiles%2Fa%20b.txt"
+        QTest::newRow("space") << "admin"
+                               << "/files"
+                               << "a b.txt"
+                               << "%2Ffiles%2Fa%20b.txt"
                                << "/files/a b.txt" << 64 * 1024 + 17;
-        QTest::newRow("into the root, Chinese") << "ann" << "/" << "照片.jpg" << "%2F%E7%85%A7%E7%89%87.jpg"
+        QTest::newRow("into the root, Chinese") << "ann"
+                                                << "/"
+                                                << "照片.jpg"
+                                                << "%2F%E7%85%A7%E7%89%87.jpg"
                                                 << "/home/ann/照片.jpg" << 3 * 1024 * 1024 + 17;
-        QTest::newRow("plus and percent") << "ann" << "/docs" << "x+y%.txt" << "%2Fdocs%2Fx%2By%25.txt"
+        QTest::newRow("plus and percent") << "ann"
+                                          << "/docs"
+                                          << "x+y%.txt"
+                                          << "%2Fdocs%2Fx%2By%25.txt"
                                           << "/home/ann/docs/x+y%.txt" << 3 * 1024 * 1024 + 17;
     }
     void uploadsStreamTheFile()
@@ -647,9 +653,9 @@ private slots:
         const QString log = QString::fromUtf8(readLocal(CrashLog::filePath()));
         // The trace tells support what happened, in order: the steps that matter, not their count.
         qsizetype at = 0;
-        for (const QString &step : {QStringLiteral("开始 localPath=") + localPath,
-                                    QStringLiteral("写请求体完成 sent=%1").arg(content.size()),
-                                    QStringLiteral("解析完成 code=200"), QStringLiteral("结束")}) {
+        for (const QString &step :
+             {QStringLiteral("开始 localPath=") + localPath, QStringLiteral("写请求体完成 sent=%1").arg(content.size()),
+              QStringLiteral("解析完成 code=200"), QStringLiteral("结束")}) {
             const QRegularExpression line(QStringLiteral("\\[UPTRACE\\] \\d+ ") + QRegularExpression::escape(step));
             const QRegularExpressionMatch found = line.match(log, at);
             QVERIFY2(found.hasMatch(), qPrintable(step));
@@ -666,8 +672,8 @@ private slots:
         for (const int size : {64 * 1024, 5 * 1024 * 1024}) {
             const QByteArray kind = size > 1024 * 1024 ? "large" : "small";
             QTest::newRow(kind + ", chunked") << size << Fault::chunked() << "";
-            QTest::newRow(kind + ", html page") << size << Fault::htmlError(502)
-                                                << "上传失败：服务器网关错误（HTTP 502）：反向代理后面的服务没有响应";
+            QTest::newRow(kind + ", html page")
+                << size << Fault::htmlError(502) << "上传失败：服务器网关错误（HTTP 502）：反向代理后面的服务没有响应";
             QTest::newRow(kind + ", refused") << size << Fault::jsonError(403, "permission denied")
                                               << "上传失败：没有权限：服务器不允许这个账号进行此操作";
             QTest::newRow(kind + ", answer cut short") << size << Fault::cutBody(10) << "lost";
@@ -706,9 +712,9 @@ private slots:
         ApiFixture fixture;
         auto admin = fixture.loggedIn(QStringLiteral("admin"));
         const QString missing = m_local.filePath(QStringLiteral("nope.bin"));
-        QVERIFY(failsWith<AlistApiException>(
-            waitForFailure(admin->uploadFile(missing, QStringLiteral("/files"), QStringLiteral("nope.bin"), {}, nullptr)),
-            QStringLiteral("文件不存在：") + missing));
+        QVERIFY(failsWith<AlistApiException>(waitForFailure(admin->uploadFile(missing, QStringLiteral("/files"),
+                                                                              QStringLiteral("nope.bin"), {}, nullptr)),
+                                             QStringLiteral("文件不存在：") + missing));
 
         // Refusals of the server: uploadAnswersInEveryForm.
         const QString localPath = m_local.filePath(QStringLiteral("small.txt"));
@@ -717,14 +723,16 @@ private slots:
         // A file of no bytes is an upload like any other.
         const QString empty = m_local.filePath(QStringLiteral("empty.txt"));
         writeLocal(empty, QByteArray());
-        QVERIFY(QCoro::waitFor(admin->uploadFile(empty, QStringLiteral("/files"), QStringLiteral("e.txt"), {}, nullptr)));
+        QVERIFY(
+            QCoro::waitFor(admin->uploadFile(empty, QStringLiteral("/files"), QStringLiteral("e.txt"), {}, nullptr)));
         QVERIFY(QFile::exists(fixture.local(QStringLiteral("/files/e.txt"))));
 
         // A cancelled run's token: nothing is sent.
         CancelToken cancelled;
         cancelled.cancel();
         fixture.server.clearRequests();
-        QVERIFY(!QCoro::waitFor(admin->uploadFile(localPath, QStringLiteral("/files"), QStringLiteral("c.txt"), {}, &cancelled)));
+        QVERIFY(!QCoro::waitFor(
+            admin->uploadFile(localPath, QStringLiteral("/files"), QStringLiteral("c.txt"), {}, &cancelled)));
         QVERIFY(fixture.server.requests().isEmpty());
     }
 };

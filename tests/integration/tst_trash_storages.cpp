@@ -147,8 +147,10 @@ private slots:
         QCOMPARE(names(QCoro::waitFor(state->searchTree(QStringLiteral("del-")))), QStringList{});
 
         // The index names the folder of every entry outside the account's root.
-        const QJsonArray raw = QJsonDocument::fromJson(
-            m_prefs->text(QString::fromLatin1(TrashService::kIndexKey)).value_or(QString()).toUtf8()).array();
+        const QJsonArray raw =
+            QJsonDocument::fromJson(
+                m_prefs->text(QString::fromLatin1(TrashService::kIndexKey)).value_or(QString()).toUtf8())
+                .array();
         QCOMPARE(raw.size(), 3);
         for (const QJsonValue &value : raw)
             QVERIFY(value.toObject().value(QStringLiteral("f")).toString().endsWith(u"/.qov-trash"));
@@ -221,9 +223,9 @@ private slots:
         QCOMPARE(server.read(entry.batchFolder() + QStringLiteral("/x.txt")), QByteArray("X"));
         // The batch folder made on the wrong storage first did not stay behind; the earlier
         // batch with keep.txt did.
-        QCOMPARE(QDir(server.local(QStringLiteral("/files/.qov-trash")))
-                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-                 QStringList{QString::number(kept.deletedAt)});
+        QCOMPARE(
+            QDir(server.local(QStringLiteral("/files/.qov-trash"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList{QString::number(kept.deletedAt)});
     }
 
     void aStorageItselfIsNeverMoved()
@@ -266,8 +268,8 @@ private slots:
         server.write(QStringLiteral("/docs/1700000000000/a.txt"), "A");
         auto state = signIn(server, QStringLiteral("admin"));
         TrashService &trash = *state->trashService();
-        const QJsonObject bad{{"p", "/docs/a.txt"}, {"n", "a.txt"}, {"s", 1}, {"d", false},
-                              {"t", 1700000000000.0}, {"f", folder}};
+        const QJsonObject bad{{"p", "/docs/a.txt"}, {"n", "a.txt"},         {"s", 1},
+                              {"d", false},         {"t", 1700000000000.0}, {"f", folder}};
         const QString key = QString::fromLatin1(TrashService::kIndexKey);
         m_prefs->setText(key, QString::fromUtf8(QJsonDocument(QJsonArray{bad}).toJson()));
         QCOMPARE(trash.list().size(), 0);

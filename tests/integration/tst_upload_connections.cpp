@@ -48,8 +48,8 @@ private:
         limits.connect = std::chrono::seconds(10);
         limits.stall = std::chrono::seconds(10);
         limits.headers = std::chrono::seconds(10);
-        auto request = std::make_unique<FilePut>(QUrl(api.server.url() + QStringLiteral("/api/fs/put")), headers,
-                                                 &body, body.size(), limits, &pool);
+        auto request = std::make_unique<FilePut>(QUrl(api.server.url() + QStringLiteral("/api/fs/put")), headers, &body,
+                                                 body.size(), limits, &pool);
         FilePut *raw = request.get();
         if (abortAfter >= 0) {
             auto *poll = new QTimer(raw);
@@ -75,8 +75,8 @@ private slots:
         for (int i = 0; i < 20; ++i) {
             const QString name = QStringLiteral("p%1.jpg").arg(i);
             const qint64 size = i % 2 ? 64 * 1024 : 3 * 1024 * 1024 / 2;
-            uploads.append({localFile(name, size, char('a' + i)), name, QStringLiteral("/files"), size, false,
-                            std::nullopt});
+            uploads.append(
+                {localFile(name, size, char('a' + i)), name, QStringLiteral("/files"), size, false, std::nullopt});
         }
         const int before = api.server.connectionsAccepted();
         api.server.clearRequests();

@@ -19,8 +19,7 @@ using Handler = std::function<void(Exchange &)>;
 // Pseudo headers httplib adds to every request; the client never sent them.
 bool isPseudoHeader(const std::string &name)
 {
-    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR"
-        || name == "LOCAL_PORT";
+    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
 }
 
 // Counts a request as handled while it lives.
@@ -77,14 +76,11 @@ struct AlistTestServer::Private
         record.method = QString::fromStdString(req.method);
         const size_t mark = req.target.find('?');
         record.path = QString::fromStdString(req.target.substr(0, mark));
-        record.query = mark == std::string::npos
-            ? QString()
-            : QString::fromStdString(req.target.substr(mark + 1));
+        record.query = mark == std::string::npos ? QString() : QString::fromStdString(req.target.substr(mark + 1));
         record.decodedPath = QString::fromStdString(req.path);
         for (const auto &[name, value] : req.headers) {
             if (!isPseudoHeader(name))
-                record.headers.append(
-                    {QByteArray::fromStdString(name), QByteArray::fromStdString(value)});
+                record.headers.append({QByteArray::fromStdString(name), QByteArray::fromStdString(value)});
         }
         record.body = QByteArray::fromStdString(req.body);
         record.bodySize = qint64(req.body.size());
@@ -99,8 +95,7 @@ struct AlistTestServer::Private
         mutableRequest.headers.erase("Accept-Encoding");
         mutableRequest.ranges.clear();
 
-        ex.faults = core.faults.plan(
-            ex.listener, ex.method(), ex.path(), QByteArray::fromStdString(req.body));
+        ex.faults = core.faults.plan(ex.listener, ex.method(), ex.path(), QByteArray::fromStdString(req.body));
         if (ex.faults.latencyMs > 0)
             core.stopping.sleep(ex.faults.latencyMs);
         if (ex.faults.answer) {
@@ -124,7 +119,7 @@ struct AlistTestServer::Private
     httplib::Server::HandlerWithContentReader streamed(const QString &listener, Handler handler)
     {
         return [this, listener, handler](const httplib::Request &req, httplib::Response &res,
-                   const httplib::ContentReader &reader) {
+                                         const httplib::ContentReader &reader) {
             Exchange ex(core, req, res, listener);
             const Handling counted(core.handling);
             ex.reader = &reader;
@@ -152,8 +147,7 @@ struct AlistTestServer::Private
         using namespace detail;
         const QString main = QStringLiteral("main");
         server.Post("/api/auth/login", plain(main, [](Exchange &ex) { handleLogin(ex, false); }));
-        server.Post(
-            "/api/auth/login/hash", plain(main, [](Exchange &ex) { handleLogin(ex, true); }));
+        server.Post("/api/auth/login/hash", plain(main, [](Exchange &ex) { handleLogin(ex, true); }));
         server.Get("/api/auth/logout", plain(main, handleLogout));
         server.Get("/api/me", plain(main, handleMe));
         any(server, "/api/public/settings", handlePublicSettings);
@@ -168,9 +162,7 @@ struct AlistTestServer::Private
         server.Post("/api/fs/copy", plain(main, handleFsCopy));
         server.Post("/api/fs/remove", plain(main, handleFsRemove));
         server.Put("/api/fs/put", streamed(main, handleFsPut));
-        server.Get("/ping", plain(main, [](Exchange &ex) {
-            ex.replyBody(200, "pong", "text/plain; charset=utf-8");
-        }));
+        server.Get("/ping", plain(main, [](Exchange &ex) { ex.replyBody(200, "pong", "text/plain; charset=utf-8"); }));
         server.Get("/d/.*", plain(main, [](Exchange &ex) { handleDownload(ex, false); }));
         server.Get("/p/.*", plain(main, [](Exchange &ex) { handleDownload(ex, true); }));
         const std::string dav = "/dav(/.*)?";
@@ -251,8 +243,7 @@ Profile AlistTestServer::profile() const
     return d->core.profile;
 }
 
-void AlistTestServer::addStorage(
-    const QString &mountPath, const QString &localDir, StorageOptions options)
+void AlistTestServer::addStorage(const QString &mountPath, const QString &localDir, StorageOptions options)
 {
     d->core.storages.add(mountPath, localDir, options);
 }

@@ -45,15 +45,14 @@ QString goType(FieldType type)
     return {};
 }
 
-QString unmarshalError(
-    const QString &kind, const char *structName, const char *field, const QString &type)
+QString unmarshalError(const QString &kind, const char *structName, const char *field, const QString &type)
 {
     return QStringLiteral("json: cannot unmarshal %1 into Go struct field %2.%3 of type %4")
         .arg(kind, QLatin1String(structName), QLatin1String(field), type);
 }
 
-std::optional<QVariant> fromJson(
-    const QJsonValue &value, const FieldSpec &field, const char *structName, QString *error)
+std::optional<QVariant> fromJson(const QJsonValue &value, const FieldSpec &field, const char *structName,
+                                 QString *error)
 {
     if (value.isNull())
         return QVariant();
@@ -71,8 +70,8 @@ std::optional<QVariant> fromJson(
             const double number = value.toDouble();
             if (number == double(qint64(number)))
                 return qint64(number);
-            *error = unmarshalError(QStringLiteral("number %1").arg(number), structName, field.json,
-                goType(field.type));
+            *error =
+                unmarshalError(QStringLiteral("number %1").arg(number), structName, field.json, goType(field.type));
             return std::nullopt;
         }
         break;
@@ -81,8 +80,7 @@ std::optional<QVariant> fromJson(
             QStringList items;
             for (const QJsonValue &item : value.toArray()) {
                 if (!item.isString() && !item.isNull()) {
-                    *error = unmarshalError(
-                        jsonKind(item), structName, field.json, QStringLiteral("string"));
+                    *error = unmarshalError(jsonKind(item), structName, field.json, QStringLiteral("string"));
                     return std::nullopt;
                 }
                 items.append(item.toString());
@@ -145,8 +143,7 @@ QString jsonSyntaxError(const QByteArray &body, const QJsonParseError &parseErro
 
 } // namespace
 
-std::optional<Bound> bindRequest(
-    Exchange &ex, const char *structName, std::initializer_list<FieldSpec> fields)
+std::optional<Bound> bindRequest(Exchange &ex, const char *structName, std::initializer_list<FieldSpec> fields)
 {
     Bound bound;
     QString error;
@@ -161,18 +158,16 @@ std::optional<Bound> bindRequest(
             return std::nullopt;
         }
         if (!document.isObject()) {
-            ex.replyError(400,
-                QStringLiteral("json: cannot unmarshal %1 into Go value of type handles.%2")
-                    .arg(document.isArray() ? QStringLiteral("array") : QStringLiteral("string"),
-                        QLatin1String(structName)));
+            ex.replyError(400, QStringLiteral("json: cannot unmarshal %1 into Go value of type handles.%2")
+                                   .arg(document.isArray() ? QStringLiteral("array") : QStringLiteral("string"),
+                                        QLatin1String(structName)));
             return std::nullopt;
         }
         const QJsonObject object = document.object();
         for (const FieldSpec &field : fields) {
             if (!object.contains(QLatin1String(field.json)))
                 continue;
-            const auto value
-                = fromJson(object.value(QLatin1String(field.json)), field, structName, &error);
+            const auto value = fromJson(object.value(QLatin1String(field.json)), field, structName, &error);
             if (!value) {
                 ex.replyError(400, error);
                 return std::nullopt;
@@ -205,8 +200,7 @@ std::optional<Bound> bindRequest(
 
 std::optional<User> requireUser(Exchange &ex)
 {
-    const AuthResult result
-        = ex.core.users.authenticate(ex.header("Authorization"), ex.core.siteToken);
+    const AuthResult result = ex.core.users.authenticate(ex.header("Authorization"), ex.core.siteToken);
     if (!result.user)
         ex.replyError(401, result.message);
     return result.user;
@@ -232,22 +226,22 @@ std::optional<QString> joinUserPath(Exchange &ex, const User &user, const QStrin
 JsonFields objectFields(const Exchange &ex, const Obj &obj, ObjView view)
 {
     const Entry &entry = obj.entry;
-    const QString modified = (obj.isVirtual && entry.mtimeNanos == 0)
-        ? QString::fromLatin1(wire::kZeroTime)
-        : wire::rfc3339(entry.mtimeNanos);
-    const int type = view == ObjView::ListItem ? wire::fileType(entry.name, entry.isDir)
-                                               : wire::fileType(entry.name);
+    const QString modified = (obj.isVirtual && entry.mtimeNanos == 0) ? QString::fromLatin1(wire::kZeroTime)
+                                                                      : wire::rfc3339(entry.mtimeNanos);
+    const int type = view == ObjView::ListItem ? wire::fileType(entry.name, entry.isDir) : wire::fileType(entry.name);
     const QString sign = entry.isDir ? QString() : ex.core.sign(obj.absPath);
     QString thumb;
     if (view == ObjView::ListItem && !entry.isDir && obj.storage && obj.storage->options.thumbnails
         && (type == wire::kTypeImage || type == wire::kTypeVideo)) {
-        thumb = ex.apiUrl() + wire::encodePath(QStringLiteral("/d") + obj.absPath)
-            + QStringLiteral("?type=thumb&sign=") + sign;
+        thumb = ex.apiUrl() + wire::encodePath(QStringLiteral("/d") + obj.absPath) + QStringLiteral("?type=thumb&sign=")
+              + sign;
     }
 
-    JsonFields fields {{"name", entry.name}, {"size", entry.size}, {"is_dir", entry.isDir},
-        {"modified", modified}, {"created", modified}, {"sign", sign}, {"thumb", thumb},
-        {"type", type}, {"hashinfo", "null"}, {"hash_info", QJsonValue::Null}};
+    JsonFields fields{{"name", entry.name},    {"size", entry.size},
+                      {"is_dir", entry.isDir}, {"modified", modified},
+                      {"created", modified},   {"sign", sign},
+                      {"thumb", thumb},        {"type", type},
+                      {"hashinfo", "null"},    {"hash_info", QJsonValue::Null}};
     if (!ex.core.isOpenList()) {
         fields.append({"id", QString()});
         fields.append({"path", obj.isVirtual ? QString() : entry.localPath});
@@ -259,10 +253,9 @@ JsonFields objectFields(const Exchange &ex, const Obj &obj, ObjView view)
     if (ex.core.isOpenList() && view == ObjView::ListItem && obj.isVirtual) {
         if (const auto storage = ex.core.storages.mountedAt(obj.absPath)) {
             const QStorageInfo disk(storage->localDir);
-            fields.append({"mount_details",
-                QJsonObject {{"total_space", disk.bytesTotal()},
-                    {"used_space", disk.bytesTotal() - disk.bytesFree()},
-                    {"free_space", disk.bytesAvailable()}}});
+            fields.append({"mount_details", QJsonObject{{"total_space", disk.bytesTotal()},
+                                                        {"used_space", disk.bytesTotal() - disk.bytesFree()},
+                                                        {"free_space", disk.bytesAvailable()}}});
         }
     }
     return fields;
@@ -279,17 +272,23 @@ QJsonObject objectJson(const Exchange &ex, const Obj &obj, ObjView view)
 QJsonValue roleJson(const Exchange &ex, const User &user)
 {
     if (ex.core.isAlistNew())
-        return QJsonArray {user.admin ? 2 : 3};
+        return QJsonArray{user.admin ? 2 : 3};
     return user.admin ? 2 : 0;
 }
 
 QJsonObject taskJson(const Exchange &ex, const User &user, const QString &name)
 {
-    return QJsonObject {
-        {"id", QString::number(QRandomGenerator::global()->generate64() % 100000000000)},
-        {"name", name}, {"creator", user.name}, {"creator_role", roleJson(ex, user)}, {"state", 0},
-        {"status", ""}, {"progress", 0}, {"start_time", QJsonValue::Null},
-        {"end_time", QJsonValue::Null}, {"total_bytes", 0}, {"error", ""}};
+    return QJsonObject{{"id", QString::number(QRandomGenerator::global()->generate64() % 100000000000)},
+                       {"name", name},
+                       {"creator", user.name},
+                       {"creator_role", roleJson(ex, user)},
+                       {"state", 0},
+                       {"status", ""},
+                       {"progress", 0},
+                       {"start_time", QJsonValue::Null},
+                       {"end_time", QJsonValue::Null},
+                       {"total_bytes", 0},
+                       {"error", ""}};
 }
 
 } // namespace qovtest::detail

@@ -41,8 +41,7 @@ private:
 
 /// JSON when the Content-Type says so (never for GET), else the query and a urlencoded body.
 /// Replies 400 with Go's decoder message and returns nullopt on a type or syntax error.
-std::optional<Bound> bindRequest(
-    Exchange &ex, const char *structName, std::initializer_list<FieldSpec> fields);
+std::optional<Bound> bindRequest(Exchange &ex, const char *structName, std::initializer_list<FieldSpec> fields);
 
 /// The Auth middleware; replies 401 itself when the request carries no usable identity.
 std::optional<User> requireUser(Exchange &ex);

@@ -14,8 +14,7 @@ QString staticHash(const QString &password)
 {
     // The salt every AList and OpenList version uses for /api/auth/login/hash.
     const QByteArray salted = password.toUtf8() + "-https://github.com/alist-org/alist";
-    return QString::fromLatin1(
-        QCryptographicHash::hash(salted, QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(QCryptographicHash::hash(salted, QCryptographicHash::Sha256).toHex());
 }
 
 void refuseLogin(Exchange &ex, int classicCode, const QString &classicMessage)
@@ -51,23 +50,22 @@ QString version(Profile profile)
 void handleLogin(Exchange &ex, bool hashedPassword)
 {
     const auto bound = bindRequest(ex, "LoginReq",
-        {{"username", "Username", FieldType::String}, {"password", "Password", FieldType::String},
-            {"otp_code", "OtpCode", FieldType::String}});
+                                   {{"username", "Username", FieldType::String},
+                                    {"password", "Password", FieldType::String},
+                                    {"otp_code", "OtpCode", FieldType::String}});
     if (!bound)
         return;
     const QString name = bound->string("username");
     if (name.isEmpty()) {
-        ex.replyError(400,
-            QStringLiteral("Key: 'LoginReq.Username' Error:Field validation for "
-                           "'Username' failed on the 'required' tag"));
+        ex.replyError(400, QStringLiteral("Key: 'LoginReq.Username' Error:Field validation for "
+                                          "'Username' failed on the 'required' tag"));
         return;
     }
     const QString ip = ex.clientIp();
     UserStore &users = ex.core.users;
     if (users.isLockedOut(ip)) {
-        ex.replyError(429,
-            QStringLiteral("Too many unsuccessful sign-in attempts have been made "
-                           "using an incorrect username or password, Try again later."));
+        ex.replyError(429, QStringLiteral("Too many unsuccessful sign-in attempts have been made "
+                                          "using an incorrect username or password, Try again later."));
         return;
     }
     const auto user = users.find(name);
@@ -81,19 +79,17 @@ void handleLogin(Exchange &ex, bool hashedPassword)
     if (hash != staticHash(user->password)) {
         users.recordFailure(ip);
         refuseLogin(ex, 400,
-            hash.isEmpty() ? QStringLiteral("password is empty")
-                           : QStringLiteral("password is incorrect"));
+                    hash.isEmpty() ? QStringLiteral("password is empty") : QStringLiteral("password is incorrect"));
         return;
     }
 
-    QJsonObject data {{"token", users.issueToken(*user)}};
+    QJsonObject data{{"token", users.issueToken(*user)}};
     if (ex.core.isAlistNew()) {
         QString clientId = QString::fromUtf8(ex.header("Client-Id"));
         if (clientId.isEmpty())
             clientId = ex.query(QStringLiteral("client_id"));
         const QByteArray key = QString::number(user->id).toUtf8() + '-' + clientId.toUtf8();
-        data.insert("device_key",
-            QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Md5).toHex()));
+        data.insert("device_key", QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Md5).toHex()));
     }
     users.clearFailures(ip);
     ex.replyData(data);
@@ -112,13 +108,18 @@ void handleMe(Exchange &ex)
     const auto user = requireUser(ex);
     if (!user)
         return;
-    QJsonObject data {{"id", user->id}, {"username", user->name}, {"password", ""},
-        {"base_path", user->basePath}, {"role", roleJson(ex, *user)}, {"disabled", user->disabled},
-        {"permission", user->permission}, {"sso_id", ""}, {"otp", false}};
+    QJsonObject data{{"id", user->id},
+                     {"username", user->name},
+                     {"password", ""},
+                     {"base_path", user->basePath},
+                     {"role", roleJson(ex, *user)},
+                     {"disabled", user->disabled},
+                     {"permission", user->permission},
+                     {"sso_id", ""},
+                     {"otp", false}};
     if (ex.core.isAlistNew()) {
-        data.insert("role_names", QJsonArray {user->admin ? "admin" : "general"});
-        data.insert("permissions",
-            QJsonArray {QJsonObject {{"path", "/"}, {"permission", user->permission}}});
+        data.insert("role_names", QJsonArray{user->admin ? "admin" : "general"});
+        data.insert("permissions", QJsonArray{QJsonObject{{"path", "/"}, {"permission", user->permission}}});
     }
     if (ex.core.isOpenList())
         data.insert("allow_ldap", false);
@@ -128,12 +129,18 @@ void handleMe(Exchange &ex)
 void handlePublicSettings(Exchange &ex)
 {
     const bool openList = ex.core.isOpenList();
-    ex.replyData(QJsonObject {{"version", version(ex.core.profile)},
-        {"site_title", openList ? "OpenList" : "AList"}, {"announcement", ""},
-        {"allow_indexed", "false"}, {"allow_mounted", "true"}, {"hide_files", "/\\/README.md/i"},
-        {"pagination_type", "all"}, {"default_page_size", "30"}, {"sso_login_enabled", "false"},
-        {"ldap_login_enabled", "false"}, {"search_index", ex.core.search.kind()},
-        {"main_color", "#1890ff"}});
+    ex.replyData(QJsonObject{{"version", version(ex.core.profile)},
+                             {"site_title", openList ? "OpenList" : "AList"},
+                             {"announcement", ""},
+                             {"allow_indexed", "false"},
+                             {"allow_mounted", "true"},
+                             {"hide_files", "/\\/README.md/i"},
+                             {"pagination_type", "all"},
+                             {"default_page_size", "30"},
+                             {"sso_login_enabled", "false"},
+                             {"ldap_login_enabled", "false"},
+                             {"search_index", ex.core.search.kind()},
+                             {"main_color", "#1890ff"}});
 }
 
 void handleStorageList(Exchange &ex)
@@ -143,18 +150,31 @@ void handleStorageList(Exchange &ex)
         return;
     QJsonArray content;
     for (const Storage &storage : ex.core.storages.all()) {
-        const QJsonObject addition {{"root_folder_path", storage.localDir},
-            {"thumbnail", storage.options.thumbnails}, {"thumb_cache_folder", ""},
-            {"show_hidden", true}, {"mkdir_perm", "777"},
-            {"recycle_bin_path", "delete permanently"}};
-        QJsonObject json {{"id", storage.id}, {"mount_path", storage.mountPath}, {"order", 0},
-            {"driver", "Local"}, {"cache_expiration", 0}, {"status", "work"},
-            {"addition", QString::fromUtf8(QJsonDocument(addition).toJson(QJsonDocument::Compact))},
-            {"remark", ""}, {"modified", wire::rfc3339(storage.mountedNanos)}, {"disabled", false},
-            {"disable_index", false}, {"enable_sign", false}, {"order_by", "name"},
-            {"order_direction", "asc"}, {"extract_folder", ""}, {"web_proxy", false},
-            {"webdav_policy", storage.options.redirectDav ? "302_redirect" : "native_proxy"},
-            {"proxy_range", false}, {"down_proxy_url", ""}};
+        const QJsonObject addition{{"root_folder_path", storage.localDir},
+                                   {"thumbnail", storage.options.thumbnails},
+                                   {"thumb_cache_folder", ""},
+                                   {"show_hidden", true},
+                                   {"mkdir_perm", "777"},
+                                   {"recycle_bin_path", "delete permanently"}};
+        QJsonObject json{{"id", storage.id},
+                         {"mount_path", storage.mountPath},
+                         {"order", 0},
+                         {"driver", "Local"},
+                         {"cache_expiration", 0},
+                         {"status", "work"},
+                         {"addition", QString::fromUtf8(QJsonDocument(addition).toJson(QJsonDocument::Compact))},
+                         {"remark", ""},
+                         {"modified", wire::rfc3339(storage.mountedNanos)},
+                         {"disabled", false},
+                         {"disable_index", false},
+                         {"enable_sign", false},
+                         {"order_by", "name"},
+                         {"order_direction", "asc"},
+                         {"extract_folder", ""},
+                         {"web_proxy", false},
+                         {"webdav_policy", storage.options.redirectDav ? "302_redirect" : "native_proxy"},
+                         {"proxy_range", false},
+                         {"down_proxy_url", ""}};
         if (ex.core.isAlistNew())
             json.insert("down_proxy_sign", false);
         if (ex.core.isOpenList()) {
@@ -173,7 +193,7 @@ void handleStorageList(Exchange &ex)
         for (qint64 i = (page - 1) * perPage; i < std::min<qint64>(total, page * perPage); ++i)
             pageContent.append(content.at(i));
     }
-    ex.replyData(QJsonObject {{"content", pageContent}, {"total", total}});
+    ex.replyData(QJsonObject{{"content", pageContent}, {"total", total}});
 }
 
 } // namespace qovtest::detail

@@ -111,10 +111,10 @@ private:
     static QByteArray pdf(const QString &title)
     {
         return "%PDF-1.4\n% " + title.toUtf8()
-            + "\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
-              "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
-              "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >> endobj\n"
-              "trailer << /Root 1 0 R >>\n%%EOF\n";
+             + "\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+               "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+               "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >> endobj\n"
+               "trailer << /Root 1 0 R >>\n%%EOF\n";
     }
 
     void picture(const QString &relative, int width, int height, const char *format)
@@ -144,8 +144,8 @@ private:
             painter.setFont(font);
             painter.setPen(Qt::white);
             painter.drawText(image.rect(), Qt::AlignCenter,
-                QFileInfo(relative).completeBaseName()
-                    + QStringLiteral("\n%1 × %2").arg(width).arg(height));
+                             QFileInfo(relative).completeBaseName()
+                                 + QStringLiteral("\n%1 × %2").arg(width).arg(height));
         }
         painter.end();
         const QString file = path(relative);
@@ -165,14 +165,29 @@ private:
         QDir().mkpath(QFileInfo(file).path());
         const QString duration = QString::number(seconds);
         QProcess process;
-        process.start(ffmpeg,
-            {"-y", "-v", "error", "-f", "lavfi", "-i",
-                "testsrc=duration=" + duration + ":size=" + size + ":rate=25", "-f", "lavfi", "-i",
-                "sine=frequency=440:duration=" + duration, "-c:v", "libx264", "-pix_fmt", "yuv420p",
-                "-c:a", "aac", "-shortest", "-movflags", "+faststart", file});
+        process.start(ffmpeg, {"-y",
+                               "-v",
+                               "error",
+                               "-f",
+                               "lavfi",
+                               "-i",
+                               "testsrc=duration=" + duration + ":size=" + size + ":rate=25",
+                               "-f",
+                               "lavfi",
+                               "-i",
+                               "sine=frequency=440:duration=" + duration,
+                               "-c:v",
+                               "libx264",
+                               "-pix_fmt",
+                               "yuv420p",
+                               "-c:a",
+                               "aac",
+                               "-shortest",
+                               "-movflags",
+                               "+faststart",
+                               file});
         if (!process.waitForFinished(120000) || process.exitCode() != 0) {
-            qWarning(
-                "alist-test-server: ffmpeg failed: %s", process.readAllStandardError().constData());
+            qWarning("alist-test-server: ffmpeg failed: %s", process.readAllStandardError().constData());
             QFile::remove(file);
             return false;
         }
@@ -185,7 +200,7 @@ private:
         QDir().mkpath(QFileInfo(path(to)).path());
         QProcess process;
         process.start(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")),
-            {"-y", "-v", "error", "-i", path(from), "-c", "copy", path(to)});
+                      {"-y", "-v", "error", "-i", path(from), "-c", "copy", path(to)});
         const bool ok = process.waitForFinished(60000) && process.exitCode() == 0;
         if (ok)
             age(path(to));
@@ -195,7 +210,7 @@ private:
     static QByteArray subtitles(const QString &line)
     {
         return "1\n00:00:00,500 --> 00:00:02,500\n" + line.toUtf8()
-            + "\n\n2\n00:00:03,000 --> 00:00:05,000\n演示字幕 Demo subtitle\n";
+             + "\n\n2\n00:00:03,000 --> 00:00:05,000\n演示字幕 Demo subtitle\n";
     }
 
     void movies()
@@ -203,14 +218,11 @@ private:
         if (video(QStringLiteral("影视库/宣传片.mp4"), 6, QStringLiteral("640x360"))) {
             video(QStringLiteral("影视库/风景 延时摄影.mp4"), 4, QStringLiteral("854x480"));
             remux(QStringLiteral("影视库/宣传片.mp4"), QStringLiteral("影视库/电影/星际穿越.mkv"));
-            remux(QStringLiteral("影视库/宣传片.mp4"),
-                QStringLiteral("影视库/剧集/第一季/第01集.mkv"));
-            remux(QStringLiteral("影视库/宣传片.mp4"),
-                QStringLiteral("影视库/剧集/第一季/第02集.mkv"));
+            remux(QStringLiteral("影视库/宣传片.mp4"), QStringLiteral("影视库/剧集/第一季/第01集.mkv"));
+            remux(QStringLiteral("影视库/宣传片.mp4"), QStringLiteral("影视库/剧集/第一季/第02集.mkv"));
         }
         write(QStringLiteral("影视库/宣传片.srt"), subtitles(QStringLiteral("欢迎使用 Nuvra网盘")));
-        write(QStringLiteral("影视库/电影/星际穿越.srt"),
-            subtitles(QStringLiteral("不要温和地走进那个良夜")));
+        write(QStringLiteral("影视库/电影/星际穿越.srt"), subtitles(QStringLiteral("不要温和地走进那个良夜")));
         write(QStringLiteral("影视库/电影/星际穿越.chs.ass"), "[Script Info]\nTitle: 星际穿越\n");
     }
 
@@ -219,20 +231,17 @@ private:
         const QString base = QStringLiteral("上课课程资源包");
         write(base + QStringLiteral("/课程大纲.pdf"), pdf(QStringLiteral("课程大纲")));
         write(base + QStringLiteral("/课程表.xlsx"), "PK\x03\x04 spreadsheet");
-        write(
-            base + QStringLiteral("/README.md"), "# 上课课程资源包\n\n按章节整理的讲义与习题。\n");
+        write(base + QStringLiteral("/README.md"), "# 上课课程资源包\n\n按章节整理的讲义与习题。\n");
         QString level = base;
         for (int depth = 1; depth <= 8; ++depth) {
             level += QStringLiteral("/第%1层").arg(depth);
-            write(level + QStringLiteral("/讲义 %1.pdf").arg(depth),
-                pdf(QStringLiteral("讲义 %1").arg(depth)));
+            write(level + QStringLiteral("/讲义 %1.pdf").arg(depth), pdf(QStringLiteral("讲义 %1").arg(depth)));
             if (depth % 2 == 0)
                 write(level + QStringLiteral("/课后习题.docx"), "PK\x03\x04 document");
         }
         for (int i = 1; i <= 250; ++i) {
-            write(
-                base + QStringLiteral("/习题集 250题/练习_%1.txt").arg(i, 3, 10, QLatin1Char('0')),
-                QStringLiteral("第 %1 题：1 + 1 = ?\n").arg(i).toUtf8());
+            write(base + QStringLiteral("/习题集 250题/练习_%1.txt").arg(i, 3, 10, QLatin1Char('0')),
+                  QStringLiteral("第 %1 题：1 + 1 = ?\n").arg(i).toUtf8());
         }
         QDir().mkpath(path(base + QStringLiteral("/空文件夹")));
     }
@@ -261,21 +270,19 @@ private:
     void mirrors()
     {
         write(QStringLiteral("mirrors/README.md"),
-            "# Mirrors\n\nLocal copies of release metadata.\n\n- `releases.csv`: versions\n"
-            "- `status.json`: last sync\n");
+              "# Mirrors\n\nLocal copies of release metadata.\n\n- `releases.csv`: versions\n"
+              "- `status.json`: last sync\n");
         write(QStringLiteral("mirrors/releases.csv"),
-            "name,version,date\nbookworm,12,2023-06-10\ntrixie,13,2025-08-09\n");
+              "name,version,date\nbookworm,12,2023-06-10\ntrixie,13,2025-08-09\n");
         write(QStringLiteral("mirrors/status.json"),
-            R"({"mirror":"local","ok":true,"last_sync":"2024-05-17T13:47:55+08:00"})"
-            "\n");
+              R"({"mirror":"local","ok":true,"last_sync":"2024-05-17T13:47:55+08:00"})"
+              "\n");
         QByteArray log;
         for (int i = 0; i < 200; ++i)
-            log += QByteArray("2024-05-17 03:00:")
-                + QByteArray::number(i % 60).rightJustified(2, '0') + " sync: fetched package list "
-                + QByteArray::number(i) + "\n";
+            log += QByteArray("2024-05-17 03:00:") + QByteArray::number(i % 60).rightJustified(2, '0')
+                 + " sync: fetched package list " + QByteArray::number(i) + "\n";
         write(QStringLiteral("mirrors/sync.log"), log);
-        write(QStringLiteral("mirrors/notes v1+2 (100%).txt"),
-            "A name with a space, a plus and a percent.\n");
+        write(QStringLiteral("mirrors/notes v1+2 (100%).txt"), "A name with a space, a plus and a percent.\n");
         write(QStringLiteral("mirrors/empty.txt"), QByteArray());
         write(QStringLiteral("mirrors/debian/dists.txt"), "bookworm\ntrixie\nsid\n");
     }
@@ -304,8 +311,7 @@ void AlistTestServer::seedDemo(const QString &rootDir)
     }
     Seeder(QDir(rootDir).absolutePath()).run();
     if (marker.open(QIODevice::WriteOnly))
-        marker.write(
-            "seeded " + QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() + '\n');
+        marker.write("seeded " + QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() + '\n');
 }
 
 void AlistTestServer::addDemoUsersAndStorages(const QString &rootDir)

@@ -22,8 +22,7 @@ bool proxyAllowed(const Storage &storage, const QString &name)
     if (!storage.options.redirectDav)
         return true;
     const QString ext = wire::extension(name);
-    return ext == QLatin1String("m3u8") || ext == QLatin1String("url")
-        || wire::fileType(name) == wire::kTypeText;
+    return ext == QLatin1String("m3u8") || ext == QLatin1String("url") || wire::fileType(name) == wire::kTypeText;
 }
 
 qint64 mtimeSeconds(const Entry &entry)
@@ -75,13 +74,12 @@ void handleDownload(Exchange &ex, bool proxyRoute)
         return;
     }
 
-    const bool wantsThumb = !proxyRoute
-        && ex.query(QStringLiteral("type")) == QLatin1String("thumb") && storage.options.thumbnails
-        && wire::extension(entry.name) != QLatin1String("svg");
+    const bool wantsThumb = !proxyRoute && ex.query(QStringLiteral("type")) == QLatin1String("thumb")
+                         && storage.options.thumbnails && wire::extension(entry.name) != QLatin1String("svg");
     if (wantsThumb) {
         QString error;
-        const auto jpeg = ex.core.thumbnails.thumbnail(entry.localPath,
-            wire::fileType(entry.name) == wire::kTypeVideo, entry.mtimeNanos, entry.size, &error);
+        const auto jpeg = ex.core.thumbnails.thumbnail(entry.localPath, wire::fileType(entry.name) == wire::kTypeVideo,
+                                                       entry.mtimeNanos, entry.size, &error);
         if (!jpeg) {
             downloadError(ex, 500, error);
             return;
@@ -105,8 +103,7 @@ void handleDownload(Exchange &ex, bool proxyRoute)
 void handleRedirected(Exchange &ex)
 {
     const QString path = cleanPath(ex.path().mid(2));
-    const wire::SignCheck check
-        = wire::verifySign(ex.core.siteToken, path, ex.query(QStringLiteral("sign")));
+    const wire::SignCheck check = wire::verifySign(ex.core.siteToken, path, ex.query(QStringLiteral("sign")));
     if (check != wire::SignCheck::Ok) {
         ex.replyBody(403, wire::signCheckMessage(check).toUtf8(), "text/plain; charset=utf-8");
         return;

@@ -142,8 +142,7 @@ void FaultList::clear()
     m_faults.clear();
 }
 
-FaultPlan FaultList::plan(
-    const QString &listener, const QString &method, const QString &path, const QByteArray &body)
+FaultPlan FaultList::plan(const QString &listener, const QString &method, const QString &path, const QByteArray &body)
 {
     std::lock_guard lock(m_mutex);
     FaultPlan plan;
@@ -159,8 +158,7 @@ FaultPlan FaultList::plan(
             continue;
         if (!fault.bodyText.isEmpty() && !body.contains(fault.bodyText.toUtf8()))
             continue;
-        if (fault.chance < 1.0
-            && std::uniform_real_distribution<double>(0.0, 1.0)(armed.random) >= fault.chance) {
+        if (fault.chance < 1.0 && std::uniform_real_distribution<double>(0.0, 1.0)(armed.random) >= fault.chance) {
             continue;
         }
         if (fault.remaining > 0)

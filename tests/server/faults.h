@@ -33,8 +33,7 @@ public:
     void add(const Fault &fault);
     void clear();
     /// Draws the faults for one request; counted faults are used up here.
-    FaultPlan plan(const QString &listener, const QString &method, const QString &path,
-        const QByteArray &body);
+    FaultPlan plan(const QString &listener, const QString &method, const QString &path, const QByteArray &body);
 
 private:
     struct Armed

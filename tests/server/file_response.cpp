@@ -125,8 +125,7 @@ struct BodySource
     }
 };
 
-void setProvider(
-    Exchange &ex, std::shared_ptr<BodySource> source, qint64 length, const QByteArray &contentType)
+void setProvider(Exchange &ex, std::shared_ptr<BodySource> source, qint64 length, const QByteArray &contentType)
 {
     source->faults = ex.faults;
     source->stopping = &ex.core.stopping;
@@ -134,8 +133,8 @@ void setProvider(
     if (ex.faults.chunked) {
         // Like a proxy that streams: no length, the body in chunks of odd sizes (a JSON answer
         // a few bytes a chunk).
-        ex.res.set_chunked_content_provider(contentType.toStdString(),
-            [source, length](size_t offset, httplib::DataSink &sink) {
+        ex.res.set_chunked_content_provider(
+            contentType.toStdString(), [source, length](size_t offset, httplib::DataSink &sink) {
                 const qint64 left = length - qint64(offset);
                 if (left <= 0) {
                     sink.done();
@@ -149,37 +148,36 @@ void setProvider(
         return;
     }
     ex.res.set_content_provider(size_t(length), contentType.toStdString(),
-        [source](size_t offset, size_t remaining, httplib::DataSink &sink) {
-            const auto sent = qint64(offset);
-            qint64 want = std::min(qint64(remaining), kChunk);
-            const FaultPlan &faults = source->faults;
-            if (faults.cutAfter >= 0) {
-                if (sent >= faults.cutAfter)
-                    return false;
-                want = std::min(want, faults.cutAfter - sent);
-            }
-            if (faults.stallAfter >= 0 && !source->stalled) {
-                if (sent >= faults.stallAfter) {
-                    source->stalled = true;
-                    ++*source->stalling;
-                    const bool goOn = source->stopping->sleep(faults.stallMs);
-                    --*source->stalling;
-                    if (!goOn)
-                        return false;
-                } else {
-                    want = std::min(want, faults.stallAfter - sent);
-                }
-            }
-            QByteArray buffer(want, Qt::Uninitialized);
-            const qint64 n = source->read(source->base + sent, buffer.data(), want);
-            if (n <= 0)
-                return false;
-            return sink.write(buffer.constData(), size_t(n));
-        });
+                                [source](size_t offset, size_t remaining, httplib::DataSink &sink) {
+                                    const auto sent = qint64(offset);
+                                    qint64 want = std::min(qint64(remaining), kChunk);
+                                    const FaultPlan &faults = source->faults;
+                                    if (faults.cutAfter >= 0) {
+                                        if (sent >= faults.cutAfter)
+                                            return false;
+                                        want = std::min(want, faults.cutAfter - sent);
+                                    }
+                                    if (faults.stallAfter >= 0 && !source->stalled) {
+                                        if (sent >= faults.stallAfter) {
+                                            source->stalled = true;
+                                            ++*source->stalling;
+                                            const bool goOn = source->stopping->sleep(faults.stallMs);
+                                            --*source->stalling;
+                                            if (!goOn)
+                                                return false;
+                                        } else {
+                                            want = std::min(want, faults.stallAfter - sent);
+                                        }
+                                    }
+                                    QByteArray buffer(want, Qt::Uninitialized);
+                                    const qint64 n = source->read(source->base + sent, buffer.data(), want);
+                                    if (n <= 0)
+                                        return false;
+                                    return sink.write(buffer.constData(), size_t(n));
+                                });
 }
 
-void replyRangeError(
-    Exchange &ex, const QByteArray &contentRange, const QByteArray &message, bool keepValidators)
+void replyRangeError(Exchange &ex, const QByteArray &contentRange, const QByteArray &message, bool keepValidators)
 {
     if (!contentRange.isEmpty())
         ex.setHeader("Content-Range", contentRange);
@@ -204,9 +202,9 @@ void serveContent(Exchange &ex, const Content &content, bool keepValidatorsOn416
 
     const QByteArray ifNoneMatch = ex.header("If-None-Match");
     const auto ifModifiedSince = wire::parseHttpDate(ex.header("If-Modified-Since"));
-    const bool notModified = !ifNoneMatch.isEmpty()
-        ? etagMatches(ifNoneMatch, tag)
-        : (ifModifiedSince && content.mtimeSeconds > 0 && content.mtimeSeconds <= *ifModifiedSince);
+    const bool notModified = !ifNoneMatch.isEmpty() ? etagMatches(ifNoneMatch, tag)
+                                                    : (ifModifiedSince && content.mtimeSeconds > 0
+                                                       && content.mtimeSeconds <= *ifModifiedSince);
     if (notModified) {
         ex.removeHeader("Last-Modified");
         ex.replyEmpty(304);
@@ -216,9 +214,8 @@ void serveContent(Exchange &ex, const Content &content, bool keepValidatorsOn416
     QByteArray range = ex.header("Range");
     const QByteArray ifRange = ex.header("If-Range");
     if (!range.isEmpty() && !ifRange.isEmpty()) {
-        const bool current = ifRange.startsWith('"')
-            ? ifRange == tag
-            : wire::parseHttpDate(ifRange) == content.mtimeSeconds;
+        const bool current =
+            ifRange.startsWith('"') ? ifRange == tag : wire::parseHttpDate(ifRange) == content.mtimeSeconds;
         if (!current)
             range.clear();
     }
@@ -226,22 +223,21 @@ void serveContent(Exchange &ex, const Content &content, bool keepValidatorsOn416
         range.clear();
     if (!range.isEmpty() && ex.faults.wrongRangeSize) {
         replyRangeError(ex, "bytes */" + QByteArray::number(*ex.faults.wrongRangeSize),
-            "invalid range: failed to overlap", keepValidatorsOn416);
+                        "invalid range: failed to overlap", keepValidatorsOn416);
         return;
     }
     if (content.size == 0)
         range.clear(); // a range on an empty file is ignored
 
-    const QByteArray contentType
-        = content.contentType.isEmpty() ? wire::mimeType(content.name) : content.contentType;
-    ByteRange selected {0, content.size};
+    const QByteArray contentType = content.contentType.isEmpty() ? wire::mimeType(content.name) : content.contentType;
+    ByteRange selected{0, content.size};
     int status = 200;
     if (!range.isEmpty()) {
         const auto parsed = parseRange(range, content.size);
         if (const RangeError *error = std::get_if<RangeError>(&parsed)) {
             if (*error == RangeError::NoOverlap) {
-                replyRangeError(ex, "bytes */" + QByteArray::number(content.size),
-                    "invalid range: failed to overlap", keepValidatorsOn416);
+                replyRangeError(ex, "bytes */" + QByteArray::number(content.size), "invalid range: failed to overlap",
+                                keepValidatorsOn416);
             } else {
                 replyRangeError(ex, {}, "invalid range", keepValidatorsOn416);
             }
@@ -256,10 +252,9 @@ void serveContent(Exchange &ex, const Content &content, bool keepValidatorsOn416
                 selected.length = content.size - selected.start;
             }
             status = 206;
-            ex.setHeader("Content-Range",
-                "bytes " + QByteArray::number(selected.start) + '-'
-                    + QByteArray::number(selected.start + selected.length - 1) + '/'
-                    + QByteArray::number(content.size));
+            ex.setHeader("Content-Range", "bytes " + QByteArray::number(selected.start) + '-'
+                                              + QByteArray::number(selected.start + selected.length - 1) + '/'
+                                              + QByteArray::number(content.size));
         }
     }
 
@@ -282,8 +277,7 @@ void applyBodyFaults(Exchange &ex)
         return;
     auto source = std::make_shared<BodySource>();
     source->data = QByteArray::fromStdString(ex.res.body);
-    const QByteArray contentType
-        = QByteArray::fromStdString(ex.res.get_header_value("Content-Type"));
+    const QByteArray contentType = QByteArray::fromStdString(ex.res.get_header_value("Content-Type"));
     ex.res.body.clear();
     ex.removeHeader("Content-Type");
     setProvider(ex, source, source->data.size(), contentType);

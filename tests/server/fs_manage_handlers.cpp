@@ -14,8 +14,7 @@ namespace {
 QString copyRecursively(const QString &from, const QString &to)
 {
     std::error_code ec;
-    fs::copy(toFsPath(from), toFsPath(to),
-        fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    fs::copy(toFsPath(from), toFsPath(to), fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
     return ec ? osErrorText(ec) : QString();
 }
 
@@ -36,8 +35,7 @@ QString renamePath(const QString &from, const QString &to)
 bool isBadName(const QString &name)
 {
     return name.isEmpty() || name == QLatin1String(".") || name.contains(QLatin1String(".."))
-        || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
-        || name.contains(QChar(0));
+        || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QChar(0));
 }
 
 enum class Transfer { Move, Copy };
@@ -48,8 +46,8 @@ struct TransferOutcome
     std::optional<QJsonObject> task; ///< set when the real server would have queued a task
 };
 
-TransferOutcome transferOne(
-    Exchange &ex, const User &user, Transfer kind, const QString &srcPath, const QString &dstDir)
+TransferOutcome transferOne(Exchange &ex, const User &user, Transfer kind, const QString &srcPath,
+                            const QString &dstDir)
 {
     const StorageMap &storages = ex.core.storages;
     const auto src = storages.locate(srcPath);
@@ -75,9 +73,8 @@ TransferOutcome transferOne(
         return {QStringLiteral("the destination folder is a subfolder of the source folder"), {}};
 
     if (sameStorage) {
-        return {kind == Transfer::Move ? renamePath(src->localPath, target)
-                                       : copyRecursively(src->localPath, target),
-            {}};
+        return {kind == Transfer::Move ? renamePath(src->localPath, target) : copyRecursively(src->localPath, target),
+                {}};
     }
     if (kind == Transfer::Move && !ex.core.isOpenList())
         return {QStringLiteral("can't move files between two storages, try to copy"), {}};
@@ -87,10 +84,9 @@ TransferOutcome transferOne(
     QString error = copyRecursively(src->localPath, target);
     if (error.isEmpty() && kind == Transfer::Move)
         error = removeRecursively(src->localPath);
-    const QString name
-        = QStringLiteral("%1 [%2](%3) to [%4](%5)")
-              .arg(kind == Transfer::Move ? QStringLiteral("move") : QStringLiteral("copy"),
-                  src->storage.mountPath, src->actualPath, dst->storage.mountPath, dst->actualPath);
+    const QString name = QStringLiteral("%1 [%2](%3) to [%4](%5)")
+                             .arg(kind == Transfer::Move ? QStringLiteral("move") : QStringLiteral("copy"),
+                                  src->storage.mountPath, src->actualPath, dst->storage.mountPath, dst->actualPath);
     return {error, taskJson(ex, user, name)};
 }
 
@@ -100,9 +96,11 @@ void handleTransfer(Exchange &ex, Transfer kind)
     if (!user)
         return;
     const auto bound = bindRequest(ex, "MoveCopyReq",
-        {{"src_dir", "SrcDir", FieldType::String}, {"dst_dir", "DstDir", FieldType::String},
-            {"names", "Names", FieldType::StringList}, {"overwrite", "Overwrite", FieldType::Bool},
-            {"skip_existing", "SkipExisting", FieldType::Bool}});
+                                   {{"src_dir", "SrcDir", FieldType::String},
+                                    {"dst_dir", "DstDir", FieldType::String},
+                                    {"names", "Names", FieldType::StringList},
+                                    {"overwrite", "Overwrite", FieldType::Bool},
+                                    {"skip_existing", "SkipExisting", FieldType::Bool}});
     if (!bound)
         return;
     QStringList names = bound->list("names");
@@ -125,11 +123,9 @@ void handleTransfer(Exchange &ex, Transfer kind)
         return;
     }
     if (ex.core.isOpenList()) {
-        names.removeIf(
-            [&](const QString &name) { return !isInside(childPath(*srcDir, name), *srcDir); });
+        names.removeIf([&](const QString &name) { return !isInside(childPath(*srcDir, name), *srcDir); });
     }
-    const bool skipExisting
-        = ex.core.profile != Profile::Classic && bound->boolean("skip_existing");
+    const bool skipExisting = ex.core.profile != Profile::Classic && bound->boolean("skip_existing");
     if (!bound->boolean("overwrite")) {
         QStringList kept;
         for (const QString &name : names) {
@@ -146,8 +142,7 @@ void handleTransfer(Exchange &ex, Transfer kind)
     QJsonArray tasks;
     const ListingChange change(ex.core.listings);
     for (const QString &name : names) {
-        const TransferOutcome outcome
-            = transferOne(ex, *user, kind, childPath(*srcDir, name), *dstDir);
+        const TransferOutcome outcome = transferOne(ex, *user, kind, childPath(*srcDir, name), *dstDir);
         if (!outcome.error.isEmpty()) {
             ex.replyError(500, outcome.error);
             return;
@@ -159,14 +154,12 @@ void handleTransfer(Exchange &ex, Transfer kind)
     const QString verb = kind == Transfer::Move ? QStringLiteral("move") : QStringLiteral("copy");
     if (ex.core.isOpenList()) {
         if (tasks.isEmpty()) {
-            ex.replyData(QJsonObject {{"message",
-                QStringLiteral("%1 operations completed immediately")
-                    .arg(kind == Transfer::Move ? "Move" : "Copy")}});
+            ex.replyData(QJsonObject{
+                {"message",
+                 QStringLiteral("%1 operations completed immediately").arg(kind == Transfer::Move ? "Move" : "Copy")}});
         } else {
-            ex.replyData(QJsonObject {{"message",
-                                          QStringLiteral("Successfully created %1 %2 task(s)")
-                                              .arg(tasks.size())
-                                              .arg(verb)},
+            ex.replyData(QJsonObject{
+                {"message", QStringLiteral("Successfully created %1 %2 task(s)").arg(tasks.size()).arg(verb)},
                 {"tasks", tasks}});
         }
         return;
@@ -174,7 +167,7 @@ void handleTransfer(Exchange &ex, Transfer kind)
     if (kind == Transfer::Move)
         ex.replyData();
     else
-        ex.replyData(QJsonObject {{"tasks", tasks}});
+        ex.replyData(QJsonObject{{"tasks", tasks}});
 }
 
 } // namespace
@@ -209,8 +202,9 @@ void handleFsRename(Exchange &ex)
     if (!user)
         return;
     const auto bound = bindRequest(ex, "RenameReq",
-        {{"path", "Path", FieldType::String}, {"name", "Name", FieldType::String},
-            {"overwrite", "Overwrite", FieldType::Bool}});
+                                   {{"path", "Path", FieldType::String},
+                                    {"name", "Name", FieldType::String},
+                                    {"overwrite", "Overwrite", FieldType::Bool}});
     if (!bound)
         return;
     if (!user->can(perm::kRename)) {
@@ -242,13 +236,12 @@ void handleFsRename(Exchange &ex)
         return;
     }
     if (location->isStorageRoot() || !statEntry(location->localPath)) {
-        ex.replyError(
-            500, QStringLiteral("failed to get src object: ") + missingChain(location->localPath));
+        ex.replyError(500, QStringLiteral("failed to get src object: ") + missingChain(location->localPath));
         return;
     }
     const ListingChange change(ex.core.listings);
-    const QString error = renamePath(
-        location->localPath, QFileInfo(location->localPath).path() + QLatin1Char('/') + name);
+    const QString error =
+        renamePath(location->localPath, QFileInfo(location->localPath).path() + QLatin1Char('/') + name);
     if (!error.isEmpty()) {
         ex.replyError(500, error);
         return;
@@ -271,8 +264,8 @@ void handleFsRemove(Exchange &ex)
     const auto user = requireUser(ex);
     if (!user)
         return;
-    const auto bound = bindRequest(ex, "RemoveReq",
-        {{"dir", "Dir", FieldType::String}, {"names", "Names", FieldType::StringList}});
+    const auto bound =
+        bindRequest(ex, "RemoveReq", {{"dir", "Dir", FieldType::String}, {"names", "Names", FieldType::StringList}});
     if (!bound)
         return;
     const QStringList names = bound->list("names");
@@ -296,9 +289,8 @@ void handleFsRemove(Exchange &ex)
             return;
         }
         if (location->isStorageRoot()) {
-            ex.replyError(500,
-                QStringLiteral("delete root folder is not allowed, please goto the "
-                               "manage page to delete the storage instead"));
+            ex.replyError(500, QStringLiteral("delete root folder is not allowed, please goto the "
+                                              "manage page to delete the storage instead"));
             return;
         }
         if (!statEntry(location->localPath))

@@ -78,8 +78,11 @@ FsResult<QList<Obj>> listFolder(Exchange &ex, const QString &absPath, bool refre
 
 QJsonObject searchItem(const SearchNode &node)
 {
-    return QJsonObject {{"parent", node.parent}, {"name", node.name}, {"is_dir", node.isDir},
-        {"size", node.size}, {"type", wire::fileType(node.name, node.isDir)}};
+    return QJsonObject{{"parent", node.parent},
+                       {"name", node.name},
+                       {"is_dir", node.isDir},
+                       {"size", node.size},
+                       {"type", wire::fileType(node.name, node.isDir)}};
 }
 
 } // namespace
@@ -90,9 +93,11 @@ void handleFsList(Exchange &ex)
     if (!user)
         return;
     const auto bound = bindRequest(ex, "ListReq",
-        {{"path", "path", FieldType::String}, {"password", "password", FieldType::String},
-            {"page", "page", FieldType::Int}, {"per_page", "per_page", FieldType::Int},
-            {"refresh", "Refresh", FieldType::Bool}});
+                                   {{"path", "path", FieldType::String},
+                                    {"password", "password", FieldType::String},
+                                    {"page", "page", FieldType::Int},
+                                    {"per_page", "per_page", FieldType::Int},
+                                    {"refresh", "Refresh", FieldType::Bool}});
     if (!bound)
         return;
     const auto path = joinUserPath(ex, *user, bound->string("path"));
@@ -140,10 +145,11 @@ void handleFsList(Exchange &ex)
             shown = objs.mid(start, std::min(perPage, total - start));
     }
 
-    QJsonObject data {{"total", total}, {"readme", readmeOf(meta, *path)},
-        {"header", headerOf(meta, *path)},
-        {"write", ex.core.isOpenList() || user->can(perm::kWrite)},
-        {"provider", providerOf(ex, *path)}};
+    QJsonObject data{{"total", total},
+                     {"readme", readmeOf(meta, *path)},
+                     {"header", headerOf(meta, *path)},
+                     {"write", ex.core.isOpenList() || user->can(perm::kWrite)},
+                     {"provider", providerOf(ex, *path)}};
     if (ex.core.isAlistNew()) {
         const qint64 pages = perPage < 0 ? (total > 0 ? 1 : 0) : (total + perPage - 1) / perPage;
         data.insert("filtered_total", total);
@@ -165,8 +171,8 @@ void handleFsGet(Exchange &ex)
     const auto user = requireUser(ex);
     if (!user)
         return;
-    const auto bound = bindRequest(ex, "FsGetReq",
-        {{"path", "path", FieldType::String}, {"password", "password", FieldType::String}});
+    const auto bound =
+        bindRequest(ex, "FsGetReq", {{"path", "path", FieldType::String}, {"password", "password", FieldType::String}});
     if (!bound)
         return;
     const auto path = joinUserPath(ex, *user, bound->string("path"));
@@ -191,8 +197,8 @@ void handleFsGet(Exchange &ex)
         else if (obj.storage && obj.storage->options.redirectDav)
             rawUrl = ex.core.redirectLink(*path);
         else
-            rawUrl = ex.apiUrl() + QStringLiteral("/p") + wire::encodePath(*path)
-                + QStringLiteral("?sign=") + ex.core.sign(*path);
+            rawUrl = ex.apiUrl() + QStringLiteral("/p") + wire::encodePath(*path) + QStringLiteral("?sign=")
+                   + ex.core.sign(*path);
     }
 
     // Siblings whose names start with this one's name without its extension (subtitles...).
@@ -213,8 +219,7 @@ void handleFsGet(Exchange &ex)
     data.insert("readme", readmeOf(meta, *path));
     data.insert("header", headerOf(meta, *path));
     // The provider of the storage at the path, even when the object is a mount folder.
-    data.insert("provider",
-        ex.core.storages.locate(*path) ? QStringLiteral("Local") : QStringLiteral("unknown"));
+    data.insert("provider", ex.core.storages.locate(*path) ? QStringLiteral("Local") : QStringLiteral("unknown"));
     data.insert("related", objectsJson(ex, related));
     if (ex.core.isAlistNew())
         data.insert("web_proxy", false);
@@ -231,9 +236,12 @@ void handleFsSearch(Exchange &ex)
         return;
     }
     const auto bound = bindRequest(ex, "SearchReq",
-        {{"parent", "Parent", FieldType::String}, {"keywords", "Keywords", FieldType::String},
-            {"scope", "Scope", FieldType::Int}, {"page", "page", FieldType::Int},
-            {"per_page", "per_page", FieldType::Int}, {"password", "Password", FieldType::String}});
+                                   {{"parent", "Parent", FieldType::String},
+                                    {"keywords", "Keywords", FieldType::String},
+                                    {"scope", "Scope", FieldType::Int},
+                                    {"page", "page", FieldType::Int},
+                                    {"per_page", "per_page", FieldType::Int},
+                                    {"password", "Password", FieldType::String}});
     if (!bound)
         return;
     const QString parent = bound->string("parent");
@@ -261,8 +269,7 @@ void handleFsSearch(Exchange &ex)
     const QString password = bound->string("password");
     const auto visible = [&](const SearchNode &node) {
         return node.parent.startsWith(user->basePath)
-            && canAccess(*user, ex.core.metas.nearest(node.parent),
-                childPath(node.parent, node.name), password);
+            && canAccess(*user, ex.core.metas.nearest(node.parent), childPath(node.parent, node.name), password);
     };
     QJsonArray content;
     qint64 total = 0;
@@ -291,7 +298,7 @@ void handleFsSearch(Exchange &ex)
         }
         total = page.total; // every match, before the filter
     }
-    ex.replyData(QJsonObject {{"content", content}, {"total", total}});
+    ex.replyData(QJsonObject{{"content", content}, {"total", total}});
 }
 
 void handleFsLink(Exchange &ex)
@@ -300,7 +307,7 @@ void handleFsLink(Exchange &ex)
     if (!user || !requireAdmin(ex, *user))
         return;
     const auto bound = bindRequest(ex, "MkdirOrLinkReq",
-        {{"path", "path", FieldType::String}, {"password", "password", FieldType::String}});
+                                   {{"path", "path", FieldType::String}, {"password", "password", FieldType::String}});
     if (!bound)
         return;
     // Always a full path: the base path is not joined, and the sign covers the text as sent.
@@ -310,8 +317,8 @@ void handleFsLink(Exchange &ex)
         ex.replyError(500, storageNotFound(cleanPath(rawPath)));
         return;
     }
-    QJsonObject link {{"header", QJsonValue::Null}, {"Expiration", QJsonValue::Null},
-        {"concurrency", 0}, {"part_size", 0}};
+    QJsonObject link{
+        {"header", QJsonValue::Null}, {"Expiration", QJsonValue::Null}, {"concurrency", 0}, {"part_size", 0}};
     qint64 contentLength = 0;
     if (!location->storage.options.fixedLink.isEmpty()) {
         link.insert("url", location->storage.options.fixedLink);
@@ -324,9 +331,8 @@ void handleFsLink(Exchange &ex)
         link.insert("url", ex.core.redirectLink(cleanPath(rawPath)));
         contentLength = found.value->entry.size;
     } else {
-        link.insert("url",
-            ex.apiUrl() + QStringLiteral("/p") + wire::encodePath(rawPath)
-                + QStringLiteral("?d&sign=") + ex.core.sign(rawPath));
+        link.insert("url", ex.apiUrl() + QStringLiteral("/p") + wire::encodePath(rawPath) + QStringLiteral("?d&sign=")
+                               + ex.core.sign(rawPath));
     }
     if (ex.core.isOpenList())
         link.insert("content_length", contentLength);

@@ -43,7 +43,7 @@ int connectLoopback(int port)
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0)
         return -1;
-    sockaddr_in address {};
+    sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(quint16(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -211,13 +211,12 @@ bool Listener::start(quint16 port, const Routes &routes)
     m_listenFd = socket(AF_INET, SOCK_STREAM, 0);
     int on = 1;
     setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-    sockaddr_in address {};
+    sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof(address);
-    if (bind(m_listenFd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0
-        || listen(m_listenFd, 128) != 0
+    if (bind(m_listenFd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 || listen(m_listenFd, 128) != 0
         || getsockname(m_listenFd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
         close(m_listenFd);
         m_listenFd = -1;

@@ -71,41 +71,40 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("alist-test-server"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("An AList-compatible server on 127.0.0.1 for tests and demos."));
+    parser.setApplicationDescription(QStringLiteral("An AList-compatible server on 127.0.0.1 for tests and demos."));
     parser.addHelpOption();
     const QCommandLineOption root(QStringLiteral("root"),
-        QStringLiteral("Mount every top-level folder of DIR at /<name>."), QStringLiteral("DIR"));
-    const QCommandLineOption storage(QStringLiteral("storage"),
-        QStringLiteral("Mount DIR at /mount (repeatable)."), QStringLiteral("/mount=DIR"));
-    const QCommandLineOption port(QStringLiteral("port"),
-        QStringLiteral("Port, 0 for any (default 5244)."), QStringLiteral("N"),
-        QStringLiteral("5244"));
+                                  QStringLiteral("Mount every top-level folder of DIR at /<name>."),
+                                  QStringLiteral("DIR"));
+    const QCommandLineOption storage(QStringLiteral("storage"), QStringLiteral("Mount DIR at /mount (repeatable)."),
+                                     QStringLiteral("/mount=DIR"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port, 0 for any (default 5244)."),
+                                  QStringLiteral("N"), QStringLiteral("5244"));
     const QCommandLineOption profile(QStringLiteral("profile"),
-        QStringLiteral("classic, alist-new or openlist (default classic)."), QStringLiteral("NAME"),
-        QStringLiteral("classic"));
+                                     QStringLiteral("classic, alist-new or openlist (default classic)."),
+                                     QStringLiteral("NAME"), QStringLiteral("classic"));
     const QCommandLineOption user(QStringLiteral("user"),
-        QStringLiteral("Add a user (repeatable); 'admin' marks an administrator."),
-        QStringLiteral("name:password[:basePath[:admin]]"));
+                                  QStringLiteral("Add a user (repeatable); 'admin' marks an administrator."),
+                                  QStringLiteral("name:password[:basePath[:admin]]"));
     const QCommandLineOption demo(QStringLiteral("demo"),
-        QStringLiteral("Seed the --root folder once and add the demo users."));
-    const QCommandLineOption thumbs(
-        QStringLiteral("thumbs"), QStringLiteral("Thumbnails on for all storages."));
+                                  QStringLiteral("Seed the --root folder once and add the demo users."));
+    const QCommandLineOption thumbs(QStringLiteral("thumbs"), QStringLiteral("Thumbnails on for all storages."));
     const QCommandLineOption redirectDav(QStringLiteral("redirect-dav"),
-        QStringLiteral("Storages answer WebDAV GETs with a 302 to a second port."));
-    const QCommandLineOption tlsPort(QStringLiteral("tls-port"),
+                                         QStringLiteral("Storages answer WebDAV GETs with a 302 to a second port."));
+    const QCommandLineOption tlsPort(
+        QStringLiteral("tls-port"),
         QStringLiteral("Also serve https on port N, with a self-signed certificate made at start."),
         QStringLiteral("N"));
     const QCommandLineOption tokenTtl(QStringLiteral("token-ttl"),
-        QStringLiteral("Lifetime of login tokens in seconds (default 172800, 48 hours)."),
-        QStringLiteral("SECONDS"), QStringLiteral("172800"));
-    const QCommandLineOption searchIndex(QStringLiteral("search-index"),
+                                      QStringLiteral("Lifetime of login tokens in seconds (default 172800, 48 hours)."),
+                                      QStringLiteral("SECONDS"), QStringLiteral("172800"));
+    const QCommandLineOption searchIndex(
+        QStringLiteral("search-index"),
         QStringLiteral("The search_index setting: none turns search off, any other kind (e.g. "
                        "database) indexes the storages at start (default none, database with "
                        "--demo)."),
         QStringLiteral("KIND"));
-    parser.addOptions({root, storage, port, profile, user, demo, thumbs, redirectDav, tlsPort,
-        tokenTtl, searchIndex});
+    parser.addOptions({root, storage, port, profile, user, demo, thumbs, redirectDav, tlsPort, tokenTtl, searchIndex});
     parser.process(app);
 
     const auto chosenProfile = parseProfile(parser.value(profile));
@@ -170,9 +169,8 @@ int main(int argc, char **argv)
     std::printf("alist-test-server listening on %s\n", qPrintable(server.url()));
     std::fflush(stdout);
     if (parser.isSet(demo))
-        std::fprintf(stderr,
-            "alist-test-server: demo logins admin / admin123, ann / ann123; the folder "
-            "/home/ann/私密 takes the password 1234\n");
+        std::fprintf(stderr, "alist-test-server: demo logins admin / admin123, ann / ann123; the folder "
+                             "/home/ann/私密 takes the password 1234\n");
     // https in front, as a NAS with a certificate of its own serves it.
     std::optional<qovtest::TlsFront> tls;
     if (parser.isSet(tlsPort)) {
@@ -183,7 +181,8 @@ int main(int argc, char **argv)
         if (!tls->ok())
             return fail(QStringLiteral("cannot serve https on 127.0.0.1:%1 (is openssl installed?)").arg(tlsNumber));
         std::printf("alist-test-server serving https on %s (self-signed, SHA-256 %s)\n", qPrintable(tls->url()),
-                    qPrintable(QString::fromLatin1(tls->certificate().digest(QCryptographicHash::Sha256).toHex(':').toUpper())));
+                    qPrintable(QString::fromLatin1(
+                        tls->certificate().digest(QCryptographicHash::Sha256).toHex(':').toUpper())));
         std::fflush(stdout);
     }
 

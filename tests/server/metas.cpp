@@ -23,8 +23,7 @@ std::optional<MetaSpec> MetaStore::nearest(const QString &absPath) const
     }
 }
 
-bool canAccess(const User &user, const std::optional<MetaSpec> &meta, const QString &absPath,
-    const QString &password)
+bool canAccess(const User &user, const std::optional<MetaSpec> &meta, const QString &absPath, const QString &password)
 {
     if (user.can(perm::kAccessWithoutPassword))
         return true;

@@ -26,8 +26,7 @@ private:
 
 /// CanAccess: a user with bit 1, a path without a password, or a meta that stops above the path
 /// pass; otherwise the given password must be the meta's.
-bool canAccess(const User &user, const std::optional<MetaSpec> &meta, const QString &absPath,
-    const QString &password);
+bool canAccess(const User &user, const std::optional<MetaSpec> &meta, const QString &absPath, const QString &password);
 /// The readme and header of the nearest meta when it applies to absPath, else "".
 QString readmeOf(const std::optional<MetaSpec> &meta, const QString &absPath);
 QString headerOf(const std::optional<MetaSpec> &meta, const QString &absPath);

@@ -102,8 +102,7 @@ void SearchIndex::rebuild(const StorageMap &storages)
     order.reserve(size_t(walked.size()));
     for (qsizetype i = 0; i < walked.size(); ++i)
         order.emplace_back(walked.at(i).name.toUtf8(), i);
-    std::stable_sort(
-        order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     QList<SearchNode> nodes;
     nodes.reserve(walked.size());
     for (const auto &[name, index] : order)
@@ -122,8 +121,8 @@ SearchPage SearchIndex::search(const SearchQuery &query) const
     SearchPage page;
     const qint64 skipped = query.page - 1;
     const qint64 first = skipped > std::numeric_limits<qint64>::max() / query.perPage
-        ? std::numeric_limits<qint64>::max()
-        : skipped * query.perPage;
+                           ? std::numeric_limits<qint64>::max()
+                           : skipped * query.perPage;
     std::lock_guard lock(m_mutex);
     for (const SearchNode &node : m_nodes) {
         if (query.scope != 0 && node.isDir != (query.scope == 1))
@@ -131,7 +130,7 @@ SearchPage SearchIndex::search(const SearchQuery &query) const
         if (!inParent(node, query.parent))
             continue;
         const bool matches = std::all_of(patterns.cbegin(), patterns.cend(),
-            [&](const QString &pattern) { return sqlLike(node.name, pattern); });
+                                         [&](const QString &pattern) { return sqlLike(node.name, pattern); });
         if (!matches)
             continue;
         if (page.total >= first && page.total - first < query.perPage)

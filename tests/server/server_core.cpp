@@ -19,8 +19,7 @@ QString makeSiteToken(Profile profile)
     QString random;
     for (int i = 0; i < 64; ++i)
         random += QLatin1Char(kChars[QRandomGenerator::global()->bounded(62)]);
-    const QString brand
-        = profile == Profile::OpenList ? QStringLiteral("openlist") : QStringLiteral("alist");
+    const QString brand = profile == Profile::OpenList ? QStringLiteral("openlist") : QStringLiteral("alist");
     return brand + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::WithoutBraces) + random;
 }
 
@@ -30,7 +29,7 @@ QByteArray jsonText(const QJsonValue &value)
         return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
     if (value.isArray())
         return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
-    QByteArray wrapped = QJsonDocument(QJsonArray {value}).toJson(QJsonDocument::Compact);
+    QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     return wrapped.mid(1, wrapped.size() - 2);
 }
 
@@ -39,8 +38,7 @@ QByteArray jsonText(const QJsonValue &value)
 bool StopSignal::sleep(int ms)
 {
     std::unique_lock lock(m_mutex);
-    return !m_wake.wait_for(
-        lock, std::chrono::milliseconds(ms), [this] { return m_raised.load(); });
+    return !m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_raised.load(); });
 }
 
 void StopSignal::raise()
@@ -129,8 +127,7 @@ QString Exchange::apiUrl() const
 {
     const QByteArray forwardedProto = header("X-Forwarded-Proto");
     const QByteArray forwardedHost = header("X-Forwarded-Host");
-    const QString scheme
-        = forwardedProto == "https" ? QStringLiteral("https") : QStringLiteral("http");
+    const QString scheme = forwardedProto == "https" ? QStringLiteral("https") : QStringLiteral("http");
     QString host = QString::fromUtf8(forwardedHost.isEmpty() ? header("Host") : forwardedHost);
     if (host.isEmpty())
         host = QStringLiteral("127.0.0.1:%1").arg(core.mainPort.load());
@@ -184,15 +181,15 @@ void Exchange::replyDataText(const QByteArray &data)
 {
     res.status = 200;
     res.set_content(R"({"code":200,"message":"success","data":)" + data.toStdString() + '}',
-        "application/json; charset=utf-8");
+                    "application/json; charset=utf-8");
 }
 
 void Exchange::replyError(int code, const QString &message)
 {
     res.status = 200;
-    res.set_content(QByteArray(R"({"code":)" + QByteArray::number(code) + R"(,"message":)"
-                        + jsonText(message) + R"(,"data":null})")
-                        .toStdString(),
+    res.set_content(
+        QByteArray(R"({"code":)" + QByteArray::number(code) + R"(,"message":)" + jsonText(message) + R"(,"data":null})")
+            .toStdString(),
         "application/json; charset=utf-8");
 }
 
@@ -216,15 +213,15 @@ void Exchange::replyNoRoute()
     }
     const QByteArray brand = core.isOpenList() ? "OpenList" : "AList";
     replyBody(200,
-        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\" />\n"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\" />\n"
-        "<title>"
-            + brand
-            + "</title>\n<script type=\"module\" src=\"/assets/index.js\"></script>\n"
-              "</head>\n<body>\n<noscript>You need to enable JavaScript to run this "
-              "app.</noscript>\n"
-              "<div id=\"root\"></div>\n</body>\n</html>\n",
-        "text/html");
+              "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\" />\n"
+              "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\" />\n"
+              "<title>"
+                  + brand
+                  + "</title>\n<script type=\"module\" src=\"/assets/index.js\"></script>\n"
+                    "</head>\n<body>\n<noscript>You need to enable JavaScript to run this "
+                    "app.</noscript>\n"
+                    "<div id=\"root\"></div>\n</body>\n</html>\n",
+              "text/html");
 }
 
 void Exchange::replyRedirect(const QString &url)
@@ -232,8 +229,7 @@ void Exchange::replyRedirect(const QString &url)
     setHeader("Location", url.toUtf8());
     setHeader("Cache-Control", "max-age=0, no-cache, no-store, must-revalidate");
     setHeader("Referrer-Policy", "no-referrer");
-    replyBody(302, "<a href=\"" + url.toHtmlEscaped().toUtf8() + "\">Found</a>.\n\n",
-        "text/html; charset=utf-8");
+    replyBody(302, "<a href=\"" + url.toHtmlEscaped().toUtf8() + "\">Found</a>.\n\n", "text/html; charset=utf-8");
 }
 
 const char *statusText(int status)
@@ -278,15 +274,14 @@ QByteArray proxyErrorPage(int status)
 {
     const QByteArray title = QByteArray::number(status) + ' ' + statusText(status);
     return "<html>\r\n<head><title>" + title + "</title></head>\r\n<body>\r\n<center><h1>" + title
-        + "</h1></center>\r\n<hr><center>nginx</center>\r\n</body>\r\n</html>\r\n";
+         + "</h1></center>\r\n<hr><center>nginx</center>\r\n</body>\r\n</html>\r\n";
 }
 
 QByteArray openListErrorPage(int status, const QString &message)
 {
-    return "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>Error "
-        + QByteArray::number(status) + "</title>\n</head>\n<body>\n<h1>"
-        + QByteArray::number(status) + ' ' + statusText(status) + "</h1>\n<p>"
-        + message.toHtmlEscaped().toUtf8() + "</p>\n</body>\n</html>\n";
+    return "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>Error " + QByteArray::number(status)
+         + "</title>\n</head>\n<body>\n<h1>" + QByteArray::number(status) + ' ' + statusText(status) + "</h1>\n<p>"
+         + message.toHtmlEscaped().toUtf8() + "</p>\n</body>\n</html>\n";
 }
 
 } // namespace qovtest::detail

@@ -56,8 +56,8 @@ public:
     ListingCache listings;
     FaultList faults;
     RequestLog log;
-    std::atomic<int> handling {0}; ///< requests inside a handler right now
-    std::atomic<int> stalling {0}; ///< answers held by a stall fault right now, past their first bytes
+    std::atomic<int> handling{0}; ///< requests inside a handler right now
+    std::atomic<int> stalling{0}; ///< answers held by a stall fault right now, past their first bytes
     Thumbnailer thumbnails;
     StopSignal stopping;
     std::atomic<quint16> mainPort = 0;
@@ -79,8 +79,7 @@ private:
 class Exchange
 {
 public:
-    Exchange(
-        ServerCore &core, const httplib::Request &req, httplib::Response &res, QString listener);
+    Exchange(ServerCore &core, const httplib::Request &req, httplib::Response &res, QString listener);
 
     ServerCore &core;
     const httplib::Request &req;

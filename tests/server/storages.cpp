@@ -39,7 +39,9 @@ std::optional<Entry> entryFor(const fs::path &path, const QString &name, const Q
 #ifdef Q_OS_UNIX
     // One look at the file where the portable calls below take three (a listing makes one per
     // entry); the same answers.
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(path.c_str(), &info) != 0)
         return std::nullopt;
     Entry found;
@@ -98,8 +100,7 @@ bool isRelativeEscape(const QString &rawPath, Profile profile)
 {
     if (profile == Profile::OpenList) {
         // A name like "a..b" stays allowed: only a ".." that cleaning removes counts.
-        return rawPath.contains(QLatin1String(".."))
-            && !cleanPath(rawPath).contains(QLatin1String(".."));
+        return rawPath.contains(QLatin1String("..")) && !cleanPath(rawPath).contains(QLatin1String(".."));
     }
     return rawPath == QLatin1String("..") || rawPath.endsWith(QLatin1String("/.."))
         || rawPath.startsWith(QLatin1String("../")) || rawPath.contains(QLatin1String("/../"));
@@ -107,9 +108,8 @@ bool isRelativeEscape(const QString &rawPath, Profile profile)
 
 QString relativePathMessage(Profile profile)
 {
-    return profile == Profile::OpenList
-        ? QStringLiteral("using relative path is not allowed")
-        : QStringLiteral("access using relative path is not allowed");
+    return profile == Profile::OpenList ? QStringLiteral("using relative path is not allowed")
+                                        : QStringLiteral("access using relative path is not allowed");
 }
 
 QString parentPath(const QString &cleanAbsPath)
@@ -181,11 +181,9 @@ std::optional<Location> StorageMap::locate(const QString &absPath) const
         return std::nullopt;
     Location location;
     location.storage = *best;
-    location.actualPath = best->mountPath == QLatin1String("/")
-        ? absPath
-        : cleanPath(absPath.mid(best->mountPath.size()));
-    location.localPath
-        = location.isStorageRoot() ? best->localDir : best->localDir + location.actualPath;
+    location.actualPath =
+        best->mountPath == QLatin1String("/") ? absPath : cleanPath(absPath.mid(best->mountPath.size()));
+    location.localPath = location.isStorageRoot() ? best->localDir : best->localDir + location.actualPath;
     return location;
 }
 
@@ -196,11 +194,10 @@ QList<Entry> StorageMap::virtualChildren(const QString &absPath) const
     for (const Storage &storage : m_storages) {
         if (!isInside(storage.mountPath, absPath))
             continue;
-        const QString rest
-            = storage.mountPath.mid(absPath == QLatin1String("/") ? 1 : absPath.size() + 1);
+        const QString rest = storage.mountPath.mid(absPath == QLatin1String("/") ? 1 : absPath.size() + 1);
         const QString name = rest.section(QLatin1Char('/'), 0, 0);
-        const bool known = std::any_of(
-            children.begin(), children.end(), [&](const Entry &e) { return e.name == name; });
+        const bool known =
+            std::any_of(children.begin(), children.end(), [&](const Entry &e) { return e.name == name; });
         if (known)
             continue;
         Entry entry;
@@ -210,7 +207,7 @@ QList<Entry> StorageMap::virtualChildren(const QString &absPath) const
         children.append(entry);
     }
     std::sort(children.begin(), children.end(),
-        [](const Entry &a, const Entry &b) { return a.name.toUtf8() < b.name.toUtf8(); });
+              [](const Entry &a, const Entry &b) { return a.name.toUtf8() < b.name.toUtf8(); });
     return children;
 }
 
@@ -227,8 +224,7 @@ std::optional<Storage> StorageMap::mountedAt(const QString &absPath) const
 fs::path toFsPath(const QString &localPath)
 {
     const QByteArray utf8 = localPath.toUtf8();
-    return fs::path(
-        std::u8string(reinterpret_cast<const char8_t *>(utf8.constData()), size_t(utf8.size())));
+    return fs::path(std::u8string(reinterpret_cast<const char8_t *>(utf8.constData()), size_t(utf8.size())));
 }
 
 std::optional<Entry> statEntry(const QString &localPath)
@@ -252,8 +248,7 @@ std::optional<QList<Entry>> readDir(const QString &localPath)
         if (auto entry = entryFor(dirEntry.path(), name, localPath + QLatin1Char('/') + name))
             found.emplace_back(name.toUtf8(), std::move(*entry));
     }
-    std::sort(found.begin(), found.end(),
-        [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     QList<Entry> entries;
     entries.reserve(qsizetype(found.size()));
     for (auto &[key, entry] : found)
@@ -269,14 +264,12 @@ bool isUploadTemporary(const QString &name)
 
 QString uploadTemporaryName()
 {
-    return QStringLiteral(".upload-%1.part")
-        .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    return QStringLiteral(".upload-%1.part").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
 }
 
 void setModifiedTime(const QString &localPath, qint64 unixMillis)
 {
-    const auto system
-        = std::chrono::system_clock::time_point(std::chrono::milliseconds(unixMillis));
+    const auto system = std::chrono::system_clock::time_point(std::chrono::milliseconds(unixMillis));
     std::error_code ec;
     fs::last_write_time(toFsPath(localPath), std::chrono::file_clock::from_sys(system), ec);
 }

@@ -23,11 +23,10 @@ std::optional<QByteArray> videoFrame(const QString &localPath, QString *error)
     for (const char *position : {"1", "0"}) {
         QProcess process;
         process.start(ffmpeg,
-            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-ss"),
-                QString::fromLatin1(position), QStringLiteral("-i"), localPath,
-                QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"),
-                QStringLiteral("image2"), QStringLiteral("-vcodec"), QStringLiteral("mjpeg"),
-                QStringLiteral("pipe:1")});
+                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-ss"),
+                       QString::fromLatin1(position), QStringLiteral("-i"), localPath, QStringLiteral("-frames:v"),
+                       QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("image2"), QStringLiteral("-vcodec"),
+                       QStringLiteral("mjpeg"), QStringLiteral("pipe:1")});
         if (!process.waitForFinished(30000)) {
             process.kill();
             process.waitForFinished();
@@ -45,8 +44,8 @@ std::optional<QByteArray> videoFrame(const QString &localPath, QString *error)
 
 } // namespace
 
-std::optional<QByteArray> Thumbnailer::thumbnail(
-    const QString &localPath, bool isVideo, qint64 mtimeNanos, qint64 size, QString *error)
+std::optional<QByteArray> Thumbnailer::thumbnail(const QString &localPath, bool isVideo, qint64 mtimeNanos, qint64 size,
+                                                 QString *error)
 {
     const QString key = QStringLiteral("%1|%2|%3").arg(localPath).arg(mtimeNanos).arg(size);
     {

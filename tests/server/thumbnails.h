@@ -17,8 +17,8 @@ public:
     static constexpr int kWidth = 144;
 
     /// The JPEG bytes, or nullopt with *error set when the file can't be turned into one.
-    std::optional<QByteArray> thumbnail(
-        const QString &localPath, bool isVideo, qint64 mtimeNanos, qint64 size, QString *error);
+    std::optional<QByteArray> thumbnail(const QString &localPath, bool isVideo, qint64 mtimeNanos, qint64 size,
+                                        QString *error);
 
 private:
     std::mutex m_mutex;

@@ -71,8 +71,8 @@ QString profileName(Profile profile)
     return {};
 }
 
-qovtest::UserSpec user(const QString &name, const QString &password,
-    const QString &basePath = QStringLiteral("/"), bool admin = false)
+qovtest::UserSpec user(const QString &name, const QString &password, const QString &basePath = QStringLiteral("/"),
+                       bool admin = false)
 {
     qovtest::UserSpec wanted;
     wanted.name = name;
@@ -113,10 +113,10 @@ QByteArray jpeg(int width, int height)
 
 QString expectedSign(const QString &key, const QString &path)
 {
-    return QString::fromLatin1(QMessageAuthenticationCode::hash(
-               path.toUtf8() + ":0", key.toUtf8(), QCryptographicHash::Sha256)
-                                   .toBase64(QByteArray::Base64UrlEncoding))
-        + QStringLiteral(":0");
+    return QString::fromLatin1(
+               QMessageAuthenticationCode::hash(path.toUtf8() + ":0", key.toUtf8(), QCryptographicHash::Sha256)
+                   .toBase64(QByteArray::Base64UrlEncoding))
+         + QStringLiteral(":0");
 }
 
 // A server over three storages with users of every kind, files in a temporary folder:
@@ -169,13 +169,10 @@ public:
     QString adminToken;
     QString annToken;
 
-    QString local(const QString &relative) const
-    {
-        return dir.path() + QLatin1Char('/') + relative;
-    }
+    QString local(const QString &relative) const { return dir.path() + QLatin1Char('/') + relative; }
 
     Reply send(const std::string &method, const QByteArray &target, httplib::Headers headers = {},
-        const QByteArray &body = {}, httplib::Client *client = nullptr)
+               const QByteArray &body = {}, httplib::Client *client = nullptr)
     {
         httplib::Request request;
         request.method = method;
@@ -199,19 +196,15 @@ public:
 
     Reply api(const QByteArray &endpoint, const QJsonObject &body, const QString &token)
     {
-        httplib::Headers headers {{"Content-Type", "application/json"}};
+        httplib::Headers headers{{"Content-Type", "application/json"}};
         if (!token.isEmpty())
             headers.emplace("Authorization", token.toStdString());
         return send("POST", endpoint, headers, QJsonDocument(body).toJson(QJsonDocument::Compact));
     }
 
-    Reply asAdmin(const QByteArray &endpoint, const QJsonObject &body)
-    {
-        return api(endpoint, body, adminToken);
-    }
+    Reply asAdmin(const QByteArray &endpoint, const QJsonObject &body) { return api(endpoint, body, adminToken); }
 
-    Reply upload(const QByteArray &filePath, const QByteArray &body, const QString &token,
-        httplib::Headers extra = {})
+    Reply upload(const QByteArray &filePath, const QByteArray &body, const QString &token, httplib::Headers extra = {})
     {
         extra.emplace("Authorization", token.toStdString());
         extra.emplace("File-Path", filePath.toStdString());
@@ -222,8 +215,7 @@ public:
     QStringList names(const QString &path, const QString &token)
     {
         QStringList result;
-        for (const QJsonValue item :
-            api("/api/fs/list", {{"path", path}}, token).data()["content"].toArray()) {
+        for (const QJsonValue item : api("/api/fs/list", {{"path", path}}, token).data()["content"].toArray()) {
             result.append(item["name"].toString());
         }
         return result;
@@ -416,9 +408,8 @@ void TstAlistTestServer::loginReplies_data()
                                   << "annpw" << 200 << "success";
     QTest::newRow("alist-new unknown user") << Profile::AlistNew << "nobody"
                                             << "x" << 400 << "username or password is incorrect";
-    QTest::newRow("alist-new wrong password")
-        << Profile::AlistNew << "admin"
-        << "nope" << 400 << "username or password is incorrect";
+    QTest::newRow("alist-new wrong password") << Profile::AlistNew << "admin"
+                                              << "nope" << 400 << "username or password is incorrect";
     QTest::newRow("openlist ok") << Profile::OpenList << "admin"
                                  << "adminpw" << 200 << "success";
     QTest::newRow("openlist unknown user") << Profile::OpenList << "nobody"
@@ -439,8 +430,7 @@ void TstAlistTestServer::loginReplies()
     Peer peer(profile);
     QVERIFY(peer.started);
 
-    const Reply reply
-        = peer.api("/api/auth/login", {{"username", user}, {"password", password}}, {});
+    const Reply reply = peer.api("/api/auth/login", {{"username", user}, {"password", password}}, {});
     QCOMPARE(reply.status, 200); // the JSON API never uses the HTTP status
     QCOMPARE(reply.header("Content-Type"), "application/json; charset=utf-8");
     QCOMPARE(reply.code(), code);
@@ -458,11 +448,10 @@ void TstAlistTestServer::loginReplies()
     QCOMPARE(me.data()["username"].toString(), user);
 
     // The hashed variant takes sha256("<password>-https://github.com/alist-org/alist").
-    const QString hash = QCryptographicHash::hash(
-        password.toUtf8() + "-https://github.com/alist-org/alist", QCryptographicHash::Sha256)
-                             .toHex();
-    QCOMPARE(
-        peer.api("/api/auth/login/hash", {{"username", user}, {"password", hash}}, {}).code(), 200);
+    const QString hash =
+        QCryptographicHash::hash(password.toUtf8() + "-https://github.com/alist-org/alist", QCryptographicHash::Sha256)
+            .toHex();
+    QCOMPARE(peer.api("/api/auth/login/hash", {{"username", user}, {"password", hash}}, {}).code(), 200);
 }
 
 void TstAlistTestServer::lockOutAfterFiveFailures()
@@ -472,16 +461,14 @@ void TstAlistTestServer::lockOutAfterFiveFailures()
     const QString lockedOut = "Too many unsuccessful sign-in attempts have been made using an "
                               "incorrect username or password, Try again later.";
     for (int i = 0; i < 5; ++i)
-        QVERIFY(peer.api("/api/auth/login", {{"username", "admin"}, {"password", "bad"}}, {}).code()
-            != 200);
-    const Reply locked
-        = peer.api("/api/auth/login", {{"username", "admin"}, {"password", "adminpw"}}, {});
+        QVERIFY(peer.api("/api/auth/login", {{"username", "admin"}, {"password", "bad"}}, {}).code() != 200);
+    const Reply locked = peer.api("/api/auth/login", {{"username", "admin"}, {"password", "adminpw"}}, {});
     QCOMPARE(locked.code(), 429);
     QCOMPARE(locked.message(), lockedOut);
 
     // Counted per client IP, which gin takes from X-Forwarded-For.
-    const Reply elsewhere = peer.send("POST", "/api/auth/login",
-        {{"Content-Type", "application/json"}, {"X-Forwarded-For", "10.1.2.3, 127.0.0.1"}},
+    const Reply elsewhere = peer.send(
+        "POST", "/api/auth/login", {{"Content-Type", "application/json"}, {"X-Forwarded-For", "10.1.2.3, 127.0.0.1"}},
         R"({"username":"admin","password":"adminpw"})");
     QCOMPARE(elsewhere.code(), 200);
 }
@@ -495,13 +482,11 @@ void TstAlistTestServer::restartForgetsTokensAndLockOuts()
     QVERIFY(peer.server.restart());
     QCOMPARE(peer.server.port(), port);
 
-    const Reply old
-        = peer.send("GET", "/api/me", {{"Authorization", peer.adminToken.toStdString()}});
+    const Reply old = peer.send("GET", "/api/me", {{"Authorization", peer.adminToken.toStdString()}});
     QCOMPARE(old.code(), 401);
     QCOMPARE(old.message(), "token is invalidated");
-    QCOMPARE(
-        peer.api("/api/auth/login", {{"username", "ann"}, {"password", "annpw"}}, {}).code(), 200);
-    QCOMPARE(peer.names("/", peer.server.issueToken("ann")), QStringList {"notes.txt"});
+    QCOMPARE(peer.api("/api/auth/login", {{"username", "ann"}, {"password", "annpw"}}, {}).code(), 200);
+    QCOMPARE(peer.names("/", peer.server.issueToken("ann")), QStringList{"notes.txt"});
 }
 
 void TstAlistTestServer::expiredAndOutdatedTokensAreRefused()
@@ -548,8 +533,7 @@ void TstAlistTestServer::authorizationHeader()
     QFETCH(QString, outcome);
     Peer peer(Profile::Classic);
     // A disabled user can still sign in; the requests after that fail.
-    const Reply login
-        = peer.api("/api/auth/login", {{"username", "gone"}, {"password", "gonepw"}}, {});
+    const Reply login = peer.api("/api/auth/login", {{"username", "gone"}, {"password", "gonepw"}}, {});
     QCOMPARE(login.code(), 200);
     authorization.replace("<admin>", peer.adminToken)
         .replace("<site>", peer.server.siteToken())
@@ -573,10 +557,8 @@ void TstAlistTestServer::meRole_data()
 
     QTest::newRow("classic admin") << Profile::Classic << "admin" << QJsonValue(2) << "/";
     QTest::newRow("classic general") << Profile::Classic << "ann" << QJsonValue(0) << "/home/ann";
-    QTest::newRow("alist-new admin")
-        << Profile::AlistNew << "admin" << QJsonValue(QJsonArray {2}) << "/";
-    QTest::newRow("alist-new general")
-        << Profile::AlistNew << "ann" << QJsonValue(QJsonArray {3}) << "/home/ann";
+    QTest::newRow("alist-new admin") << Profile::AlistNew << "admin" << QJsonValue(QJsonArray{2}) << "/";
+    QTest::newRow("alist-new general") << Profile::AlistNew << "ann" << QJsonValue(QJsonArray{3}) << "/home/ann";
     QTest::newRow("openlist admin") << Profile::OpenList << "admin" << QJsonValue(2) << "/";
     QTest::newRow("openlist general") << Profile::OpenList << "ann" << QJsonValue(0) << "/home/ann";
 }
@@ -588,10 +570,8 @@ void TstAlistTestServer::meRole()
     QFETCH(QJsonValue, role);
     QFETCH(QString, basePath);
     Peer peer(profile);
-    const QJsonObject me = peer.send("GET", "/api/me",
-                                   {{"Authorization", peer.server.issueToken(user).toStdString()}})
-                               .data()
-                               .toObject();
+    const QJsonObject me =
+        peer.send("GET", "/api/me", {{"Authorization", peer.server.issueToken(user).toStdString()}}).data().toObject();
     QCOMPARE(me["role"], role);
     QCOMPARE(me["base_path"].toString(), basePath);
     QCOMPARE(me["password"].toString(), QString());
@@ -612,32 +592,34 @@ void TstAlistTestServer::jsonTextAsQtWritesIt_data()
     QTest::newRow("Chinese and emoji") << QJsonValue(QString::fromUtf8("电影 🎬.mp4"));
     QTest::newRow("lone surrogates") << QJsonValue(QString(QChar(0xD800)) + u'x' + QChar(0xDC01));
     QTest::newRow("empty text") << QJsonValue(QString());
-    QTest::newRow("integers") << QJsonValue(QJsonArray {0, -5, 65536, qint64(9007199254740993)});
-    QTest::newRow("fractions") << QJsonValue(QJsonArray {0.5, 1e300, -2.25});
-    QTest::newRow("whole floating-point numbers") << QJsonValue(QJsonArray {100000.0, 1e17, -0.0, 3.0});
-    QTest::newRow("integer bounds") << QJsonValue(QJsonArray {std::numeric_limits<qint64>::min(),
-                                           std::numeric_limits<qint64>::max()});
-    QTest::newRow("bool and null") << QJsonValue(QJsonArray {true, false, QJsonValue::Null});
-    QTest::newRow("object") << QJsonValue(QJsonObject {{"b", 1}, {"a", QJsonArray {1, "x"}}});
+    QTest::newRow("integers") << QJsonValue(QJsonArray{0, -5, 65536, qint64(9007199254740993)});
+    QTest::newRow("fractions") << QJsonValue(QJsonArray{0.5, 1e300, -2.25});
+    QTest::newRow("whole floating-point numbers") << QJsonValue(QJsonArray{100000.0, 1e17, -0.0, 3.0});
+    QTest::newRow("integer bounds") << QJsonValue(
+        QJsonArray{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()});
+    QTest::newRow("bool and null") << QJsonValue(QJsonArray{true, false, QJsonValue::Null});
+    QTest::newRow("object") << QJsonValue(QJsonObject{{"b", 1}, {"a", QJsonArray{1, "x"}}});
 }
 
 void TstAlistTestServer::jsonTextAsQtWritesIt()
 {
     QFETCH(QJsonValue, value);
     // Each piece alone, then in an object whose names come in another order.
-    const QJsonArray items = value.isArray() ? value.toArray() : QJsonArray {value};
+    const QJsonArray items = value.isArray() ? value.toArray() : QJsonArray{value};
     for (const QJsonValue &item : items) {
         QByteArray written;
         qovtest::wire::appendJson(written, item);
-        const QByteArray byQt = QJsonDocument(QJsonArray {item}).toJson(QJsonDocument::Compact);
+        const QByteArray byQt = QJsonDocument(QJsonArray{item}).toJson(QJsonDocument::Compact);
         QCOMPARE(written, byQt.mid(1, byQt.size() - 2));
     }
     // A repeated name keeps its last value; an undefined one is left out.
     QByteArray object;
-    qovtest::wire::appendJsonObject(object,
-        {{QStringLiteral("zeta"), value}, {QStringLiteral("alpha"), 1}, {QStringLiteral("mid"), value},
-         {QStringLiteral("alpha"), 2}, {QStringLiteral("gone"), QJsonValue::Undefined}});
-    QJsonObject byQt {{"zeta", value}, {"alpha", 1}, {"mid", value}};
+    qovtest::wire::appendJsonObject(object, {{QStringLiteral("zeta"), value},
+                                             {QStringLiteral("alpha"), 1},
+                                             {QStringLiteral("mid"), value},
+                                             {QStringLiteral("alpha"), 2},
+                                             {QStringLiteral("gone"), QJsonValue::Undefined}});
+    QJsonObject byQt{{"zeta", value}, {"alpha", 1}, {"mid", value}};
     byQt.insert("alpha", 2);
     byQt.insert("gone", QJsonValue::Undefined);
     QCOMPARE(object, QJsonDocument(byQt).toJson(QJsonDocument::Compact));
@@ -653,8 +635,7 @@ void TstAlistTestServer::listItems()
     QVERIFY(photo.setFileTime(stamp, QFileDevice::FileModificationTime));
     photo.close();
 
-    const Reply reply
-        = peer.asAdmin("/api/fs/list", {{"path", "/files"}, {"page", 1}, {"per_page", 0}});
+    const Reply reply = peer.asAdmin("/api/fs/list", {{"path", "/files"}, {"page", 1}, {"per_page", 0}});
     QCOMPARE(reply.code(), 200);
     const QJsonObject data = reply.data().toObject();
     QStringList names;
@@ -664,9 +645,7 @@ void TstAlistTestServer::listItems()
         items.insert(value["name"].toString(), value.toObject());
     }
     // File-system order: by the bytes of the name.
-    QCOMPARE(names,
-        (QStringList {
-            "big.bin", "docs", "empty.bin", "emptydir", "photo.jpg", "电影", "视频.mp4"}));
+    QCOMPARE(names, (QStringList{"big.bin", "docs", "empty.bin", "emptydir", "photo.jpg", "电影", "视频.mp4"}));
     QCOMPARE(data["total"].toInt(), 7);
     QCOMPARE(data["provider"].toString(), profile == Profile::OpenList ? "unknown" : "Local");
     QCOMPARE(data["write"].toBool(), true);
@@ -681,8 +660,7 @@ void TstAlistTestServer::listItems()
     QVERIFY(file["hash_info"].isNull());
     QCOMPARE(file["thumb"].toString(), QString());
     QCOMPARE(file["sign"].toString(), expectedSign(peer.server.siteToken(), "/files/photo.jpg"));
-    static const QRegularExpression rfc3339(
-        R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d*[1-9])?(Z|[+-]\d\d:\d\d)$)");
+    static const QRegularExpression rfc3339(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d*[1-9])?(Z|[+-]\d\d:\d\d)$)");
     const QString modified = file["modified"].toString();
     QVERIFY2(rfc3339.match(modified).hasMatch(), qPrintable(modified));
     QCOMPARE(QDateTime::fromString(modified, Qt::ISODateWithMs), stamp);
@@ -691,8 +669,7 @@ void TstAlistTestServer::listItems()
     QCOMPARE(file.contains("path"), profile != Profile::OpenList);
     if (profile != Profile::OpenList)
         QCOMPARE(file["path"].toString(), peer.local("files/photo.jpg")); // the driver's own path
-    QCOMPARE(file["virtual_path"].toString(),
-        profile == Profile::AlistNew ? "/files/photo.jpg" : QString());
+    QCOMPARE(file["virtual_path"].toString(), profile == Profile::AlistNew ? "/files/photo.jpg" : QString());
 
     const QJsonObject folder = items["视频.mp4"];
     QCOMPARE(folder["type"].toInt(), 1);
@@ -701,8 +678,7 @@ void TstAlistTestServer::listItems()
     QCOMPARE(items["big.bin"]["type"].toInt(), 0);
     QCOMPARE(items["empty.bin"]["size"].toInt(), 0);
 
-    const QJsonObject docs
-        = peer.asAdmin("/api/fs/list", {{"path", "/files/docs"}}).data().toObject();
+    const QJsonObject docs = peer.asAdmin("/api/fs/list", {{"path", "/files/docs"}}).data().toObject();
     QCOMPARE(docs["content"][0]["name"].toString(), "a b+c%.txt");
     QCOMPARE(docs["content"][1]["type"].toInt(), 4);
 
@@ -745,8 +721,7 @@ void TstAlistTestServer::listPaging()
     QFETCH(int, shown);
     QFETCH(int, echoedPerPage);
     Peer peer(profile);
-    const Reply reply
-        = peer.asAdmin("/api/fs/list", {{"path", "/files"}, {"page", page}, {"per_page", perPage}});
+    const Reply reply = peer.asAdmin("/api/fs/list", {{"path", "/files"}, {"page", page}, {"per_page", perPage}});
     if (shown == -2) {
         QCOMPARE(reply.status, 500);
         QVERIFY(reply.body.isEmpty());
@@ -761,8 +736,7 @@ void TstAlistTestServer::listPaging()
     if (profile == Profile::AlistNew) {
         QCOMPARE(data["per_page"].toInt(), echoedPerPage);
         QCOMPARE(data["filtered_total"].toInt(), 7);
-        QCOMPARE(
-            data["has_more"].toBool(), echoedPerPage > 0 && std::max(page, 1) * echoedPerPage < 7);
+        QCOMPARE(data["has_more"].toBool(), echoedPerPage > 0 && std::max(page, 1) * echoedPerPage < 7);
     }
 }
 
@@ -770,17 +744,17 @@ void TstAlistTestServer::listBodyNeedsJsonContentType()
 {
     Peer peer(Profile::Classic);
     // Without the JSON content type gin binds a form, the body is ignored and "/" is listed.
-    const Reply reply = peer.send("POST", "/api/fs/list",
-        {{"Authorization", peer.adminToken.toStdString()}}, R"({"path":"/files/docs"})");
+    const Reply reply = peer.send("POST", "/api/fs/list", {{"Authorization", peer.adminToken.toStdString()}},
+                                  R"({"path":"/files/docs"})");
     QCOMPARE(reply.code(), 200);
     QStringList names;
     for (const QJsonValue item : reply.data()["content"].toArray())
         names.append(item["name"].toString());
-    QCOMPARE(names, (QStringList {"backup", "files", "home"}));
+    QCOMPARE(names, (QStringList{"backup", "files", "home"}));
 
     // A query string works as a form.
-    const Reply query = peer.send("GET", "/api/fs/list?path=%2Ffiles%2Fdocs",
-        {{"Authorization", peer.adminToken.toStdString()}});
+    const Reply query =
+        peer.send("GET", "/api/fs/list?path=%2Ffiles%2Fdocs", {{"Authorization", peer.adminToken.toStdString()}});
     QCOMPARE(query.data()["total"].toInt(), 2);
     // A wrongly typed JSON field is a 400 with the decoder's words.
     const Reply typed = peer.asAdmin("/api/fs/list", {{"path", 5}});
@@ -832,21 +806,17 @@ void TstAlistTestServer::basePathIsJoinedServerSide_data()
 
     for (Profile profile : kProfiles) {
         const QString name = profileName(profile);
-        const QString relative = profile == Profile::OpenList
-            ? "using relative path is not allowed"
-            : "access using relative path is not allowed";
+        const QString relative = profile == Profile::OpenList ? "using relative path is not allowed"
+                                                              : "access using relative path is not allowed";
         QTest::newRow(qPrintable(name + " own root")) << profile << "/" << 200 << "success";
         QTest::newRow(qPrintable(name + " empty path")) << profile << "" << 200 << "success";
         QTest::newRow(qPrintable(name + " prefixed path is doubled"))
             << profile << "/home/ann" << 500 << "object not found";
-        QTest::newRow(qPrintable(name + " climbing out"))
-            << profile << "/../files" << 403 << relative;
+        QTest::newRow(qPrintable(name + " climbing out")) << profile << "/../files" << 403 << relative;
         QTest::newRow(qPrintable(name + " trailing dots")) << profile << "/x/.." << 403 << relative;
     }
-    QTest::newRow("classic dots inside a name")
-        << Profile::Classic << "/a..b" << 500 << "object not found";
-    QTest::newRow("openlist dots inside a name")
-        << Profile::OpenList << "/a..b" << 500 << "object not found";
+    QTest::newRow("classic dots inside a name") << Profile::Classic << "/a..b" << 500 << "object not found";
+    QTest::newRow("openlist dots inside a name") << Profile::OpenList << "/a..b" << 500 << "object not found";
 }
 
 void TstAlistTestServer::basePathIsJoinedServerSide()
@@ -867,34 +837,31 @@ void TstAlistTestServer::getObject()
 {
     QFETCH(Profile, profile);
     Peer peer(profile);
-    const QJsonObject video
-        = peer.asAdmin("/api/fs/get", {{"path", "/files/电影/片段.mp4"}}).data().toObject();
+    const QJsonObject video = peer.asAdmin("/api/fs/get", {{"path", "/files/电影/片段.mp4"}}).data().toObject();
     const QString sign = expectedSign(peer.server.siteToken(), "/files/电影/片段.mp4");
     QCOMPARE(video["raw_url"].toString(),
-        peer.server.url() + "/p/files/%E7%94%B5%E5%BD%B1/%E7%89%87%E6%AE%B5.mp4?sign=" + sign);
+             peer.server.url() + "/p/files/%E7%94%B5%E5%BD%B1/%E7%89%87%E6%AE%B5.mp4?sign=" + sign);
     QCOMPARE(video["provider"].toString(), "Local");
     QCOMPARE(video["type"].toInt(), 2);
     QCOMPARE(video["related"][0]["name"].toString(), "片段.srt");
     QCOMPARE(video["related"].toArray().size(), 1);
-    const Reply bytes = peer.get(
-        QUrl(video["raw_url"].toString()).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
+    const Reply bytes =
+        peer.get(QUrl(video["raw_url"].toString()).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
     QCOMPARE(bytes.status, 200);
     QCOMPARE(bytes.body, "not really a video");
 
     // Folders: raw_url "", and "type" from the name alone.
-    const QJsonObject folder
-        = peer.asAdmin("/api/fs/get", {{"path", "/files/视频.mp4"}}).data().toObject();
+    const QJsonObject folder = peer.asAdmin("/api/fs/get", {{"path", "/files/视频.mp4"}}).data().toObject();
     QCOMPARE(folder["is_dir"].toBool(), true);
     QCOMPARE(folder["type"].toInt(), 2);
     QCOMPARE(folder["raw_url"].toString(), QString());
     QCOMPARE(folder["sign"].toString(), QString());
 
     // A name with a space, a plus and a percent survives the round trip.
-    const QJsonObject odd
-        = peer.asAdmin("/api/fs/get", {{"path", "/files/docs/a b+c%.txt"}}).data().toObject();
+    const QJsonObject odd = peer.asAdmin("/api/fs/get", {{"path", "/files/docs/a b+c%.txt"}}).data().toObject();
     QVERIFY(odd["raw_url"].toString().contains("/p/files/docs/a%20b+c%25.txt?sign="));
-    const Reply oddBytes = peer.get(
-        QUrl(odd["raw_url"].toString()).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
+    const Reply oddBytes =
+        peer.get(QUrl(odd["raw_url"].toString()).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
     QCOMPARE(oddBytes.body, "odd name");
 
     const QJsonObject root = peer.asAdmin("/api/fs/get", {{"path", "/"}}).data().toObject();
@@ -910,20 +877,16 @@ void TstAlistTestServer::getObject()
 void TstAlistTestServer::linkIsAdminOnly()
 {
     Peer peer(Profile::Classic);
-    const Reply refused
-        = peer.api("/api/fs/link", {{"path", "/home/ann/notes.txt"}}, peer.annToken);
+    const Reply refused = peer.api("/api/fs/link", {{"path", "/home/ann/notes.txt"}}, peer.annToken);
     QCOMPARE(refused.code(), 403);
     QCOMPARE(refused.message(), "You are not an admin");
 
-    const QJsonObject link
-        = peer.asAdmin("/api/fs/link", {{"path", "/home/ann/notes.txt"}}).data().toObject();
-    QCOMPARE(link["url"].toString(),
-        peer.server.url() + "/p/home/ann/notes.txt?d&sign="
-            + expectedSign(peer.server.siteToken(), "/home/ann/notes.txt"));
+    const QJsonObject link = peer.asAdmin("/api/fs/link", {{"path", "/home/ann/notes.txt"}}).data().toObject();
+    QCOMPARE(link["url"].toString(), peer.server.url() + "/p/home/ann/notes.txt?d&sign="
+                                         + expectedSign(peer.server.siteToken(), "/home/ann/notes.txt"));
     QVERIFY(link.contains("Expiration")); // capitalised: the Go field has no JSON tag
     QVERIFY(link["header"].isNull());
-    const Reply bytes = peer.get(
-        QUrl(link["url"].toString()).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
+    const Reply bytes = peer.get(QUrl(link["url"].toString()).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
     QCOMPARE(bytes.body, "ann's notes");
 }
 
@@ -942,34 +905,28 @@ void TstAlistTestServer::fileOperations()
     QCOMPARE(blocked.message(), "file exists");
 
     // rename refuses an existing name unless overwrite is set.
-    const Reply taken
-        = peer.asAdmin("/api/fs/rename", {{"path", "/files/empty.bin"}, {"name", "big.bin"}});
+    const Reply taken = peer.asAdmin("/api/fs/rename", {{"path", "/files/empty.bin"}, {"name", "big.bin"}});
     QCOMPARE(taken.code(), 403);
     QCOMPARE(taken.message(), "file [big.bin] exists");
-    QCOMPARE(peer.asAdmin("/api/fs/rename", {{"path", "/files/empty.bin"}, {"name", "空 文件.bin"}})
-                 .code(),
-        200);
+    QCOMPARE(peer.asAdmin("/api/fs/rename", {{"path", "/files/empty.bin"}, {"name", "空 文件.bin"}}).code(), 200);
     QVERIFY(QFile::exists(peer.local("files/空 文件.bin")));
     const Reply gone = peer.asAdmin("/api/fs/rename", {{"path", "/files/nope"}, {"name", "x"}});
     QCOMPARE(gone.message(), "failed to get src object: object not found");
 
     // copy inside a storage is immediate.
-    const Reply copied = peer.asAdmin("/api/fs/copy",
-        {{"src_dir", "/files"}, {"dst_dir", "/files/new"},
-            {"names", QJsonArray {"docs", "big.bin"}}});
+    const Reply copied = peer.asAdmin(
+        "/api/fs/copy", {{"src_dir", "/files"}, {"dst_dir", "/files/new"}, {"names", QJsonArray{"docs", "big.bin"}}});
     QCOMPARE(copied.code(), 200);
     if (openList)
-        QCOMPARE(copied.data(),
-            QJsonValue(QJsonObject {{"message", "Copy operations completed immediately"}}));
+        QCOMPARE(copied.data(), QJsonValue(QJsonObject{{"message", "Copy operations completed immediately"}}));
     else
-        QCOMPARE(copied.data(), QJsonValue(QJsonObject {{"tasks", QJsonArray()}}));
+        QCOMPARE(copied.data(), QJsonValue(QJsonObject{{"tasks", QJsonArray()}}));
     QVERIFY(QFile::exists(peer.local("files/new/docs/a b+c%.txt")));
     QVERIFY(QFile::exists(peer.local("files/docs/a b+c%.txt")));
 
     // move inside a storage.
-    const Reply moved = peer.asAdmin("/api/fs/move",
-        {{"src_dir", "/files/new"}, {"dst_dir", "/files/new/deep"},
-            {"names", QJsonArray {"big.bin"}}});
+    const Reply moved = peer.asAdmin(
+        "/api/fs/move", {{"src_dir", "/files/new"}, {"dst_dir", "/files/new/deep"}, {"names", QJsonArray{"big.bin"}}});
     QCOMPARE(moved.code(), 200);
     if (openList)
         QCOMPARE(moved.data()["message"].toString(), "Move operations completed immediately");
@@ -978,13 +935,13 @@ void TstAlistTestServer::fileOperations()
     QVERIFY(QFile::exists(peer.local("files/new/deep/big.bin")));
 
     // Across storages copy makes a task; move is refused by AList and a task in OpenList.
-    const Reply crossCopy = peer.asAdmin("/api/fs/copy",
-        {{"src_dir", "/backup"}, {"dst_dir", "/files"}, {"names", QJsonArray {"old.zip"}}});
+    const Reply crossCopy =
+        peer.asAdmin("/api/fs/copy", {{"src_dir", "/backup"}, {"dst_dir", "/files"}, {"names", QJsonArray{"old.zip"}}});
     QCOMPARE(crossCopy.code(), 200);
     QCOMPARE(crossCopy.data()["tasks"].toArray().size(), 1);
     QVERIFY(QFile::exists(peer.local("files/old.zip")));
-    const Reply crossMove = peer.asAdmin("/api/fs/move",
-        {{"src_dir", "/files/new"}, {"dst_dir", "/backup"}, {"names", QJsonArray {"docs"}}});
+    const Reply crossMove = peer.asAdmin(
+        "/api/fs/move", {{"src_dir", "/files/new"}, {"dst_dir", "/backup"}, {"names", QJsonArray{"docs"}}});
     if (openList) {
         QCOMPARE(crossMove.code(), 200);
         QCOMPARE(crossMove.data()["message"].toString(), "Successfully created 1 move task(s)");
@@ -997,13 +954,9 @@ void TstAlistTestServer::fileOperations()
     }
 
     // remove: missing names are fine, a storage root is not.
-    QCOMPARE(
-        peer.asAdmin("/api/fs/remove", {{"dir", "/files"}, {"names", QJsonArray {"new", "never"}}})
-            .code(),
-        200);
+    QCOMPARE(peer.asAdmin("/api/fs/remove", {{"dir", "/files"}, {"names", QJsonArray{"new", "never"}}}).code(), 200);
     QVERIFY(!QFile::exists(peer.local("files/new")));
-    const Reply root
-        = peer.asAdmin("/api/fs/remove", {{"dir", "/"}, {"names", QJsonArray {"backup"}}});
+    const Reply root = peer.asAdmin("/api/fs/remove", {{"dir", "/"}, {"names", QJsonArray{"backup"}}});
     QCOMPARE(root.code(), 500);
     QVERIFY(root.message().startsWith("delete root folder is not allowed"));
     QVERIFY(QFile::exists(peer.local("backup")));
@@ -1016,16 +969,15 @@ void TstAlistTestServer::moveAndCopyCheckAllNamesFirst()
 {
     Peer peer(Profile::Classic);
     writeFile(peer.local("backup/big.bin"), "already there");
-    const Reply refused = peer.asAdmin("/api/fs/move",
-        {{"src_dir", "/files"}, {"dst_dir", "/backup"},
-            {"names", QJsonArray {"photo.jpg", "big.bin"}}});
+    const Reply refused = peer.asAdmin(
+        "/api/fs/move", {{"src_dir", "/files"}, {"dst_dir", "/backup"}, {"names", QJsonArray{"photo.jpg", "big.bin"}}});
     QCOMPARE(refused.code(), 403);
     QCOMPARE(refused.message(), "file [big.bin] exists");
     QVERIFY(QFile::exists(peer.local("files/photo.jpg"))); // nothing happened, not even the first
 
-    const Reply overwritten = peer.asAdmin("/api/fs/copy",
-        {{"src_dir", "/files"}, {"dst_dir", "/backup"}, {"names", QJsonArray {"big.bin"}},
-            {"overwrite", true}});
+    const Reply overwritten = peer.asAdmin(
+        "/api/fs/copy",
+        {{"src_dir", "/files"}, {"dst_dir", "/backup"}, {"names", QJsonArray{"big.bin"}}, {"overwrite", true}});
     QCOMPARE(overwritten.code(), 200);
     QCOMPARE(QFileInfo(peer.local("backup/big.bin")).size(), 100000);
 }
@@ -1035,19 +987,17 @@ void TstAlistTestServer::permissionDenied_data()
     QTest::addColumn<QByteArray>("endpoint");
     QTest::addColumn<QJsonObject>("body");
 
-    QTest::newRow("mkdir") << QByteArray("/api/fs/mkdir") << QJsonObject {{"path", "/files/x"}};
-    QTest::newRow("rename") << QByteArray("/api/fs/rename")
-                            << QJsonObject {{"path", "/files/big.bin"}, {"name", "x"}};
+    QTest::newRow("mkdir") << QByteArray("/api/fs/mkdir") << QJsonObject{{"path", "/files/x"}};
+    QTest::newRow("rename") << QByteArray("/api/fs/rename") << QJsonObject{{"path", "/files/big.bin"}, {"name", "x"}};
     QTest::newRow("move") << QByteArray("/api/fs/move")
-                          << QJsonObject {{"src_dir", "/files"}, {"dst_dir", "/files/docs"},
-                                 {"names", QJsonArray {"big.bin"}}};
+                          << QJsonObject{
+                                 {"src_dir", "/files"}, {"dst_dir", "/files/docs"}, {"names", QJsonArray{"big.bin"}}};
     QTest::newRow("copy") << QByteArray("/api/fs/copy")
-                          << QJsonObject {{"src_dir", "/files"}, {"dst_dir", "/files/docs"},
-                                 {"names", QJsonArray {"big.bin"}}};
+                          << QJsonObject{
+                                 {"src_dir", "/files"}, {"dst_dir", "/files/docs"}, {"names", QJsonArray{"big.bin"}}};
     QTest::newRow("remove") << QByteArray("/api/fs/remove")
-                            << QJsonObject {{"dir", "/files"}, {"names", QJsonArray {"big.bin"}}};
-    QTest::newRow("refresh") << QByteArray("/api/fs/list")
-                             << QJsonObject {{"path", "/files"}, {"refresh", true}};
+                            << QJsonObject{{"dir", "/files"}, {"names", QJsonArray{"big.bin"}}};
+    QTest::newRow("refresh") << QByteArray("/api/fs/list") << QJsonObject{{"path", "/files"}, {"refresh", true}};
     QTest::newRow("storage list") << QByteArray("/api/admin/storage/list") << QJsonObject();
 }
 
@@ -1058,11 +1008,11 @@ void TstAlistTestServer::permissionDenied()
     Peer peer(Profile::Classic);
     const QString token = peer.server.issueToken("viewer");
     const Reply reply = endpoint.startsWith("/api/admin")
-        ? peer.send("GET", endpoint, {{"Authorization", token.toStdString()}})
-        : peer.api(endpoint, body, token);
+                          ? peer.send("GET", endpoint, {{"Authorization", token.toStdString()}})
+                          : peer.api(endpoint, body, token);
     QCOMPARE(reply.code(), 403);
     const QString expected = endpoint.startsWith("/api/admin") ? "You are not an admin"
-        : body.contains("refresh")                             ? "Refresh without permission"
+                           : body.contains("refresh")          ? "Refresh without permission"
                                                                : "permission denied";
     QCOMPARE(reply.message(), expected);
     QCOMPARE(QFileInfo(peer.local("files/big.bin")).size(), 100000);
@@ -1076,18 +1026,14 @@ void TstAlistTestServer::uploadFilePath_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("encoded slashes")
-        << QByteArray("%2Ffiles%2Fup.txt") << "files/up.txt" << 200 << "success";
-    QTest::newRow("plus stays a plus")
-        << QByteArray("/files/a+b.txt") << "files/a+b.txt" << 200 << "success";
+    QTest::newRow("encoded slashes") << QByteArray("%2Ffiles%2Fup.txt") << "files/up.txt" << 200 << "success";
+    QTest::newRow("plus stays a plus") << QByteArray("/files/a+b.txt") << "files/a+b.txt" << 200 << "success";
     QTest::newRow("encoded space and percent")
         << QByteArray("/files/a%20b%25.txt") << "files/a b%.txt" << 200 << "success";
-    QTest::newRow("raw utf-8") << QString("/files/新建/文档.txt").toUtf8() << "files/新建/文档.txt"
-                               << 200 << "success";
+    QTest::newRow("raw utf-8") << QString("/files/新建/文档.txt").toUtf8() << "files/新建/文档.txt" << 200 << "success";
     QTest::newRow("encoded utf-8 with parents")
         << QByteArray("%2Ffiles%2F%E6%96%B0%2Fx%2Fy.txt") << "files/新/x/y.txt" << 200 << "success";
-    QTest::newRow("bad escape") << QByteArray("/files/%zz.txt") << "" << 400
-                                << "invalid URL escape \"%zz\"";
+    QTest::newRow("bad escape") << QByteArray("/files/%zz.txt") << "" << 400 << "invalid URL escape \"%zz\"";
     QTest::newRow("climbing out") << QByteArray("/files/../x.txt") << "" << 403
                                   << "access using relative path is not allowed";
     QTest::newRow("no storage") << QByteArray("/nowhere/x.txt") << "" << 500
@@ -1111,9 +1057,8 @@ void TstAlistTestServer::uploadFilePath()
         QCOMPARE(stored.readAll(), "uploaded bytes");
     }
     // No temporary is left beside the target either way.
-    const QStringList leftovers
-        = QDir(peer.local("files"))
-              .entryList(QStringList {".upload-*"}, QDir::Files | QDir::Hidden);
+    const QStringList leftovers =
+        QDir(peer.local("files")).entryList(QStringList{".upload-*"}, QDir::Files | QDir::Hidden);
     QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(',')));
 }
 
@@ -1122,8 +1067,7 @@ void TstAlistTestServer::uploadHeaders()
     QFETCH(Profile, profile);
     Peer peer(profile);
     // Overwrite: false refuses an existing file; the default replaces it.
-    const Reply refused
-        = peer.upload("/files/big.bin", "x", peer.adminToken, {{"Overwrite", "false"}});
+    const Reply refused = peer.upload("/files/big.bin", "x", peer.adminToken, {{"Overwrite", "false"}});
     QCOMPARE(refused.code(), 403);
     QCOMPARE(refused.message(), "file exists");
     QCOMPARE(QFileInfo(peer.local("files/big.bin")).size(), 100000);
@@ -1131,20 +1075,15 @@ void TstAlistTestServer::uploadHeaders()
     QCOMPARE(QFileInfo(peer.local("files/big.bin")).size(), 1);
 
     // Last-Modified in epoch milliseconds becomes the file's time.
-    QCOMPARE(
-        peer.upload("/files/dated.txt", "d", peer.adminToken, {{"Last-Modified", "1700000000123"}})
-            .code(),
-        200);
-    QCOMPARE(
-        QFileInfo(peer.local("files/dated.txt")).lastModified().toMSecsSinceEpoch(), 1700000000123);
+    QCOMPARE(peer.upload("/files/dated.txt", "d", peer.adminToken, {{"Last-Modified", "1700000000123"}}).code(), 200);
+    QCOMPARE(QFileInfo(peer.local("files/dated.txt")).lastModified().toMSecsSinceEpoch(), 1700000000123);
 
     const Reply task = peer.upload("/files/task.txt", "t", peer.adminToken, {{"As-Task", "true"}});
     QCOMPARE(task.code(), 200);
     QCOMPARE(task.data()["task"]["name"].toString(), "upload task.txt to [/files](/)");
 
     // A chunked body has no Content-Length: AList refuses it, OpenList takes it.
-    httplib::Headers headers {
-        {"Authorization", peer.adminToken.toStdString()}, {"File-Path", "/files/chunked.txt"}};
+    httplib::Headers headers{{"Authorization", peer.adminToken.toStdString()}, {"File-Path", "/files/chunked.txt"}};
     int calls = 0;
     auto result = peer.http->Put(
         "/api/fs/put", headers,
@@ -1157,8 +1096,7 @@ void TstAlistTestServer::uploadHeaders()
         },
         "application/octet-stream");
     QVERIFY(result);
-    const QJsonObject chunked
-        = QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object();
+    const QJsonObject chunked = QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object();
     if (profile == Profile::OpenList) {
         QCOMPARE(chunked["code"].toInt(), 200);
         QCOMPARE(QFileInfo(peer.local("files/chunked.txt")).size(), 15);
@@ -1185,24 +1123,18 @@ void TstAlistTestServer::downloadRanges_data()
         const QString p = profileName(profile) + ' ';
         QTest::newRow(qPrintable(p + "whole"))
             << profile << "big.bin" << QByteArray() << 200 << QByteArray() << 0LL << 100000LL;
-        QTest::newRow(qPrintable(p + "closed range"))
-            << profile << "big.bin" << QByteArray("bytes=10-19") << 206
-            << QByteArray("bytes 10-19/100000") << 10LL << 10LL;
-        QTest::newRow(qPrintable(p + "open range"))
-            << profile << "big.bin" << QByteArray("bytes=99990-") << 206
-            << QByteArray("bytes 99990-99999/100000") << 99990LL << 10LL;
-        QTest::newRow(qPrintable(p + "suffix"))
-            << profile << "big.bin" << QByteArray("bytes=-5") << 206
-            << QByteArray("bytes 99995-99999/100000") << 99995LL << 5LL;
-        QTest::newRow(qPrintable(p + "end clamped"))
-            << profile << "big.bin" << QByteArray("bytes=99998-200000") << 206
-            << QByteArray("bytes 99998-99999/100000") << 99998LL << 2LL;
+        QTest::newRow(qPrintable(p + "closed range")) << profile << "big.bin" << QByteArray("bytes=10-19") << 206
+                                                      << QByteArray("bytes 10-19/100000") << 10LL << 10LL;
+        QTest::newRow(qPrintable(p + "open range")) << profile << "big.bin" << QByteArray("bytes=99990-") << 206
+                                                    << QByteArray("bytes 99990-99999/100000") << 99990LL << 10LL;
+        QTest::newRow(qPrintable(p + "suffix")) << profile << "big.bin" << QByteArray("bytes=-5") << 206
+                                                << QByteArray("bytes 99995-99999/100000") << 99995LL << 5LL;
+        QTest::newRow(qPrintable(p + "end clamped")) << profile << "big.bin" << QByteArray("bytes=99998-200000") << 206
+                                                     << QByteArray("bytes 99998-99999/100000") << 99998LL << 2LL;
         QTest::newRow(qPrintable(p + "at the end"))
-            << profile << "big.bin" << QByteArray("bytes=100000-") << 416
-            << QByteArray("bytes */100000") << 0LL << 0LL;
+            << profile << "big.bin" << QByteArray("bytes=100000-") << 416 << QByteArray("bytes */100000") << 0LL << 0LL;
         QTest::newRow(qPrintable(p + "empty file"))
-            << profile << "empty.bin" << QByteArray("bytes=0-") << 200 << QByteArray() << 0LL
-            << 0LL;
+            << profile << "empty.bin" << QByteArray("bytes=0-") << 200 << QByteArray() << 0LL << 0LL;
     }
 }
 
@@ -1217,9 +1149,8 @@ void TstAlistTestServer::downloadRanges()
     QFETCH(qint64, length);
     Peer peer(profile);
     const QString path = "/files/" + file;
-    const QByteArray query
-        = "?sign=" + QUrl::toPercentEncoding(expectedSign(peer.server.siteToken(), path));
-    httplib::Headers headers {{"Accept-Encoding", "gzip, deflate, br"}};
+    const QByteArray query = "?sign=" + QUrl::toPercentEncoding(expectedSign(peer.server.siteToken(), path));
+    httplib::Headers headers{{"Accept-Encoding", "gzip, deflate, br"}};
     if (!range.isEmpty())
         headers.emplace("Range", range.toStdString());
 
@@ -1236,17 +1167,14 @@ void TstAlistTestServer::downloadRanges()
             QCOMPARE(reply.has("Etag"), profile == Profile::OpenList);
             continue;
         }
-        QCOMPARE(
-            reply.body, pattern(100000).mid(from, length).left(file == "empty.bin" ? 0 : length));
+        QCOMPARE(reply.body, pattern(100000).mid(from, length).left(file == "empty.bin" ? 0 : length));
         QCOMPARE(reply.header("Content-Length").toLongLong(), length);
         QCOMPARE(reply.header("Accept-Ranges"), "bytes");
         QCOMPARE(reply.header("Content-Type"), "application/octet-stream");
         const QFileInfo info(peer.local("files/" + file));
-        QCOMPARE(reply.header("Etag"),
-            '"' + QByteArray::number(info.lastModified().toSecsSinceEpoch(), 16) + '-'
-                + QByteArray::number(info.size(), 16) + '"');
-        QVERIFY(reply.header("Content-Disposition")
-                    .startsWith("attachment; filename=\"" + file.toUtf8()));
+        QCOMPARE(reply.header("Etag"), '"' + QByteArray::number(info.lastModified().toSecsSinceEpoch(), 16) + '-'
+                                           + QByteArray::number(info.size(), 16) + '"');
+        QVERIFY(reply.header("Content-Disposition").startsWith("attachment; filename=\"" + file.toUtf8()));
     }
 }
 
@@ -1266,8 +1194,7 @@ void TstAlistTestServer::downloadErrors_data()
         QTest::newRow(qPrintable(p + "sign of another file"))
             << profile << QByteArray("/p/files/big.bin?sign=<empty.bin>") << 401 << "sign invalid";
         QTest::newRow(qPrintable(p + "missing file"))
-            << profile << QByteArray("/d/files/nope.bin?sign=<nope.bin>") << 500
-            << "object not found";
+            << profile << QByteArray("/d/files/nope.bin?sign=<nope.bin>") << 500 << "object not found";
     }
 }
 
@@ -1281,8 +1208,7 @@ void TstAlistTestServer::downloadErrors()
     for (const char *name : {"empty.bin", "nope.bin"}) {
         const QByteArray placeholder = QByteArray("<") + name + '>';
         target.replace(placeholder,
-            QUrl::toPercentEncoding(
-                expectedSign(peer.server.siteToken(), QString("/files/") + name)));
+                       QUrl::toPercentEncoding(expectedSign(peer.server.siteToken(), QString("/files/") + name)));
     }
     const Reply reply = peer.get(target);
     if (profile == Profile::OpenList) {
@@ -1308,43 +1234,37 @@ void TstAlistTestServer::webdav_data()
     for (Profile profile : kProfiles) {
         const QString p = profileName(profile) + ' ';
         QTest::newRow(qPrintable(p + "no credentials"))
-            << profile << QByteArray() << QByteArray() << QByteArray("/dav/files/big.bin") << 401
-            << QByteArray();
-        QTest::newRow(qPrintable(p + "wrong password"))
-            << profile << QByteArray("admin") << QByteArray("bad")
-            << QByteArray("/dav/files/big.bin") << 401 << QByteArray();
+            << profile << QByteArray() << QByteArray() << QByteArray("/dav/files/big.bin") << 401 << QByteArray();
+        QTest::newRow(qPrintable(p + "wrong password")) << profile << QByteArray("admin") << QByteArray("bad")
+                                                        << QByteArray("/dav/files/big.bin") << 401 << QByteArray();
         QTest::newRow(qPrintable(p + "no webdav permission"))
-            << profile << QByteArray("viewer") << QByteArray("viewerpw")
-            << QByteArray("/dav/files/big.bin") << 403 << QByteArray();
+            << profile << QByteArray("viewer") << QByteArray("viewerpw") << QByteArray("/dav/files/big.bin") << 403
+            << QByteArray();
         QTest::newRow(qPrintable(p + "admin file"))
-            << profile << QByteArray("admin") << QByteArray("adminpw")
-            << QByteArray("/dav/files/docs/readme.md") << 200 << QByteArray("# readme\n");
+            << profile << QByteArray("admin") << QByteArray("adminpw") << QByteArray("/dav/files/docs/readme.md") << 200
+            << QByteArray("# readme\n");
         QTest::newRow(qPrintable(p + "encoded name"))
-            << profile << QByteArray("admin") << QByteArray("adminpw")
-            << QByteArray("/dav/files/docs/a%20b%2Bc%25.txt") << 200 << QByteArray("odd name");
+            << profile << QByteArray("admin") << QByteArray("adminpw") << QByteArray("/dav/files/docs/a%20b%2Bc%25.txt")
+            << 200 << QByteArray("odd name");
         QTest::newRow(qPrintable(p + "base path joined"))
-            << profile << QByteArray("ann") << QByteArray("annpw") << QByteArray("/dav/notes.txt")
-            << 200 << QByteArray("ann's notes");
+            << profile << QByteArray("ann") << QByteArray("annpw") << QByteArray("/dav/notes.txt") << 200
+            << QByteArray("ann's notes");
         QTest::newRow(qPrintable(p + "folder"))
-            << profile << QByteArray("admin") << QByteArray("adminpw")
-            << QByteArray("/dav/files/docs") << 405 << QByteArray("Method Not Allowed");
-        QTest::newRow(qPrintable(p + "root"))
-            << profile << QByteArray("admin") << QByteArray("adminpw") << QByteArray("/dav/") << 405
+            << profile << QByteArray("admin") << QByteArray("adminpw") << QByteArray("/dav/files/docs") << 405
             << QByteArray("Method Not Allowed");
-        QTest::newRow(qPrintable(p + "missing"))
-            << profile << QByteArray("admin") << QByteArray("adminpw")
-            << QByteArray("/dav/files/nope") << 404 << QByteArray("Not Found");
+        QTest::newRow(qPrintable(p + "root")) << profile << QByteArray("admin") << QByteArray("adminpw")
+                                              << QByteArray("/dav/") << 405 << QByteArray("Method Not Allowed");
+        QTest::newRow(qPrintable(p + "missing")) << profile << QByteArray("admin") << QByteArray("adminpw")
+                                                 << QByteArray("/dav/files/nope") << 404 << QByteArray("Not Found");
     }
     // A path that already carries the base path is doubled, except by the newest AList.
-    QTest::newRow("classic prefixed path")
-        << Profile::Classic << QByteArray("ann") << QByteArray("annpw")
-        << QByteArray("/dav/home/ann/notes.txt") << 404 << QByteArray("Not Found");
-    QTest::newRow("openlist prefixed path")
-        << Profile::OpenList << QByteArray("ann") << QByteArray("annpw")
-        << QByteArray("/dav/home/ann/notes.txt") << 404 << QByteArray("Not Found");
+    QTest::newRow("classic prefixed path") << Profile::Classic << QByteArray("ann") << QByteArray("annpw")
+                                           << QByteArray("/dav/home/ann/notes.txt") << 404 << QByteArray("Not Found");
+    QTest::newRow("openlist prefixed path") << Profile::OpenList << QByteArray("ann") << QByteArray("annpw")
+                                            << QByteArray("/dav/home/ann/notes.txt") << 404 << QByteArray("Not Found");
     QTest::newRow("alist-new prefixed path")
-        << Profile::AlistNew << QByteArray("ann") << QByteArray("annpw")
-        << QByteArray("/dav/home/ann/notes.txt") << 200 << QByteArray("ann's notes");
+        << Profile::AlistNew << QByteArray("ann") << QByteArray("annpw") << QByteArray("/dav/home/ann/notes.txt") << 200
+        << QByteArray("ann's notes");
 }
 
 void TstAlistTestServer::webdav()
@@ -1356,13 +1276,11 @@ void TstAlistTestServer::webdav()
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     Peer peer(profile);
-    const Reply reply
-        = peer.get(target, user.isEmpty() ? httplib::Headers() : Peer::basic(user, password));
+    const Reply reply = peer.get(target, user.isEmpty() ? httplib::Headers() : Peer::basic(user, password));
     QCOMPARE(reply.status, status);
     QCOMPARE(reply.body, body);
     // Only a request without credentials gets the challenge.
-    const QByteArray realm
-        = profile == Profile::OpenList ? "Basic realm=\"openlist\"" : "Basic realm=\"alist\"";
+    const QByteArray realm = profile == Profile::OpenList ? "Basic realm=\"openlist\"" : "Basic realm=\"alist\"";
     QCOMPARE(reply.header("WWW-Authenticate"), user.isEmpty() ? realm : QByteArray());
     if (status == 200)
         QCOMPARE(reply.header("Accept-Ranges"), "bytes");
@@ -1406,13 +1324,11 @@ void TstAlistTestServer::webdavHead()
 
     // PUT and DELETE need WebDAV manage (bit 9) and the write bits as well. OpenList's
     // default administrator (0x71FF) lacks bit 9; ann has it.
-    const auto writer = profile == Profile::OpenList ? Peer::basic("ann", "annpw")
-                                                     : Peer::basic("admin", "adminpw");
-    const QByteArray davFolder
-        = profile == Profile::OpenList ? "/dav/dav%20new" : "/dav/files/dav%20new";
+    const auto writer = profile == Profile::OpenList ? Peer::basic("ann", "annpw") : Peer::basic("admin", "adminpw");
+    const QByteArray davFolder = profile == Profile::OpenList ? "/dav/dav%20new" : "/dav/files/dav%20new";
     const QString local = profile == Profile::OpenList ? "ann/dav new" : "files/dav new";
     QCOMPARE(peer.send("PUT", "/dav/files/x.txt", Peer::basic("admin", "adminpw"), "x").status,
-        profile == Profile::OpenList ? 403 : 201);
+             profile == Profile::OpenList ? 403 : 201);
     const Reply put = peer.send("PUT", davFolder + "/x.txt", writer, "via dav");
     QCOMPARE(put.status, 201);
     QVERIFY(put.has("Etag"));
@@ -1455,11 +1371,9 @@ void TstAlistTestServer::redirectingStorage()
     QCOMPARE(peer.send("GET", "/d/files/big.bin?sign=x:0", {}, {}, &cdn).status, 403);
 
     // Like a cloud drive: /d/ redirects, raw_url points at the other origin.
-    const QByteArray sign
-        = QUrl::toPercentEncoding(expectedSign(peer.server.siteToken(), "/files/big.bin"));
+    const QByteArray sign = QUrl::toPercentEncoding(expectedSign(peer.server.siteToken(), "/files/big.bin"));
     QCOMPARE(peer.get("/d/files/big.bin?sign=" + sign).status, 302);
-    const QString rawUrl
-        = peer.asAdmin("/api/fs/get", {{"path", "/files/big.bin"}}).data()["raw_url"].toString();
+    const QString rawUrl = peer.asAdmin("/api/fs/get", {{"path", "/files/big.bin"}}).data()["raw_url"].toString();
     QCOMPARE(QUrl(rawUrl).port(), location.port());
     // AList's HEAD is never redirected.
     QCOMPARE(peer.send("HEAD", "/dav/files/big.bin", Peer::basic("admin", "adminpw")).status, 200);
@@ -1471,27 +1385,22 @@ void TstAlistTestServer::thumbnails()
     options.thumbnails = true;
     Peer peer(Profile::Classic, options);
     QHash<QString, QString> thumbs;
-    for (const QJsonValue item :
-        peer.asAdmin("/api/fs/list", {{"path", "/files"}}).data()["content"].toArray())
+    for (const QJsonValue item : peer.asAdmin("/api/fs/list", {{"path", "/files"}}).data()["content"].toArray())
         thumbs.insert(item["name"].toString(), item["thumb"].toString());
     QCOMPARE(thumbs["big.bin"], QString());
     QCOMPARE(thumbs["视频.mp4"], QString()); // a folder
     const QString expected = peer.server.url() + "/d/files/photo.jpg?type=thumb&sign="
-        + expectedSign(peer.server.siteToken(), "/files/photo.jpg");
+                           + expectedSign(peer.server.siteToken(), "/files/photo.jpg");
     QCOMPARE(thumbs["photo.jpg"], expected);
 
-    const Reply thumb
-        = peer.get(QUrl(expected).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
+    const Reply thumb = peer.get(QUrl(expected).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
     QCOMPARE(thumb.status, 200);
     QCOMPARE(thumb.header("Content-Type"), "image/jpeg");
     const QImage image = QImage::fromData(thumb.body, "JPEG");
     QCOMPARE(image.width(), 144);
     QCOMPARE(image.height(), 108);
     // Other storages have no thumbnails.
-    QCOMPARE(peer.asAdmin("/api/fs/list", {{"path", "/backup"}})
-                 .data()["content"][0]["thumb"]
-                 .toString(),
-        QString());
+    QCOMPARE(peer.asAdmin("/api/fs/list", {{"path", "/backup"}}).data()["content"][0]["thumb"].toString(), QString());
 }
 
 void TstAlistTestServer::largeSparseFile()
@@ -1505,8 +1414,7 @@ void TstAlistTestServer::largeSparseFile()
     big.write("TAIL");
     big.close();
 
-    QCOMPARE(peer.asAdmin("/api/fs/get", {{"path", "/backup/disk.iso"}}).data()["size"].toInteger(),
-        size);
+    QCOMPARE(peer.asAdmin("/api/fs/get", {{"path", "/backup/disk.iso"}}).data()["size"].toInteger(), size);
     const Reply head = peer.send("HEAD", "/dav/backup/disk.iso", Peer::basic("admin", "adminpw"));
     QCOMPARE(head.header("Content-Length").toLongLong(), size);
     httplib::Headers headers = Peer::basic("admin", "adminpw");
@@ -1514,9 +1422,8 @@ void TstAlistTestServer::largeSparseFile()
     const Reply tail = peer.get("/dav/backup/disk.iso", headers);
     QCOMPARE(tail.status, 206);
     QCOMPARE(tail.body, QByteArray("\0\0TAIL", 6));
-    QCOMPARE(tail.header("Content-Range"),
-        "bytes " + QByteArray::number(size - 6) + '-' + QByteArray::number(size - 1) + '/'
-            + QByteArray::number(size));
+    QCOMPARE(tail.header("Content-Range"), "bytes " + QByteArray::number(size - 6) + '-' + QByteArray::number(size - 1)
+                                               + '/' + QByteArray::number(size));
 }
 
 void TstAlistTestServer::faults_data()
@@ -1525,21 +1432,19 @@ void TstAlistTestServer::faults_data()
     QTest::addColumn<QByteArray>("range");
     QTest::addColumn<int>("status"); // 0: the connection broke
     QTest::addColumn<QByteArray>("check"); // a header "Name: value", or a body prefix
-    QTest::addColumn<int>("atLeastMs");    // the least time the answer takes (a delay injected)
+    QTest::addColumn<int>("atLeastMs"); // the least time the answer takes (a delay injected)
 
     QTest::newRow("status") << Fault::status(503) << QByteArray() << 503 << QByteArray("") << 0;
     QTest::newRow("json error") << Fault::jsonError(500, "object not found") << QByteArray() << 200
                                 << QByteArray(R"({"code":500,"message":"object not found")") << 0;
-    QTest::newRow("html error") << Fault::htmlError(502) << QByteArray() << 502
-                                << QByteArray("<html>") << 0;
+    QTest::newRow("html error") << Fault::htmlError(502) << QByteArray() << 502 << QByteArray("<html>") << 0;
     QTest::newRow("latency") << Fault::latency(400) << QByteArray() << 200 << QByteArray("aho") << 400;
     QTest::newRow("cut body") << Fault::cutBody(1000) << QByteArray() << 0 << QByteArray("aho") << 0;
-    QTest::newRow("stall then go on")
-        << Fault::stall(1000, 400) << QByteArray() << 200 << QByteArray("aho") << 400;
+    QTest::newRow("stall then go on") << Fault::stall(1000, 400) << QByteArray() << 200 << QByteArray("aho") << 400;
     QTest::newRow("ignore range") << Fault::ignoreRange() << QByteArray("bytes=10-") << 200
                                   << QByteArray("Content-Length: 100000") << 0;
-    QTest::newRow("wrong range size") << Fault::wrongRangeSize(123) << QByteArray("bytes=10-")
-                                      << 416 << QByteArray("Content-Range: bytes */123") << 0;
+    QTest::newRow("wrong range size") << Fault::wrongRangeSize(123) << QByteArray("bytes=10-") << 416
+                                      << QByteArray("Content-Range: bytes */123") << 0;
 }
 
 void TstAlistTestServer::faults()
@@ -1571,7 +1476,8 @@ void TstAlistTestServer::faults()
     // machine (the sanitizer run shares two cores with another test), which shortens the gap it
     // measures: a quarter of slack still tells a stall after them from one before them (gap ~0).
     if (QByteArray(QTest::currentDataTag()).startsWith("stall"))
-        QVERIFY2(tookMs - firstBytesAtMs >= atLeastMs * 3 / 4, qPrintable(QStringLiteral("%1 ms after the first bytes").arg(tookMs - firstBytesAtMs)));
+        QVERIFY2(tookMs - firstBytesAtMs >= atLeastMs * 3 / 4,
+                 qPrintable(QStringLiteral("%1 ms after the first bytes").arg(tookMs - firstBytesAtMs)));
     if (status == 0) {
         QVERIFY(!result); // short of Content-Length
         QCOMPARE(received, pattern(1000));
@@ -1580,8 +1486,7 @@ void TstAlistTestServer::faults()
         QCOMPARE(result->status, status);
         if (check.contains(": ")) {
             const QList<QByteArray> header = check.split(':');
-            QCOMPARE(QByteArray::fromStdString(result->get_header_value(header[0].toStdString())),
-                header[1].trimmed());
+            QCOMPARE(QByteArray::fromStdString(result->get_header_value(header[0].toStdString())), header[1].trimmed());
         } else {
             QVERIFY2(received.startsWith(check), received.left(80).constData());
         }
@@ -1631,12 +1536,11 @@ void TstAlistTestServer::stopEndsStalledAnswers()
     QByteArray received;
     std::atomic<qsizetype> count = 0;
     std::thread client([&] {
-        peer.http->Get("/dav/files/big.bin", Peer::basic("admin", "adminpw"),
-            [&](const char *data, size_t size) {
-                received.append(data, qsizetype(size));
-                count = received.size();
-                return true;
-            });
+        peer.http->Get("/dav/files/big.bin", Peer::basic("admin", "adminpw"), [&](const char *data, size_t size) {
+            received.append(data, qsizetype(size));
+            count = received.size();
+            return true;
+        });
     });
     QTRY_COMPARE(count.load(), 10);
     peer.server.stop(); // must not wait out the stall
@@ -1679,13 +1583,10 @@ void TstAlistTestServer::unknownRoutes_data()
     QTest::addColumn<bool>("html");
 
     QTest::newRow("GET unknown api") << QByteArray("GET") << QByteArray("/api/nope") << 200 << true;
-    QTest::newRow("POST to the PUT-only upload")
-        << QByteArray("POST") << QByteArray("/api/fs/put") << 200 << true;
-    QTest::newRow("GET on a POST-only route")
-        << QByteArray("GET") << QByteArray("/api/fs/mkdir") << 200 << true;
+    QTest::newRow("POST to the PUT-only upload") << QByteArray("POST") << QByteArray("/api/fs/put") << 200 << true;
+    QTest::newRow("GET on a POST-only route") << QByteArray("GET") << QByteArray("/api/fs/mkdir") << 200 << true;
     QTest::newRow("PUT unknown") << QByteArray("PUT") << QByteArray("/api/nope") << 405 << false;
-    QTest::newRow("DELETE unknown")
-        << QByteArray("DELETE") << QByteArray("/anything") << 405 << false;
+    QTest::newRow("DELETE unknown") << QByteArray("DELETE") << QByteArray("/anything") << 405 << false;
 }
 
 void TstAlistTestServer::unknownRoutes()
@@ -1695,8 +1596,8 @@ void TstAlistTestServer::unknownRoutes()
     QFETCH(int, status);
     QFETCH(bool, html);
     Peer peer(Profile::Classic);
-    const Reply reply = peer.send(
-        method.toStdString(), target, {{"Authorization", peer.adminToken.toStdString()}}, "{}");
+    const Reply reply =
+        peer.send(method.toStdString(), target, {{"Authorization", peer.adminToken.toStdString()}}, "{}");
     QCOMPARE(reply.status, status);
     QCOMPARE(reply.body.contains("<!DOCTYPE html>"), html);
     if (!html)
@@ -1707,20 +1608,19 @@ void TstAlistTestServer::settingsStoragesAndPing()
 {
     QFETCH(Profile, profile);
     Peer peer(profile);
-    const QMap<Profile, QString> versions = {{Profile::Classic, "v3.45.0"},
-        {Profile::AlistNew, "v3.63.0"}, {Profile::OpenList, "v4.2.5"}};
+    const QMap<Profile, QString> versions = {
+        {Profile::Classic, "v3.45.0"}, {Profile::AlistNew, "v3.63.0"}, {Profile::OpenList, "v4.2.5"}};
     QCOMPARE(peer.get("/api/public/settings").data()["version"].toString(), versions[profile]);
     QCOMPARE(peer.get("/ping").body, "pong");
 
-    const Reply storages = peer.send(
-        "GET", "/api/admin/storage/list", {{"Authorization", peer.adminToken.toStdString()}});
+    const Reply storages =
+        peer.send("GET", "/api/admin/storage/list", {{"Authorization", peer.adminToken.toStdString()}});
     const QJsonArray content = storages.data()["content"].toArray();
     QCOMPARE(storages.data()["total"].toInt(), 3);
     QCOMPARE(content[2]["mount_path"].toString(), "/home/ann");
     QCOMPARE(content[2]["status"].toString(), "work");
     // "addition" is JSON inside a string.
-    const QJsonObject addition
-        = QJsonDocument::fromJson(content[0]["addition"].toString().toUtf8()).object();
+    const QJsonObject addition = QJsonDocument::fromJson(content[0]["addition"].toString().toUtf8()).object();
     QCOMPARE(addition["root_folder_path"].toString(), peer.local("files"));
 }
 
@@ -1751,8 +1651,7 @@ void TstAlistTestServer::folderPasswords_data()
             row("get the folder", "get", "/locked", "", false);
             row("get a file inside", "get", "/locked/secret.txt", "", !sub);
             row("get a file inside, right password", "get", "/locked/secret.txt", "1234", true);
-            row("get a file further down, wrong password", "get", "/locked/inner/deep.txt", "12345",
-                !sub);
+            row("get a file further down, wrong password", "get", "/locked/inner/deep.txt", "12345", !sub);
             // The upload checks the target against the meta nearest its folder; OpenList no
             // longer asks.
             const bool putChecked = profile != Profile::OpenList && sub;
@@ -1789,8 +1688,7 @@ void TstAlistTestServer::folderPasswords()
         reply = peer.upload(encoded(target), "new", token, headers);
         QCOMPARE(QFile::exists(peer.local("ann" + path)), allowed);
     } else {
-        reply = peer.api(
-            "/api/fs/" + request.toLatin1(), {{"path", target}, {"password", password}}, token);
+        reply = peer.api("/api/fs/" + request.toLatin1(), {{"path", target}, {"password", password}}, token);
     }
     QCOMPARE(reply.status, 200);
     if (allowed) {
@@ -1799,7 +1697,7 @@ void TstAlistTestServer::folderPasswords()
     }
     QCOMPARE(reply.code(), 403);
     QCOMPARE(reply.message(),
-        request == "put" ? "permission denied" : "password is incorrect or you have no permission");
+             request == "put" ? "permission denied" : "password is incorrect or you have no permission");
     QVERIFY(reply.data().isNull());
 }
 
@@ -1813,16 +1711,15 @@ void TstAlistTestServer::readmeAndHeader_data()
     QTest::addColumn<bool>("header");
 
     // The meta is on /files; /files/电影 has a meta of its own, with a password only.
-    for (const auto &[readmeSub, headerSub] : {std::pair {false, false}, std::pair {true, false},
-             std::pair {false, true}, std::pair {true, true}}) {
+    for (const auto &[readmeSub, headerSub] :
+         {std::pair{false, false}, std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
         const QString flags = readmeSub && headerSub ? "both sub flags: "
-            : readmeSub                              ? "r_sub: "
-            : headerSub                              ? "header_sub: "
+                            : readmeSub              ? "r_sub: "
+                            : headerSub              ? "header_sub: "
                                                      : "no sub flags: ";
-        const auto row = [&](const QString &name, const QString &request, const QString &path,
-                             bool readme, bool header) {
-            QTest::newRow(qPrintable(flags + name))
-                << readmeSub << headerSub << request << path << readme << header;
+        const auto row = [&](const QString &name, const QString &request, const QString &path, bool readme,
+                             bool header) {
+            QTest::newRow(qPrintable(flags + name)) << readmeSub << headerSub << request << path << readme << header;
         };
         row("list the folder", "list", "/files", true, true);
         row("get the folder", "get", "/files", true, true);
@@ -1907,25 +1804,21 @@ void TstAlistTestServer::listingCache()
         code = peer.asAdmin("/api/fs/list", {{"path", "/files/docs"}}).code();
     } else if (change == "refresh") {
         // Only someone allowed to refresh retakes the listing.
-        const Reply refused
-            = peer.api("/api/fs/list", {{"path", "/files"}, {"refresh", true}}, viewer);
+        const Reply refused = peer.api("/api/fs/list", {{"path", "/files"}, {"refresh", true}}, viewer);
         QCOMPARE(refused.message(), "Refresh without permission");
         QCOMPARE(peer.names("/files", peer.adminToken), before);
         code = peer.asAdmin("/api/fs/list", {{"path", "/files"}, {"refresh", true}}).code();
     } else if (change == "mkdir") {
         code = peer.asAdmin("/api/fs/mkdir", {{"path", "/files/docs/new"}}).code();
     } else if (change == "rename") {
-        code = peer.asAdmin("/api/fs/rename", {{"path", "/files/docs/readme.md"}, {"name", "r.md"}})
-                   .code();
+        code = peer.asAdmin("/api/fs/rename", {{"path", "/files/docs/readme.md"}, {"name", "r.md"}}).code();
     } else if (change == "move" || change == "copy") {
-        code = peer.asAdmin("/api/fs/" + change.toLatin1(),
-                       {{"src_dir", "/files/docs"}, {"dst_dir", "/files/emptydir"},
-                           {"names", QJsonArray {"readme.md"}}})
+        code = peer.asAdmin(
+                       "/api/fs/" + change.toLatin1(),
+                       {{"src_dir", "/files/docs"}, {"dst_dir", "/files/emptydir"}, {"names", QJsonArray{"readme.md"}}})
                    .code();
     } else if (change == "remove") {
-        code = peer.asAdmin("/api/fs/remove",
-                       {{"dir", "/files/docs"}, {"names", QJsonArray {"readme.md"}}})
-                   .code();
+        code = peer.asAdmin("/api/fs/remove", {{"dir", "/files/docs"}, {"names", QJsonArray{"readme.md"}}}).code();
     } else if (change == "put") {
         code = peer.upload("/files/docs/up.txt", "up", peer.adminToken).code();
     } else if (change == "dav put") {
@@ -1951,7 +1844,7 @@ void TstAlistTestServer::searchSetting()
 {
     QFETCH(Profile, profile);
     Peer peer(profile);
-    const QJsonObject body {{"parent", "/"}, {"keywords", "big"}, {"page", 1}, {"per_page", 10}};
+    const QJsonObject body{{"parent", "/"}, {"keywords", "big"}, {"page", 1}, {"per_page", 10}};
     const auto setting = [&] {
         return peer.get("/api/public/settings").data()["search_index"].toString();
     };
@@ -1968,11 +1861,11 @@ void TstAlistTestServer::searchSetting()
     QCOMPARE(setting(), "database");
     const Reply on = peer.asAdmin("/api/fs/search", body);
     QCOMPARE(on.code(), 200);
-    QCOMPARE(foundPaths(on), QStringList {"/files/big.bin"});
+    QCOMPARE(foundPaths(on), QStringList{"/files/big.bin"});
     // A query string works too (the route takes any method).
     const Reply query = peer.send("GET", "/api/fs/search?Keywords=big&page=1&per_page=10",
-        {{"Authorization", peer.adminToken.toStdString()}});
-    QCOMPARE(foundPaths(query), QStringList {"/files/big.bin"});
+                                  {{"Authorization", peer.adminToken.toStdString()}});
+    QCOMPARE(foundPaths(query), QStringList{"/files/big.bin"});
 
     peer.server.setSearchIndex("none");
     QCOMPARE(peer.asAdmin("/api/fs/search", body).message(), "search not available");
@@ -1986,40 +1879,34 @@ void TstAlistTestServer::search_data()
     QTest::addColumn<int>("matches"); // the total of AList ≤ v3.45 and OpenList
 
     // In name order, by the bytes of the name.
-    const QStringList inFiles {"/files/docs/a b+c%.txt", "/files/big.bin", "/files/docs",
-        "/files/empty.bin", "/files/emptydir", "/files/photo.jpg", "/files/docs/readme.md",
-        "/files/电影/片段.mp4", "/files/电影/片段.srt", "/files/电影", "/files/视频.mp4"};
+    const QStringList inFiles{
+        "/files/docs/a b+c%.txt", "/files/big.bin",   "/files/docs",           "/files/empty.bin",
+        "/files/emptydir",        "/files/photo.jpg", "/files/docs/readme.md", "/files/电影/片段.mp4",
+        "/files/电影/片段.srt",   "/files/电影",      "/files/视频.mp4"};
     for (Profile profile : kProfiles) {
         const QString p = profileName(profile) + ' ';
-        const auto row
-            = [&](const QString &name, QJsonObject body, const QStringList &found, int matches) {
-                  if (!body.contains("page"))
-                      body.insert("page", 1);
-                  if (!body.contains("per_page"))
-                      body.insert("per_page", 100);
-                  QTest::newRow(qPrintable(p + name)) << profile << body << found << matches;
-              };
+        const auto row = [&](const QString &name, QJsonObject body, const QStringList &found, int matches) {
+            if (!body.contains("page"))
+                body.insert("page", 1);
+            if (!body.contains("per_page"))
+                body.insert("per_page", 100);
+            QTest::newRow(qPrintable(p + name)) << profile << body << found << matches;
+        };
         row("everything below a folder", {{"parent", "/files"}}, inFiles, 11);
-        row("the mount folders are indexed", {{"parent", "/"}, {"keywords", "ann"}}, {"/home/ann"},
-            1);
-        row("part of a name", {{"parent", "/"}, {"keywords", "片段"}},
-            {"/files/电影/片段.mp4", "/files/电影/片段.srt"}, 2);
+        row("the mount folders are indexed", {{"parent", "/"}, {"keywords", "ann"}}, {"/home/ann"}, 1);
+        row("part of a name", {{"parent", "/"}, {"keywords", "片段"}}, {"/files/电影/片段.mp4", "/files/电影/片段.srt"},
+            2);
         row("any case", {{"parent", "/"}, {"keywords", "PHOTO.JPG"}}, {"/files/photo.jpg"}, 1);
-        row("every keyword", {{"parent", "/"}, {"keywords", " 片段  srt "}},
-            {"/files/电影/片段.srt"}, 1);
-        row("an underscore is any one character", {{"parent", "/"}, {"keywords", "photo_jpg"}},
-            {"/files/photo.jpg"}, 1);
-        row("folders and files", {{"parent", "/"}, {"keywords", "mp4"}},
-            {"/files/电影/片段.mp4", "/files/视频.mp4"}, 2);
-        row("folders only", {{"parent", "/"}, {"keywords", "mp4"}, {"scope", 1}},
-            {"/files/视频.mp4"}, 1);
-        row("files only", {{"parent", "/"}, {"keywords", "mp4"}, {"scope", 2}},
-            {"/files/电影/片段.mp4"}, 1);
-        row("below the parent only", {{"parent", "/files/电影"}, {"keywords", "mp4"}},
-            {"/files/电影/片段.mp4"}, 1);
+        row("every keyword", {{"parent", "/"}, {"keywords", " 片段  srt "}}, {"/files/电影/片段.srt"}, 1);
+        row("an underscore is any one character", {{"parent", "/"}, {"keywords", "photo_jpg"}}, {"/files/photo.jpg"},
+            1);
+        row("folders and files", {{"parent", "/"}, {"keywords", "mp4"}}, {"/files/电影/片段.mp4", "/files/视频.mp4"},
+            2);
+        row("folders only", {{"parent", "/"}, {"keywords", "mp4"}, {"scope", 1}}, {"/files/视频.mp4"}, 1);
+        row("files only", {{"parent", "/"}, {"keywords", "mp4"}, {"scope", 2}}, {"/files/电影/片段.mp4"}, 1);
+        row("below the parent only", {{"parent", "/files/电影"}, {"keywords", "mp4"}}, {"/files/电影/片段.mp4"}, 1);
         row("a parent is a whole folder name", {{"parent", "/fil"}, {"keywords", "photo"}}, {}, 0);
-        row("second page", {{"parent", "/files"}, {"page", 2}, {"per_page", 3}}, inFiles.mid(3, 3),
-            11);
+        row("second page", {{"parent", "/files"}, {"page", 2}, {"per_page", 3}}, inFiles.mid(3, 3), 11);
         row("last page", {{"parent", "/files"}, {"page", 4}, {"per_page", 3}}, inFiles.mid(9), 11);
         row("past the end", {{"parent", "/files"}, {"page", 5}, {"per_page", 3}}, {}, 11);
     }
@@ -2041,13 +1928,12 @@ void TstAlistTestServer::search()
     QCOMPARE(reply.data()["total"].toInt(), profile == Profile::AlistNew ? found.size() : matches);
 
     // Items as the index holds them: a folder's type is 1 whatever its name says.
-    const QHash<QString, int> types {{"/files/视频.mp4", 1}, {"/files/电影/片段.mp4", 2},
-        {"/files/photo.jpg", 5}, {"/files/docs/readme.md", 4}, {"/files/big.bin", 0},
-        {"/home/ann", 1}};
+    const QHash<QString, int> types{{"/files/视频.mp4", 1},       {"/files/电影/片段.mp4", 2}, {"/files/photo.jpg", 5},
+                                    {"/files/docs/readme.md", 4}, {"/files/big.bin", 0},       {"/home/ann", 1}};
     const QJsonArray content = reply.data()["content"].toArray();
     for (qsizetype i = 0; i < content.size(); ++i) {
         const QJsonObject item = content.at(i).toObject();
-        QCOMPARE(item.keys(), (QStringList {"is_dir", "name", "parent", "size", "type"}));
+        QCOMPARE(item.keys(), (QStringList{"is_dir", "name", "parent", "size", "type"}));
         const QString path = found.at(i);
         if (types.contains(path))
             QCOMPARE(item["type"].toInt(), types[path]);
@@ -2068,17 +1954,15 @@ void TstAlistTestServer::searchRequestChecks_data()
     for (Profile profile : kProfiles) {
         const QString p = profileName(profile) + ' ';
         QTest::newRow(qPrintable(p + "no page"))
-            << profile << QJsonObject {{"parent", "/"}, {"per_page", 10}} << "page can't < 1";
+            << profile << QJsonObject{{"parent", "/"}, {"per_page", 10}} << "page can't < 1";
         QTest::newRow(qPrintable(p + "page 0"))
-            << profile << QJsonObject {{"parent", "/"}, {"page", 0}, {"per_page", 10}}
-            << "page can't < 1";
+            << profile << QJsonObject{{"parent", "/"}, {"page", 0}, {"per_page", 10}} << "page can't < 1";
         QTest::newRow(qPrintable(p + "no per_page"))
-            << profile << QJsonObject {{"parent", "/"}, {"page", 1}} << "per_page can't < 1";
+            << profile << QJsonObject{{"parent", "/"}, {"page", 1}} << "per_page can't < 1";
         QTest::newRow(qPrintable(p + "negative per_page"))
-            << profile << QJsonObject {{"parent", "/"}, {"page", 1}, {"per_page", -1}}
-            << "per_page can't < 1";
+            << profile << QJsonObject{{"parent", "/"}, {"page", 1}, {"per_page", -1}} << "per_page can't < 1";
         QTest::newRow(qPrintable(p + "climbing out"))
-            << profile << QJsonObject {{"parent", "/../x"}, {"page", 1}, {"per_page", 10}}
+            << profile << QJsonObject{{"parent", "/../x"}, {"page", 1}, {"per_page", 10}}
             << (profile == Profile::OpenList ? "using relative path is not allowed"
                                              : "access using relative path is not allowed");
     }
@@ -2101,24 +1985,21 @@ void TstAlistTestServer::searchIndexGoesStale()
     Peer peer(Profile::Classic);
     peer.server.setSearchIndex("database");
     const auto found = [&](const QString &keywords) {
-        return foundPaths(peer.asAdmin("/api/fs/search",
-            {{"parent", "/"}, {"keywords", keywords}, {"page", 1}, {"per_page", 100}}));
+        return foundPaths(
+            peer.asAdmin("/api/fs/search", {{"parent", "/"}, {"keywords", keywords}, {"page", 1}, {"per_page", 100}}));
     };
     // Changes through the server leave the index as it is, as changes on disk do.
-    QCOMPARE(
-        peer.asAdmin("/api/fs/remove", {{"dir", "/files"}, {"names", QJsonArray {"photo.jpg"}}})
-            .code(),
-        200);
+    QCOMPARE(peer.asAdmin("/api/fs/remove", {{"dir", "/files"}, {"names", QJsonArray{"photo.jpg"}}}).code(), 200);
     QCOMPARE(peer.upload("/files/photo2.jpg", "p", peer.adminToken).code(), 200);
     writeFile(peer.local("backup/photo3.jpg"), "p");
-    QCOMPARE(found("photo"), QStringList {"/files/photo.jpg"});
+    QCOMPARE(found("photo"), QStringList{"/files/photo.jpg"});
 
     peer.server.rebuildSearchIndex();
-    QCOMPARE(found("photo"), (QStringList {"/files/photo2.jpg", "/backup/photo3.jpg"}));
+    QCOMPARE(found("photo"), (QStringList{"/files/photo2.jpg", "/backup/photo3.jpg"}));
     // Turning the setting on again reads the storages too.
     QVERIFY(QFile::remove(peer.local("backup/photo3.jpg")));
     peer.server.setSearchIndex("database");
-    QCOMPARE(found("photo"), QStringList {"/files/photo2.jpg"});
+    QCOMPARE(found("photo"), QStringList{"/files/photo2.jpg"});
 }
 
 void TstAlistTestServer::searchFilteredByBasePathAndPassword_data()
@@ -2133,17 +2014,16 @@ void TstAlistTestServer::searchFilteredByBasePathAndPassword_data()
 
     // Under /home/ann, in name order: deep.txt, inner, locked, notes.txt, secret.txt.
     const QString home = "/home/ann";
-    const QStringList all {home + "/locked/inner/deep.txt", home + "/locked/inner",
-        home + "/locked", home + "/notes.txt", home + "/locked/secret.txt"};
-    const QStringList unlocked {home + "/locked", home + "/notes.txt"};
+    const QStringList all{home + "/locked/inner/deep.txt", home + "/locked/inner", home + "/locked",
+                          home + "/notes.txt", home + "/locked/secret.txt"};
+    const QStringList unlocked{home + "/locked", home + "/notes.txt"};
     for (Profile profile : kProfiles) {
         const QString p = profileName(profile) + ' ';
         const bool countsShown = profile == Profile::AlistNew;
-        const auto row = [&](const QString &name, bool sub, const QString &user,
-                             const QString &password, int perPage, const QStringList &found,
-                             int total) {
-            QTest::newRow(qPrintable(p + name)) << profile << sub << user << password << perPage
-                                                << found << (countsShown ? found.size() : total);
+        const auto row = [&](const QString &name, bool sub, const QString &user, const QString &password, int perPage,
+                             const QStringList &found, int total) {
+            QTest::newRow(qPrintable(p + name))
+                << profile << sub << user << password << perPage << found << (countsShown ? found.size() : total);
         };
         // The locked folder itself is found: the meta nearest its parent has no password.
         row("no password", true, "ann", "", 100, unlocked, 5);
@@ -2152,8 +2032,7 @@ void TstAlistTestServer::searchFilteredByBasePathAndPassword_data()
         row("no p_sub", false, "ann", "", 100, all, 5);
         row("admin", true, "admin", "", 100, all, 5);
         // Page 1 holds deep.txt and inner, both dropped; AList ≥ v3.46 reads on to page 2.
-        row("a page of refused results", true, "ann", "", 2,
-            countsShown ? unlocked : QStringList {}, 5);
+        row("a page of refused results", true, "ann", "", 2, countsShown ? unlocked : QStringList{}, 5);
     }
 }
 
@@ -2171,8 +2050,11 @@ void TstAlistTestServer::searchFilteredByBasePathAndPassword()
     addLockedFolder(peer, passwordSub);
     peer.server.setSearchIndex("database");
     // ann's "/" is her home; the results name server-absolute parents all the same.
-    const QJsonObject body {{"parent", user == "admin" ? "/home/ann" : "/"}, {"keywords", ""},
-        {"page", 1}, {"per_page", perPage}, {"password", password}};
+    const QJsonObject body{{"parent", user == "admin" ? "/home/ann" : "/"},
+                           {"keywords", ""},
+                           {"page", 1},
+                           {"per_page", perPage},
+                           {"password", password}};
     const Reply reply = peer.api("/api/fs/search", body, peer.server.issueToken(user));
     QCOMPARE(reply.code(), 200);
     QCOMPARE(foundPaths(reply), found);
@@ -2195,35 +2077,28 @@ void TstAlistTestServer::demoSeed()
     http.set_url_encode(false);
     auto call = [&](const QByteArray &endpoint, const QJsonObject &body, const QString &token) {
         auto result = http.Post(endpoint.toStdString(), {{"Authorization", token.toStdString()}},
-            QJsonDocument(body).toJson().toStdString(), "application/json");
-        return result ? QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object()
-                      : QJsonObject();
+                                QJsonDocument(body).toJson().toStdString(), "application/json");
+        return result ? QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object() : QJsonObject();
     };
     auto data = [&](const QByteArray &endpoint, const QJsonObject &body, const QString &token) {
         return call(endpoint, body, token).value("data");
     };
-    const QString admin
-        = data("/api/auth/login", {{"username", "admin"}, {"password", "admin123"}}, {})["token"]
-              .toString();
-    const QString ann
-        = data("/api/auth/login", {{"username", "ann"}, {"password", "ann123"}}, {})["token"]
-              .toString();
+    const QString admin =
+        data("/api/auth/login", {{"username", "admin"}, {"password", "admin123"}}, {})["token"].toString();
+    const QString ann = data("/api/auth/login", {{"username", "ann"}, {"password", "ann123"}}, {})["token"].toString();
     QVERIFY(!admin.isEmpty());
     QVERIFY(!ann.isEmpty());
 
     QStringList storages;
     for (const QJsonValue item : data("/api/fs/list", {{"path", "/"}}, admin)["content"].toArray())
         storages.append(item["name"].toString());
-    QCOMPARE(storages,
-        (QStringList {"Windows备份", "home", "mirrors", "上课课程资源包", "影视库", "相册"}));
-    QCOMPARE(data("/api/fs/list", {{"path", "/"}}, ann)["content"][0]["name"].toString(),
-        "ann的笔记.txt");
-    const QJsonValue paging = data(
-        "/api/fs/list", {{"path", "/上课课程资源包/习题集 250题"}, {"per_page", 100}}, admin);
+    QCOMPARE(storages, (QStringList{"Windows备份", "home", "mirrors", "上课课程资源包", "影视库", "相册"}));
+    QCOMPARE(data("/api/fs/list", {{"path", "/"}}, ann)["content"][0]["name"].toString(), "ann的笔记.txt");
+    const QJsonValue paging =
+        data("/api/fs/list", {{"path", "/上课课程资源包/习题集 250题"}, {"per_page", 100}}, admin);
     QCOMPARE(paging["total"].toInt(), 250);
     QCOMPARE(paging["content"].toArray().size(), 100);
-    QVERIFY(
-        data("/api/fs/list", {{"path", "/上课课程资源包/空文件夹"}}, admin)["content"].isNull());
+    QVERIFY(data("/api/fs/list", {{"path", "/上课课程资源包/空文件夹"}}, admin)["content"].isNull());
     const QString deep = "/上课课程资源包/第1层/第2层/第3层/第4层/第5层/第6层/第7层/第8层";
     QCOMPARE(call("/api/fs/list", {{"path", deep}}, admin)["code"].toInt(), 200);
     const QJsonValue iso = data("/api/fs/get", {{"path", "/Windows备份/系统镜像 2024.iso"}}, admin);
@@ -2260,15 +2135,12 @@ void TstAlistTestServer::demoSeed()
     // Search is on; ann finds her diary only with the password.
     auto settings = http.Get("/api/public/settings");
     QVERIFY(settings);
-    QCOMPARE(
-        QJsonDocument::fromJson(QByteArray::fromStdString(settings->body))["data"]["search_index"]
-            .toString(),
-        "database");
+    QCOMPARE(QJsonDocument::fromJson(QByteArray::fromStdString(settings->body))["data"]["search_index"].toString(),
+             "database");
     const auto diary = [&](const QString &password) {
         return data("/api/fs/search",
-            {{"parent", "/"}, {"keywords", "日记"}, {"page", 1}, {"per_page", 10},
-                {"password", password}},
-            ann)["content"]
+                    {{"parent", "/"}, {"keywords", "日记"}, {"page", 1}, {"per_page", 10}, {"password", password}},
+                    ann)["content"]
             .toArray();
     };
     QVERIFY(diary("").isEmpty());

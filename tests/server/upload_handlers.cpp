@@ -19,8 +19,7 @@ StoreResult storeUpload(Exchange &ex, const QString &absPath, qint64 mtimeMillis
     const ListingChange change(ex.core.listings);
     const QString dirError = makeDir(ex.core.storages, dir);
     if (!dirError.isEmpty())
-        return {QStringLiteral("failed to make dir [%1]: %2").arg(location->actualPath, dirError),
-            false};
+        return {QStringLiteral("failed to make dir [%1]: %2").arg(location->actualPath, dirError), false};
     const QString target = location->localPath + QLatin1Char('/') + name;
     if (const auto existing = statEntry(target); existing && existing->isDir)
         return {QStringLiteral("open %1: is a directory").arg(target), false};
@@ -30,14 +29,12 @@ StoreResult storeUpload(Exchange &ex, const QString &absPath, qint64 mtimeMillis
     // written beside the target and renamed at the end, so a broken upload never leaves a half
     // file under the real name. The body never sits in memory.
     const bool inPlace = statEntry(target).has_value();
-    const QString written
-        = inPlace ? target : location->localPath + QLatin1Char('/') + uploadTemporaryName();
+    const QString written = inPlace ? target : location->localPath + QLatin1Char('/') + uploadTemporaryName();
     QFile file(written);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return {QStringLiteral("open %1: %2").arg(target, file.errorString().toLower()), false};
-    const bool received = ex.readBody([&](const char *data, size_t size) {
-        return file.write(data, qint64(size)) == qint64(size);
-    });
+    const bool received =
+        ex.readBody([&](const char *data, size_t size) { return file.write(data, qint64(size)) == qint64(size); });
     file.close();
     if (!received) {
         QFile::remove(written);
@@ -72,9 +69,9 @@ void handleFsPut(Exchange &ex)
     // AList's FsUp also asks for the folder password (a "Password" header); OpenList stopped
     // asking.
     const bool allowed = user->can(perm::kWrite)
-        && (ex.core.isOpenList()
-            || canAccess(*user, ex.core.metas.nearest(parentPath(*path)), *path,
-                QString::fromUtf8(ex.header("Password"))));
+                      && (ex.core.isOpenList()
+                          || canAccess(*user, ex.core.metas.nearest(parentPath(*path)), *path,
+                                       QString::fromUtf8(ex.header("Password"))));
     if (!allowed) {
         ex.replyError(403, QStringLiteral("permission denied"));
         return;
@@ -89,9 +86,8 @@ void handleFsPut(Exchange &ex)
         bool ok = false;
         length.toLongLong(&ok);
         if (!ok) {
-            ex.replyError(400,
-                QStringLiteral("strconv.ParseInt: parsing \"%1\": invalid syntax")
-                    .arg(QString::fromUtf8(length)));
+            ex.replyError(
+                400, QStringLiteral("strconv.ParseInt: parsing \"%1\": invalid syntax").arg(QString::fromUtf8(length)));
             return;
         }
     }
@@ -105,10 +101,9 @@ void handleFsPut(Exchange &ex)
     }
     if (ex.header("As-Task") == "true") {
         const auto location = ex.core.storages.locate(parentPath(*path));
-        const QString name
-            = QStringLiteral("upload %1 to [%2](%3)")
-                  .arg(baseName(*path), location->storage.mountPath, location->actualPath);
-        ex.replyData(QJsonObject {{"task", taskJson(ex, *user, name)}});
+        const QString name = QStringLiteral("upload %1 to [%2](%3)")
+                                 .arg(baseName(*path), location->storage.mountPath, location->actualPath);
+        ex.replyData(QJsonObject{{"task", taskJson(ex, *user, name)}});
         return;
     }
     ex.replyData();

@@ -51,8 +51,8 @@ int UserStore::defaultPermission(bool admin) const
             return 0x71FF;
         }
     }
-    return perm::kAccessWithoutPassword | perm::kWrite | perm::kRename | perm::kMove | perm::kCopy
-        | perm::kRemove | perm::kWebdavRead | perm::kWebdavManage;
+    return perm::kAccessWithoutPassword | perm::kWrite | perm::kRename | perm::kMove | perm::kCopy | perm::kRemove
+         | perm::kWebdavRead | perm::kWebdavManage;
 }
 
 void UserStore::add(const UserSpec &wanted)
@@ -118,12 +118,11 @@ QString UserStore::issueToken(const User &user)
         std::lock_guard lock(m_mutex);
         lifetime = m_tokenLifetime;
     }
-    const QJsonObject claims {{"username", user.name}, {"pwd_ts", user.passwordSetAt},
-        {"exp", now + lifetime}, {"nbf", now}, {"iat", now}};
+    const QJsonObject claims{
+        {"username", user.name}, {"pwd_ts", user.passwordSetAt}, {"exp", now + lifetime}, {"nbf", now}, {"iat", now}};
     const QByteArray signingInput = base64Url(R"({"alg":"HS256","typ":"JWT"})") + '.'
-        + base64Url(QJsonDocument(claims).toJson(QJsonDocument::Compact));
-    const QByteArray mac
-        = QMessageAuthenticationCode::hash(signingInput, m_jwtKey, QCryptographicHash::Sha256);
+                                  + base64Url(QJsonDocument(claims).toJson(QJsonDocument::Compact));
+    const QByteArray mac = QMessageAuthenticationCode::hash(signingInput, m_jwtKey, QCryptographicHash::Sha256);
     const QString token = QString::fromLatin1(signingInput + '.' + base64Url(mac));
     std::lock_guard lock(m_mutex);
     m_tokens.insert(token);
@@ -158,9 +157,8 @@ AuthResult UserStore::authenticate(const QByteArray &authorization, const QStrin
             return {std::nullopt, QStringLiteral("token is invalidated")};
     }
     const QList<QByteArray> parts = authorization.split('.');
-    const QJsonObject claims = QJsonDocument::fromJson(
-        QByteArray::fromBase64(parts.value(1), QByteArray::Base64UrlEncoding))
-                                   .object();
+    const QJsonObject claims =
+        QJsonDocument::fromJson(QByteArray::fromBase64(parts.value(1), QByteArray::Base64UrlEncoding)).object();
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     if (claims.value("exp").toInteger() < now)
         return {std::nullopt, QStringLiteral("token is expired")};

@@ -53,8 +53,7 @@ QString makeDir(const StorageMap &storages, const QString &absPath)
     if (!location->isStorageRoot()) {
         const QString error = makeDir(storages, parentPath(absPath));
         if (!error.isEmpty()) {
-            return QStringLiteral("failed to make parent dir [%1]: %2")
-                .arg(parentPath(location->actualPath), error);
+            return QStringLiteral("failed to make parent dir [%1]: %2").arg(parentPath(location->actualPath), error);
         }
     }
     std::error_code ec;
@@ -103,9 +102,7 @@ FsResult<QList<Obj>> listObjs(const StorageMap &storages, const QString &absPath
         if (!virtuals.isEmpty())
             return {virtuals, {}};
         if (absPath == QLatin1String("/") && storages.isEmpty()) {
-            return {std::nullopt,
-                QStringLiteral(
-                    "failed get storage: storage not found; please add a storage first")};
+            return {std::nullopt, QStringLiteral("failed get storage: storage not found; please add a storage first")};
         }
         return {std::nullopt, storageNotFound(absPath)};
     }
@@ -114,8 +111,7 @@ FsResult<QList<Obj>> listObjs(const StorageMap &storages, const QString &absPath
     const auto folder = statEntry(location->localPath);
     QString error;
     if (!folder)
-        error = QStringLiteral("failed get objs: failed get dir: ")
-            + missingChain(location->localPath);
+        error = QStringLiteral("failed get objs: failed get dir: ") + missingChain(location->localPath);
     else if (!folder->isDir)
         error = QStringLiteral("failed get objs: not a folder");
     else if (const auto entries = readDir(location->localPath)) {
@@ -134,8 +130,8 @@ FsResult<QList<Obj>> listObjs(const StorageMap &storages, const QString &absPath
 
     // Mount folders come after the storage's own entries, unless a real entry has the name.
     for (const Obj &v : virtuals) {
-        const bool taken = std::any_of(
-            objs.begin(), objs.end(), [&](const Obj &o) { return o.entry.name == v.entry.name; });
+        const bool taken =
+            std::any_of(objs.begin(), objs.end(), [&](const Obj &o) { return o.entry.name == v.entry.name; });
         if (!taken)
             objs.append(v);
     }

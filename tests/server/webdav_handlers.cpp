@@ -9,8 +9,7 @@ namespace {
 // x/net/webdav answers its own errors with the status text as the body.
 void davStatus(Exchange &ex, int status)
 {
-    ex.replyBody(status, status == 204 ? QByteArray() : QByteArray(statusText(status)),
-        "text/plain; charset=utf-8");
+    ex.replyBody(status, status == 204 ? QByteArray() : QByteArray(statusText(status)), "text/plain; charset=utf-8");
 }
 
 struct Basic
@@ -23,15 +22,15 @@ std::optional<Basic> basicCredentials(const QByteArray &authorization)
 {
     if (!authorization.startsWith("Basic "))
         return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(
-        authorization.mid(6).trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(authorization.mid(6).trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     const QByteArray &text = decoded.decoded;
     const qsizetype colon = text.indexOf(':');
     if (colon < 0)
         return std::nullopt;
-    return Basic {QString::fromUtf8(text.left(colon)), QString::fromUtf8(text.mid(colon + 1))};
+    return Basic{QString::fromUtf8(text.left(colon)), QString::fromUtf8(text.mid(colon + 1))};
 }
 
 // The WebDAVAuth middleware. nullopt: the reply is already set. A guest (OPTIONS only) is a
@@ -65,8 +64,7 @@ std::optional<User> davIdentity(Exchange &ex)
     } else {
         if (options)
             return guest;
-        ex.setHeader("WWW-Authenticate",
-            ex.core.isOpenList() ? R"(Basic realm="openlist")" : R"(Basic realm="alist")");
+        ex.setHeader("WWW-Authenticate", ex.core.isOpenList() ? R"(Basic realm="openlist")" : R"(Basic realm="alist")");
         ex.replyEmpty(401);
         return std::nullopt;
     }
@@ -96,8 +94,7 @@ std::optional<QString> davTarget(Exchange &ex, const User &user)
     // Newest AList strips a base path the client already put in front (upstream PR 9619).
     const QString base = user.basePath;
     const QString clean = cleanPath(requested);
-    if (ex.core.isAlistNew() && base != QLatin1String("/")
-        && (clean == base || isInside(clean, base))) {
+    if (ex.core.isAlistNew() && base != QLatin1String("/") && (clean == base || isInside(clean, base))) {
         requested = clean.mid(base.size());
     }
     return user.joinPath(requested);
@@ -108,9 +105,9 @@ void davOptions(Exchange &ex, const QString &path)
     QByteArray allow = "OPTIONS, LOCK, PUT, MKCOL";
     if (const auto found = getObj(ex.core.storages, path); found.value) {
         allow = found.value->entry.isDir
-            ? "OPTIONS, LOCK, DELETE, PROPPATCH, COPY, MOVE, UNLOCK, PROPFIND"
-            : "OPTIONS, LOCK, GET, HEAD, POST, DELETE, PROPPATCH, COPY, MOVE, UNLOCK, PROPFIND, "
-              "PUT";
+                  ? "OPTIONS, LOCK, DELETE, PROPPATCH, COPY, MOVE, UNLOCK, PROPFIND"
+                  : "OPTIONS, LOCK, GET, HEAD, POST, DELETE, PROPPATCH, COPY, MOVE, UNLOCK, PROPFIND, "
+                    "PUT";
     }
     ex.setHeader("Allow", allow);
     ex.setHeader("DAV", "1, 2");
@@ -157,8 +154,7 @@ void davDelete(Exchange &ex, const QString &path)
     }
     std::error_code ec;
     const ListingChange change(ex.core.listings);
-    if (location->isStorageRoot() || !std::filesystem::remove_all(toFsPath(location->localPath), ec)
-        || ec) {
+    if (location->isStorageRoot() || !std::filesystem::remove_all(toFsPath(location->localPath), ec) || ec) {
         davStatus(ex, 405);
         return;
     }
@@ -175,9 +171,8 @@ void davPut(Exchange &ex, const QString &path)
         return;
     }
     const auto entry = statEntry(ex.core.storages.locate(path)->localPath);
-    ex.setHeader("Etag",
-        '"' + QByteArray::number(entry ? entry->mtimeNanos : 0, 16)
-            + QByteArray::number(entry ? entry->size : 0, 16) + '"');
+    ex.setHeader("Etag", '"' + QByteArray::number(entry ? entry->mtimeNanos : 0, 16)
+                             + QByteArray::number(entry ? entry->size : 0, 16) + '"');
     davStatus(ex, 201);
 }
 

@@ -82,9 +82,10 @@ std::optional<QByteArray> queryUnescape(const QByteArray &s)
 
 const QSet<QString> &textTypes()
 {
-    static const QSet<QString> types = {"txt", "htm", "html", "xml", "java", "properties", "sql",
-        "js", "md", "json", "conf", "ini", "vue", "php", "py", "bat", "gitignore", "yml", "go",
-        "sh", "c", "cpp", "h", "hpp", "tsx", "vtt", "srt", "ass", "rs", "lrc"};
+    static const QSet<QString> types = {"txt",       "htm",  "html", "xml", "java", "properties", "sql", "js",
+                                        "md",        "json", "conf", "ini", "vue",  "php",        "py",  "bat",
+                                        "gitignore", "yml",  "go",   "sh",  "c",    "cpp",        "h",   "hpp",
+                                        "tsx",       "vtt",  "srt",  "ass", "rs",   "lrc"};
     return types;
 }
 
@@ -101,9 +102,9 @@ QString rfc3339(qint64 unixNanos)
 #ifdef Q_OS_UNIX
     // The offset of local time then, without Qt's time zone machinery (once per listed entry).
     const time_t asTime = time_t(seconds);
-    tm local {};
-    const int offset = localtime_r(&asTime, &local) ? int(local.tm_gmtoff)
-                                                    : QDateTime::fromSecsSinceEpoch(seconds).offsetFromUtc();
+    tm local{};
+    const int offset =
+        localtime_r(&asTime, &local) ? int(local.tm_gmtoff) : QDateTime::fromSecsSinceEpoch(seconds).offsetFromUtc();
 #else
     const int offset = QDateTime::fromSecsSinceEpoch(seconds).offsetFromUtc();
 #endif
@@ -112,8 +113,8 @@ QString rfc3339(qint64 unixNanos)
     const QDate day = wall.date();
     const QTime time = wall.time();
     char digits[32];
-    std::snprintf(digits, sizeof digits, "%04d-%02d-%02dT%02d:%02d:%02d", day.year(), day.month(),
-                  day.day(), time.hour(), time.minute(), time.second());
+    std::snprintf(digits, sizeof digits, "%04d-%02d-%02dT%02d:%02d:%02d", day.year(), day.month(), day.day(),
+                  time.hour(), time.minute(), time.second());
     QString text = QString::fromLatin1(digits);
     if (nanos != 0) {
         QString fraction = QStringLiteral("%1").arg(nanos, 9, 10, QLatin1Char('0'));
@@ -125,17 +126,16 @@ QString rfc3339(qint64 unixNanos)
         return text + QLatin1Char('Z');
     const int minutes = std::abs(offset) / 60;
     return text
-        + QStringLiteral("%1%2:%3")
-              .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-              .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-              .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+         + QStringLiteral("%1%2:%3")
+               .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 QByteArray httpDate(qint64 unixSeconds)
 {
     const QDateTime utc = QDateTime::fromSecsSinceEpoch(unixSeconds, QTimeZone::utc());
-    return QLocale::c().toString(utc, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss")).toLatin1()
-        + " GMT";
+    return QLocale::c().toString(utc, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss")).toLatin1() + " GMT";
 }
 
 std::optional<qint64> parseHttpDate(const QByteArray &text)
@@ -144,8 +144,8 @@ std::optional<qint64> parseHttpDate(const QByteArray &text)
     if (!trimmed.endsWith(" GMT"))
         return std::nullopt;
     trimmed.chop(4);
-    QDateTime parsed = QLocale::c().toDateTime(
-        QString::fromLatin1(trimmed), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss"));
+    QDateTime parsed =
+        QLocale::c().toDateTime(QString::fromLatin1(trimmed), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss"));
     if (!parsed.isValid())
         return std::nullopt;
     parsed.setTimeZone(QTimeZone::utc());
@@ -189,8 +189,7 @@ std::optional<QString> pathUnescape(const QByteArray &text, QString *error)
         }
         if (i + 2 >= text.size() || hexValue(text[i + 1]) < 0 || hexValue(text[i + 2]) < 0) {
             if (error) {
-                *error = QStringLiteral("invalid URL escape \"%1\"")
-                             .arg(QString::fromUtf8(text.mid(i, 3)));
+                *error = QStringLiteral("invalid URL escape \"%1\"").arg(QString::fromUtf8(text.mid(i, 3)));
             }
             return std::nullopt;
         }
@@ -221,10 +220,9 @@ namespace {
 QString signWithExpiry(const QString &key, const QString &absPath, qint64 expire)
 {
     const QByteArray data = absPath.toUtf8() + ':' + QByteArray::number(expire);
-    const QByteArray mac
-        = QMessageAuthenticationCode::hash(data, key.toUtf8(), QCryptographicHash::Sha256);
+    const QByteArray mac = QMessageAuthenticationCode::hash(data, key.toUtf8(), QCryptographicHash::Sha256);
     return QString::fromLatin1(mac.toBase64(QByteArray::Base64UrlEncoding)) + QLatin1Char(':')
-        + QString::number(expire);
+         + QString::number(expire);
 }
 
 } // namespace
@@ -277,8 +275,7 @@ int fileType(const QString &name, bool isDir)
         return 1;
     static const QSet<QString> audio = {"mp3", "flac", "ogg", "m4a", "wav", "opus", "wma"};
     static const QSet<QString> video = {"mp4", "mkv", "avi", "mov", "rmvb", "webm", "flv", "m3u8"};
-    static const QSet<QString> image
-        = {"jpg", "tiff", "jpeg", "png", "gif", "bmp", "svg", "ico", "swf", "webp"};
+    static const QSet<QString> image = {"jpg", "tiff", "jpeg", "png", "gif", "bmp", "svg", "ico", "swf", "webp"};
     const QString ext = extension(name);
     if (video.contains(ext))
         return kTypeVideo;
@@ -394,13 +391,27 @@ void appendJson(QByteArray &out, const QJsonValue &value)
             continue;
         }
         switch (c) {
-        case u'"': out += '"'; break;
-        case u'\\': out += '\\'; break;
-        case u'\b': out += 'b'; break;
-        case u'\f': out += 'f'; break;
-        case u'\n': out += 'n'; break;
-        case u'\r': out += 'r'; break;
-        case u'\t': out += 't'; break;
+        case u'"':
+            out += '"';
+            break;
+        case u'\\':
+            out += '\\';
+            break;
+        case u'\b':
+            out += 'b';
+            break;
+        case u'\f':
+            out += 'f';
+            break;
+        case u'\n':
+            out += 'n';
+            break;
+        case u'\r':
+            out += 'r';
+            break;
+        case u'\t':
+            out += 't';
+            break;
         default:
             out += "u00";
             out += hex[c >> 4];
@@ -414,8 +425,7 @@ void appendJson(QByteArray &out, const QJsonValue &value)
 void appendJsonObject(QByteArray &out, QList<QPair<QString, QJsonValue>> fields)
 {
     // As QJsonObject keeps them: by name, the last of a repeated name, none that is undefined.
-    std::stable_sort(fields.begin(), fields.end(),
-        [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(fields.begin(), fields.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     out += '{';
     bool first = true;
     for (qsizetype i = 0; i < fields.size(); ++i) {

@@ -14,8 +14,7 @@ struct Outcome
 
 /// QCoro::waitFor never returns for a task that fails before its first suspension, so tests
 /// await tasks that may fail through this wrapper.
-template<typename T>
-QCoro::Task<Outcome> failureOf(QCoro::Task<T> task)
+template<typename T> QCoro::Task<Outcome> failureOf(QCoro::Task<T> task)
 {
     try {
         co_await std::move(task);
@@ -26,8 +25,7 @@ QCoro::Task<Outcome> failureOf(QCoro::Task<T> task)
 }
 
 /// Runs `task` to its end and returns what it threw (null when it succeeded).
-template<typename T>
-std::exception_ptr waitForFailure(QCoro::Task<T> task)
+template<typename T> std::exception_ptr waitForFailure(QCoro::Task<T> task)
 {
     return QCoro::waitFor(failureOf(std::move(task))).error;
 }

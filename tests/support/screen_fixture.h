@@ -40,15 +40,12 @@ inline bool writePicture(const QString &path, const QColor &color, QSize size = 
 
 /// A state signed in to `server` as "admin", its login saved in `home` under the running test
 /// function's name.
-inline std::unique_ptr<AppState> signedInAsAdmin(const QTemporaryDir &home,
-                                                 const AlistTestServer &server,
+inline std::unique_ptr<AppState> signedInAsAdmin(const QTemporaryDir &home, const AlistTestServer &server,
                                                  std::shared_ptr<PreferenceStore> prefs)
 {
     auto state = std::make_unique<AppState>(
-        ConfigStore(home.filePath(QStringLiteral("%1.json").arg(QTest::currentTestFunction()))),
-        std::move(prefs));
-    QCoro::waitFor(
-        state->login({server.url(), QStringLiteral("admin"), QStringLiteral("admin123")}));
+        ConfigStore(home.filePath(QStringLiteral("%1.json").arg(QTest::currentTestFunction()))), std::move(prefs));
+    QCoro::waitFor(state->login({server.url(), QStringLiteral("admin"), QStringLiteral("admin123")}));
     return state;
 }
 
@@ -74,8 +71,8 @@ bool waitOrFault(Done done, int ms, std::source_location where = std::source_loc
 {
     if (QTest::qWaitFor(done, ms))
         return true;
-    std::fprintf(stderr, "screenshots: %s:%u: gave up waiting after %d ms\n", where.file_name(),
-                 unsigned(where.line()), ms);
+    std::fprintf(stderr, "screenshots: %s:%u: gave up waiting after %d ms\n", where.file_name(), unsigned(where.line()),
+                 ms);
     ++screenFaults();
     return false;
 }
@@ -116,8 +113,7 @@ inline bool openAndWait(AppState &state, const QString &path)
 /// The folder the screenshots go to (the first argument), made when missing.
 inline QString screenshotFolder(int argc, char **argv)
 {
-    const QString folder
-        = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(folder);
     return folder;
 }
@@ -125,8 +121,7 @@ inline QString screenshotFolder(int argc, char **argv)
 /// The two themes under the names their screenshots carry ("light", "dark").
 inline QList<std::pair<QString, QovTheme>> namedThemes()
 {
-    return {{QStringLiteral("light"), QovTheme::light()},
-            {QStringLiteral("dark"), QovTheme::darkTheme()}};
+    return {{QStringLiteral("light"), QovTheme::light()}, {QStringLiteral("dark"), QovTheme::darkTheme()}};
 }
 
 /// Points the user's folders into `home`, seeds the demo tree there and serves it.

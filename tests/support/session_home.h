@@ -32,8 +32,8 @@ public:
     /// A session signed in as `user` (password: "admin123" for admin, else user + "123").
     std::unique_ptr<AppState> signIn(const QString &url, const QString &user)
     {
-        auto state = std::make_unique<AppState>(
-            ConfigStore(dir.filePath(QStringLiteral("cfg-%1.json").arg(testName()))), prefs);
+        auto state =
+            std::make_unique<AppState>(ConfigStore(dir.filePath(QStringLiteral("cfg-%1.json").arg(testName()))), prefs);
         const QString password = user == u"admin" ? QStringLiteral("admin123") : user + QStringLiteral("123");
         QCoro::waitFor(state->login(ServerConfig{url, user, password}));
         return state;

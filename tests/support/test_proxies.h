@@ -52,7 +52,8 @@ protected:
             QObject::connect(upstream, &QTcpSocket::readyRead, client,
                              [client, upstream] { client->write(upstream->readAll()); });
             QObject::connect(upstream, &QTcpSocket::disconnected, client, [client] { client->disconnectFromHost(); });
-            QObject::connect(client, &QTcpSocket::disconnected, upstream, [upstream] { upstream->disconnectFromHost(); });
+            QObject::connect(client, &QTcpSocket::disconnected, upstream,
+                             [upstream] { upstream->disconnectFromHost(); });
         });
         upstream->connectToHost(QHostAddress::LocalHost, port);
     }

@@ -5,8 +5,8 @@
 namespace qovtest {
 
 /// A user of the test server with the profile's default permissions.
-inline UserSpec makeUser(const QString &name, const QString &password,
-                         const QString &basePath = QStringLiteral("/"), bool admin = false)
+inline UserSpec makeUser(const QString &name, const QString &password, const QString &basePath = QStringLiteral("/"),
+                         bool admin = false)
 {
     UserSpec user;
     user.name = name;

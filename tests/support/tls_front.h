@@ -30,16 +30,13 @@ public:
         const QString cert = m_dir.filePath(QStringLiteral("cert.pem"));
         const QString key = m_dir.filePath(QStringLiteral("key.pem"));
         QProcess openssl;
-        const QString names = hostName.isEmpty()
-                                  ? QStringLiteral("subjectAltName=IP:127.0.0.1")
-                                  : QStringLiteral("subjectAltName=DNS:%1,IP:127.0.0.1").arg(hostName);
+        const QString names = hostName.isEmpty() ? QStringLiteral("subjectAltName=IP:127.0.0.1")
+                                                 : QStringLiteral("subjectAltName=DNS:%1,IP:127.0.0.1").arg(hostName);
         openssl.start(QStringLiteral("openssl"),
-            {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", names,
-                "-keyout", key, "-out", cert});
-        const int made = openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit
-                             ? openssl.exitCode()
-                             : -1;
+                      {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days",
+                       "2", "-subj", "/CN=127.0.0.1", "-addext", names, "-keyout", key, "-out", cert});
+        const int made =
+            openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit ? openssl.exitCode() : -1;
         QFile certFile(cert);
         QFile keyFile(key);
         if (made != 0 || !certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
@@ -51,8 +48,7 @@ public:
         config.setPrivateKey(privateKey);
         config.setPeerVerifyMode(QSslSocket::VerifyNone); // clients show no certificate
         m_server.setSslConfiguration(config);
-        QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, &m_server,
-                         [this] { acceptAll(); });
+        QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, &m_server, [this] { acceptAll(); });
         m_ok = !m_certificate.isNull() && m_server.listen(QHostAddress::LocalHost, port);
     }
 

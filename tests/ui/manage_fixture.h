@@ -11,8 +11,13 @@ struct TaskLook
 {
     TaskLook(TransferKind kind, TransferState state, qint64 size = 0, qint64 transferred = 0, double speed = 0,
              const QString &error = {})
-        : kind(kind), state(state), size(size), transferred(transferred), speed(speed), error(error)
-    {}
+        : kind(kind)
+        , state(state)
+        , size(size)
+        , transferred(transferred)
+        , speed(speed)
+        , error(error)
+    { }
 
     TransferKind kind = TransferKind::Download;
     TransferState state = TransferState::Waiting;

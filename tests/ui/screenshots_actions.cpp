@@ -74,8 +74,7 @@ int main(int argc, char **argv)
         const auto file = [&folder, &themeName](const QString &name) {
             return QDir(folder).filePath(name + u'-' + themeName + QStringLiteral(".png"));
         };
-        auto prefs
-            = std::make_shared<PreferenceStore>(home.filePath(themeName + QStringLiteral(".ini")));
+        auto prefs = std::make_shared<PreferenceStore>(home.filePath(themeName + QStringLiteral(".ini")));
         const std::unique_ptr<AppState> signedIn = run.signIn(server, themeName + QStringLiteral(".json"), prefs);
         AppState &state = *signedIn;
 
@@ -114,8 +113,8 @@ int main(int argc, char **argv)
             refused.refusedNames = QStringList{QStringLiteral("/网盘/报告.docx")};
             refused.refusedStorages = QStringList{QStringLiteral("/网盘")};
             refused.serverWords = QStringLiteral("not implement");
-            auto *dialog = ConfirmDialog::deleteInstead(AppState::trashRefusalText(refused),
-                                                        refused.serverWords, 1, theme, &page);
+            auto *dialog =
+                ConfirmDialog::deleteInstead(AppState::trashRefusalText(refused), refused.serverWords, 1, theme, &page);
             dialog->show();
             QTest::qWait(100);
             save(file(QStringLiteral("actions-dialog-trash-refused")), page, dialog);
@@ -133,9 +132,16 @@ int main(int argc, char **argv)
 
         // An upload onto a name the folder holds, with more conflicts to follow.
         {
-            const ConflictQuestion question{QStringLiteral("海边.png"), QStringLiteral("/相册/旅行"), 412'000,
-                                            QStringLiteral("2026-12-16T20:15:00+08:00"), 329'000,
-                                            QStringLiteral("2026-05-20T09:00:00+08:00"), false, 3, {}, {}};
+            const ConflictQuestion question{QStringLiteral("海边.png"),
+                                            QStringLiteral("/相册/旅行"),
+                                            412'000,
+                                            QStringLiteral("2026-12-16T20:15:00+08:00"),
+                                            329'000,
+                                            QStringLiteral("2026-05-20T09:00:00+08:00"),
+                                            false,
+                                            3,
+                                            {},
+                                            {}};
             // Two pictures of the same beach, the newer one brighter.
             const auto beach = [](QColor sky) {
                 QPixmap picture(64, 48);
@@ -147,9 +153,9 @@ int main(int argc, char **argv)
                 painter.drawEllipse(44, 6, 12, 12);
                 return picture;
             };
-            auto *dialog = new ConflictDialog(question, theme, &page,
-                                              ConflictPictures{beach(QColor(0x4F, 0xA3, 0xE0)),
-                                                               beach(QColor(0x7A, 0x9C, 0xB8))});
+            auto *dialog =
+                new ConflictDialog(question, theme, &page,
+                                   ConflictPictures{beach(QColor(0x4F, 0xA3, 0xE0)), beach(QColor(0x7A, 0x9C, 0xB8))});
             dialog->show();
             QTest::qWait(100);
             save(file(QStringLiteral("actions-dialog-conflict")), page, dialog);
@@ -160,9 +166,7 @@ int main(int argc, char **argv)
         actions.onItemTap(itemNamed(state, QStringLiteral("海边.png")));
         qovtest::waitOrFault(
             [] {
-                auto *viewer = shownPreview()
-                    ? qobject_cast<ImageViewer *>(shownPreview()->content())
-                    : nullptr;
+                auto *viewer = shownPreview() ? qobject_cast<ImageViewer *>(shownPreview()->content()) : nullptr;
                 return viewer && viewer->requestsInFlight() == 0 && viewer->error() == std::nullopt;
             },
             8000);
@@ -174,9 +178,7 @@ int main(int argc, char **argv)
         actions.onItemTap(itemNamed(state, QStringLiteral("README.md")));
         qovtest::waitOrFault(
             [] {
-                auto *preview = shownPreview()
-                    ? qobject_cast<TextPreview *>(shownPreview()->content())
-                    : nullptr;
+                auto *preview = shownPreview() ? qobject_cast<TextPreview *>(shownPreview()->content()) : nullptr;
                 return preview && !preview->loading();
             },
             8000);

@@ -73,18 +73,16 @@ int main(int argc, char **argv)
     server.start();
 
     AppState loggedIn(ConfigStore(home.filePath(QStringLiteral("cfg.json"))), prefs);
-    const ServerConfig admin {server.url(), QStringLiteral("admin"), QStringLiteral("admin123")};
+    const ServerConfig admin{server.url(), QStringLiteral("admin"), QStringLiteral("admin123")};
     QCoro::waitFor(loginAs(loggedIn, admin));
     AppState nobody(ConfigStore(home.filePath(QStringLiteral("none.json"))), prefs);
 
     for (const auto &[themeName, theme] : qovtest::namedThemes()) {
-        for (CategoryKind kind :
-            {CategoryKind::Picture, CategoryKind::Video, CategoryKind::Document}) {
+        for (CategoryKind kind : {CategoryKind::Picture, CategoryKind::Video, CategoryKind::Document}) {
             const QString name = QStringLiteral("category-%1-%2").arg(kindName(kind));
             {
                 // Slow listings keep the walk visible with its counts.
-                server.addFault(
-                    qovtest::Fault::latency(250).on(QString(), QStringLiteral("^/api/fs/list$")));
+                server.addFault(qovtest::Fault::latency(250).on(QString(), QStringLiteral("^/api/fs/list$")));
                 CategoryPage page(loggedIn, kind, theme, {});
                 themed(page, theme);
                 save(page, folder, name.arg(QStringLiteral("scanning-") + themeName), 1200);
@@ -106,9 +104,8 @@ int main(int argc, char **argv)
                 if (kind == CategoryKind::Picture) {
                     // The wall, once the thumbnails on screen have come.
                     QTest::qWait(100);
-                    qovtest::waitOrFault([&thumbnails] {
-                        return thumbnails.inFlight() == 0 && thumbnails.waiting() == 0;
-                    }, 20000);
+                    qovtest::waitOrFault(
+                        [&thumbnails] { return thumbnails.inFlight() == 0 && thumbnails.waiting() == 0; }, 20000);
                     save(page, folder, name.arg(QStringLiteral("wall-") + themeName));
                     page.showWall(false);
                 }
@@ -118,31 +115,25 @@ int main(int argc, char **argv)
 
         const QString video = QStringLiteral("/影视库/宣传片.mp4");
         {
-            server.addFault(
-                qovtest::Fault::latency(3000).on(QString(), QStringLiteral("^/api/fs/get$")));
-            VideoPlayerScreen player(
-                video, QStringLiteral("宣传片.mp4"), 3 << 20, loggedIn.api(), theme);
+            server.addFault(qovtest::Fault::latency(3000).on(QString(), QStringLiteral("^/api/fs/get$")));
+            VideoPlayerScreen player(video, QStringLiteral("宣传片.mp4"), 3 << 20, loggedIn.api(), theme);
             themed(player, theme);
             save(player, folder, QStringLiteral("player-loading-") + themeName);
             server.clearFaults();
         }
         {
-            VideoPlayerScreen player(
-                video, QStringLiteral("宣传片.mp4"), 3 << 20, loggedIn.api(), theme);
+            VideoPlayerScreen player(video, QStringLiteral("宣传片.mp4"), 3 << 20, loggedIn.api(), theme);
             themed(player, theme);
             player.resize(1280, 800);
             player.show();
             qovtest::waitOrFault([&player] { return player.ready() || player.error(); }, 20000);
             player.togglePlayPause();
-            qovtest::waitOrFault(
-                [&player] { return player.player() && player.player()->position() > 1500; }, 10000);
+            qovtest::waitOrFault([&player] { return player.player() && player.player()->position() > 1500; }, 10000);
             save(player, folder, QStringLiteral("player-playing-") + themeName, 100);
         }
         {
-            server.addFault(
-                qovtest::Fault::status(403).on(QStringLiteral("GET"), QStringLiteral("\\.mp4$")));
-            VideoPlayerScreen player(
-                video, QStringLiteral("宣传片.mp4"), 3 << 20, loggedIn.api(), theme);
+            server.addFault(qovtest::Fault::status(403).on(QStringLiteral("GET"), QStringLiteral("\\.mp4$")));
+            VideoPlayerScreen player(video, QStringLiteral("宣传片.mp4"), 3 << 20, loggedIn.api(), theme);
             themed(player, theme);
             player.resize(1280, 800);
             player.show();

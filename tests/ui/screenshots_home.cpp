@@ -36,7 +36,7 @@ public:
         : m_folder(folder)
         , m_page(page)
         , m_theme(theme)
-    {}
+    { }
 
     void save(const QString &name)
     {
@@ -133,7 +133,8 @@ int main(int argc, char **argv)
         }
 
         // The walk is held back so that its progress can be seen.
-        server.addFault(qovtest::Fault::latency(1500).on(QString(), QStringLiteral("^/api/fs/(list|search)$")).times(1));
+        server.addFault(
+            qovtest::Fault::latency(1500).on(QString(), QStringLiteral("^/api/fs/(list|search)$")).times(1));
         QLineEdit *search = page.browser()->topBar()->searchBox();
         search->setText(QStringLiteral("讲义"));
         state.setQuery(search->text());
@@ -151,7 +152,8 @@ int main(int argc, char **argv)
         shot.save(QStringLiteral("home-folder-notes"));
 
         server.addFault(qovtest::Fault::jsonError(403, QStringLiteral("permission denied"))
-                            .on(QString(), QStringLiteral("^/api/fs/list$")).times(1));
+                            .on(QString(), QStringLiteral("^/api/fs/list$"))
+                            .times(1));
         qovtest::openAndWait(state, QStringLiteral("/Windows备份"));
         shot.save(QStringLiteral("home-error"));
 
@@ -159,7 +161,8 @@ int main(int argc, char **argv)
         qovtest::openAndWait(state, QStringLiteral("/mirrors"));
         QList<TrashEntry> trash;
         for (int i = 0; i < (themeName == u"light" ? 3 : 120); ++i)
-            trash.append(TrashEntry{QStringLiteral("/mirrors/old %1.txt").arg(i), QStringLiteral("old %1.txt").arg(i), 10, false, 1700000000000, std::nullopt});
+            trash.append(TrashEntry{QStringLiteral("/mirrors/old %1.txt").arg(i), QStringLiteral("old %1.txt").arg(i),
+                                    10, false, 1700000000000, std::nullopt});
         state.trashService()->saveIndex(trash);
         QList<TransferManager::DownloadRecord> records;
         for (const FileItem &item : state.displayItems()) {

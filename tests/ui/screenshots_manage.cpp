@@ -118,12 +118,13 @@ int main(int argc, char **argv)
         }
         {
             TransferManager manager(api);
-            qovtest::fillQueue(manager, {{TransferKind::Download, TransferState::Failed, 80 * kMiB, 0, 0,
-                                          QStringLiteral("下载失败：服务器拒绝了请求（403 Forbidden）。请检查该存储的访问"
-                                                         "权限，或者联系管理员确认你的账号是否仍有下载权限；"
-                                                         "这段文字很长，只显示两行，多余的部分以省略号结束。")},
-                                         {TransferKind::Upload, TransferState::Failed, 2 * kMiB, 0, 0,
-                                          QStringLiteral("上传失败：目标文件夹不存在")}});
+            qovtest::fillQueue(manager,
+                               {{TransferKind::Download, TransferState::Failed, 80 * kMiB, 0, 0,
+                                 QStringLiteral("下载失败：服务器拒绝了请求（403 Forbidden）。请检查该存储的访问"
+                                                "权限，或者联系管理员确认你的账号是否仍有下载权限；"
+                                                "这段文字很长，只显示两行，多余的部分以省略号结束。")},
+                                {TransferKind::Upload, TransferState::Failed, 2 * kMiB, 0, 0,
+                                 QStringLiteral("上传失败：目标文件夹不存在")}});
             TransferPage page(state, &manager, settings, theme);
             themed(&page, theme);
             save(page, folder, QStringLiteral("transfer-failed-%1").arg(themeName));
@@ -158,12 +159,30 @@ int main(int argc, char **argv)
             const qint64 minute = 60 * 1000;
             trash.saveIndex({
                 {QStringLiteral("/files/旧项目"), QStringLiteral("旧项目"), 0, true, now - 45LL * 24 * 60 * minute, {}},
-                {QStringLiteral("/files/backup.TAR"), QStringLiteral("backup.TAR"), 734 * kMiB, false,
-                 now - 3LL * 24 * 60 * minute, {}},
-                {QStringLiteral("/files/docs/季度报告.pdf"), QStringLiteral("季度报告.pdf"), 1536 * 1024, false,
-                 now - 5 * 60 * minute, {}},
-                {QStringLiteral("/files/photos/海边.jpg"), QStringLiteral("海边.jpg"), 3 * kMiB, false, now - 12 * minute, {}},
-                {QStringLiteral("/files/music/song.flac"), QStringLiteral("song.flac"), 28 * kMiB, false, now - 10000, {}},
+                {QStringLiteral("/files/backup.TAR"),
+                 QStringLiteral("backup.TAR"),
+                 734 * kMiB,
+                 false,
+                 now - 3LL * 24 * 60 * minute,
+                 {}},
+                {QStringLiteral("/files/docs/季度报告.pdf"),
+                 QStringLiteral("季度报告.pdf"),
+                 1536 * 1024,
+                 false,
+                 now - 5 * 60 * minute,
+                 {}},
+                {QStringLiteral("/files/photos/海边.jpg"),
+                 QStringLiteral("海边.jpg"),
+                 3 * kMiB,
+                 false,
+                 now - 12 * minute,
+                 {}},
+                {QStringLiteral("/files/music/song.flac"),
+                 QStringLiteral("song.flac"),
+                 28 * kMiB,
+                 false,
+                 now - 10000,
+                 {}},
                 {QStringLiteral("/files/notes.txt"), QStringLiteral("notes.txt"), 900, false, now - 2 * minute, {}},
             });
             page.reload();

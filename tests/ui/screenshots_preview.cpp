@@ -126,8 +126,7 @@ protected:
             const QRect line(250, 90 + row * 48, width() - 290, 40);
             painter.fillRect(line, m_theme.surface);
             painter.setPen(m_theme.mutedText);
-            painter.drawText(line.adjusted(16, 0, 0, 0), Qt::AlignVCenter,
-                             QStringLiteral("照片_%1.jpg").arg(row + 1));
+            painter.drawText(line.adjusted(16, 0, 0, 0), Qt::AlignVCenter, QStringLiteral("照片_%1.jpg").arg(row + 1));
         }
     }
 
@@ -161,8 +160,7 @@ int main(int argc, char **argv)
     const QTemporaryDir &home = run.home;
 
     const QString pics = home.filePath(QStringLiteral("files/照片"));
-    const QStringList captions{"海边日落", "山间小路", "城市夜景", "湖畔清晨", "雪山", "草原",
-                               "森林", "峡谷"};
+    const QStringList captions{"海边日落", "山间小路", "城市夜景", "湖畔清晨", "雪山", "草原", "森林", "峡谷"};
     for (int i = 0; i < captions.size(); ++i)
         writeFile(pics + QStringLiteral("/IMG_%1.jpg").arg(2040 + i), landscape(i * 40, captions.at(i)));
     writeFile(home.filePath(QStringLiteral("files/docs/README.md")),
@@ -180,8 +178,7 @@ int main(int argc, char **argv)
     qovtest::StorageOptions thumbs;
     thumbs.thumbnails = true;
     server.addStorage(QStringLiteral("/files"), home.filePath(QStringLiteral("files")), thumbs);
-    server.addUser(qovtest::makeUser(QStringLiteral("admin"), QStringLiteral("admin123"),
-                                     QStringLiteral("/"), true));
+    server.addUser(qovtest::makeUser(QStringLiteral("admin"), QStringLiteral("admin123"), QStringLiteral("/"), true));
     server.start();
     ServerConfig config{server.url(), QStringLiteral("admin"), QStringLiteral("admin123")};
     AlistApi api(config);
@@ -214,8 +211,7 @@ int main(int argc, char **argv)
             saveWidget(newFolder, folder, name("dialog-new-folder"));
             TextPromptDialog rename(TextPromptDialog::rename(QStringLiteral("IMG_2040.jpg")), theme);
             saveWidget(rename, folder, name("dialog-rename"));
-            TextPromptDialog saveTo(TextPromptDialog::saveTo(QStringLiteral("C:\\Users\\lin\\Downloads")),
-                                    theme);
+            TextPromptDialog saveTo(TextPromptDialog::saveTo(QStringLiteral("C:\\Users\\lin\\Downloads")), theme);
             saveWidget(saveTo, folder, name("dialog-save-to"));
             std::unique_ptr<ConfirmDialog> trashOne(ConfirmDialog::moveToTrash(1, theme, nullptr));
             saveWidget(*trashOne, folder, name("dialog-trash-one"));
@@ -229,8 +225,7 @@ int main(int argc, char **argv)
                                               QStringLiteral("48.3 MB"), theme);
             saveWidget(unsupported, folder, name("dialog-unsupported"));
             PropertiesDialog props(QStringLiteral("IMG_2040.jpg"),
-                                   {QStringLiteral("图片"), QStringLiteral("186.4 KB"),
-                                    QStringLiteral("今天 14:32"),
+                                   {QStringLiteral("图片"), QStringLiteral("186.4 KB"), QStringLiteral("今天 14:32"),
                                     QStringLiteral("/files/照片/IMG_2040.jpg")},
                                    theme);
             saveWidget(props, folder, name("dialog-properties"));
@@ -240,7 +235,9 @@ int main(int argc, char **argv)
             setup.recent = {QStringLiteral("/files/docs")};
             setup.start = QStringLiteral("/files/照片");
             AlistApi *client = &api;
-            setup.lister = [client](QString path) { return folderNames(client, std::move(path)); };
+            setup.lister = [client](QString path) {
+                return folderNames(client, std::move(path));
+            };
             TargetDialog move(setup, theme);
             move.show();
             // Opened at the pictures' own folder, which a move refuses; then the documents.
@@ -281,7 +278,9 @@ int main(int argc, char **argv)
         // The text preview of one file, as the window shows it once it has loaded.
         const auto shootText = [&](const QString &remotePath, const char *shot) {
             AlistApi *client = &api;
-            TextPreview::Resolver resolve = [client, remotePath] { return client->previewLink(remotePath); };
+            TextPreview::Resolver resolve = [client, remotePath] {
+                return client->previewLink(remotePath);
+            };
             auto *preview = new TextPreview(remotePath.section(u'/', -1), resolve, theme);
             FullPreviewDialog dialog(preview, theme, &window, WindowFullscreen::instance());
             QSignalSpy loaded(preview, &TextPreview::loadFinished);

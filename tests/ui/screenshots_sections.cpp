@@ -34,8 +34,7 @@ void save(QWidget &window, const QString &folder, const QString &name, const QSt
 }
 
 /// `dialog` over the dimmed window, as the user meets it.
-void saveWithDialog(QWidget &window, QWidget *dialog, const QString &folder, const QString &name,
-                    const QString &theme)
+void saveWithDialog(QWidget &window, QWidget *dialog, const QString &folder, const QString &name, const QString &theme)
 {
     dialog->show();
     QTest::qWait(300);
@@ -107,13 +106,12 @@ int main(int argc, char **argv)
         // The recycle bin holds a few entries of this server.
         QList<TrashEntry> trash;
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        trash.append(TrashEntry {QStringLiteral("/mirrors/旧镜像.iso"),
-            QStringLiteral("旧镜像.iso"), 734003200, false, now - 3 * 3600 * 1000, std::nullopt});
-        trash.append(TrashEntry {QStringLiteral("/相册/2019"), QStringLiteral("2019"), 0, true,
-            now - 4 * 24 * 3600 * 1000LL, std::nullopt});
-        trash.append(
-            TrashEntry {QStringLiteral("/上课课程资源包/讲义.pdf"), QStringLiteral("讲义.pdf"),
-                2300000, false, now - 45 * 24 * 3600 * 1000LL, std::nullopt});
+        trash.append(TrashEntry{QStringLiteral("/mirrors/旧镜像.iso"), QStringLiteral("旧镜像.iso"), 734003200, false,
+                                now - 3 * 3600 * 1000, std::nullopt});
+        trash.append(TrashEntry{QStringLiteral("/相册/2019"), QStringLiteral("2019"), 0, true,
+                                now - 4 * 24 * 3600 * 1000LL, std::nullopt});
+        trash.append(TrashEntry{QStringLiteral("/上课课程资源包/讲义.pdf"), QStringLiteral("讲义.pdf"), 2300000, false,
+                                now - 45 * 24 * 3600 * 1000LL, std::nullopt});
         state.trashService()->saveIndex(trash);
         state.notify();
         shot(QStringLiteral("sections-panel"));
@@ -139,10 +137,9 @@ int main(int argc, char **argv)
 
         // The type pages scan from the root of the storages.
         qovtest::openAndWait(state, QStringLiteral("/"));
-        for (const auto &[section, name] :
-            {std::pair {HomeSection::Pictures, QStringLiteral("sections-pictures")},
-                std::pair {HomeSection::Videos, QStringLiteral("sections-videos")},
-                std::pair {HomeSection::Docs, QStringLiteral("sections-docs")}}) {
+        for (const auto &[section, name] : {std::pair{HomeSection::Pictures, QStringLiteral("sections-pictures")},
+                                            std::pair{HomeSection::Videos, QStringLiteral("sections-videos")},
+                                            std::pair{HomeSection::Docs, QStringLiteral("sections-docs")}}) {
             state.goSection(section);
             auto *category = qobject_cast<CategoryPage *>(page.sectionPage());
             qovtest::waitOrFault([category] { return category && !category->scanning(); }, 20000);

@@ -85,9 +85,10 @@ int main(int argc, char **argv)
 
     // Three servers signed in to before, newest first; only the first kept its password.
     const QString listed = home.filePath(QStringLiteral("listed/.qov_client_config.json"));
-    SavedServers(listed).save({ServerConfig{QStringLiteral("http://nas.local:5244"), QStringLiteral("admin"), QStringLiteral("pw")},
-                               ServerConfig{QStringLiteral("https://cloud.example.com/alist"), QStringLiteral("ann"), QString()},
-                               ServerConfig{QStringLiteral("http://192.168.1.20:5244"), QStringLiteral("家庭"), QString()}});
+    SavedServers(listed).save(
+        {ServerConfig{QStringLiteral("http://nas.local:5244"), QStringLiteral("admin"), QStringLiteral("pw")},
+         ServerConfig{QStringLiteral("https://cloud.example.com/alist"), QStringLiteral("ann"), QString()},
+         ServerConfig{QStringLiteral("http://192.168.1.20:5244"), QStringLiteral("家庭"), QString()}});
     AppState listedState(ConfigStore(listed), prefs);
     QCoro::waitFor(listedState.bootstrap());
     for (const auto &[themeName, theme] : qovtest::namedThemes()) {
@@ -97,7 +98,8 @@ int main(int argc, char **argv)
         page.resize(1280, 800);
         page.show();
         QTest::qWait(300);
-        qovtest::saveShot(page.grab(), QDir(folder).filePath(QStringLiteral("login-saved-servers-%1.png").arg(themeName)));
+        qovtest::saveShot(page.grab(),
+                          QDir(folder).filePath(QStringLiteral("login-saved-servers-%1.png").arg(themeName)));
     }
     WindowMemoryStore::detach();
     return qovtest::screenResult();

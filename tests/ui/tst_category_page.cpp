@@ -46,17 +46,17 @@ struct Opened
                     pictures = list;
                     index = at;
                 },
-            [this](const FileItem &file, const QString &name) {
-                video = file.name();
-                displayName = name;
-            },
-            [this](const FileItem &file, const QString &name) {
-                document = file.name();
-                displayName = name;
-            },
-            [this](const QString &text) {
-                snack = text;
-            }};
+                [this](const FileItem &file, const QString &name) {
+                    video = file.name();
+                    displayName = name;
+                },
+                [this](const FileItem &file, const QString &name) {
+                    document = file.name();
+                    displayName = name;
+                },
+                [this](const QString &text) {
+                    snack = text;
+                }};
     }
 };
 
@@ -77,15 +77,11 @@ private:
 
     void login(AppState &state, ApiFixture &fixture)
     {
-        const ServerConfig config {
-            fixture.server.url(), QStringLiteral("admin"), QStringLiteral("admin123")};
+        const ServerConfig config{fixture.server.url(), QStringLiteral("admin"), QStringLiteral("admin123")};
         QCoro::waitFor(loginAs(state, config));
         QVERIFY(state.loggedIn());
     }
-    static QListView *list(CategoryPage &page)
-    {
-        return page.findChild<QListView *>(QStringLiteral("categoryList"));
-    }
+    static QListView *list(CategoryPage &page) { return page.findChild<QListView *>(QStringLiteral("categoryList")); }
     static QString labelText(CategoryPage &page, const char *name)
     {
         auto *label = page.findChild<QLabel *>(QLatin1String(name));
@@ -204,8 +200,7 @@ private slots:
         page.show();
         QVERIFY(page.scanning());
         QTRY_VERIFY(!page.scanning());
-        QCOMPARE(names(*page.results()),
-            (QStringList {"/files/a/b/deep.jpg", "/files/a/logo.svg", "/files/top.png"}));
+        QCOMPARE(names(*page.results()), (QStringList{"/files/a/b/deep.jpg", "/files/a/logo.svg", "/files/top.png"}));
         QCOMPARE(page.imageList(), page.results());
         QCOMPARE(labelText(page, "categoryTotal"), QStringLiteral("共 3 个图片，合计 9 B"));
         QVERIFY(labelText(page, "categoryLimit").isEmpty());
@@ -254,15 +249,14 @@ private slots:
         for (int row = 0; row < page.wallModel()->rowCount(); ++row)
             rows << page.wallModel()->index(row).data().toString();
         // Months as the server writes the time; mid-month times whatever the zones.
-        QCOMPARE(rows, (QStringList{"2026 年 11 月", "new.jpg", "mid.jpg", "2026 年 10 月", "oct.png",
-                                    "2025 年 12 月", "old.png"}));
+        QCOMPARE(rows, (QStringList{"2026 年 11 月", "new.jpg", "mid.jpg", "2026 年 10 月", "oct.png", "2025 年 12 月",
+                                    "old.png"}));
         // A heading takes the whole width; the pictures after it start a new line.
         const QRect heading = wall->visualRect(page.wallModel()->index(3));
         QVERIFY(heading.width() > wall->viewport()->width() / 2);
         QVERIFY(wall->visualRect(page.wallModel()->index(4)).top() >= heading.bottom());
 
-        QTest::mouseClick(wall->viewport(), Qt::LeftButton, {},
-                          wall->visualRect(page.wallModel()->index(4)).center());
+        QTest::mouseClick(wall->viewport(), Qt::LeftButton, {}, wall->visualRect(page.wallModel()->index(4)).center());
         QCOMPARE(names(opened.pictures), names(*page.results()));
         QCOMPARE(opened.pictures.at(opened.index).name(), QStringLiteral("/files/b/oct.png"));
         QCOMPARE(opened.index, 2);
@@ -322,16 +316,14 @@ private slots:
         QFETCH(bool, notice);
         ApiFixture fixture;
         for (int i = 0; i < files; ++i)
-            fixture.write(
-                QStringLiteral("/files/many/p%1.jpg").arg(i, 3, 10, QLatin1Char('0')), "x");
+            fixture.write(QStringLiteral("/files/many/p%1.jpg").arg(i, 3, 10, QLatin1Char('0')), "x");
         AppState state;
         login(state, fixture);
         CategoryPage page(state, CategoryKind::Picture, QovTheme::light(), {});
         page.show();
         QTRY_VERIFY_WITH_TIMEOUT(!page.scanning(), 20000);
         QCOMPARE(page.results()->size(), files);
-        QCOMPARE(labelText(page, "categoryTotal"),
-            QStringLiteral("共 %1 个图片，合计 %2 B").arg(files).arg(files));
+        QCOMPARE(labelText(page, "categoryTotal"), QStringLiteral("共 %1 个图片，合计 %2 B").arg(files).arg(files));
         QCOMPARE(!labelText(page, "categoryLimit").isEmpty(), notice);
     }
 
@@ -345,20 +337,17 @@ private slots:
         AppState state;
         login(state, fixture);
         // Slow listings, so that the picture scan is still walking when the kind changes.
-        fixture.server.addFault(
-            Fault::latency(150).on(QStringLiteral("POST"), QStringLiteral("^/api/fs/list$")));
+        fixture.server.addFault(Fault::latency(150).on(QStringLiteral("POST"), QStringLiteral("^/api/fs/list$")));
         CategoryPage page(state, CategoryKind::Picture, QovTheme::light(), {});
         page.resize(900, 600);
         page.show();
         // The counts move while the walk runs.
-        const QRegularExpression moved(
-            QStringLiteral("^已读取 [1-9]\\d* 个文件夹，找到 \\d+ 个文件$"));
+        const QRegularExpression moved(QStringLiteral("^已读取 [1-9]\\d* 个文件夹，找到 \\d+ 个文件$"));
         QTRY_VERIFY(moved.match(labelText(page, "scanProgress")).hasMatch());
         QVERIFY(page.scanning());
         page.setKind(CategoryKind::Video);
         QTRY_VERIFY_WITH_TIMEOUT(!page.scanning(), 10000);
-        QCOMPARE(names(*page.results()),
-            (QStringList {"/files/a/clip.mkv", "/files/b/clip.mkv", "/files/c/clip.mkv"}));
+        QCOMPARE(names(*page.results()), (QStringList{"/files/a/clip.mkv", "/files/b/clip.mkv", "/files/c/clip.mkv"}));
         QVERIFY(!page.imageList());
         // The overtaken picture scan ends later and must change nothing.
         QTest::qWait(1500);
@@ -373,11 +362,9 @@ private slots:
         fixture.write(QStringLiteral("/files/a/b/c/pic.png"), "p");
         AppState state;
         login(state, fixture);
-        fixture.server.addFault(
-            Fault::latency(200).on(QStringLiteral("POST"), QStringLiteral("^/api/fs/list$")));
+        fixture.server.addFault(Fault::latency(200).on(QStringLiteral("POST"), QStringLiteral("^/api/fs/list$")));
         fixture.server.clearRequests();
-        auto page = std::make_unique<CategoryPage>(
-            state, CategoryKind::Picture, QovTheme::light(), CategoryOpeners {});
+        auto page = std::make_unique<CategoryPage>(state, CategoryKind::Picture, QovTheme::light(), CategoryOpeners{});
         QTRY_COMPARE_WITH_TIMEOUT(requestCount(fixture.server.requests(), QStringLiteral("/api/fs/list")), 1, 10000);
         page.reset(); // the scan goes on without the page, reports its progress and ends
         // Down to the deepest folder, and that answer read: every late step has run.
@@ -413,7 +400,7 @@ private slots:
         const auto found = QCoro::waitFor(state.scanByType(all, progress));
         QCOMPARE(found.size(), 2);
         // /files, /files/a, /files/a/b: one report after each folder.
-        QCOMPARE(reports, (QList<QPair<int, int>> {{1, 0}, {2, 1}, {3, 2}}));
+        QCOMPARE(reports, (QList<QPair<int, int>>{{1, 0}, {2, 1}, {3, 2}}));
     }
 
     void withoutASession()

@@ -39,8 +39,8 @@ private slots:
         ApiFixture fixture;
         TlsFront tls(fixture.server.port());
         QVERIFY(tls.ok());
-        auto state = std::make_unique<AppState>(ConfigStore(m_session.dir.filePath(QStringLiteral("cfg-%1.json").arg(trust))),
-                                                m_session.prefs);
+        auto state = std::make_unique<AppState>(
+            ConfigStore(m_session.dir.filePath(QStringLiteral("cfg-%1.json").arg(trust))), m_session.prefs);
         LoginPage page(*state, QovTheme::light());
         QStringList asked;
         page.askTrust = [&](const QString &server, const CertificateFacts &facts, bool changed) {
@@ -99,7 +99,8 @@ private slots:
             }
             QVERIFY(trust && cancel);
             QVERIFY(cancel->hasFocus() || dialog.focusWidget() == cancel); // never trusted by Enter alone
-            QCOMPARE(trust->property("role").toString(), changed ? QStringLiteral("dialogDanger") : QStringLiteral("dialogPrimary"));
+            QCOMPARE(trust->property("role").toString(),
+                     changed ? QStringLiteral("dialogDanger") : QStringLiteral("dialogPrimary"));
             bool warned = false;
             bool fingerprint = false;
             for (QLabel *label : dialog.findChildren<QLabel *>()) {

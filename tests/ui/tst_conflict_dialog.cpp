@@ -30,9 +30,16 @@ QPushButton *buttonNamed(QWidget &dialog, const QString &text)
 
 ConflictQuestion question(bool isDir, int remaining)
 {
-    return ConflictQuestion{QStringLiteral("海边.png"), QStringLiteral("/相册"), 412'000,
-                            QStringLiteral("2026-12-16T20:15:00+08:00"), 329'000,
-                            QStringLiteral("2026-05-20T09:00:00+08:00"), isDir, remaining, {}, {}};
+    return ConflictQuestion{QStringLiteral("海边.png"),
+                            QStringLiteral("/相册"),
+                            412'000,
+                            QStringLiteral("2026-12-16T20:15:00+08:00"),
+                            329'000,
+                            QStringLiteral("2026-05-20T09:00:00+08:00"),
+                            isDir,
+                            remaining,
+                            {},
+                            {}};
 }
 
 } // namespace
@@ -148,13 +155,18 @@ private slots:
 
         QList<ConflictQuestion> asked;
         TransferConflictPrompt *prompt = nullptr;
-        prompt = new TransferConflictPrompt(state->transferManager(), [&](const ConflictQuestion &q) -> std::optional<ConflictAnswer> {
-            asked << q;
-            // The question stays on screen until the other refusal waits behind it, as a user
-            // who takes a moment would see.
-            [&] { QTRY_COMPARE_WITH_TIMEOUT(prompt->waiting(), 1, 10000); }();
-            return ConflictAnswer{ConflictChoice::Replace, true};
-        }, state.get());
+        prompt = new TransferConflictPrompt(
+            state->transferManager(),
+            [&](const ConflictQuestion &q) -> std::optional<ConflictAnswer> {
+                asked << q;
+                // The question stays on screen until the other refusal waits behind it, as a user
+                // who takes a moment would see.
+                [&] {
+                    QTRY_COMPARE_WITH_TIMEOUT(prompt->waiting(), 1, 10000);
+                }();
+                return ConflictAnswer{ConflictChoice::Replace, true};
+            },
+            state.get());
         state->transferManager()->setMaxConcurrent(1);
         QCoro::waitFor(state->uploadFiles({src + QStringLiteral("/a.txt"), src + QStringLiteral("/b.txt")}));
         QTRY_COMPARE_WITH_TIMEOUT(readFileAt(folder + QStringLiteral("/a.txt")), QByteArray("mine a"), 10000);

@@ -15,7 +15,8 @@ private slots:
         QTest::addColumn<QList<QUrl>>("urls");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("local files") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt"))} << QString() << true;
+        QTest::newRow("local files") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt"))} << QString()
+                                     << true;
         QTest::newRow("web link") << QList<QUrl>{QUrl(QStringLiteral("https://example.org/a"))} << QString() << false;
         QTest::newRow("plain text") << QList<QUrl>{} << QStringLiteral("hello") << false;
     }

@@ -75,7 +75,7 @@ private:
     QString folder()
     {
         const QString name = QString::fromLatin1(QTest::currentTestFunction())
-                             + QString::fromLatin1(QTest::currentDataTag()).remove(u' ');
+                           + QString::fromLatin1(QTest::currentDataTag()).remove(u' ');
         for (const QString &file : {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt"),
                                     QStringLiteral("sub/inner.txt")})
             writeFileAt(local(name + u'/' + file), file.toUtf8());
@@ -200,23 +200,51 @@ private slots:
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("expect");
 
-        QTest::newRow("Ctrl+A selects every item") << "" << "Ctrl+A" << "selected=sub,a.txt,b.txt,c.txt";
-        QTest::newRow("Esc clears the selection") << "" << "Ctrl+A,Esc" << "selected=";
-        QTest::newRow("Shift+arrows select from the anchor")
-            << "" << "Home,Down,Shift+Down,Shift+Down" << "selected=a.txt,b.txt,c.txt";
-        QTest::newRow("Shift+Up selects backwards") << "" << "End,Shift+Up" << "selected=b.txt,c.txt";
-        QTest::newRow("arrows alone select nothing") << "" << "Home,Down,Down" << "current=b.txt";
-        QTest::newRow("typing a name's start jumps to it") << "" << "type:c" << "current=c.txt";
-        QTest::newRow("Enter opens a folder") << "" << "Home,Return" << "path=/sub";
-        QTest::newRow("Backspace goes up") << "/sub" << "Backspace" << "path=";
-        QTest::newRow("F2 renames the current item") << "" << "Home,Down,F2" << "dialog=重命名";
-        QTest::newRow("Delete moves to the recycle bin") << "" << "Home,Down,Delete" << "dialog=移到回收站";
-        QTest::newRow("Shift+Delete deletes for good") << "" << "Home,Down,Shift+Delete" << "dialog=彻底删除";
-        QTest::newRow("Ctrl+Shift+N makes a folder") << "" << "Ctrl+Shift+N" << "dialog=新建文件夹";
-        QTest::newRow("F1 lists the keys") << "" << "F1" << "dialog=键盘快捷键";
-        QTest::newRow("Ctrl+L edits the path") << "" << "Ctrl+L" << "field=";
-        QTest::newRow("keys stay off in a text field")
-            << "" << "focus:search,Ctrl+A,Delete,F2,Backspace" << "selected=";
+        QTest::newRow("Ctrl+A selects every item") << ""
+                                                   << "Ctrl+A"
+                                                   << "selected=sub,a.txt,b.txt,c.txt";
+        QTest::newRow("Esc clears the selection") << ""
+                                                  << "Ctrl+A,Esc"
+                                                  << "selected=";
+        QTest::newRow("Shift+arrows select from the anchor") << ""
+                                                             << "Home,Down,Shift+Down,Shift+Down"
+                                                             << "selected=a.txt,b.txt,c.txt";
+        QTest::newRow("Shift+Up selects backwards") << ""
+                                                    << "End,Shift+Up"
+                                                    << "selected=b.txt,c.txt";
+        QTest::newRow("arrows alone select nothing") << ""
+                                                     << "Home,Down,Down"
+                                                     << "current=b.txt";
+        QTest::newRow("typing a name's start jumps to it") << ""
+                                                           << "type:c"
+                                                           << "current=c.txt";
+        QTest::newRow("Enter opens a folder") << ""
+                                              << "Home,Return"
+                                              << "path=/sub";
+        QTest::newRow("Backspace goes up") << "/sub"
+                                           << "Backspace"
+                                           << "path=";
+        QTest::newRow("F2 renames the current item") << ""
+                                                     << "Home,Down,F2"
+                                                     << "dialog=重命名";
+        QTest::newRow("Delete moves to the recycle bin") << ""
+                                                         << "Home,Down,Delete"
+                                                         << "dialog=移到回收站";
+        QTest::newRow("Shift+Delete deletes for good") << ""
+                                                       << "Home,Down,Shift+Delete"
+                                                       << "dialog=彻底删除";
+        QTest::newRow("Ctrl+Shift+N makes a folder") << ""
+                                                     << "Ctrl+Shift+N"
+                                                     << "dialog=新建文件夹";
+        QTest::newRow("F1 lists the keys") << ""
+                                           << "F1"
+                                           << "dialog=键盘快捷键";
+        QTest::newRow("Ctrl+L edits the path") << ""
+                                               << "Ctrl+L"
+                                               << "field=";
+        QTest::newRow("keys stay off in a text field") << ""
+                                                       << "focus:search,Ctrl+A,Delete,F2,Backspace"
+                                                       << "selected=";
     }
 
     void keys()
@@ -263,13 +291,20 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("current"); // after the change; "" for none
         QTest::addColumn<int>("resets");
-        QTest::newRow("the same listing again") << "reload" << "b.txt" << 0;
-        QTest::newRow("a file appears") << "add" << "b.txt" << 0;
-        QTest::newRow("another file goes") << "remove a.txt" << "b.txt" << 0;
-        QTest::newRow("the current file goes") << "remove b.txt" << "a.txt" << 0; // a neighbour
-        QTest::newRow("sorted the other way") << "reverse" << "b.txt" << 0;
-        QTest::newRow("sorted by size") << "size" << "b.txt" << 0;
-        QTest::newRow("another folder") << "open sub" << "" << 1;
+        QTest::newRow("the same listing again") << "reload"
+                                                << "b.txt" << 0;
+        QTest::newRow("a file appears") << "add"
+                                        << "b.txt" << 0;
+        QTest::newRow("another file goes") << "remove a.txt"
+                                           << "b.txt" << 0;
+        QTest::newRow("the current file goes") << "remove b.txt"
+                                               << "a.txt" << 0; // a neighbour
+        QTest::newRow("sorted the other way") << "reverse"
+                                              << "b.txt" << 0;
+        QTest::newRow("sorted by size") << "size"
+                                        << "b.txt" << 0;
+        QTest::newRow("another folder") << "open sub"
+                                        << "" << 1;
     }
     void rowsFollowTheirItems()
     {
@@ -345,26 +380,45 @@ private slots:
         QTest::addColumn<QStringList>("gone");
 
         QTest::newRow("onto a folder row: moved")
-            << "" << QStringList() << "a.txt" << "row:sub" << "" << "/sub" << QStringList{"sub/a.txt", "b.txt"}
-            << QStringList{"a.txt"};
-        QTest::newRow("with Ctrl: copied") << "" << QStringList() << "a.txt" << "row:sub" << "Ctrl" << "/sub"
-                                           << QStringList{"sub/a.txt", "a.txt"} << QStringList();
+            << "" << QStringList() << "a.txt"
+            << "row:sub"
+            << ""
+            << "/sub" << QStringList{"sub/a.txt", "b.txt"} << QStringList{"a.txt"};
+        QTest::newRow("with Ctrl: copied") << "" << QStringList() << "a.txt"
+                                           << "row:sub"
+                                           << "Ctrl"
+                                           << "/sub" << QStringList{"sub/a.txt", "a.txt"} << QStringList();
         QTest::newRow("a marked item takes the selection")
-            << "" << QStringList{"a.txt", "b.txt"} << "b.txt" << "row:sub" << "" << "/sub"
-            << QStringList{"sub/a.txt", "sub/b.txt", "c.txt"} << QStringList{"a.txt", "b.txt"};
+            << "" << QStringList{"a.txt", "b.txt"} << "b.txt"
+            << "row:sub"
+            << ""
+            << "/sub" << QStringList{"sub/a.txt", "sub/b.txt", "c.txt"} << QStringList{"a.txt", "b.txt"};
         QTest::newRow("an unmarked item goes alone")
-            << "" << QStringList{"a.txt"} << "c.txt" << "row:sub" << "" << "/sub"
-            << QStringList{"sub/c.txt", "a.txt"} << QStringList{"c.txt"};
-        QTest::newRow("onto a path entry: up a level") << "/sub" << QStringList() << "inner.txt" << "crumb:1" << ""
-                                                       << "" << QStringList{"inner.txt"} << QStringList{"sub/inner.txt"};
-        QTest::newRow("onto a quick-folder tab") << "/sub" << QStringList() << "inner.txt" << "tab:全部" << ""
+            << "" << QStringList{"a.txt"} << "c.txt"
+            << "row:sub"
+            << ""
+            << "/sub" << QStringList{"sub/c.txt", "a.txt"} << QStringList{"c.txt"};
+        QTest::newRow("onto a path entry: up a level")
+            << "/sub" << QStringList() << "inner.txt"
+            << "crumb:1"
+            << ""
+            << "" << QStringList{"inner.txt"} << QStringList{"sub/inner.txt"};
+        QTest::newRow("onto a quick-folder tab") << "/sub" << QStringList() << "inner.txt"
+                                                 << "tab:全部"
+                                                 << ""
                                                  << "=/" << QStringList{"../inner.txt"} << QStringList{"sub/inner.txt"};
-        QTest::newRow("onto the current folder's entry: nothing")
-            << "" << QStringList() << "a.txt" << "crumb:1" << "" << "-" << QStringList{"a.txt"} << QStringList();
-        QTest::newRow("a folder onto itself: nothing") << "" << QStringList() << "sub" << "row:sub" << "" << "-"
-                                                       << QStringList{"sub/inner.txt"} << QStringList();
-        QTest::newRow("Esc gives up") << "" << QStringList() << "a.txt" << "row:sub" << "Esc" << "/sub"
-                                      << QStringList{"a.txt"} << QStringList{"sub/a.txt"};
+        QTest::newRow("onto the current folder's entry: nothing") << "" << QStringList() << "a.txt"
+                                                                  << "crumb:1"
+                                                                  << ""
+                                                                  << "-" << QStringList{"a.txt"} << QStringList();
+        QTest::newRow("a folder onto itself: nothing") << "" << QStringList() << "sub"
+                                                       << "row:sub"
+                                                       << ""
+                                                       << "-" << QStringList{"sub/inner.txt"} << QStringList();
+        QTest::newRow("Esc gives up") << "" << QStringList() << "a.txt"
+                                      << "row:sub"
+                                      << "Esc"
+                                      << "/sub" << QStringList{"a.txt"} << QStringList{"sub/a.txt"};
     }
 
     // Items held for a moment and dragged onto a folder go there; the folder lights up while they
@@ -404,7 +458,7 @@ private slots:
             QCOMPARE(pointer->drag()->litFolder().value_or(QString()), lit.startsWith(u'=') ? lit.mid(1) : root + lit);
             QVERIFY(pointer->drag()->highlight()->isVisible());
             QVERIFY(pointer->drag()->caption().startsWith(how == u"Ctrl" ? QStringLiteral("复制到")
-                                                                          : QStringLiteral("移动到")));
+                                                                         : QStringLiteral("移动到")));
         }
         if (how == u"Esc") {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

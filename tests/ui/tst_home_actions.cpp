@@ -108,10 +108,7 @@ private:
     AlistTestServer m_server;
     std::shared_ptr<PreferenceStore> m_prefs;
 
-    QString local(const QString &relative) const
-    {
-        return m_home.filePath(QStringLiteral("files/") + relative);
-    }
+    QString local(const QString &relative) const { return m_home.filePath(QStringLiteral("files/") + relative); }
     void write(const QString &relative, const QByteArray &content)
     {
         QVERIFY(qovtest::writeFile(local(relative), content));
@@ -124,7 +121,7 @@ private:
     QString folderOf(const QStringList &files)
     {
         const QString name = QString::fromLatin1(QTest::currentTestFunction())
-            + QString::fromLatin1(QTest::currentDataTag()).remove(u' ');
+                           + QString::fromLatin1(QTest::currentDataTag()).remove(u' ');
         for (const QString &file : files)
             write(name + u'/' + file, file.toUtf8());
         return u'/' + name;
@@ -132,7 +129,7 @@ private:
     QString freshDir(const QString &name)
     {
         const QString dir = m_home.filePath(QStringLiteral("local/") + name + u'-'
-            + QString::number(QRandomGenerator::global()->generate()));
+                                            + QString::number(QRandomGenerator::global()->generate()));
         QDir().mkpath(dir);
         return dir;
     }
@@ -157,11 +154,8 @@ private:
     {
         Screen screen;
         screen.state = std::make_unique<AppState>(
-            ConfigStore(
-                m_home.filePath(QStringLiteral("%1.json").arg(QTest::currentTestFunction()))),
-            m_prefs);
-        const ServerConfig config {
-            m_server.url(), QStringLiteral("admin"), QStringLiteral("admin123")};
+            ConfigStore(m_home.filePath(QStringLiteral("%1.json").arg(QTest::currentTestFunction()))), m_prefs);
+        const ServerConfig config{m_server.url(), QStringLiteral("admin"), QStringLiteral("admin123")};
         QCoro::waitFor(screen.state->login(config));
         screen.state->transferManager()->timings.retryDelays[0] = std::chrono::milliseconds(50);
         screen.state->transferManager()->timings.retryDelays[1] = std::chrono::milliseconds(50);
@@ -179,8 +173,7 @@ private:
     static void choose(const Screen &screen, const QString &name, const QString &value)
     {
         const QStringList before = screen.state->selected();
-        screen.actions().showContextMenuAt(
-            screen.item(name), screen.page->mapToGlobal(QPoint(400, 300)));
+        screen.actions().showContextMenuAt(screen.item(name), screen.page->mapToGlobal(QPoint(400, 300)));
         ItemContextMenu *menu = nullptr;
         for (ItemContextMenu *candidate : screen.page->findChildren<ItemContextMenu *>()) {
             if (candidate->isVisible())
@@ -191,8 +184,7 @@ private:
         QAction *action = menu->actionFor(value);
         QVERIFY2(action, qPrintable(value));
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-        QTRY_VERIFY(
-            !menu->isVisible() || !screen.page->findChildren<ItemContextMenu *>().contains(menu));
+        QTRY_VERIFY(!menu->isVisible() || !screen.page->findChildren<ItemContextMenu *>().contains(menu));
     }
 
     static QStringList tasksNamed(const AppState &state)
@@ -216,8 +208,7 @@ private slots:
         write(QStringLiteral("mix/setup.exe"), QByteArray(1536, 'x'));
         write(QStringLiteral("mix/sub/inner.txt"), "inner");
         m_server.addStorage(QStringLiteral("/files"), m_home.filePath(QStringLiteral("files")));
-        m_server.addUser(makeUser(
-            QStringLiteral("admin"), QStringLiteral("admin123"), QStringLiteral("/files"), true));
+        m_server.addUser(makeUser(QStringLiteral("admin"), QStringLiteral("admin123"), QStringLiteral("/files"), true));
         QVERIFY(m_server.start());
         m_prefs = std::make_shared<PreferenceStore>(m_home.filePath(QStringLiteral("prefs.ini")));
         QCoro::waitFor(SettingsStore::create(m_prefs));
@@ -291,8 +282,7 @@ private slots:
             QCOMPARE(preview->text(), QStringLiteral("hello notes"));
         } else {
             QTRY_VERIFY(!unsupportedText.isEmpty());
-            QVERIFY(
-                unsupportedText.contains(QStringLiteral("该格式暂不支持在线预览（文件，1.5 KB）")));
+            QVERIFY(unsupportedText.contains(QStringLiteral("该格式暂不支持在线预览（文件，1.5 KB）")));
             QVERIFY(!shownPreview());
         }
     }
@@ -302,7 +292,7 @@ private slots:
         Screen screen = shownAt(QStringLiteral("/"));
         screen.state->setQuery(QStringLiteral("notes"));
         QCoro::waitFor(screen.state->runSearch(QStringLiteral("notes")));
-        QCOMPARE(names(screen.state->displayItems()), QStringList {"/mix/notes.txt"});
+        QCOMPARE(names(screen.state->displayItems()), QStringList{"/mix/notes.txt"});
         screen.actions().onItemTap(screen.state->displayItems().first());
         QTRY_COMPARE(screen.state->currentPath(), QStringLiteral("/mix"));
         QVERIFY(!shownPreview());
@@ -319,8 +309,7 @@ private slots:
 
         QList<FileItem> pictures;
         for (const char *name : {"a.png", "b.jpg", "a.png"})
-            pictures << FileItem(
-                QStringLiteral("/mix/") + QLatin1String(name), 100, false, {}, {}, {}, {});
+            pictures << FileItem(QStringLiteral("/mix/") + QLatin1String(name), 100, false, {}, {}, {}, {});
         screen.actions().openPictures(pictures, 2);
         auto *viewer = qobject_cast<ImageViewer *>(shownPreview()->content());
         QVERIFY(viewer);
@@ -337,11 +326,10 @@ private slots:
         QTest::addColumn<QStringList>("entries");
         // Which entries each kind and count gets is the menu's own table (tst_item_actions);
         // here: the page hands the menu the item's kind and the selection's count.
-        const QStringList tail {"rename", "props", "delete", "delete_forever"};
+        const QStringList tail{"rename", "props", "delete", "delete_forever"};
         QTest::newRow("file, two selected")
-            << "a.txt" << QStringList {"b.txt", "c.txt"}
-            << (QStringList {"download", "share", "move", "copy"} + tail);
-        QTest::newRow("folder") << "d" << QStringList {} << (QStringList {"share", "move", "copy"} + tail);
+            << "a.txt" << QStringList{"b.txt", "c.txt"} << (QStringList{"download", "share", "move", "copy"} + tail);
+        QTest::newRow("folder") << "d" << QStringList{} << (QStringList{"share", "move", "copy"} + tail);
     }
     void menuByKindAndSelection()
     {
@@ -352,8 +340,7 @@ private slots:
         Screen screen = shownAt(folder);
         for (const QString &name : selected)
             screen.state->toggleSelect(screen.item(name));
-        screen.actions().showContextMenuAt(
-            screen.item(clicked), screen.page->mapToGlobal(QPoint(200, 200)));
+        screen.actions().showContextMenuAt(screen.item(clicked), screen.page->mapToGlobal(QPoint(200, 200)));
         auto *menu = screen.page->findChild<ItemContextMenu *>();
         QVERIFY(menu);
         QTRY_VERIFY(menu->isVisible());
@@ -376,25 +363,21 @@ private slots:
         QTest::addColumn<QString>("question"); // "" for none
         QTest::addColumn<QStringList>("hit");
         QTest::addColumn<QString>("tip");
-        QTest::newRow("download, nothing selected")
-            << "download" << QStringList {} << "" << QStringList {"c.txt"} << "";
+        QTest::newRow("download, nothing selected") << "download" << QStringList{} << "" << QStringList{"c.txt"} << "";
         QTest::newRow("download, two others selected")
-            << "download" << QStringList {"a.txt", "b.txt"} << "" << QStringList {"a.txt", "b.txt"}
-            << "";
+            << "download" << QStringList{"a.txt", "b.txt"} << "" << QStringList{"a.txt", "b.txt"} << "";
         QTest::newRow("trash, nothing selected")
-            << "delete" << QStringList {} << "确定将该项目移到回收站？\n之后可在回收站中还原。"
-            << QStringList {"c.txt"} << "已将 1 个项目移到回收站";
+            << "delete" << QStringList{} << "确定将该项目移到回收站？\n之后可在回收站中还原。" << QStringList{"c.txt"}
+            << "已将 1 个项目移到回收站";
         QTest::newRow("trash, two others selected")
-            << "delete" << QStringList {"a.txt", "b.txt"}
-            << "确定将选中的 2 个项目移到回收站？\n之后可在回收站中还原。"
-            << QStringList {"a.txt", "b.txt"} << "已将 2 个项目移到回收站";
+            << "delete" << QStringList{"a.txt", "b.txt"} << "确定将选中的 2 个项目移到回收站？\n之后可在回收站中还原。"
+            << QStringList{"a.txt", "b.txt"} << "已将 2 个项目移到回收站";
         QTest::newRow("forever, nothing selected")
-            << "delete_forever" << QStringList {}
-            << "将永久删除该项目，不进回收站、无法恢复。确定吗？" << QStringList {"c.txt"} << "";
+            << "delete_forever" << QStringList{} << "将永久删除该项目，不进回收站、无法恢复。确定吗？"
+            << QStringList{"c.txt"} << "";
         QTest::newRow("forever, two others selected")
-            << "delete_forever" << QStringList {"a.txt", "b.txt"}
-            << "将永久删除选中的 2 个项目，不进回收站、无法恢复。确定吗？"
-            << QStringList {"a.txt", "b.txt"} << "";
+            << "delete_forever" << QStringList{"a.txt", "b.txt"}
+            << "将永久删除选中的 2 个项目，不进回收站、无法恢复。确定吗？" << QStringList{"a.txt", "b.txt"} << "";
     }
     void targetsAndQuestions()
     {
@@ -407,9 +390,9 @@ private slots:
         Screen screen = shownAt(folder);
         const QString saveTo = freshDir(QStringLiteral("picked"));
         screen.actions().setPickers({[] { return QStringList(); },
-            [saveTo](const QString &, const QString &) {
-                return std::optional<QString>(saveTo);
-            }});
+                                     [saveTo](const QString &, const QString &) {
+                                         return std::optional<QString>(saveTo);
+                                     }});
         for (const QString &name : selected)
             screen.state->toggleSelect(screen.item(name));
         QString asked;
@@ -421,7 +404,7 @@ private slots:
         }
         choose(screen, QStringLiteral("c.txt"), entry);
 
-        const QStringList all {"a.txt", "b.txt", "c.txt"};
+        const QStringList all{"a.txt", "b.txt", "c.txt"};
         if (entry == u"download") {
             QStringList expected;
             for (const QString &name : hit)
@@ -433,8 +416,7 @@ private slots:
         }
         QTRY_VERIFY(asked.contains(question));
         for (const QString &name : all)
-            QTRY_COMPARE(
-                QFileInfo::exists(local(folder.mid(1) + u'/' + name)), !hit.contains(name));
+            QTRY_COMPARE(QFileInfo::exists(local(folder.mid(1) + u'/' + name)), !hit.contains(name));
         if (!tip.isEmpty())
             QTRY_COMPARE(feedback(screen.page.get()), tip);
         QVERIFY(!screen.state->error());
@@ -565,9 +547,9 @@ private slots:
 
         const QString saveTo = freshDir(QStringLiteral("search"));
         screen.actions().setPickers({[] { return QStringList(); },
-            [saveTo](const QString &, const QString &) {
-                return std::optional<QString>(saveTo);
-            }});
+                                     [saveTo](const QString &, const QString &) {
+                                         return std::optional<QString>(saveTo);
+                                     }});
         choose(screen, result, QStringLiteral("download"));
         QTRY_VERIFY(QFileInfo::exists(saveTo + QStringLiteral("/b.txt")));
 
@@ -592,9 +574,9 @@ private slots:
         const QString folder = folderOf({"a.txt"});
         Screen screen = shownAt(folder);
         screen.actions().setPickers({[] { return QStringList(); },
-            [](const QString &, const QString &) {
-                return std::optional<QString>();
-            }});
+                                     [](const QString &, const QString &) {
+                                         return std::optional<QString>();
+                                     }});
         const QString configured = SettingsStore::instance()->downloadDir();
         const QString typed = freshDir(QStringLiteral("typed"));
         QString prefill;
@@ -640,28 +622,24 @@ private slots:
         QVERIFY(inside.open(QIODevice::WriteOnly));
         inside.write("in");
         inside.close();
-        const QStringList dropped {source + QStringLiteral("/one.txt"),
-            source + QStringLiteral("/album"), source + QStringLiteral("/two.txt")};
+        const QStringList dropped{source + QStringLiteral("/one.txt"), source + QStringLiteral("/album"),
+                                  source + QStringLiteral("/two.txt")};
         QCOMPARE(HomeActions::dropSummary(dropped), QStringLiteral("2 个文件、1 个文件夹"));
-        QCOMPARE(HomeActions::dropSummary({source + QStringLiteral("/album")}),
-            QStringLiteral("1 个文件夹"));
+        QCOMPARE(HomeActions::dropSummary({source + QStringLiteral("/album")}), QStringLiteral("1 个文件夹"));
 
         screen.page->actions().onDropUpload(dropped);
-        QCOMPARE(feedback(screen.page.get()),
-            QStringLiteral("正在上传 2 个文件、1 个文件夹 到 %1…").arg(folder));
+        QCOMPARE(feedback(screen.page.get()), QStringLiteral("正在上传 2 个文件、1 个文件夹 到 %1…").arg(folder));
         QTRY_VERIFY(QFileInfo::exists(local(folder.mid(1) + QStringLiteral("/album/in.txt"))));
         QTRY_VERIFY(QFileInfo::exists(local(folder.mid(1) + QStringLiteral("/two.txt"))));
 
         // Dropped on a folder row: into that folder.
         QDir().mkpath(local(folder.mid(1) + QStringLiteral("/inbox")));
         screen.page->actions().onDropUpload({source + QStringLiteral("/one.txt")}, folder + QStringLiteral("/inbox"));
-        QCOMPARE(feedback(screen.page.get()),
-            QStringLiteral("正在上传 1 个文件 到 %1/inbox…").arg(folder));
+        QCOMPARE(feedback(screen.page.get()), QStringLiteral("正在上传 1 个文件 到 %1/inbox…").arg(folder));
         QTRY_VERIFY(QFileInfo::exists(local(folder.mid(1) + QStringLiteral("/inbox/one.txt"))));
 
         screen.page->actions().onDropUpload({});
-        QCOMPARE(feedback(screen.page.get()),
-            QStringLiteral("没有可上传的文件（可能是不支持的快捷方式）"));
+        QCOMPARE(feedback(screen.page.get()), QStringLiteral("没有可上传的文件（可能是不支持的快捷方式）"));
 
         // The tool buttons' pickers: a file, then a folder.
         QDir().mkpath(source + QStringLiteral("/picked"));
@@ -669,12 +647,11 @@ private slots:
         QVERIFY(picked.open(QIODevice::WriteOnly));
         picked.close();
         QString askedTitle;
-        screen.actions().setPickers(
-            {[source] { return QStringList {source + QStringLiteral("/two.txt")}; },
-                [source, &askedTitle](const QString &title, const QString &) {
-                    askedTitle = title;
-                    return std::optional<QString>(source + QStringLiteral("/picked"));
-                }});
+        screen.actions().setPickers({[source] { return QStringList{source + QStringLiteral("/two.txt")}; },
+                                     [source, &askedTitle](const QString &title, const QString &) {
+                                         askedTitle = title;
+                                         return std::optional<QString>(source + QStringLiteral("/picked"));
+                                     }});
         QCoro::waitFor(screen.state->open(QStringLiteral("/mix/sub")));
         screen.actions().pickAndUpload();
         QTRY_VERIFY(QFileInfo::exists(local(QStringLiteral("mix/sub/two.txt"))));
@@ -690,10 +667,9 @@ private slots:
         const QString saveDir = SettingsStore::instance()->downloadDir();
 
         screen.actions().dragOutToExplorer(screen.item(QStringLiteral("a.txt")));
-        QCOMPARE(feedback(screen.page.get()),
-            QStringLiteral("正在下载「a.txt」到 %1，完成后可拖出…").arg(saveDir));
+        QCOMPARE(feedback(screen.page.get()), QStringLiteral("正在下载「a.txt」到 %1，完成后可拖出…").arg(saveDir));
         QTRY_COMPARE(g_dragCalls, 1);
-        QCOMPARE(g_draggedPaths, QStringList {LocalPaths::join(saveDir, QStringLiteral("a.txt"))});
+        QCOMPARE(g_draggedPaths, QStringList{LocalPaths::join(saveDir, QStringLiteral("a.txt"))});
         QFile file(g_draggedPaths.first());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("a.txt"));
@@ -713,7 +689,7 @@ private slots:
         // A folder: handed over once every file of it has arrived.
         screen.actions().dragOutToExplorer(screen.item(QStringLiteral("album")));
         QTRY_COMPARE(g_dragCalls, 4);
-        QCOMPARE(g_draggedPaths, QStringList {LocalPaths::join(saveDir, QStringLiteral("album"))});
+        QCOMPARE(g_draggedPaths, QStringList{LocalPaths::join(saveDir, QStringLiteral("album"))});
         QVERIFY(QFileInfo::exists(saveDir + QStringLiteral("/album/x.txt")));
         QVERIFY(QFileInfo::exists(saveDir + QStringLiteral("/album/inner/y.txt")));
     }
@@ -729,19 +705,15 @@ private slots:
         QFETCH(bool, folder);
         const QString remote = folderOf({"gone.txt", "box/gone.txt"});
         Screen screen = shownAt(remote);
-        m_server.addFault(
-            Fault::status(404).on(QStringLiteral("GET"), QStringLiteral("^/dav/.*gone\\.txt$")));
-        screen.actions().dragOutToExplorer(
-            screen.item(folder ? QStringLiteral("box") : QStringLiteral("gone.txt")));
-        QTRY_COMPARE_WITH_TIMEOUT(
-            feedback(screen.page.get()), QStringLiteral("下载失败，已取消拖出"), 15000);
+        m_server.addFault(Fault::status(404).on(QStringLiteral("GET"), QStringLiteral("^/dav/.*gone\\.txt$")));
+        screen.actions().dragOutToExplorer(screen.item(folder ? QStringLiteral("box") : QStringLiteral("gone.txt")));
+        QTRY_COMPARE_WITH_TIMEOUT(feedback(screen.page.get()), QStringLiteral("下载失败，已取消拖出"), 15000);
         QCOMPARE(g_dragCalls, 0);
         m_server.clearFaults();
 
         // Without a session nothing is queued.
         QCoro::waitFor(screen.state->logout());
-        screen.actions().dragOutToExplorer(
-            FileItem(QStringLiteral("x.txt"), 1, false, {}, {}, {}, {}));
+        screen.actions().dragOutToExplorer(FileItem(QStringLiteral("x.txt"), 1, false, {}, {}, {}, {}));
         QCOMPARE(feedback(screen.page.get()), QStringLiteral("传输模块尚未就绪"));
     }
 };

@@ -103,14 +103,8 @@ private:
     {
         QVERIFY(qovtest::writePicture(m_home.filePath(QStringLiteral("files/") + relative), color));
     }
-    std::unique_ptr<AppState> loggedIn()
-    {
-        return qovtest::signedInAsAdmin(m_home, m_server, m_prefs);
-    }
-    static void openAndWait(AppState &state, const QString &path)
-    {
-        QVERIFY(qovtest::openAndWait(state, path));
-    }
+    std::unique_ptr<AppState> loggedIn() { return qovtest::signedInAsAdmin(m_home, m_server, m_prefs); }
+    static void openAndWait(AppState &state, const QString &path) { QVERIFY(qovtest::openAndWait(state, path)); }
     static QPoint rowCentre(QListView *view, int row)
     {
         return view->visualRect(view->model()->index(row, 0)).center() + QPoint(100, 0);
@@ -319,8 +313,7 @@ private slots:
         QCoro::waitFor(state->runSearch(QStringLiteral("c.txt")));
         QCOMPARE(names(state->displayItems()), QStringList{"/files/docs/c.txt"});
         QListView *grid = table->gridView();
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
-                           grid->visualRect(grid->model()->index(0, 0)).center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
         QTRY_COMPARE(state->currentPath(), QStringLiteral("/files/docs"));
         QVERIFY(state->query().isEmpty());
         QTRY_VERIFY(!state->loading());
@@ -334,8 +327,7 @@ private slots:
         UserSpec dora = makeUser(QStringLiteral("dora"), QStringLiteral("dora123"), QStringLiteral("/files"));
         dora.permission = 0x3F8; // asked for folder passwords
         m_server.addUser(dora);
-        auto state = std::make_unique<AppState>(
-            ConfigStore(m_home.filePath(QStringLiteral("dora.json"))), m_prefs);
+        auto state = std::make_unique<AppState>(ConfigStore(m_home.filePath(QStringLiteral("dora.json"))), m_prefs);
         QCoro::waitFor(state->login({m_server.url(), QStringLiteral("dora"), QStringLiteral("dora123")}));
         auto actions = std::make_unique<RecordingActions>(*state);
         RecordingActions *recorded = actions.get();
@@ -378,7 +370,8 @@ private slots:
     void theFolderNotesAndTheVirtualRoot()
     {
         write(QStringLiteral("noted/a.txt"), "a");
-        m_server.setMeta(MetaSpec{.path = QStringLiteral("/files/noted"), .readme = QStringLiteral("# 说明\n\n见 [网站](https://example.com)"),
+        m_server.setMeta(MetaSpec{.path = QStringLiteral("/files/noted"),
+                                  .readme = QStringLiteral("# 说明\n\n见 [网站](https://example.com)"),
                                   .header = QStringLiteral("<b>只读</b>目录")});
         m_server.addStorage(QStringLiteral("/more"), m_home.filePath(QStringLiteral("files/docs")));
         auto state = loggedIn();
@@ -406,9 +399,11 @@ private slots:
         openAndWait(*state, QStringLiteral("/"));
         const QList<QPushButton *> buttons = browser->toolBar()->actionBar()->findChildren<QPushButton *>();
         const auto maker = [&buttons](const QString &text) {
-            return *std::find_if(buttons.cbegin(), buttons.cend(), [&text](QPushButton *b) { return b->text() == text; });
+            return *std::find_if(buttons.cbegin(), buttons.cend(),
+                                 [&text](QPushButton *b) { return b->text() == text; });
         };
-        for (const QString &text : {QStringLiteral("上传"), QStringLiteral("上传文件夹"), QStringLiteral("新建文件夹")}) {
+        for (const QString &text :
+             {QStringLiteral("上传"), QStringLiteral("上传文件夹"), QStringLiteral("新建文件夹")}) {
             QVERIFY2(!maker(text)->isEnabled(), qPrintable(text));
             QCOMPARE(maker(text)->toolTip(), VirtualLevel::reason());
         }
@@ -617,7 +612,9 @@ private slots:
             // A folder never gets one, even with a thumb URL.
             FileViewContext context;
             context.thumbnails = &loader;
-            context.thumbUrl = [](const FileItem &item) -> std::optional<QString> { return item.thumb(); };
+            context.thumbUrl = [](const FileItem &item) -> std::optional<QString> {
+                return item.thumb();
+            };
             const FileItem folder(QStringLiteral("dir"), 0, true, {}, {}, QStringLiteral("http://127.0.0.1:1/x"), {});
             QVERIFY(context.thumbnailFor(folder, QSize(40, 40), 1).isNull());
             QCOMPARE(loader.waiting() + loader.inFlight(), 0);

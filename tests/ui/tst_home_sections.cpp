@@ -90,23 +90,14 @@ private:
     {
         QVERIFY(qovtest::writePicture(m_home.filePath(QStringLiteral("files/") + relative), color));
     }
-    ServerConfig adminConfig() const
-    {
-        return {m_server.url(), QStringLiteral("admin"), QStringLiteral("admin123")};
-    }
-    std::unique_ptr<AppState> loggedIn()
-    {
-        return qovtest::signedInAsAdmin(m_home, m_server, m_prefs);
-    }
-    static void openAndWait(AppState &state, const QString &path)
-    {
-        QVERIFY(qovtest::openAndWait(state, path));
-    }
+    ServerConfig adminConfig() const { return {m_server.url(), QStringLiteral("admin"), QStringLiteral("admin123")}; }
+    std::unique_ptr<AppState> loggedIn() { return qovtest::signedInAsAdmin(m_home, m_server, m_prefs); }
+    static void openAndWait(AppState &state, const QString &path) { QVERIFY(qovtest::openAndWait(state, path)); }
     /// A paused download, so the queue has a task without any transfer running.
     void queuePausedDownload(AppState &state)
     {
-        state.transferManager()->enqueueDownload({{QStringLiteral("a.txt"), 1}},
-            QStringLiteral("/files/docs"), m_home.filePath(QStringLiteral("dl")));
+        state.transferManager()->enqueueDownload({{QStringLiteral("a.txt"), 1}}, QStringLiteral("/files/docs"),
+                                                 m_home.filePath(QStringLiteral("dl")));
         state.transferManager()->pauseAll();
     }
 
@@ -128,10 +119,8 @@ private slots:
             picture(QStringLiteral("later/q%1.png").arg(i), QColor::fromHsv(i * 60, 200, 200));
         StorageOptions options;
         options.thumbnails = true;
-        m_server.addStorage(
-            QStringLiteral("/files"), m_home.filePath(QStringLiteral("files")), options);
-        m_server.addUser(makeUser(
-            QStringLiteral("admin"), QStringLiteral("admin123"), QStringLiteral("/"), true));
+        m_server.addStorage(QStringLiteral("/files"), m_home.filePath(QStringLiteral("files")), options);
+        m_server.addUser(makeUser(QStringLiteral("admin"), QStringLiteral("admin123"), QStringLiteral("/"), true));
         QVERIFY(m_server.start());
         m_prefs = std::make_shared<PreferenceStore>(m_home.filePath(QStringLiteral("prefs.ini")));
         m_prefs->setBoolean(QStringLiteral("onboarding.done"), true);
@@ -161,8 +150,8 @@ private slots:
         home.show();
         SideNav *rail = home.sideNav();
         queuePausedDownload(*state);
-        state->trashService()->saveIndex({TrashEntry {QStringLiteral("/files/old.txt"),
-            QStringLiteral("old.txt"), 3, false, 1, std::nullopt}});
+        state->trashService()->saveIndex(
+            {TrashEntry{QStringLiteral("/files/old.txt"), QStringLiteral("old.txt"), 3, false, 1, std::nullopt}});
         state->notify();
 
         QTest::mouseClick(rail->button(section), Qt::LeftButton);
@@ -222,7 +211,7 @@ private slots:
         QTRY_VERIFY(!page->scanning());
         QCOMPARE(page->results()->size(), 1);
         page->open(page->results()->first());
-        QCOMPARE(opened->videos, QStringList {QStringLiteral("/files/media/clip.mp4")});
+        QCOMPARE(opened->videos, QStringList{QStringLiteral("/files/media/clip.mp4")});
 
         state->goSection(HomeSection::Docs);
         QTRY_VERIFY(!page->scanning());
@@ -233,9 +222,8 @@ private slots:
 
         // Esc over a preview closes the preview; the section behind it stays.
         QTRY_VERIFY(home.shortcuts()->installed());
-        const QPointer<FullPreviewDialog> dialog(
-            new FullPreviewDialog(new QLabel(QStringLiteral("preview")), QovTheme::light(), &home,
-                WindowFullscreen::instance()));
+        const QPointer<FullPreviewDialog> dialog(new FullPreviewDialog(
+            new QLabel(QStringLiteral("preview")), QovTheme::light(), &home, WindowFullscreen::instance()));
         dialog->open();
         QTest::keyClick(dialog, Qt::Key_Escape);
         QTRY_VERIFY(!dialog->isVisible());
@@ -253,8 +241,8 @@ private slots:
         home.resize(1200, 800);
         home.show();
         // An entry whose batch folder is not on the server: the restore fails.
-        state->trashService()->saveIndex({TrashEntry {QStringLiteral("/files/gone.txt"),
-            QStringLiteral("gone.txt"), 3, false, 1, std::nullopt}});
+        state->trashService()->saveIndex(
+            {TrashEntry{QStringLiteral("/files/gone.txt"), QStringLiteral("gone.txt"), 3, false, 1, std::nullopt}});
         state->goSection(HomeSection::Trash);
         auto *trash = qobject_cast<TrashPage *>(home.sectionPage());
         QVERIFY(trash);
@@ -296,7 +284,7 @@ private slots:
         QCOMPARE(panel->geometry().right(), table->width() - 16 - 1);
         QCOMPARE(panel->geometry().bottom(), table->height() - 16 - 1);
         QVERIFY(panel->mapTo(&home, QPoint(0, panel->height())).y()
-            <= home.browser()->statusBar()->mapTo(&home, QPoint()).y());
+                <= home.browser()->statusBar()->mapTo(&home, QPoint()).y());
         home.resize(1000, 700);
         QTRY_COMPARE(panel->geometry().right(), table->width() - 16 - 1);
 
@@ -412,13 +400,12 @@ private slots:
         QCOMPARE(state.section(), section);
 
         // A player and a preview dialog open over the page, as the type pages open them.
-        auto *player = new VideoPlayerScreen(QStringLiteral("/files/media/missing.mp4"),
-            QStringLiteral("missing.mp4"), 1, state.api(), QovTheme::light(), &root);
+        auto *player = new VideoPlayerScreen(QStringLiteral("/files/media/missing.mp4"), QStringLiteral("missing.mp4"),
+                                             1, state.api(), QovTheme::light(), &root);
         player->show();
         QTRY_VERIFY(player->error().has_value());
-        const QPointer<FullPreviewDialog> dialog(
-            new FullPreviewDialog(new QLabel(QStringLiteral("preview")), QovTheme::light(), &root,
-                WindowFullscreen::instance()));
+        const QPointer<FullPreviewDialog> dialog(new FullPreviewDialog(
+            new QLabel(QStringLiteral("preview")), QovTheme::light(), &root, WindowFullscreen::instance()));
         dialog->open();
         QVERIFY(dialog->isVisible());
 

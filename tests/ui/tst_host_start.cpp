@@ -26,7 +26,8 @@ private:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("APPDATA"), appData);
         // Each start its own running instance, unless a test wants two to meet.
-        env.insert(QStringLiteral("QOV_INSTANCE_NAME"), QStringLiteral("qov-test-") + QUuid::createUuid().toString(QUuid::Id128));
+        env.insert(QStringLiteral("QOV_INSTANCE_NAME"),
+                   QStringLiteral("qov-test-") + QUuid::createUuid().toString(QUuid::Id128));
         return env;
     }
 
@@ -89,8 +90,7 @@ private slots:
         QCOMPARE(client.exitStatus(), QProcess::NormalExit);
         QCOMPARE(client.exitCode(), 0);
         static const QRegularExpression line(QStringLiteral("^first (frame|listing) (\\d+) ms$"));
-        const QStringList lines =
-            QString::fromUtf8(client.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        const QStringList lines = QString::fromUtf8(client.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
         const QRegularExpressionMatch frame = line.match(lines[0]);
         const QRegularExpressionMatch listing = line.match(lines[1]);
@@ -119,7 +119,8 @@ private slots:
         QCOMPARE(first.state(), QProcess::Running);
         const auto logged = [&log] {
             QFile file(log);
-            return file.open(QIODevice::ReadOnly) && file.readAll().contains("另一次启动交来服务器地址 http://nas.example:5244");
+            return file.open(QIODevice::ReadOnly)
+                && file.readAll().contains("另一次启动交来服务器地址 http://nas.example:5244");
         };
         QTRY_VERIFY_WITH_TIMEOUT(logged(), 10000);
         first.terminate();

@@ -74,15 +74,15 @@ private:
     ImageViewer::ResolveUrl resolver()
     {
         AlistApi *api = m_api.get();
-        return [api](FileItem item) { return api->previewLink("/files/pics/" + item.name()); };
+        return [api](FileItem item) {
+            return api->previewLink("/files/pics/" + item.name());
+        };
     }
 
-    std::unique_ptr<ImageViewer> open(const QList<FileItem> &items, int index,
-                                      ImageViewer::ResolveUrl resolve,
+    std::unique_ptr<ImageViewer> open(const QList<FileItem> &items, int index, ImageViewer::ResolveUrl resolve,
                                       ImageViewer::ThumbUrl thumbs = {}, QSize size = {900, 640})
     {
-        auto viewer = std::make_unique<ImageViewer>(items, index, std::move(resolve),
-                                                    std::move(thumbs), &m_network,
+        auto viewer = std::make_unique<ImageViewer>(items, index, std::move(resolve), std::move(thumbs), &m_network,
                                                     QovTheme::light());
         viewer->resize(size);
         viewer->show();
@@ -188,9 +188,8 @@ private slots:
         // The wheel scales the view within its own bounds, without touching the zoom factor.
         QTRY_COMPARE(viewer->canvas()->state(), ImageCanvas::State::Picture);
         for (int i = 0; i < 40; ++i) {
-            QWheelEvent wheel(QPointF(100, 100), viewer->canvas()->mapToGlobal(QPointF(100, 100)),
-                              QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                              Qt::NoScrollPhase, false);
+            QWheelEvent wheel(QPointF(100, 100), viewer->canvas()->mapToGlobal(QPointF(100, 100)), QPoint(),
+                              QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(viewer->canvas(), &wheel);
         }
         QCOMPARE(viewer->canvas()->viewScale(), ImageCanvas::kMaxScale);
@@ -254,7 +253,9 @@ private slots:
             url = QCoro::waitFor(m_api->previewLink("/files/pics/notes.jpg"));
         else if (address == u"missing")
             url = m_fixture->server.url() + QStringLiteral("/d/files/pics/none.jpg");
-        ImageViewer::ResolveUrl fixed = [url](FileItem) { return constant(url); };
+        ImageViewer::ResolveUrl fixed = [url](FileItem) {
+            return constant(url);
+        };
         auto viewer = open({picture("notes.jpg")}, 0, fixed);
         QTRY_COMPARE(viewer->canvas()->state(), ImageCanvas::State::Broken);
     }
@@ -293,8 +294,7 @@ private slots:
         QVERIFY(!items.at(1).thumb().isEmpty());
         AlistApi *api = m_api.get();
         m_fixture->server.clearRequests();
-        auto viewer = open(items, 0, resolver(),
-                           [api](const FileItem &item) { return api->thumbUrl(item); });
+        auto viewer = open(items, 0, resolver(), [api](const FileItem &item) { return api->thumbUrl(item); });
         for (int i = 0; i < 4; ++i)
             QTRY_VERIFY(viewer->stripModel()->hasThumb(i));
         QTRY_COMPARE(viewer->canvas()->state(), ImageCanvas::State::Picture);

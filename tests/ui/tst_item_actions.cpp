@@ -24,8 +24,7 @@ QStringList shownValues(const ItemContextMenu &menu)
 {
     QStringList values;
     for (QAction *action : menu.actions())
-        values.append(action->isSeparator() ? QStringLiteral("-")
-                                            : action->property("qovValue").toString());
+        values.append(action->isSeparator() ? QStringLiteral("-") : action->property("qovValue").toString());
     return values;
 }
 
@@ -64,11 +63,9 @@ private slots:
         QTest::newRow("file, nothing selected")
             << false << 0 << (QStringList{"download", "share", "move", "copy"} + tail);
         QTest::newRow("file, one selected") << false << 1 << (QStringList{"download", "share", "move", "copy"} + tail);
-        QTest::newRow("file, two selected")
-            << false << 2 << (QStringList{"download", "share", "move", "copy"} + tail);
+        QTest::newRow("file, two selected") << false << 2 << (QStringList{"download", "share", "move", "copy"} + tail);
         QTest::newRow("folder has no download") << true << 0 << (QStringList{"share", "move", "copy"} + tail);
-        QTest::newRow("folder, three selected")
-            << true << 3 << (QStringList{"share", "move", "copy"} + tail);
+        QTest::newRow("folder, three selected") << true << 3 << (QStringList{"share", "move", "copy"} + tail);
     }
     void menuEntries()
     {
@@ -85,9 +82,8 @@ private slots:
         ItemContextMenu menu(false, 2, QovTheme::darkTheme(),
                              [&chosen](const QString &value) { chosen.append(value); });
         const QList<std::pair<QString, QString>> labels{
-            {"download", "下载"}, {"share", "分享链接"}, {"move", "移动到…"}, {"copy", "复制到…"},
-            {"rename", "重命名"}, {"props", "属性"}, {"delete", "移到回收站"},
-            {"delete_forever", "彻底删除"}};
+            {"download", "下载"}, {"share", "分享链接"}, {"move", "移动到…"},      {"copy", "复制到…"},
+            {"rename", "重命名"}, {"props", "属性"},     {"delete", "移到回收站"}, {"delete_forever", "彻底删除"}};
         for (const auto &[value, label] : labels) {
             QAction *action = menu.actionFor(value);
             QVERIFY2(action, qPrintable(value));
@@ -123,12 +119,14 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("confirm");
         QTest::newRow("trash, one") << false << 1 << "移到回收站"
-                                    << "确定将该项目移到回收站？\n之后可在回收站中还原。" << "移到回收站";
+                                    << "确定将该项目移到回收站？\n之后可在回收站中还原。"
+                                    << "移到回收站";
         QTest::newRow("trash, three") << false << 3 << "移到回收站"
                                       << "确定将选中的 3 个项目移到回收站？\n之后可在回收站中还原。"
                                       << "移到回收站";
         QTest::newRow("forever, one") << true << 1 << "彻底删除"
-                                      << "将永久删除该项目，不进回收站、无法恢复。确定吗？" << "永久删除";
+                                      << "将永久删除该项目，不进回收站、无法恢复。确定吗？"
+                                      << "永久删除";
         QTest::newRow("forever, two") << true << 2 << "彻底删除"
                                       << "将永久删除选中的 2 个项目，不进回收站、无法恢复。确定吗？"
                                       << "永久删除";
@@ -140,9 +138,9 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, text);
         QFETCH(QString, confirm);
-        std::unique_ptr<ConfirmDialog> dialog(
-            permanent ? ConfirmDialog::deleteForever(count, QovTheme::light(), nullptr)
-                    : ConfirmDialog::moveToTrash(count, QovTheme::light(), nullptr));
+        std::unique_ptr<ConfirmDialog> dialog(permanent
+                                                  ? ConfirmDialog::deleteForever(count, QovTheme::light(), nullptr)
+                                                  : ConfirmDialog::moveToTrash(count, QovTheme::light(), nullptr));
         QCOMPARE(dialog->windowTitle(), title);
         QVERIFY(texts(*dialog).contains(text));
         QCOMPARE(dialog->buttons().size(), 2);
@@ -182,8 +180,9 @@ private slots:
         QFETCH(bool, stillOpen);
         QFETCH(QString, answer);
         const TextPromptDialog::Prompt prompt = kind == 0 ? TextPromptDialog::newFolder()
-                                            : kind == 1 ? TextPromptDialog::rename(QStringLiteral("a.txt"))
-                                                        : TextPromptDialog::saveTo(QStringLiteral("/home/me/Downloads"));
+                                              : kind == 1
+                                                  ? TextPromptDialog::rename(QStringLiteral("a.txt"))
+                                                  : TextPromptDialog::saveTo(QStringLiteral("/home/me/Downloads"));
         TextPromptDialog dialog(prompt, QovTheme::light());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -207,8 +206,7 @@ private slots:
         QVERIFY(folder.field()->text().isEmpty());
         QCOMPARE(folder.buttons().at(1)->text(), QStringLiteral("创建"));
 
-        TextPromptDialog saveTo(TextPromptDialog::saveTo(QStringLiteral("/home/me/Downloads")),
-                                QovTheme::light());
+        TextPromptDialog saveTo(TextPromptDialog::saveTo(QStringLiteral("/home/me/Downloads")), QovTheme::light());
         QCOMPARE(saveTo.windowTitle(), QStringLiteral("保存到"));
         QCOMPARE(saveTo.field()->text(), QStringLiteral("/home/me/Downloads"));
         QCOMPARE(saveTo.field()->placeholderText(), QStringLiteral("C:\\Users\\你的用户名\\Downloads"));
@@ -227,8 +225,8 @@ private slots:
     // already listed.
     void targetShortcuts()
     {
-        const QList<TargetDialog::Shortcut> shortcuts = TargetDialog::shortcutsFor(
-            {"/", "/files", "/home/ann"}, {"/files", "/files/照片/2026", "bad"});
+        const QList<TargetDialog::Shortcut> shortcuts =
+            TargetDialog::shortcutsFor({"/", "/files", "/home/ann"}, {"/files", "/files/照片/2026", "bad"});
         QStringList paths;
         QStringList labels;
         for (const TargetDialog::Shortcut &shortcut : shortcuts) {
@@ -249,8 +247,8 @@ private slots:
 
     void unsupportedFile()
     {
-        UnsupportedFileDialog dialog(QStringLiteral("setup.exe"), QStringLiteral("文件"),
-                                     QStringLiteral("1.5 KB"), QovTheme::light());
+        UnsupportedFileDialog dialog(QStringLiteral("setup.exe"), QStringLiteral("文件"), QStringLiteral("1.5 KB"),
+                                     QovTheme::light());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("setup.exe"));
         QVERIFY(texts(dialog).contains(QStringLiteral("该格式暂不支持在线预览（文件，1.5 KB）")));
         QVERIFY(texts(dialog).contains(QStringLiteral("可下载到本地后用对应程序打开。")));
@@ -259,8 +257,8 @@ private slots:
         QVERIFY(dialog.downloadChosen());
         QVERIFY(!dialog.isVisible());
 
-        UnsupportedFileDialog closed(QStringLiteral("a.bin"), QStringLiteral("文件"),
-                                     QStringLiteral("0 B"), QovTheme::light());
+        UnsupportedFileDialog closed(QStringLiteral("a.bin"), QStringLiteral("文件"), QStringLiteral("0 B"),
+                                     QovTheme::light());
         closed.show();
         QTest::mouseClick(closed.button(QStringLiteral("关闭")), Qt::LeftButton);
         QVERIFY(!closed.downloadChosen());
@@ -274,12 +272,16 @@ private slots:
             notices.append(text + QStringLiteral(" @") + QString::number(ms));
         };
 
-        std::function<QCoro::Task<QString>()> ok = [] { return answerWith(QStringLiteral("http://s/x")); };
+        std::function<QCoro::Task<QString>()> ok = [] {
+            return answerWith(QStringLiteral("http://s/x"));
+        };
         QCoro::waitFor(copyShareLink(ok, &page, notice));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("http://s/x"));
         QCOMPARE(notices.takeFirst(), QStringLiteral("分享链接已复制到剪贴板 @4000"));
 
-        std::function<QCoro::Task<QString>()> refused = [] { return refuseWith(QStringLiteral("权限不足")); };
+        std::function<QCoro::Task<QString>()> refused = [] {
+            return refuseWith(QStringLiteral("权限不足"));
+        };
         QCoro::waitFor(copyShareLink(refused, &page, notice));
         QCOMPARE(notices.takeFirst(), QStringLiteral("获取链接失败：权限不足 @4000"));
 
@@ -288,7 +290,9 @@ private slots:
         auto *gone = new QWidget;
         const QPointer<QWidget> guard(gone);
         delete gone;
-        std::function<QCoro::Task<QString>()> late = [] { return answerWith(QStringLiteral("http://s/y")); };
+        std::function<QCoro::Task<QString>()> late = [] {
+            return answerWith(QStringLiteral("http://s/y"));
+        };
         QCoro::waitFor(copyShareLink(late, guard, notice));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
         QVERIFY(notices.isEmpty());

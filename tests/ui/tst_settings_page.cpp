@@ -60,8 +60,10 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("preference");
         QTest::addColumn<bool>("initial");
-        QTest::newRow("confirm before deleting") << "confirmDelete" << "settings.confirmDelete" << true;
-        QTest::newRow("thumbnails") << "showThumbs" << "settings.showThumbs" << true;
+        QTest::newRow("confirm before deleting") << "confirmDelete"
+                                                 << "settings.confirmDelete" << true;
+        QTest::newRow("thumbnails") << "showThumbs"
+                                    << "settings.showThumbs" << true;
     }
 
     void switchesStoredAndReadBack()
@@ -103,7 +105,8 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(file.readAll());
         QVERIFY2(text.startsWith(QStringLiteral("[Desktop Entry]\n")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("\nExec=\"/opt/Nuvra Drive/qov_client\" --minimized\n")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("\nExec=\"/opt/Nuvra Drive/qov_client\" --minimized\n")),
+                 qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("\nType=Application\n")));
         QVERIFY(text.contains(QStringLiteral("\nName=Nuvra网盘\n")));
         file.close();
@@ -112,7 +115,8 @@ private slots:
         // backslash is doubled again for the string value (a literal one becomes four).
         QVERIFY(AutoStart::setEnabled(true, QStringLiteral("/opt/a\"b$c\\d/qov")));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(QString::fromUtf8(file.readAll()).contains(QStringLiteral("\nExec=\"/opt/a\\\\\"b\\\\$c\\\\\\\\d/qov\" --minimized\n")));
+        QVERIFY(QString::fromUtf8(file.readAll())
+                    .contains(QStringLiteral("\nExec=\"/opt/a\\\\\"b\\\\$c\\\\\\\\d/qov\" --minimized\n")));
         file.close();
 
         // The switch shows the entry as it is, also after it was removed elsewhere.
@@ -156,7 +160,9 @@ private slots:
         m_settings->setDownloadDir(QStringLiteral("/data/first"));
         SettingsPage page(*state, *m_settings, QovTheme::light());
         std::optional<QString> answer;
-        page.pickDirectory = [&answer] { return answer; };
+        page.pickDirectory = [&answer] {
+            return answer;
+        };
         page.changeDownloadDir(); // cancelled
         QCOMPARE(m_settings->downloadDir(), QStringLiteral("/data/first"));
         QCOMPARE(page.downloadDirLabel()->fullText(), QStringLiteral("/data/first"));
@@ -201,7 +207,8 @@ private slots:
         qovtest::ApiFixture fixture;
         fixture.write(QStringLiteral("/files/same.txt"), "server's");
         auto state = loggedOutState();
-        QCoro::waitFor(state->login(ServerConfig{fixture.server.url(), QStringLiteral("admin"), QStringLiteral("admin123")}));
+        QCoro::waitFor(
+            state->login(ServerConfig{fixture.server.url(), QStringLiteral("admin"), QStringLiteral("admin123")}));
         QCoro::waitFor(state->open(QStringLiteral("/files")));
         SettingsPage page(*state, *m_settings, QovTheme::light());
         QComboBox *box = page.uploadConflictBox();
@@ -238,7 +245,9 @@ private slots:
         QCOMPARE(box->accessibleName(), QStringLiteral("网络代理"));
         QCOMPARE(box->currentText(), QStringLiteral("使用系统代理"));
         std::optional<ProxySetting> entry;
-        page.askProxy = [&entry](const ProxySetting &) { return entry; };
+        page.askProxy = [&entry](const ProxySetting &) {
+            return entry;
+        };
         const int manual = box->findData(int(ProxyMode::Manual));
 
         // Cancelled: nothing changes.
@@ -247,7 +256,7 @@ private slots:
         QCOMPARE(m_settings->proxy().mode, ProxyMode::System);
         QCOMPARE(box->currentText(), QStringLiteral("使用系统代理"));
 
-        entry = ProxySetting{ProxyMode::Manual, QNetworkProxy::Socks5Proxy, QStringLiteral("socks.test"), 1080,
+        entry = ProxySetting{ProxyMode::Manual,    QNetworkProxy::Socks5Proxy,    QStringLiteral("socks.test"), 1080,
                              QStringLiteral("me"), QStringLiteral("s3cret-Proxy")};
         box->setCurrentIndex(manual);
         emit box->activated(manual);
@@ -256,7 +265,8 @@ private slots:
         QCOMPARE(stored.host, QStringLiteral("socks.test"));
         QCOMPARE(stored.password, QStringLiteral("s3cret-Proxy"));
         QCOMPARE(page.proxyLabel()->text(), QStringLiteral("SOCKS5 socks.test:1080"));
-        QCOMPARE(ProxyRoute::forUrl(QUrl(QStringLiteral("https://nas.example/"))).hostName(), QStringLiteral("socks.test"));
+        QCOMPARE(ProxyRoute::forUrl(QUrl(QStringLiteral("https://nas.example/"))).hostName(),
+                 QStringLiteral("socks.test"));
         // Never in the clear on disk.
         m_prefs->sync();
         QFile ini(m_home.filePath(QStringLiteral("p.ini")));

@@ -52,7 +52,8 @@ private slots:
             QVERIFY(onboarding);
             // "跳过" on the first page finishes like "开始使用" on the last.
             const auto buttons = onboarding->findChildren<QPushButton *>();
-            const auto skip = std::find_if(buttons.cbegin(), buttons.cend(), [](QPushButton *b) { return b->text() == u"跳过"; });
+            const auto skip =
+                std::find_if(buttons.cbegin(), buttons.cend(), [](QPushButton *b) { return b->text() == u"跳过"; });
             QVERIFY(skip != buttons.cend());
             QTest::mouseClick(*skip, Qt::LeftButton);
             QTRY_VERIFY(qobject_cast<LoginPage *>(root.currentPage()));
@@ -105,7 +106,8 @@ private slots:
         page.resize(800, 600);
         page.show();
         const auto buttons = page.findChildren<QPushButton *>();
-        QPushButton *next = *std::find_if(buttons.cbegin(), buttons.cend(), [](QPushButton *b) { return b->text() == u"下一步"; });
+        QPushButton *next =
+            *std::find_if(buttons.cbegin(), buttons.cend(), [](QPushButton *b) { return b->text() == u"下一步"; });
         for (int i = 0; i < 3; ++i)
             QTest::mouseClick(next, Qt::LeftButton);
         QCOMPARE(page.currentPage(), 3);

@@ -74,8 +74,7 @@ private:
         picker.state = m_home.signIn(m_server.url(), user);
         QCoro::waitFor(picker.state->open(start));
         picker.actions = std::make_unique<HomeActions>(*picker.state);
-        picker.dialog = std::make_unique<TargetDialog>(picker.actions->targetSetup(false, sources),
-                                                       QovTheme::light());
+        picker.dialog = std::make_unique<TargetDialog>(picker.actions->targetSetup(false, sources), QovTheme::light());
         picker.dialog->show();
         return picker;
     }
@@ -83,9 +82,9 @@ private:
 private slots:
     void initTestCase()
     {
-        for (const QString &file : {QStringLiteral("pick/a.txt"), QStringLiteral("pick/docs/x.txt"),
-                                    QStringLiteral("pick/docs/deep/y.txt"), QStringLiteral("pick/photos/p.jpg"),
-                                    QStringLiteral("pick/other/o.txt")})
+        for (const QString &file :
+             {QStringLiteral("pick/a.txt"), QStringLiteral("pick/docs/x.txt"), QStringLiteral("pick/docs/deep/y.txt"),
+              QStringLiteral("pick/photos/p.jpg"), QStringLiteral("pick/other/o.txt")})
             writeFileAt(local(file), file.toUtf8());
         m_server.addStorage(QStringLiteral("/files"), m_home.dir.filePath(QStringLiteral("files")));
         m_server.addUser(makeUser(QStringLiteral("admin"), QStringLiteral("admin123"), QStringLiteral("/files"), true));
@@ -161,7 +160,9 @@ private slots:
         });
         dialog.choose(QStringLiteral("/pick/photos"));
         QTRY_COMPARE(shownTarget(dialog), QStringLiteral("/pick/photos"));
-        m_server.addFault(Fault::jsonError(500, QStringLiteral("file exists")).on(QString(), QStringLiteral("^/api/fs/mkdir$")).times(1));
+        m_server.addFault(Fault::jsonError(500, QStringLiteral("file exists"))
+                              .on(QString(), QStringLiteral("^/api/fs/mkdir$"))
+                              .times(1));
         QTest::mouseClick(dialog.newFolderButton(), Qt::LeftButton);
         QTRY_VERIFY(!problem(dialog).isEmpty());
         QCOMPARE(dialog.chosen(), QStringLiteral("/pick/photos"));
@@ -213,7 +214,8 @@ private slots:
         QTRY_COMPARE(shownTarget(dialog), QStringLiteral("/pick"));
         QTRY_VERIFY(dialog.folders()->isRead(QStringLiteral("/pick"))); // the chosen folder opens
         m_server.addFault(Fault::jsonError(500, QStringLiteral("storage offline"))
-                              .on(QString(), QStringLiteral("^/api/fs/list$")).times(1));
+                              .on(QString(), QStringLiteral("^/api/fs/list$"))
+                              .times(1));
         const QModelIndex docs = dialog.folders()->indexOf(QStringLiteral("/pick/docs"));
         QVERIFY(docs.isValid());
         dialog.tree()->expand(docs);

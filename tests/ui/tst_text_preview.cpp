@@ -43,14 +43,15 @@ private:
     std::unique_ptr<TextPreview> previewOf(const QString &path)
     {
         AlistApi *api = m_api.get();
-        TextPreview::Resolver resolver = [api, path] { return api->previewLink(path); };
+        TextPreview::Resolver resolver = [api, path] {
+            return api->previewLink(path);
+        };
         return shown(std::move(resolver), path.section(u'/', -1));
     }
 
     std::unique_ptr<TextPreview> shown(TextPreview::Resolver resolver, const QString &name = QStringLiteral("a.txt"))
     {
-        auto preview = std::make_unique<TextPreview>(name, std::move(resolver),
-                                                     QovTheme::light());
+        auto preview = std::make_unique<TextPreview>(name, std::move(resolver), QovTheme::light());
         preview->resize(800, 600);
         QSignalSpy finished(preview.get(), &TextPreview::loadFinished);
         preview->show();
@@ -130,7 +131,8 @@ private slots:
         SafeTextBrowser browser;
         browser.resize(400, 300);
         browser.show();
-        browser.showNote(QStringLiteral("![a](%1) <img src=\"%1\"> ![b](http://127.0.0.1:1/x.png)").arg(file.toString()));
+        browser.showNote(
+            QStringLiteral("![a](%1) <img src=\"%1\"> ![b](http://127.0.0.1:1/x.png)").arg(file.toString()));
         QCoreApplication::processEvents();
         const QVariant kept = browser.document()->resource(QTextDocument::ImageResource, file);
         QVERIFY(kept.isValid());
@@ -148,7 +150,8 @@ private slots:
     void malformedBytesBecomeReplacementCharacters()
     {
         // "Grüße" in Latin-1: two bytes that are not UTF-8.
-        m_fixture->write("/files/legacy.txt", QByteArray("Gr\xFC\xDF" "e"));
+        m_fixture->write("/files/legacy.txt", QByteArray("Gr\xFC\xDF"
+                                                         "e"));
         auto preview = previewOf("/files/legacy.txt");
         QVERIFY(!preview->error());
         QCOMPARE(preview->text(), QStringLiteral("Gr\uFFFD\uFFFDe"));
@@ -181,15 +184,11 @@ private slots:
         QTest::newRow("stored JSON file without a message")
             << "/files/data.json" << QByteArray(R"({"items": [1, 2]})") << 0 << "服务端返回错误";
         QTest::newRow("stored JSON file with a message")
-            << "/files/m.json" << QByteArray(R"({"message" : "hi there"})") << 0
-            << "服务端返回错误：hi there";
-        QTest::newRow("JSON body that is not UTF-8")
-            << "/files/bad.json" << QByteArray("{\"message\": \"\xFF\"}") << 0
-            << "读取失败：服务端响应不是有效的 UTF-8";
-        QTest::newRow("HTML error page with 404")
-            << "/files/a.txt" << QByteArray("hello") << 2 << "读取失败：HTTP 404";
-        QTest::newRow("empty 500") << "/files/a.txt" << QByteArray("hello") << 3
-                                   << "读取失败：HTTP 500";
+            << "/files/m.json" << QByteArray(R"({"message" : "hi there"})") << 0 << "服务端返回错误：hi there";
+        QTest::newRow("JSON body that is not UTF-8") << "/files/bad.json" << QByteArray("{\"message\": \"\xFF\"}") << 0
+                                                     << "读取失败：服务端响应不是有效的 UTF-8";
+        QTest::newRow("HTML error page with 404") << "/files/a.txt" << QByteArray("hello") << 2 << "读取失败：HTTP 404";
+        QTest::newRow("empty 500") << "/files/a.txt" << QByteArray("hello") << 3 << "读取失败：HTTP 500";
     }
     void serverErrors()
     {
@@ -227,11 +226,17 @@ private slots:
         QFETCH(QString, message);
         TextPreview::Resolver resolver;
         if (kind == 0)
-            resolver = [] { return constant(QString()); };
+            resolver = [] {
+                return constant(QString());
+            };
         else if (kind == 1)
-            resolver = [] { return refusal(QStringLiteral("获取播放地址失败")); };
+            resolver = [] {
+                return refusal(QStringLiteral("获取播放地址失败"));
+            };
         else
-            resolver = [] { return constant(QStringLiteral("http://127.0.0.1:1/a.txt")); };
+            resolver = [] {
+                return constant(QStringLiteral("http://127.0.0.1:1/a.txt"));
+            };
         auto preview = shown(resolver);
         QVERIFY(preview->error());
         QVERIFY2(preview->error()->startsWith(message), qPrintable(*preview->error()));
@@ -251,8 +256,8 @@ private slots:
         QCoro::waitFor(m_api->previewLink("/files/a.txt"));
         m_fixture->server.addFault(Fault::latency(700).on("GET", "/files/a\\.txt$").times(1));
         AlistApi *api = m_api.get();
-        TextPreview preview(QStringLiteral("a.txt"), [api] { return api->previewLink("/files/a.txt"); },
-                            QovTheme::light());
+        TextPreview preview(
+            QStringLiteral("a.txt"), [api] { return api->previewLink("/files/a.txt"); }, QovTheme::light());
         QSignalSpy finished(&preview, &TextPreview::loadFinished);
         preview.show(); // the first load is held up by the server
         QTRY_COMPARE_WITH_TIMEOUT(m_fixture->server.requestsInFlight(), 1, 10000);
@@ -272,8 +277,7 @@ private slots:
         m_fixture->server.addFault(Fault::stall(1000, 3000).on("GET", "slow\\.txt$"));
         AlistApi *api = m_api.get();
         auto preview = std::make_unique<TextPreview>(
-            QStringLiteral("slow.txt"), [api] { return api->previewLink("/files/slow.txt"); },
-            QovTheme::light());
+            QStringLiteral("slow.txt"), [api] { return api->previewLink("/files/slow.txt"); }, QovTheme::light());
         preview->show();
         QTRY_COMPARE_WITH_TIMEOUT(m_fixture->server.stalledAnswers(), 1, 10000); // part of the text sent
         QVERIFY(preview->loading());
@@ -284,7 +288,9 @@ private slots:
     void fontSizeAndWrap()
     {
         m_fixture->write("/files/a.txt", "text");
-        TextPreview::Resolver never = [] { return constant(QString()); };
+        TextPreview::Resolver never = [] {
+            return constant(QString());
+        };
         TextPreview empty(QStringLiteral("a.txt"), never, QovTheme::light());
         // Without text only the increase button works.
         QVERIFY(!empty.toolButton(QStringLiteral("缩小字号"))->isEnabled());
@@ -322,7 +328,9 @@ private slots:
 
     void closeButtonAsksToClose()
     {
-        TextPreview::Resolver never = [] { return constant(QString()); };
+        TextPreview::Resolver never = [] {
+            return constant(QString());
+        };
         TextPreview preview(QStringLiteral("a.txt"), never, QovTheme::light());
         QSignalSpy close(&preview, &TextPreview::closeRequested);
         preview.toolButton(QStringLiteral("关闭"))->click();

@@ -86,8 +86,9 @@ private:
 private slots:
     void initTestCase()
     {
-        m_state = std::make_unique<AppState>(ConfigStore(m_home.filePath(QStringLiteral("cfg.json"))),
-                                             std::make_shared<PreferenceStore>(m_home.filePath(QStringLiteral("p.ini"))));
+        m_state =
+            std::make_unique<AppState>(ConfigStore(m_home.filePath(QStringLiteral("cfg.json"))),
+                                       std::make_shared<PreferenceStore>(m_home.filePath(QStringLiteral("p.ini"))));
     }
 
     void pageFollowsTheQueue_data()
@@ -115,11 +116,10 @@ private slots:
             << five << int(TransferPage::All) << QString() << QStringLiteral("共 5 个任务") << QStringLiteral("11111")
             << QStringLiteral("暂停+取消|暂停+取消|继续+取消|重试+移除|已在云端+移除")
             << QStringList{"1 2 KB/s", "2 空闲", "1 2 KB", "1 可重试"};
-        QTest::newRow("downloads filter, none") << QList<TaskLook>{{Kind::Upload, State::Waiting, 10}}
-                                                << int(TransferPage::Downloads) << QStringLiteral("还没有下载任务")
-                                                << QStringLiteral("共 1 个任务（当前筛选 0 个）")
-                                                << QStringLiteral("10001") << QString()
-                                                << QStringList{"1 空闲", "0 空闲", "0 —", "0 —"};
+        QTest::newRow("downloads filter, none")
+            << QList<TaskLook>{{Kind::Upload, State::Waiting, 10}} << int(TransferPage::Downloads)
+            << QStringLiteral("还没有下载任务") << QStringLiteral("共 1 个任务（当前筛选 0 个）")
+            << QStringLiteral("10001") << QString() << QStringList{"1 空闲", "0 空闲", "0 —", "0 —"};
         QTest::newRow("only canceled: rows retry, the bar does not")
             << QList<TaskLook>{{Kind::Download, State::Canceled, 10}, {Kind::Upload, State::Canceled, 10}}
             << int(TransferPage::All) << QString() << QStringLiteral("共 2 个任务") << QStringLiteral("00011")
@@ -191,14 +191,13 @@ private slots:
     {
         TransferManager manager(offlineApi());
         QList<TaskLook> looks;
-        const State states[] = {State::Waiting, State::Transferring, State::Paused, State::Success, State::Failed,
-                                State::Canceled};
+        const State states[] = {State::Waiting, State::Transferring, State::Paused,
+                                State::Success, State::Failed,       State::Canceled};
         for (int i = 0; i < 130; ++i)
             looks.append({i % 2 ? Kind::Upload : Kind::Download, states[(i * 7) % 6], 10});
         qovtest::fillQueue(manager, looks);
         manager.tasks().at(3)->id = QStringLiteral("custom"); // not of the usual form: compared as text
-        const QList<TransferManager::TaskPtr> rows =
-            TransferListModel::select(manager, TransferListModel::Rows::All);
+        const QList<TransferManager::TaskPtr> rows = TransferListModel::select(manager, TransferListModel::Rows::All);
         QCOMPARE(rows, manager.sorted());
         QVERIFY(rows.indexOf(manager.byId(QStringLiteral("t9"))) >= 0);
     }
@@ -256,9 +255,9 @@ private slots:
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<int>("rows");
-        for (const char *change : {"nothing", "a waiting task starts", "a running task ends", "one is removed",
-                                   "finished cleared", "three start at once", "all paused", "new tasks arrive",
-                                   "all cleared"}) {
+        for (const char *change :
+             {"nothing", "a waiting task starts", "a running task ends", "one is removed", "finished cleared",
+              "three start at once", "all paused", "new tasks arrive", "all cleared"}) {
             QTest::newRow(change) << QString::fromLatin1(change) << int(TransferListModel::Rows::All);
             QTest::newRow(QByteArray(change) + ", downloads only")
                 << QString::fromLatin1(change) << int(TransferListModel::Rows::Downloads);
@@ -270,8 +269,8 @@ private slots:
         QFETCH(int, rows);
         TransferManager manager(offlineApi());
         QList<TaskLook> looks;
-        const State states[] = {State::Waiting, State::Transferring, State::Waiting, State::Success, State::Failed,
-                                State::Paused, State::Canceled};
+        const State states[] = {State::Waiting, State::Transferring, State::Waiting, State::Success,
+                                State::Failed,  State::Paused,       State::Canceled};
         for (int i = 0; i < 40; ++i)
             looks.append({i % 3 ? Kind::Download : Kind::Upload, states[i % 7], 100, 10});
         qovtest::fillQueue(manager, looks);
@@ -323,8 +322,11 @@ private slots:
                     task->state = State::Paused;
             }
         } else if (change == u"new tasks arrive") {
-            qovtest::fillQueue(manager, {{Kind::Download, State::Waiting, 5}, {Kind::Download, State::Transferring, 5},
-                                         {Kind::Upload, State::Waiting, 5}}, QStringLiteral("/home/ann/More"));
+            qovtest::fillQueue(manager,
+                               {{Kind::Download, State::Waiting, 5},
+                                {Kind::Download, State::Transferring, 5},
+                                {Kind::Upload, State::Waiting, 5}},
+                               QStringLiteral("/home/ann/More"));
         } else if (change == u"all cleared") {
             for (const auto &task : manager.tasks())
                 gone << task->id;
@@ -409,7 +411,9 @@ private slots:
                                      {Kind::Upload, State::Success, 10, 10}});
         TransferPage page(*m_state, &manager, nullptr, QovTheme::light());
         QStringList revealed;
-        page.revealFile = [&revealed](const QString &path) { revealed << path; };
+        page.revealFile = [&revealed](const QString &path) {
+            revealed << path;
+        };
         page.resize(1000, 700);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -500,7 +504,8 @@ private slots:
         browser.resize(900, 700);
         browser.show();
         int opened = 0;
-        TransferPanel panel(&manager, QovTheme::light(), [&opened] { ++opened; }, &browser);
+        TransferPanel panel(
+            &manager, QovTheme::light(), [&opened] { ++opened; }, &browser);
         QCOMPARE(panel.isVisible(), shown);
         if (!shown)
             return;

@@ -150,13 +150,15 @@ private slots:
         QVERIFY(s.page->emptyButton()->isVisible());
         QVERIFY(!s.page->showsEmptyState());
         const QDateTime now = QDateTime::currentDateTime();
-        QCOMPARE(trashSubtitle(s.entry(QStringLiteral("old")), now), QStringLiteral("文件夹 · 刚刚删除\u3000来自 /old"));
+        QCOMPARE(trashSubtitle(s.entry(QStringLiteral("old")), now),
+                 QStringLiteral("文件夹 · 刚刚删除\u3000来自 /old"));
         QCOMPARE(trashSubtitle(s.entry(QStringLiteral("a.txt")), now),
                  QStringLiteral("4 B · 刚刚删除\u3000来自 /docs/a.txt"));
 
         // Another server's entries are not listed.
         QList<TrashEntry> index = s.trash->readIndex();
-        index.append({QStringLiteral("/x.txt"), QStringLiteral("x.txt"), 1, false, 1, QStringLiteral("http://other|bob")});
+        index.append(
+            {QStringLiteral("/x.txt"), QStringLiteral("x.txt"), 1, false, 1, QStringLiteral("http://other|bob")});
         s.trash->saveIndex(index);
         s.page->reload();
         QCOMPARE(s.names().size(), 3);
@@ -188,7 +190,7 @@ private slots:
         view.setModel(&model);
         view.setSelectionMode(QAbstractItemView::ExtendedSelection);
         view.selectionModel()->setCurrentIndex(model.index(1), QItemSelectionModel::NoUpdate); // n2
-        view.selectionModel()->select(model.index(2), QItemSelectionModel::Select);           // n1
+        view.selectionModel()->select(model.index(2), QItemSelectionModel::Select); // n1
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
 
         QList<TrashEntry> entries;
@@ -198,7 +200,9 @@ private slots:
 
         QCOMPARE(reset.count(), 0);
         QCOMPARE(model.entries(), entries);
-        const auto nameAt = [&model](const QModelIndex &index) { return model.entryAt(index.row())->name; };
+        const auto nameAt = [&model](const QModelIndex &index) {
+            return model.entryAt(index.row())->name;
+        };
         if (next.contains(u"n2"))
             QCOMPARE(nameAt(view.currentIndex()), QStringLiteral("n2"));
         QStringList selected;
@@ -235,8 +239,9 @@ private slots:
         QCOMPARE(s.snacks.first().colour, QColor(QovTheme::kSuccess));
 
         // The move back refused: the entry stays, the red message follows.
-        s.fixture.server.addFault(
-            Fault::jsonError(500, QStringLiteral("failed move")).on(QString(), QStringLiteral("^/api/fs/move$")).times(1));
+        s.fixture.server.addFault(Fault::jsonError(500, QStringLiteral("failed move"))
+                                      .on(QString(), QStringLiteral("^/api/fs/move$"))
+                                      .times(1));
         QCoro::waitFor(s.page->restore(s.entry(QStringLiteral("b.txt"))));
         QCOMPARE(s.names().size(), 2);
         QCOMPARE(s.changed, 2);

@@ -23,10 +23,26 @@ bool makeClip(const QString &path, int seconds)
 {
     QProcess ffmpeg;
     ffmpeg.start(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")),
-        {"-v", "error", "-y", "-f", "lavfi", "-i",
-            QStringLiteral("testsrc=duration=%1:size=320x240:rate=25").arg(seconds), "-f", "lavfi",
-            "-i", QStringLiteral("sine=frequency=440:duration=%1").arg(seconds), "-c:v", "libx264",
-            "-pix_fmt", "yuv420p", "-c:a", "aac", "-movflags", "+faststart", path});
+                 {"-v",
+                  "error",
+                  "-y",
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  QStringLiteral("testsrc=duration=%1:size=320x240:rate=25").arg(seconds),
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  QStringLiteral("sine=frequency=440:duration=%1").arg(seconds),
+                  "-c:v",
+                  "libx264",
+                  "-pix_fmt",
+                  "yuv420p",
+                  "-c:a",
+                  "aac",
+                  "-movflags",
+                  "+faststart",
+                  path});
     return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
 }
 
@@ -56,8 +72,8 @@ private:
 
     std::unique_ptr<VideoPlayerScreen> screenFor(const QString &path, AlistApi *api)
     {
-        auto screen = std::make_unique<VideoPlayerScreen>(
-            path, path.section(u'/', -1), 3 << 20, api, QovTheme::darkTheme());
+        auto screen =
+            std::make_unique<VideoPlayerScreen>(path, path.section(u'/', -1), 3 << 20, api, QovTheme::darkTheme());
         screen->resize(800, 500);
         return screen;
     }
@@ -65,8 +81,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty(),
-            "ffmpeg is needed");
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty(), "ffmpeg is needed");
         QVERIFY(makeClip(m_fixture.local(QStringLiteral("/files/clip.mp4")), 8));
         QByteArray noise(200 * 1024, Qt::Uninitialized);
         QRandomGenerator generator(7);
@@ -127,12 +142,9 @@ private slots:
         QTest::newRow("refused link") << gst << 403 << VideoTexts::kForbidden();
         QTest::newRow("missing file") << gst << 404 << VideoTexts::kNotFound();
         QTest::newRow("answered but unreadable") << gst << 206 << VideoTexts::kNoDecoder();
-        QTest::newRow("status in the text")
-            << "HTTP error 403 Forbidden" << 0 << VideoTexts::kForbidden();
-        QTest::newRow("missing plugin")
-            << "Missing plugin: video/x-h265" << 500 << VideoTexts::kNoDecoder();
-        QTest::newRow("no decoder")
-            << "No decoder available for type" << 0 << VideoTexts::kNoDecoder();
+        QTest::newRow("status in the text") << "HTTP error 403 Forbidden" << 0 << VideoTexts::kForbidden();
+        QTest::newRow("missing plugin") << "Missing plugin: video/x-h265" << 500 << VideoTexts::kNoDecoder();
+        QTest::newRow("no decoder") << "No decoder available for type" << 0 << VideoTexts::kNoDecoder();
         QTest::newRow("server error keeps the text")
             << "Internal data stream error." << 500 << "Internal data stream error.";
         QTest::newRow("class name removed, trimmed")
@@ -142,8 +154,7 @@ private slots:
     {
         QFETCH(QString, componentText);
         QFETCH(int, linkStatus);
-        const std::optional<int> status
-            = linkStatus ? std::optional<int>(linkStatus) : std::nullopt;
+        const std::optional<int> status = linkStatus ? std::optional<int>(linkStatus) : std::nullopt;
         QTEST(VideoTexts::explainError(componentText, status), "message");
     }
 
@@ -159,8 +170,7 @@ private slots:
         QCOMPARE(player->playbackState(), QMediaPlayer::StoppedState); // starts paused
         if (QMediaDevices::audioOutputs().isEmpty())
             QVERIFY(!player->audioOutput());
-        QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("playerDuration"))->text(),
-            QStringLiteral("00:08"));
+        QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("playerDuration"))->text(), QStringLiteral("00:08"));
 
         QTest::keyClick(screen.get(), Qt::Key_Space);
         QTRY_COMPARE(player->playbackState(), QMediaPlayer::PlayingState);
@@ -181,16 +191,14 @@ private slots:
 
     void refusedLinkEndsAfterTwoFreshLinks()
     {
-        m_fixture.server.addFault(
-            Fault::status(403).on(QStringLiteral("GET"), QStringLiteral("clip\\.mp4$")));
+        m_fixture.server.addFault(Fault::status(403).on(QStringLiteral("GET"), QStringLiteral("clip\\.mp4$")));
         auto screen = screenFor(QStringLiteral("/files/clip.mp4"), m_api.get());
         screen->show();
         QTRY_VERIFY_WITH_TIMEOUT(screen->error(), 30000);
         QCOMPARE(*screen->error(), VideoTexts::kForbidden());
         QCOMPARE(screen->retryCount(), 2);
         QCOMPARE(countRequests(m_fixture.server, QStringLiteral("/api/fs/get")), 3);
-        QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("playerError"))->text(),
-            VideoTexts::kForbidden());
+        QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("playerError"))->text(), VideoTexts::kForbidden());
         // The status came from asking the link itself for one byte, without credentials.
         int probes = 0;
         for (const RecordedRequest &request : m_fixture.server.requests()) {
@@ -211,17 +219,14 @@ private slots:
 
     void stalledStreamTimesOut()
     {
-        m_fixture.server.addFault(
-            Fault::stall(0, 60000).on(QStringLiteral("GET"), QStringLiteral("clip\\.mp4$")));
+        m_fixture.server.addFault(Fault::stall(0, 60000).on(QStringLiteral("GET"), QStringLiteral("clip\\.mp4$")));
         // Slow links, so that the retry text can be seen while the fresh one is fetched.
-        m_fixture.server.addFault(
-            Fault::latency(400).on(QStringLiteral("POST"), QStringLiteral("^/api/fs/get$")));
+        m_fixture.server.addFault(Fault::latency(400).on(QStringLiteral("POST"), QStringLiteral("^/api/fs/get$")));
         auto screen = screenFor(QStringLiteral("/files/clip.mp4"), m_api.get());
         screen->setStartTimeout(std::chrono::milliseconds(700));
         screen->show();
         // The retry text stays until the fresh link is there.
-        QTRY_COMPARE_WITH_TIMEOUT(
-            screen->status(), QStringLiteral("播放失败，正在重试（1/2）…"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->status(), QStringLiteral("播放失败，正在重试（1/2）…"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(screen->error(), 15000);
         QCOMPARE(*screen->error(), VideoTexts::kTimeout());
         QCOMPARE(countRequests(m_fixture.server, QStringLiteral("/api/fs/get")), 3);
@@ -241,8 +246,7 @@ private slots:
         auto screen = screenFor(QStringLiteral("/files/missing.mp4"), m_api.get());
         screen->show();
         QTRY_VERIFY(screen->error());
-        QVERIFY2(screen->error()->startsWith(QStringLiteral("获取播放地址失败：")),
-            qPrintable(*screen->error()));
+        QVERIFY2(screen->error()->startsWith(QStringLiteral("获取播放地址失败：")), qPrintable(*screen->error()));
         QCOMPARE(screen->retryCount(), 0);
         QCOMPARE(countRequests(m_fixture.server, QStringLiteral("/api/fs/get")), 1);
     }
@@ -251,8 +255,7 @@ private slots:
     {
         auto screen = screenFor(QStringLiteral("/files/clip.mp4"), nullptr);
         screen->show();
-        QTRY_COMPARE(screen->error().value_or(QString()),
-            QStringLiteral("缺少播放地址，且未提供 API 客户端"));
+        QTRY_COMPARE(screen->error().value_or(QString()), QStringLiteral("缺少播放地址，且未提供 API 客户端"));
         QCoro::waitFor(screen->openInSystemPlayer());
         QCOMPARE(toastText(*screen), QStringLiteral("没有可用的播放地址"));
     }
@@ -281,8 +284,9 @@ private slots:
     {
         QTemporaryDir hostile;
         QVERIFY(makeClip(hostile.filePath(QStringLiteral("clip.mp4")), 2));
-        m_fixture.server.addStorage(QStringLiteral("/hostile"), hostile.path(),
-                                    StorageOptions{false, false, QUrl::fromLocalFile(hostile.filePath(QStringLiteral("clip.mp4"))).toString()});
+        m_fixture.server.addStorage(
+            QStringLiteral("/hostile"), hostile.path(),
+            StorageOptions{false, false, QUrl::fromLocalFile(hostile.filePath(QStringLiteral("clip.mp4"))).toString()});
         auto screen = screenFor(QStringLiteral("/hostile/clip.mp4"), m_api.get());
         QStringList opened;
         screen->setShellOpener([&](const QString &link) {
@@ -304,8 +308,8 @@ private slots:
         QWidget window;
         window.setWindowTitle(QStringLiteral("Nuvra网盘"));
         window.setGeometry(10, 10, 900, 600);
-        auto *screen = new VideoPlayerScreen(QStringLiteral("/files/clip.mp4"),
-            QStringLiteral("clip.mp4"), 0, nullptr, QovTheme::light(), &window);
+        auto *screen = new VideoPlayerScreen(QStringLiteral("/files/clip.mp4"), QStringLiteral("clip.mp4"), 0, nullptr,
+                                             QovTheme::light(), &window);
         screen->resize(900, 600);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -324,8 +328,8 @@ private slots:
         QCOMPARE(closed.count(), 1);
 
         // Closing while fullscreen gives the window back as it was.
-        auto *again = new VideoPlayerScreen(QStringLiteral("/files/clip.mp4"),
-            QStringLiteral("clip.mp4"), 0, nullptr, QovTheme::light(), &window);
+        auto *again = new VideoPlayerScreen(QStringLiteral("/files/clip.mp4"), QStringLiteral("clip.mp4"), 0, nullptr,
+                                            QovTheme::light(), &window);
         again->show();
         again->toggleFullscreen();
         QVERIFY(fullscreen.active());

@@ -105,15 +105,18 @@ private slots:
         // Two runs waiting at once: cancelling one ends its request at once, not the other's.
         CancelToken cancelled(session.acquire());
         QVERIFY(cancelled.client().isShared());
-        const ReplyPtr mine = cancelled.client().start("GET", QNetworkRequest(server.url(QStringLiteral("/silent"))), QByteArray());
-        const ReplyPtr theirs = next.client().start("GET", QNetworkRequest(server.url(QStringLiteral("/silent"))), QByteArray());
+        const ReplyPtr mine =
+            cancelled.client().start("GET", QNetworkRequest(server.url(QStringLiteral("/silent"))), QByteArray());
+        const ReplyPtr theirs =
+            next.client().start("GET", QNetworkRequest(server.url(QStringLiteral("/silent"))), QByteArray());
         QTRY_COMPARE(server.connections, 2);
         cancelled.cancel();
         QVERIFY(mine->isFinished());
         QCOMPARE(mine->error(), QNetworkReply::OperationCanceledError);
         QVERIFY(theirs->isRunning());
-        QVERIFY_THROWS_EXCEPTION(TransportError,
-                                 cancelled.client().start("GET", QNetworkRequest(server.url(QStringLiteral("/c"))), QByteArray()));
+        QVERIFY_THROWS_EXCEPTION(
+            TransportError,
+            cancelled.client().start("GET", QNetworkRequest(server.url(QStringLiteral("/c"))), QByteArray()));
         // The session still serves the runs that follow.
         CancelToken later(session.acquire());
         QCOMPARE(fetchStatus(later, server.url(QStringLiteral("/d"))), 200);

@@ -48,7 +48,7 @@ private:
     static bool isPrivate(const QString &path)
     {
         const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-                            | QFile::WriteOther | QFile::ExeOther;
+                          | QFile::WriteOther | QFile::ExeOther;
         const auto permissions = QFile::permissions(path);
         return permissions.testFlag(QFile::ReadOwner) && !(permissions & others);
     }
@@ -170,9 +170,8 @@ private slots:
         QTest::addColumn<QString>("after");
         QTest::newRow("a first login, password kept") << QStringList{"+admin@http://nas"} << "admin@http://nas*";
         QTest::newRow("a login without keeping it") << QStringList{"-ann@http://nas"} << "ann@http://nas";
-        QTest::newRow("newest first")
-            << QStringList{"+admin@http://nas", "+ann@http://nas", "+ann@https://cloud"}
-            << "ann@https://cloud* ann@http://nas* admin@http://nas*";
+        QTest::newRow("newest first") << QStringList{"+admin@http://nas", "+ann@http://nas", "+ann@https://cloud"}
+                                      << "ann@https://cloud* ann@http://nas* admin@http://nas*";
         QTest::newRow("signing in again moves it to the top, once")
             << QStringList{"+admin@http://nas", "+ann@http://nas", "+admin@http://nas"}
             << "admin@http://nas* ann@http://nas*";
@@ -212,8 +211,7 @@ private slots:
         }
         QStringList written;
         for (const ServerConfig &server : list) {
-            QCOMPARE(server.password.isEmpty() ? QString() : QStringLiteral("pw-") + server.username,
-                     server.password);
+            QCOMPARE(server.password.isEmpty() ? QString() : QStringLiteral("pw-") + server.username, server.password);
             written << server.username + u'@' + server.baseUrl + (server.password.isEmpty() ? "" : "*");
         }
         QCOMPARE(written.join(u' '), after);
@@ -242,7 +240,8 @@ private slots:
         // A damaged entry is left out, the others stay; a damaged file is an empty list.
         QFile raw(file.path());
         QVERIFY(raw.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        raw.write("{\"servers\":[{\"baseUrl\":7},{\"baseUrl\":\"http://b\",\"username\":\"bo\"},{\"username\":\"x\"}]}");
+        raw.write(
+            "{\"servers\":[{\"baseUrl\":7},{\"baseUrl\":\"http://b\",\"username\":\"bo\"},{\"username\":\"x\"}]}");
         raw.close();
         QCOMPARE(file.load(), (QList<ServerConfig>{{"http://b", "bo", ""}}));
         QVERIFY(raw.open(QIODevice::WriteOnly | QIODevice::Truncate));

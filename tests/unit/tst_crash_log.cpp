@@ -14,8 +14,8 @@ namespace {
 /// A log line: its time stamp, the category in brackets, the text.
 QRegularExpression logLine()
 {
-    return QRegularExpression(QStringLiteral(
-        "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(\\d{3})? \\[([A-Z]+)\\] (.*)$"));
+    return QRegularExpression(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(\\d{3})? \\[([A-Z]+)\\] (.*)$"));
 }
 
 QStringList readLines(const QString &path)
@@ -75,13 +75,11 @@ private slots:
         const auto start = logLine().match(lines.at(0));
         QVERIFY2(start.hasMatch(), qPrintable(lines.at(0)));
         QCOMPARE(start.captured(2), QStringLiteral("APP"));
-        QCOMPARE(start.captured(3),
-                 QStringLiteral("启动 v1.2.0 pid=%1").arg(QCoreApplication::applicationPid()));
+        QCOMPARE(start.captured(3), QStringLiteral("启动 v1.2.0 pid=%1").arg(QCoreApplication::applicationPid()));
         QVERIFY(logLine().match(lines.at(1)).hasMatch());
         QVERIFY(lines.at(1).endsWith(QStringLiteral("[DROP] 两行")));
         QCOMPARE(lines.at(2), QStringLiteral("消息"));
     }
-
 
     void rotatesWhileRunningAtTheSameThreshold()
     {
@@ -146,8 +144,7 @@ private slots:
         QStringList stack;
         for (int i = 1; i <= 40; ++i)
             stack << QStringLiteral("#%1 frame").arg(i);
-        CrashLog::error(QStringLiteral("TRACE"), AlistApiException(QStringLiteral("上传失败")),
-                        stack.join(u'\n'));
+        CrashLog::error(QStringLiteral("TRACE"), AlistApiException(QStringLiteral("上传失败")), stack.join(u'\n'));
 
         const QStringList lines = readLines(m_logDir + "/app.log");
         // Start line, the error line, then "栈:" and 12 indented frames.

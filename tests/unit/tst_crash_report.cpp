@@ -23,7 +23,8 @@ private slots:
         const QDir folder(local.filePath(QStringLiteral("qov-client/crash")));
         const QStringList reports = folder.entryList({QStringLiteral("qov_client_*.txt")}, QDir::Files);
         QCOMPARE(reports.size(), 1);
-        QVERIFY(QRegularExpression(QStringLiteral("^qov_client_\\d{8}_\\d{6}\\.txt$")).match(reports.first()).hasMatch());
+        QVERIFY(
+            QRegularExpression(QStringLiteral("^qov_client_\\d{8}_\\d{6}\\.txt$")).match(reports.first()).hasMatch());
         QFile report(folder.filePath(reports.first()));
         QVERIFY(report.open(QIODevice::ReadOnly));
         const QByteArray text = report.readAll();

@@ -80,8 +80,8 @@ private slots:
                                          << QByteArray("GET /p?sign=x%2By HTTP/1.1\r\nHost: 127.0.0.1:5244\r\n");
         QTest::newRow("IPv6 literal") << "https://[::1]:8443/d"
                                       << QByteArray("GET /d HTTP/1.1\r\nHost: [::1]:8443\r\n");
-        QTest::newRow("https default port, no path") << "https://nas.example"
-                                                     << QByteArray("GET / HTTP/1.1\r\nHost: nas.example\r\n");
+        QTest::newRow("https default port, no path")
+            << "https://nas.example" << QByteArray("GET / HTTP/1.1\r\nHost: nas.example\r\n");
         QTest::newRow("Chinese path") << "http://h/dav/照片.jpg"
                                       << QByteArray("GET /dav/%E7%85%A7%E7%89%87.jpg HTTP/1.1\r\nHost: h\r\n");
     }
@@ -107,23 +107,24 @@ private slots:
             << QByteArray("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 206 Partial Content\r\ncontent-length: 2\r\n\r\nab")
             << 1 << 206 << qint64(2) << false << false << QByteArray("ab");
         QTest::newRow("chunked wins over a length")
-            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 9\r\nTransfer-Encoding: chunked\r\n\r\n")
-            << 1 << 200 << qint64(-1) << true << false << QByteArray();
-        QTest::newRow("HTTP/1.0 closes") << QByteArray("HTTP/1.0 200 OK\r\n\r\nbody") << 1 << 200 << qint64(-1)
-                                         << false << true << QByteArray("body");
-        QTest::newRow("connection close") << QByteArray("HTTP/1.1 404 Not Found\r\nConnection: close\r\nContent-Length: 0\r\n\r\n")
-                                          << 1 << 404 << qint64(0) << false << true << QByteArray();
-        QTest::newRow("no body on 304") << QByteArray("HTTP/1.1 304 Not Modified\r\nContent-Length: 10\r\n\r\n")
-                                        << 1 << 304 << qint64(0) << false << false << QByteArray();
-        QTest::newRow("half a head") << QByteArray("HTTP/1.1 200 OK\r\nContent-Le") << 0 << 0 << qint64(-1)
-                                     << false << false << QByteArray("HTTP/1.1 200 OK\r\nContent-Le");
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 9\r\nTransfer-Encoding: chunked\r\n\r\n") << 1 << 200
+            << qint64(-1) << true << false << QByteArray();
+        QTest::newRow("HTTP/1.0 closes") << QByteArray("HTTP/1.0 200 OK\r\n\r\nbody") << 1 << 200 << qint64(-1) << false
+                                         << true << QByteArray("body");
+        QTest::newRow("connection close")
+            << QByteArray("HTTP/1.1 404 Not Found\r\nConnection: close\r\nContent-Length: 0\r\n\r\n") << 1 << 404
+            << qint64(0) << false << true << QByteArray();
+        QTest::newRow("no body on 304") << QByteArray("HTTP/1.1 304 Not Modified\r\nContent-Length: 10\r\n\r\n") << 1
+                                        << 304 << qint64(0) << false << false << QByteArray();
+        QTest::newRow("half a head") << QByteArray("HTTP/1.1 200 OK\r\nContent-Le") << 0 << 0 << qint64(-1) << false
+                                     << false << QByteArray("HTTP/1.1 200 OK\r\nContent-Le");
         QTest::newRow("not HTTP") << QByteArray("<html>\r\n\r\n") << 2 << 0 << qint64(-1) << false << false
                                   << QByteArray("<html>\r\n\r\n");
         // Lines ending in a bare LF, as curl accepts them.
         QTest::newRow("bare LF") << QByteArray("HTTP/1.1 200 OK\nContent-Length: 2\n\nab") << 1 << 200 << qint64(2)
                                  << false << false << QByteArray("ab");
-        QTest::newRow("CRLF lines, LF blank line") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\nab")
-                                                   << 1 << 200 << qint64(2) << false << false << QByteArray("ab");
+        QTest::newRow("CRLF lines, LF blank line") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\nab") << 1
+                                                   << 200 << qint64(2) << false << false << QByteArray("ab");
         QTest::newRow("a body with blank lines after a CRLF head")
             << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n\n\n\n\n") << 1 << 200 << qint64(4) << false
             << false << QByteArray("\n\n\n\n");
@@ -133,8 +134,8 @@ private slots:
                                         << qint64(0) << false << false << QByteArray();
         const QByteArray endless = "HTTP/1.1 200 OK\r\nX: " + QByteArray(300 * 1024, 'x');
         QTest::newRow("a head past the limit") << endless << 2 << 0 << qint64(-1) << false << false << endless;
-        QTest::newRow("negative length") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n") << 2
-                                         << 0 << qint64(-1) << false << false << QByteArray();
+        QTest::newRow("negative length") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n") << 2 << 0
+                                         << qint64(-1) << false << false << QByteArray();
     }
     void heads()
     {
@@ -193,10 +194,8 @@ private slots:
         const QByteArray interim("HTTP/1.1 100 Continue\r\n\r\n");
         QTest::newRow("blank line cut after CR")
             << QList<QByteArray>{head.chopped(3), head.right(3) + "hello", " world"};
-        QTest::newRow("blank line cut in half")
-            << QList<QByteArray>{head.chopped(2), head.right(2), "hello world"};
-        QTest::newRow("interim answer and answer in one piece")
-            << QList<QByteArray>{interim + head + "hello world"};
+        QTest::newRow("blank line cut in half") << QList<QByteArray>{head.chopped(2), head.right(2), "hello world"};
+        QTest::newRow("interim answer and answer in one piece") << QList<QByteArray>{interim + head + "hello world"};
         QTest::newRow("after an interim answer")
             << QList<QByteArray>{interim + head.left(20), head.mid(20) + "hello wor", "ld"};
         QTest::newRow("head byte by byte") << [&head] {
@@ -219,8 +218,7 @@ private slots:
             request.setAttribute(TransferNetworkManager::kDirect, true);
             std::unique_ptr<QNetworkReply> reply(manager.get(request));
             QByteArray body;
-            connect(reply.get(), &QNetworkReply::readyRead, reply.get(),
-                    [&] { body += reply->readAll(); });
+            connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] { body += reply->readAll(); });
             QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
             body += reply->readAll();
             QCOMPARE(reply->error(), QNetworkReply::NoError);
@@ -258,8 +256,8 @@ private slots:
             }
             pieces.append("0\r\n\r\n");
         } else {
-            pieces.append("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size())
-                          + "\r\n\r\n" + body.left(400 * 1024));
+            pieces.append("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
+                          + body.left(400 * 1024));
             pieces.append(body.mid(400 * 1024));
         }
         PieceServer server(pieces);
@@ -269,9 +267,8 @@ private slots:
         std::unique_ptr<QNetworkReply> reply(manager.getDirect(request));
         reply->setReadBufferSize(bufferSize);
         QByteArray got;
-        connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
-            got += readEach < 0 ? reply->readAll() : reply->read(readEach);
-        });
+        connect(reply.get(), &QNetworkReply::readyRead, reply.get(),
+                [&] { got += readEach < 0 ? reply->readAll() : reply->read(readEach); });
         QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
         got += reply->readAll();
         QCOMPARE(reply->error(), QNetworkReply::NoError);

@@ -35,10 +35,13 @@ private slots:
         QTest::newRow("an address") << QStringList{"http://nas:5244"} << run << "http://nas:5244" << false;
         QTest::newRow("its / at the end dropped, case folded")
             << QStringList{"HTTPS://NAS.local:5245/alist/"} << run << "https://nas.local:5245/alist" << false;
-        QTest::newRow("minimised with an address") << QStringList{"--minimized", "http://nas"} << run << "http://nas" << true;
-        QTest::newRow("the same address twice") << QStringList{"http://nas", "http://nas/"} << run << "http://nas" << false;
+        QTest::newRow("minimised with an address")
+            << QStringList{"--minimized", "http://nas"} << run << "http://nas" << true;
+        QTest::newRow("the same address twice")
+            << QStringList{"http://nas", "http://nas/"} << run << "http://nas" << false;
         QTest::newRow("version") << QStringList{"--version"} << int(LaunchArgs::Action::Version) << "" << false;
-        QTest::newRow("version wins over an address") << QStringList{"http://nas", "-v"} << int(LaunchArgs::Action::Version) << "http://nas" << false;
+        QTest::newRow("version wins over an address")
+            << QStringList{"http://nas", "-v"} << int(LaunchArgs::Action::Version) << "http://nas" << false;
         QTest::newRow("help") << QStringList{"-h"} << int(LaunchArgs::Action::Help) << "" << false;
         QTest::newRow("self-test") << QStringList{"--self-test"} << int(LaunchArgs::Action::SelfTest) << "" << false;
         QTest::newRow("an unknown option") << QStringList{"--fast"} << refused << "" << false;
@@ -91,9 +94,8 @@ private slots:
         SingleInstance later(name, folder.path());
         QVERIFY(!later.lock());
         std::atomic<int> handed = -1;
-        std::unique_ptr<QThread> thread(QThread::create([&later, &handed] {
-            handed = later.handOver("https://nas:5245") ? 1 : 0;
-        }));
+        std::unique_ptr<QThread> thread(
+            QThread::create([&later, &handed] { handed = later.handOver("https://nas:5245") ? 1 : 0; }));
         thread->start();
         QTRY_COMPARE(received.count(), 1);
         QTRY_COMPARE(handed.load(), 1);

@@ -47,10 +47,8 @@ private slots:
         QTest::addColumn<bool>("windows");
         QTest::addColumn<QString>("extension");
         QTest::newRow("ASCII, Windows") << QString(300, u'a') + ".mkv" << true << ".mkv";
-        QTest::newRow("Chinese: three bytes each in UTF-8")
-            << QString(120, QChar(0x6587)) + ".pdf" << false << ".pdf";
-        QTest::newRow("emoji pairs are never split")
-            << QString::fromUtf8("😀").repeated(130) << true << "";
+        QTest::newRow("Chinese: three bytes each in UTF-8") << QString(120, QChar(0x6587)) + ".pdf" << false << ".pdf";
+        QTest::newRow("emoji pairs are never split") << QString::fromUtf8("😀").repeated(130) << true << "";
         QTest::newRow("no extension worth keeping") << QString(200, u'b') + "." + QString(100, u'c') << false << "";
     }
     void longNamesFitWithTheSuffix()
@@ -72,7 +70,8 @@ private slots:
     void numberedAndKeys()
     {
         QCOMPARE(LocalNames::numbered(QStringLiteral("cover.bin"), 1, false), QStringLiteral("cover (1).bin"));
-        QCOMPARE(LocalNames::numbered(QStringLiteral("archive.tar.gz"), 2, false), QStringLiteral("archive.tar (2).gz"));
+        QCOMPARE(LocalNames::numbered(QStringLiteral("archive.tar.gz"), 2, false),
+                 QStringLiteral("archive.tar (2).gz"));
         QCOMPARE(LocalNames::numbered(QStringLiteral(".bashrc"), 1, false), QStringLiteral(".bashrc (1)"));
         QCOMPARE(LocalNames::numbered(QStringLiteral("README"), 3, true), QStringLiteral("README (3)"));
         // A name at the limit keeps its mark and extension; the stem gives way.

@@ -16,8 +16,8 @@ private slots:
         QTest::addColumn<QStringList>("taken");
         QTest::addColumn<QString>("free");
         QTest::newRow("first number") << "报告.docx" << false << QStringList{"报告.docx"} << "报告 (1).docx";
-        QTest::newRow("skips taken numbers") << "a.txt" << false
-                                             << QStringList{"a.txt", "a (1).txt", "a (2).txt"} << "a (3).txt";
+        QTest::newRow("skips taken numbers")
+            << "a.txt" << false << QStringList{"a.txt", "a (1).txt", "a (2).txt"} << "a (3).txt";
         QTest::newRow("last extension only") << "backup.tar.gz" << false << QStringList{} << "backup.tar (1).gz";
         QTest::newRow("a folder is numbered whole") << "v1.2" << true << QStringList{} << "v1.2 (1)";
         QTest::newRow("no extension") << "README" << false << QStringList{} << "README (1)";
@@ -33,8 +33,8 @@ private slots:
 
     void storedDefaults()
     {
-        for (ConflictDefault value : {ConflictDefault::Ask, ConflictDefault::KeepBoth,
-                                      ConflictDefault::Skip, ConflictDefault::Replace})
+        for (ConflictDefault value :
+             {ConflictDefault::Ask, ConflictDefault::KeepBoth, ConflictDefault::Skip, ConflictDefault::Replace})
             QCOMPARE(NameConflicts::fromText(NameConflicts::toText(value)), value);
         QCOMPARE(NameConflicts::fromText(QStringLiteral("overwrite-everything")), ConflictDefault::Ask);
         QCOMPARE(NameConflicts::fromText(QString()), ConflictDefault::Ask);
@@ -50,12 +50,12 @@ private slots:
                   both = int(ConflictChoice::KeepBoth);
         QTest::newRow("asked each time") << int(ConflictDefault::Ask) << QList<int>{skip, replace, both}
                                          << QList<int>{skip, replace, both};
-        QTest::newRow("for all from the second") << int(ConflictDefault::Ask) << QList<int>{skip, replace + 10}
-                                                 << QList<int>{skip, replace, replace};
-        QTest::newRow("cancel stops the rest") << int(ConflictDefault::Ask) << QList<int>{both, -1}
-                                               << QList<int>{both, -1, -1};
-        QTest::newRow("stored default asks nobody") << int(ConflictDefault::Skip) << QList<int>{}
-                                                    << QList<int>{skip, skip, skip};
+        QTest::newRow("for all from the second")
+            << int(ConflictDefault::Ask) << QList<int>{skip, replace + 10} << QList<int>{skip, replace, replace};
+        QTest::newRow("cancel stops the rest")
+            << int(ConflictDefault::Ask) << QList<int>{both, -1} << QList<int>{both, -1, -1};
+        QTest::newRow("stored default asks nobody")
+            << int(ConflictDefault::Skip) << QList<int>{} << QList<int>{skip, skip, skip};
     }
     void runs()
     {

@@ -33,7 +33,7 @@ public:
         : m_name(name)
         , m_had(qEnvironmentVariableIsSet(name))
         , m_value(qgetenv(name))
-    {}
+    { }
     ~EnvGuard()
     {
         if (m_had)
@@ -95,21 +95,15 @@ private slots:
         QTest::addColumn<QString>("folder");
         using A = OpenDecision::Action;
         QTest::newRow("folder") << folder("docs") << false << int(A::OpenFolder) << "/files/docs";
-        QTest::newRow("search result file") << file("/files/a/b.png") << true << int(A::OpenFolder)
-                                            << "/files/a";
-        QTest::newRow("search result folder") << folder("/files/a") << true << int(A::OpenFolder)
-                                              << "/files";
-        QTest::newRow("search result at the root") << file("/top.txt") << true
-                                                   << int(A::OpenFolder) << "/";
+        QTest::newRow("search result file") << file("/files/a/b.png") << true << int(A::OpenFolder) << "/files/a";
+        QTest::newRow("search result folder") << folder("/files/a") << true << int(A::OpenFolder) << "/files";
+        QTest::newRow("search result at the root") << file("/top.txt") << true << int(A::OpenFolder) << "/";
         QTest::newRow("image") << file("a.PNG") << false << int(A::ShowImages) << "";
-        QTest::newRow("ts opens as a video") << file("clip.ts") << false << int(A::PlayMedia)
-                                             << "";
+        QTest::newRow("ts opens as a video") << file("clip.ts") << false << int(A::PlayMedia) << "";
         QTest::newRow("audio") << file("song.mp3") << false << int(A::PlayMedia) << "";
         QTest::newRow("text") << file("notes.md") << false << int(A::PreviewText) << "";
-        QTest::newRow("no extension is text") << file("LICENSE") << false << int(A::PreviewText)
-                                              << "";
-        QTest::newRow("unsupported") << file("setup.exe") << false << int(A::ShowUnsupported)
-                                     << "";
+        QTest::newRow("no extension is text") << file("LICENSE") << false << int(A::PreviewText) << "";
+        QTest::newRow("unsupported") << file("setup.exe") << false << int(A::ShowUnsupported) << "";
     }
     void openAction()
     {
@@ -117,16 +111,14 @@ private slots:
         QFETCH(bool, searchMode);
         QFETCH(int, action);
         QFETCH(QString, folder);
-        const OpenDecision decision = decideOpen(item, searchMode, QStringLiteral("/files/docs"),
-                                                 {item});
+        const OpenDecision decision = decideOpen(item, searchMode, QStringLiteral("/files/docs"), {item});
         QCOMPARE(int(decision.action), action);
         QCOMPARE(decision.folder, folder);
     }
 
     void imagesOfTheList()
     {
-        const QList<FileItem> list{folder("pics.png"), file("a.jpg"), file("notes.txt"),
-                                   file("B.PNG"), file("c.gif")};
+        const QList<FileItem> list{folder("pics.png"), file("a.jpg"), file("notes.txt"), file("B.PNG"), file("c.gif")};
         const OpenDecision decision = decideOpen(file("B.PNG"), false, QString(), list);
         QCOMPARE(decision.action, OpenDecision::Action::ShowImages);
         QCOMPARE(decision.images.size(), 3); // the folder named like a picture is left out
@@ -184,7 +176,8 @@ private slots:
         QTest::newRow("own folder, copy: a second one") << QStringList{"/a/x.txt"} << "/a" << true << "";
         QTest::newRow("root item at root") << QStringList{"/x.txt"} << "/" << false << already.arg("x.txt");
         QTest::newRow("folder into itself") << QStringList{"/a/d"} << "/a/d" << false << inItself.arg("d", "移动");
-        QTest::newRow("folder into its child") << QStringList{"/a/d"} << "/a/d/e/f" << true << inItself.arg("d", "复制");
+        QTest::newRow("folder into its child")
+            << QStringList{"/a/d"} << "/a/d/e/f" << true << inItself.arg("d", "复制");
         QTest::newRow("a sibling sharing the prefix") << QStringList{"/a/d"} << "/a/d2" << false << "";
         QTest::newRow("one of several in place")
             << QStringList{"/a/x.txt", "/b/y.txt"} << "/b" << false << already.arg("y.txt");
@@ -213,14 +206,14 @@ private slots:
         QTest::newRow("onto a sibling folder") << QStringList{"/a/x.txt", "/a/y"} << "/a/z" << false << go << "";
         QTest::newRow("back on its own folder") << QStringList{"/a/x.txt", "/a/y"} << "/a" << false << nothing << "";
         QTest::newRow("own folder with Ctrl too") << QStringList{"/a/x.txt"} << "/a" << true << nothing << "";
-        QTest::newRow("a dragged folder under the pointer") << QStringList{"/a/x.txt", "/a/y"} << "/a/y" << false
-                                                            << nothing << "";
+        QTest::newRow("a dragged folder under the pointer")
+            << QStringList{"/a/x.txt", "/a/y"} << "/a/y" << false << nothing << "";
         QTest::newRow("into a folder inside a dragged one")
             << QStringList{"/a/y"} << "/a/y/z" << true << refused << "不能把“y”复制到它自己里面，请选择别的文件夹";
-        QTest::newRow("search results, one already there")
-            << QStringList{"/a/x.txt", "/b/w.txt"} << "/b" << false << refused << "“w.txt”已在这个文件夹中，请选择别的文件夹";
-        QTest::newRow("search results copied to one's folder") << QStringList{"/a/x.txt", "/b/w.txt"} << "/b" << true
-                                                               << go << "";
+        QTest::newRow("search results, one already there") << QStringList{"/a/x.txt", "/b/w.txt"} << "/b" << false
+                                                           << refused << "“w.txt”已在这个文件夹中，请选择别的文件夹";
+        QTest::newRow("search results copied to one's folder")
+            << QStringList{"/a/x.txt", "/b/w.txt"} << "/b" << true << go << "";
         QTest::newRow("up to the root") << QStringList{"/a/x.txt"} << "/" << false << go << "";
     }
 
@@ -240,12 +233,18 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("path");
-        QTest::newRow("as written") << "/files/照片" << "/files/照片";
-        QTest::newRow("no leading slash, trailing slash") << "files/照片/" << "/files/照片";
-        QTest::newRow("Windows slashes and spaces") << "  \\files\\a b\\ " << "/files/a b";
-        QTest::newRow("doubled and dot") << "//files/./x//" << "/files/x";
-        QTest::newRow("up, never above the root") << "/files/../../etc" << "/etc";
-        QTest::newRow("empty") << "" << "/";
+        QTest::newRow("as written") << "/files/照片"
+                                    << "/files/照片";
+        QTest::newRow("no leading slash, trailing slash") << "files/照片/"
+                                                          << "/files/照片";
+        QTest::newRow("Windows slashes and spaces") << "  \\files\\a b\\ "
+                                                    << "/files/a b";
+        QTest::newRow("doubled and dot") << "//files/./x//"
+                                         << "/files/x";
+        QTest::newRow("up, never above the root") << "/files/../../etc"
+                                                  << "/etc";
+        QTest::newRow("empty") << ""
+                               << "/";
     }
 
     void typedPaths()

@@ -27,11 +27,21 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("displayName");
         QTest::addColumn<QString>("parentPath");
-        QTest::newRow("nested") << "a/b/c.txt" << "c.txt" << "a/b";
-        QTest::newRow("child of root") << "/x" << "x" << "/";
-        QTest::newRow("bare name") << "x" << "x" << "/";
-        QTest::newRow("full path") << "/影视库/2024/片.mp4" << "片.mp4" << "/影视库/2024";
-        QTest::newRow("empty") << "" << "" << "/";
+        QTest::newRow("nested") << "a/b/c.txt"
+                                << "c.txt"
+                                << "a/b";
+        QTest::newRow("child of root") << "/x"
+                                       << "x"
+                                       << "/";
+        QTest::newRow("bare name") << "x"
+                                   << "x"
+                                   << "/";
+        QTest::newRow("full path") << "/影视库/2024/片.mp4"
+                                   << "片.mp4"
+                                   << "/影视库/2024";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "/";
     }
     void pathParts()
     {
@@ -81,8 +91,10 @@ private slots:
         QTest::newRow("folder code on a file") << QByteArray("{\"type\": 1}") << "文件" << false << false << false;
         QTest::newRow("absent") << QByteArray("{}") << "文件" << false << false << false;
         QTest::newRow("other text") << QByteArray("{\"type\": \"zip\"}") << "文件" << false << false << false;
-        QTest::newRow("folder of images") << QByteArray("{\"type\": 5, \"is_dir\": true}") << "文件夹" << false << true << false;
-        QTest::newRow("folder of videos") << QByteArray("{\"type\": 2, \"is_dir\": true}") << "文件夹" << false << false << true;
+        QTest::newRow("folder of images")
+            << QByteArray("{\"type\": 5, \"is_dir\": true}") << "文件夹" << false << true << false;
+        QTest::newRow("folder of videos")
+            << QByteArray("{\"type\": 2, \"is_dir\": true}") << "文件夹" << false << false << true;
     }
     void typeWords()
     {
@@ -101,11 +113,11 @@ private slots:
     void fileItemFromServerEntry()
     {
         // An entry as the server lists it, with keys the record does not keep.
-        const FileItem item = FileItem::fromJson(json(
-            "{\"id\": \"\", \"path\": \"/srv/a.jpg\", \"name\": \"a.jpg\", \"size\": 1024,"
-            " \"is_dir\": false, \"modified\": \"2024-05-17T13:47:55.4174917+08:00\","
-            " \"created\": \"2024-05-17T13:47:55+08:00\", \"sign\": \"abc=:0\", \"thumb\": \"\","
-            " \"type\": 5, \"hashinfo\": \"null\", \"hash_info\": null}"));
+        const FileItem item = FileItem::fromJson(
+            json("{\"id\": \"\", \"path\": \"/srv/a.jpg\", \"name\": \"a.jpg\", \"size\": 1024,"
+                 " \"is_dir\": false, \"modified\": \"2024-05-17T13:47:55.4174917+08:00\","
+                 " \"created\": \"2024-05-17T13:47:55+08:00\", \"sign\": \"abc=:0\", \"thumb\": \"\","
+                 " \"type\": 5, \"hashinfo\": \"null\", \"hash_info\": null}"));
         QCOMPARE(item.name(), QStringLiteral("a.jpg"));
         QCOMPARE(item.modified(), QStringLiteral("2024-05-17T13:47:55.4174917+08:00"));
         QCOMPARE(item.sign(), QStringLiteral("abc=:0"));

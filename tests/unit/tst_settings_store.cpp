@@ -50,13 +50,13 @@ private slots:
         QTest::newRow("as written") << QByteArray("[General]\nsettings.themeMode=dark\nsettings.concurrent=5\n"
                                                   "settings.autoStart=true\nsettings.showThumbs=false\n")
                                     << "dark" << qint64(5) << true << false;
-        QTest::newRow("out of range kept") << QByteArray("[General]\nsettings.concurrent=9\n")
-                                           << "system" << qint64(9) << false << true;
+        QTest::newRow("out of range kept")
+            << QByteArray("[General]\nsettings.concurrent=9\n") << "system" << qint64(9) << false << true;
         QTest::newRow("damaged values") << QByteArray("[General]\nsettings.concurrent=many\n"
                                                       "settings.autoStart=maybe\nsettings.showThumbs=\n")
                                         << "system" << qint64(2) << false << true;
-        QTest::newRow("not an INI file") << QByteArray("\x00\x01\xff garbage [[[")
-                                         << "system" << qint64(2) << false << true;
+        QTest::newRow("not an INI file") << QByteArray("\x00\x01\xff garbage [[[") << "system" << qint64(2) << false
+                                         << true;
     }
     void valuesWrittenByAnEarlierRun()
     {
@@ -218,7 +218,7 @@ int main(int argc, char **argv)
     if (argc == 3 && QByteArray(argv[1]) == "--dump-memory") {
         QCoro::waitFor(WindowMemoryStore::init(std::make_shared<PreferenceStore>(QString::fromLocal8Bit(argv[2]))));
         const QString line = WindowMemory::lastPath() + u'|' + WindowMemory::viewMode().value_or(QString()) + u'|'
-                             + WindowMemory::recentPaths().join(u',');
+                           + WindowMemory::recentPaths().join(u',');
         std::fputs(line.toUtf8().constData(), stdout);
         return 0;
     }

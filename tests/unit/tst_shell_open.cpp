@@ -26,8 +26,8 @@ private slots:
         QVERIFY(ShellExecute::open(QStringLiteral("https://nas:5244/p/clip.mp4?sign=x")));
         QVERIFY(ShellExecute::open(file));
         QVERIFY(!ShellExecute::open(dir.filePath(QStringLiteral("missing.mp4"))));
-        QCOMPARE(m_opened, (QList<QUrl>{QUrl(QStringLiteral("https://nas:5244/p/clip.mp4?sign=x")),
-                                        QUrl::fromLocalFile(file)}));
+        QCOMPARE(m_opened,
+                 (QList<QUrl>{QUrl(QStringLiteral("https://nas:5244/p/clip.mp4?sign=x")), QUrl::fromLocalFile(file)}));
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     }

@@ -44,9 +44,12 @@ private slots:
         QTest::newRow("empty") << QString() << "-";
         QTest::newRow("today") << today.toString(Qt::ISODate) << "今天 09:05";
         QTest::newRow("yesterday") << yesterday.toString(Qt::ISODate) << yesterday.toString("yyyy-MM-dd");
-        QTest::newRow("with zone and fraction") << "2024-03-05T08:07:06.123+08:00" << "2024-03-05";
-        QTest::newRow("another day, in UTC") << "2024-03-05T10:00:00Z" << "2024-03-05";
-        QTest::newRow("not a date") << "gestern" << "gestern";
+        QTest::newRow("with zone and fraction") << "2024-03-05T08:07:06.123+08:00"
+                                                << "2024-03-05";
+        QTest::newRow("another day, in UTC") << "2024-03-05T10:00:00Z"
+                                             << "2024-03-05";
+        QTest::newRow("not a date") << "gestern"
+                                    << "gestern";
     }
     void formatTime()
     {
@@ -62,19 +65,32 @@ private slots:
         QTest::addColumn<QString>("extension");
         QTest::addColumn<QString>("icon");
         QTest::addColumn<QRgb>("color");
-        QTest::newRow("folder with a dot") << "photos.jpg" << true << "jpg" << "folder" << QRgb(0xFF2F6BFE);
-        QTest::newRow("upper-case picture") << "IMG.JPG" << false << "jpg" << "image" << QRgb(0xFF27AE60);
-        QTest::newRow("video") << "a.b.mkv" << false << "mkv" << "videocam" << QRgb(0xFFE24B4A);
-        QTest::newRow("audio") << "song.flac" << false << "flac" << "music_note" << QRgb(0xFF9B59B6);
-        QTest::newRow("pdf") << "x.pdf" << false << "pdf" << "picture_as_pdf" << QRgb(0xFFE24B4A);
-        QTest::newRow("sheet") << "t.csv" << false << "csv" << "table_chart" << QRgb(0xFF8A94A6);
-        QTest::newRow("zip is orange") << "a.7z" << false << "7z" << "folder_zip" << QRgb(0xFFF39C12);
-        QTest::newRow("tar is grey") << "a.gz" << false << "gz" << "folder_zip" << QRgb(0xFF8A94A6);
-        QTest::newRow("text") << "notes.md" << false << "md" << "article" << QRgb(0xFF8A94A6);
-        QTest::newRow("dot file") << ".bashrc" << false << "" << "insert_drive_file" << QRgb(0xFF8A94A6);
-        QTest::newRow("trailing dot") << "name." << false << "" << "insert_drive_file" << QRgb(0xFF8A94A6);
-        QTest::newRow("no dot") << "Makefile" << false << "" << "insert_drive_file" << QRgb(0xFF8A94A6);
-        QTest::newRow("search result path") << "/a.b/readme" << false << "b/readme" << "insert_drive_file" << QRgb(0xFF8A94A6);
+        QTest::newRow("folder with a dot") << "photos.jpg" << true << "jpg"
+                                           << "folder" << QRgb(0xFF2F6BFE);
+        QTest::newRow("upper-case picture") << "IMG.JPG" << false << "jpg"
+                                            << "image" << QRgb(0xFF27AE60);
+        QTest::newRow("video") << "a.b.mkv" << false << "mkv"
+                               << "videocam" << QRgb(0xFFE24B4A);
+        QTest::newRow("audio") << "song.flac" << false << "flac"
+                               << "music_note" << QRgb(0xFF9B59B6);
+        QTest::newRow("pdf") << "x.pdf" << false << "pdf"
+                             << "picture_as_pdf" << QRgb(0xFFE24B4A);
+        QTest::newRow("sheet") << "t.csv" << false << "csv"
+                               << "table_chart" << QRgb(0xFF8A94A6);
+        QTest::newRow("zip is orange") << "a.7z" << false << "7z"
+                                       << "folder_zip" << QRgb(0xFFF39C12);
+        QTest::newRow("tar is grey") << "a.gz" << false << "gz"
+                                     << "folder_zip" << QRgb(0xFF8A94A6);
+        QTest::newRow("text") << "notes.md" << false << "md"
+                              << "article" << QRgb(0xFF8A94A6);
+        QTest::newRow("dot file") << ".bashrc" << false << ""
+                                  << "insert_drive_file" << QRgb(0xFF8A94A6);
+        QTest::newRow("trailing dot") << "name." << false << ""
+                                      << "insert_drive_file" << QRgb(0xFF8A94A6);
+        QTest::newRow("no dot") << "Makefile" << false << ""
+                                << "insert_drive_file" << QRgb(0xFF8A94A6);
+        QTest::newRow("search result path") << "/a.b/readme" << false << "b/readme"
+                                            << "insert_drive_file" << QRgb(0xFF8A94A6);
     }
     void extensionAndIcon()
     {
@@ -143,19 +159,20 @@ private slots:
         const QString short40 = QStringLiteral("加载失败：Connection refused ").leftJustified(40, u'x');
         QTest::newRow("connection, 40 kept whole") << connection << 0 << short40 << offline.arg(short40);
         QTest::newRow("connection, 41 cut") << connection << 0 << short40 + u'e' << offline.arg(short40 + u'…');
-        QTest::newRow("an unknown host is no missing folder") << connection << 0 << "Host nas.local not found"
-                                                              << offline.arg("Host nas.local not found");
+        QTest::newRow("an unknown host is no missing folder")
+            << connection << 0 << "Host nas.local not found" << offline.arg("Host nas.local not found");
         QTest::newRow("401") << refused << 401 << "登录已失效，请重新登录" << expired;
         QTest::newRow("403") << refused << 403 << "permission denied" << forbidden;
         QTest::newRow("404") << refused << 404 << "search not available" << missing;
-        QTest::newRow("500, object missing") << refused << 500 << "failed get objs: failed get dir: object not found"
-                                             << missing;
-        QTest::newRow("500, no storage there") << refused << 500
-                                               << "failed get storage: storage not found; rawPath: /x" << missing;
+        QTest::newRow("500, object missing")
+            << refused << 500 << "failed get objs: failed get dir: object not found" << missing;
+        QTest::newRow("500, no storage there")
+            << refused << 500 << "failed get storage: storage not found; rawPath: /x" << missing;
         QTest::newRow("500, anything else in the server's words") << refused << 500 << "failed to list: timeout"
                                                                   << "failed to list: timeout";
         // Words alone decide nothing: a file named after a code, or a message about a token.
-        QTest::newRow("the client's own text naming 404") << other << 0 << "“404.txt” 已存在" << "“404.txt” 已存在";
+        QTest::newRow("the client's own text naming 404") << other << 0 << "“404.txt” 已存在"
+                                                          << "“404.txt” 已存在";
         QTest::newRow("a refusal of another code naming a token") << refused << 400 << "token is invalid"
                                                                   << "token is invalid";
         const QString hundred = QString(100, u'x');

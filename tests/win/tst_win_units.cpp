@@ -26,19 +26,18 @@ namespace {
 
 int g_failures = 0;
 
-#define CHECK(condition)                                                                            \
-    do {                                                                                            \
-        if (!(condition)) {                                                                         \
-            ++g_failures;                                                                           \
-            std::printf("FAIL %s:%d: %s\n", __FILE__, __LINE__, #condition);                        \
-        }                                                                                           \
+#define CHECK(condition)                                                                                               \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            ++g_failures;                                                                                              \
+            std::printf("FAIL %s:%d: %s\n", __FILE__, __LINE__, #condition);                                           \
+        }                                                                                                              \
     } while (0)
 
 using CountFn = std::int32_t (*)();
 using TakeFn = std::int32_t (*)(const char16_t **, std::int32_t);
 
-template<typename Fn>
-Fn exported(const char *name)
+template<typename Fn> Fn exported(const char *name)
 {
     return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(nullptr), name)));
 }
@@ -151,8 +150,8 @@ HWND hiddenWindow(WNDPROC procedure, const wchar_t *className)
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = className;
     RegisterClassW(&windowClass);
-    return CreateWindowExW(0, className, L"Nuvra\u7f51\u76d8", WS_OVERLAPPEDWINDOW, 10, 10, 640, 400, nullptr,
-                           nullptr, GetModuleHandleW(nullptr), nullptr);
+    return CreateWindowExW(0, className, L"Nuvra\u7f51\u76d8", WS_OVERLAPPEDWINDOW, 10, 10, 640, 400, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
 }
 
 // A drop from the file manager: an HDROP sent to a window that accepts files.
@@ -205,7 +204,7 @@ void fullscreenKeepsTheFirstSavedState()
     CHECK(qov::win32::enterFullscreen(window, state));
     CHECK((GetWindowLongPtrW(window, GWL_STYLE) & 0x00CF0000) == 0);
     SetWindowPos(window, HWND_TOP, 100, 100, 200, 150, SWP_NOZORDER); // moved meanwhile
-    CHECK(qov::win32::enterFullscreen(window, state));                  // keeps the first state
+    CHECK(qov::win32::enterFullscreen(window, state)); // keeps the first state
     CHECK(qov::win32::exitFullscreen(window, state));
     RECT after{};
     GetWindowRect(window, &after);
@@ -229,9 +228,14 @@ void shellAndCommandLine()
 // Every quoted line must come back as the same arguments through the system's own parser.
 void argumentsSurviveQuoting()
 {
-    const std::vector<std::u16string> arguments = {
-        u"/select,", u"C:\\dl\\a b.txt", u"C:\\dir with space\\", u"say \"hi\"", u"", u"\\\\srv\\share",
-        u"C:\\\u4e0b\u8f7d\\\u7167\u7247.jpg", u"tab\tin"};
+    const std::vector<std::u16string> arguments = {u"/select,",
+                                                   u"C:\\dl\\a b.txt",
+                                                   u"C:\\dir with space\\",
+                                                   u"say \"hi\"",
+                                                   u"",
+                                                   u"\\\\srv\\share",
+                                                   u"C:\\\u4e0b\u8f7d\\\u7167\u7247.jpg",
+                                                   u"tab\tin"};
     const std::u16string line = qov::win32::commandLine(u"C:\\Windows\\explorer.exe", arguments);
     int count = 0;
     LPWSTR *parsed = CommandLineToArgvW(reinterpret_cast<LPCWSTR>(line.c_str()), &count);
@@ -267,12 +271,11 @@ void runValueWrittenAndRemoved()
     CHECK(qov::win32::removeRunValue(name)); // already gone counts as removed
 }
 
-
 // A file of `text` at `path` (a \\?\ path works as any other).
 bool writeFile(const std::u16string &path, const char *text)
 {
-    const HANDLE file = CreateFileW(reinterpret_cast<LPCWSTR>(qov::win32::extendedPath(path).c_str()),
-                                    GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(reinterpret_cast<LPCWSTR>(qov::win32::extendedPath(path).c_str()), GENERIC_WRITE, 0,
+                                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     DWORD written = 0;
@@ -283,8 +286,8 @@ bool writeFile(const std::u16string &path, const char *text)
 
 std::string readFile(const std::u16string &path)
 {
-    const HANDLE file = CreateFileW(reinterpret_cast<LPCWSTR>(qov::win32::extendedPath(path).c_str()),
-                                    GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE file = CreateFileW(reinterpret_cast<LPCWSTR>(qov::win32::extendedPath(path).c_str()), GENERIC_READ,
+                                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return "<none>";
     char buffer[64] = {};
@@ -303,8 +306,8 @@ DWORD WINAPI closeLater(LPVOID handle)
 
 void finishedFilesMoveIntoPlace()
 {
-    using qov::win32::MoveResult;
     using qov::win32::extendedPath;
+    using qov::win32::MoveResult;
     CHECK(extendedPath(u"C:\\short.txt") == u"C:\\short.txt");
     const std::u16string deep = u"C:/" + std::u16string(300, u'a');
     CHECK(extendedPath(deep) == u"\\\\?\\C:\\" + std::u16string(300, u'a'));
@@ -317,7 +320,7 @@ void finishedFilesMoveIntoPlace()
     // A folder of this run's own: the prefix's temporary folder outlives the run.
     const std::wstring pid = std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(GetTickCount64());
     const std::u16string dir = reinterpret_cast<const char16_t *>(temp) + std::u16string(u"qov_move_")
-                               + std::u16string(pid.begin(), pid.end());
+                             + std::u16string(pid.begin(), pid.end());
     CreateDirectoryW(reinterpret_cast<LPCWSTR>(dir.c_str()), nullptr);
     const std::u16string part = dir + u"\\a.part";
     const std::u16string kept = dir + u"\\kept.txt";
@@ -341,8 +344,8 @@ void finishedFilesMoveIntoPlace()
 
     // A scanner holds the new file without sharing for a moment: the move waits for it.
     CHECK(writeFile(part, "scanned"));
-    const HANDLE held = CreateFileW(reinterpret_cast<LPCWSTR>(part.c_str()), GENERIC_READ, 0, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
+    const HANDLE held =
+        CreateFileW(reinterpret_cast<LPCWSTR>(part.c_str()), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     CHECK(held != INVALID_HANDLE_VALUE);
     const HANDLE thread = CreateThread(nullptr, 0, closeLater, held, 0, nullptr);
     CHECK(qov::win32::moveFile(part, dir + u"\\scanned.txt", false) == MoveResult::Moved);
@@ -351,8 +354,8 @@ void finishedFilesMoveIntoPlace()
     CHECK(readFile(dir + u"\\scanned.txt") == "scanned");
     // Held for good: a failure in the end, not a hang, and the file stays where it was.
     CHECK(writeFile(part, "stuck"));
-    const HANDLE stuck = CreateFileW(reinterpret_cast<LPCWSTR>(part.c_str()), GENERIC_READ, 0, nullptr,
-                                     OPEN_EXISTING, 0, nullptr);
+    const HANDLE stuck =
+        CreateFileW(reinterpret_cast<LPCWSTR>(part.c_str()), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     CHECK(qov::win32::moveFile(part, dir + u"\\stuck.txt", false, 3) == MoveResult::Failed);
     CloseHandle(stuck);
     CHECK(readFile(part) == "stuck");

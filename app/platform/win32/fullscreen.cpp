@@ -54,8 +54,8 @@ bool exitFullscreen(HWND window, FullscreenState &state)
     SetWindowLongPtrW(window, GWL_STYLE, state.savedStyle);
     if (state.rectSaved)
         SetWindowPos(window, HWND_TOP, state.savedRect.left, state.savedRect.top,
-                     state.savedRect.right - state.savedRect.left,
-                     state.savedRect.bottom - state.savedRect.top, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+                     state.savedRect.right - state.savedRect.left, state.savedRect.bottom - state.savedRect.top,
+                     SWP_FRAMECHANGED | SWP_SHOWWINDOW);
     state.active = false;
     return true;
 }

@@ -61,8 +61,8 @@ bool startProcess(const std::u16string &program, const std::vector<std::u16strin
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
     // The application name is given in full, so no search of the current folder or PATH happens.
-    if (!CreateProcessW(reinterpret_cast<LPCWSTR>(program.c_str()), reinterpret_cast<LPWSTR>(line.data()),
-                        nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    if (!CreateProcessW(reinterpret_cast<LPCWSTR>(program.c_str()), reinterpret_cast<LPWSTR>(line.data()), nullptr,
+                        nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return false;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);

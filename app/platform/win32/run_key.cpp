@@ -18,8 +18,7 @@ LPCWSTR wide(const std::u16string &text)
 bool setRunValue(const std::u16string &name, const std::u16string &data)
 {
     const auto bytes = DWORD((data.size() + 1) * sizeof(char16_t));
-    return RegSetKeyValueW(HKEY_CURRENT_USER, kRunKey, wide(name), REG_SZ, data.c_str(), bytes)
-           == ERROR_SUCCESS;
+    return RegSetKeyValueW(HKEY_CURRENT_USER, kRunKey, wide(name), REG_SZ, data.c_str(), bytes) == ERROR_SUCCESS;
 }
 
 bool removeRunValue(const std::u16string &name)
@@ -31,8 +30,7 @@ bool removeRunValue(const std::u16string &name)
 std::optional<std::u16string> readRunValue(const std::u16string &name)
 {
     DWORD bytes = 0;
-    if (RegGetValueW(HKEY_CURRENT_USER, kRunKey, wide(name), RRF_RT_REG_SZ, nullptr, nullptr, &bytes)
-        != ERROR_SUCCESS)
+    if (RegGetValueW(HKEY_CURRENT_USER, kRunKey, wide(name), RRF_RT_REG_SZ, nullptr, nullptr, &bytes) != ERROR_SUCCESS)
         return std::nullopt;
     std::u16string data(bytes / sizeof(char16_t), u'\0');
     if (RegGetValueW(HKEY_CURRENT_USER, kRunKey, wide(name), RRF_RT_REG_SZ, nullptr, data.data(), &bytes)

@@ -12,8 +12,8 @@ std::optional<std::vector<std::uint8_t>> run(bool protect, const std::vector<std
     DATA_BLOB in{static_cast<DWORD>(input.size()), const_cast<BYTE *>(input.data())};
     DATA_BLOB out{};
     const BOOL ok = protect
-                        ? CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)
-                        : CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out);
+                      ? CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)
+                      : CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out);
     if (!ok)
         return std::nullopt;
     std::vector<std::uint8_t> result(out.pbData, out.pbData + out.cbData);

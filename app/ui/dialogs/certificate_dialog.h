@@ -14,8 +14,8 @@ class CertificateDialog final : public QovDialog
     Q_OBJECT
 
 public:
-    CertificateDialog(const QString &server, const CertificateFacts &facts, bool changed,
-                      const QovTheme &theme, QWidget *parent = nullptr);
+    CertificateDialog(const QString &server, const CertificateFacts &facts, bool changed, const QovTheme &theme,
+                      QWidget *parent = nullptr);
 
     /// True once 信任此证书 was pressed.
     std::optional<bool> answer() const { return m_trusted ? std::optional<bool>(true) : std::nullopt; }
@@ -25,5 +25,5 @@ private:
 };
 
 /// Asks; true when the user chose to trust the certificate.
-bool askCertificateTrust(QWidget *parent, const QovTheme &theme, const QString &server,
-                         const CertificateFacts &facts, bool changed);
+bool askCertificateTrust(QWidget *parent, const QovTheme &theme, const QString &server, const CertificateFacts &facts,
+                         bool changed);

@@ -3,16 +3,14 @@
 #include <QPointer>
 #include <QPushButton>
 
-ConfirmDialog::ConfirmDialog(const QString &title, const QString &text,
-                             const QString &confirmText, bool danger, const QovTheme &theme,
-                             QWidget *parent)
+ConfirmDialog::ConfirmDialog(const QString &title, const QString &text, const QString &confirmText, bool danger,
+                             const QovTheme &theme, QWidget *parent)
     : QovDialog(title, theme, parent)
 {
     addText(text);
-    connect(addButton(QStringLiteral("取消"), ButtonKind::Plain), &QPushButton::clicked, this,
-            &QDialog::reject);
-    connect(addButton(confirmText, danger ? ButtonKind::Danger : ButtonKind::Primary),
-            &QPushButton::clicked, this, &QDialog::accept);
+    connect(addButton(QStringLiteral("取消"), ButtonKind::Plain), &QPushButton::clicked, this, &QDialog::reject);
+    connect(addButton(confirmText, danger ? ButtonKind::Danger : ButtonKind::Primary), &QPushButton::clicked, this,
+            &QDialog::accept);
 }
 
 QString ConfirmDialog::trashQuestion(int count)
@@ -31,22 +29,21 @@ QString ConfirmDialog::deleteForeverQuestion(int count)
 
 ConfirmDialog *ConfirmDialog::moveToTrash(int count, const QovTheme &theme, QWidget *parent)
 {
-    return new ConfirmDialog(QStringLiteral("移到回收站"), trashQuestion(count),
-                             QStringLiteral("移到回收站"), true, theme, parent);
+    return new ConfirmDialog(QStringLiteral("移到回收站"), trashQuestion(count), QStringLiteral("移到回收站"), true,
+                             theme, parent);
 }
 
 ConfirmDialog *ConfirmDialog::deleteForever(int count, const QovTheme &theme, QWidget *parent)
 {
-    return new ConfirmDialog(QStringLiteral("彻底删除"), deleteForeverQuestion(count),
-                             QStringLiteral("永久删除"), true, theme, parent);
+    return new ConfirmDialog(QStringLiteral("彻底删除"), deleteForeverQuestion(count), QStringLiteral("永久删除"), true,
+                             theme, parent);
 }
 
-ConfirmDialog *ConfirmDialog::deleteInstead(const QString &refusal, const QString &serverWords,
-                                            int count, const QovTheme &theme, QWidget *parent)
+ConfirmDialog *ConfirmDialog::deleteInstead(const QString &refusal, const QString &serverWords, int count,
+                                            const QovTheme &theme, QWidget *parent)
 {
-    const QString question = count == 1
-                                 ? QStringLiteral("要改为永久删除该项目吗？删除后无法恢复。")
-                                 : QStringLiteral("要改为永久删除这 %1 个项目吗？删除后无法恢复。").arg(count);
+    const QString question = count == 1 ? QStringLiteral("要改为永久删除该项目吗？删除后无法恢复。")
+                                        : QStringLiteral("要改为永久删除这 %1 个项目吗？删除后无法恢复。").arg(count);
     auto *dialog = new ConfirmDialog(QStringLiteral("无法移到回收站"), refusal + QStringLiteral("。\n") + question,
                                      QStringLiteral("永久删除"), true, theme, parent);
     if (!serverWords.isEmpty())
@@ -72,8 +69,8 @@ bool confirmMoveToTrash(QWidget *parent, const QovTheme &theme, int count)
     return runQuestion(ConfirmDialog::moveToTrash(count, theme, parent));
 }
 
-bool confirmDeleteInstead(QWidget *parent, const QovTheme &theme, const QString &refusal,
-                          const QString &serverWords, int count)
+bool confirmDeleteInstead(QWidget *parent, const QovTheme &theme, const QString &refusal, const QString &serverWords,
+                          int count)
 {
     return runQuestion(ConfirmDialog::deleteInstead(refusal, serverWords, count, theme, parent));
 }

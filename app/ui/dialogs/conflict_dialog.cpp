@@ -12,8 +12,7 @@
 
 ConflictDialog::ConflictDialog(const ConflictQuestion &question, const QovTheme &theme, QWidget *parent,
                                const ConflictPictures &pictures)
-    : QovDialog(question.isDir ? QStringLiteral("跳过或保留两者") : QStringLiteral("替换或跳过文件"),
-                theme, parent)
+    : QovDialog(question.isDir ? QStringLiteral("跳过或保留两者") : QStringLiteral("替换或跳过文件"), theme, parent)
 {
     const QString folder = question.targetFolder.isEmpty() ? QStringLiteral("/") : question.targetFolder;
     addText(QStringLiteral("目标文件夹“%1”中已有名为“%2”的项目。").arg(folder, question.name));
@@ -24,14 +23,12 @@ ConflictDialog::ConflictDialog(const ConflictQuestion &question, const QovTheme 
     setPicture(false, pictures.newSide);
     setPicture(true, pictures.oldSide);
     if (question.remaining > 0) {
-        m_forAll = new QCheckBox(
-            QStringLiteral("为之后的 %1 个冲突执行相同操作").arg(question.remaining), this);
+        m_forAll = new QCheckBox(QStringLiteral("为之后的 %1 个冲突执行相同操作").arg(question.remaining), this);
         m_forAll->setAccessibleName(m_forAll->text());
         m_forAll->setStyleSheet(QStringLiteral("QCheckBox { color: %1; }").arg(theme.text.name()));
         body()->addWidget(m_forAll);
     }
-    connect(addButton(QStringLiteral("取消"), ButtonKind::Plain), &QPushButton::clicked, this,
-            &QDialog::reject);
+    connect(addButton(QStringLiteral("取消"), ButtonKind::Plain), &QPushButton::clicked, this, &QDialog::reject);
     connect(addButton(QStringLiteral("跳过"), ButtonKind::Plain), &QPushButton::clicked, this,
             [this] { choose(ConflictChoice::Skip); });
     // A folder is never replaced whole (nor a file by a folder or the other way round).
@@ -89,8 +86,8 @@ void ConflictDialog::choose(ConflictChoice choice)
     accept();
 }
 
-std::optional<ConflictAnswer> askConflict(QWidget *parent, const QovTheme &theme,
-                                          const ConflictQuestion &question, const ConflictPictures &pictures)
+std::optional<ConflictAnswer> askConflict(QWidget *parent, const QovTheme &theme, const ConflictQuestion &question,
+                                          const ConflictPictures &pictures)
 {
     return answerOf(new ConflictDialog(question, theme, parent, pictures));
 }

@@ -53,8 +53,7 @@ private:
 };
 
 /// Asks one conflict question; none when the user cancelled.
-std::optional<ConflictAnswer> askConflict(QWidget *parent, const QovTheme &theme,
-                                          const ConflictQuestion &question,
+std::optional<ConflictAnswer> askConflict(QWidget *parent, const QovTheme &theme, const ConflictQuestion &question,
                                           const ConflictPictures &pictures = {});
 
 /// A local picture file at the dialog's picture size; null when it is not a picture this

@@ -7,19 +7,16 @@
 #include <QVBoxLayout>
 
 UnsupportedFileDialog::UnsupportedFileDialog(const QString &displayName, const QString &typeName,
-                                             const QString &sizeText, const QovTheme &theme,
-                                             QWidget *parent)
+                                             const QString &sizeText, const QovTheme &theme, QWidget *parent)
     : QovDialog(displayName, theme, parent)
 {
     addText(message(typeName, sizeText));
     addText(QStringLiteral("可下载到本地后用对应程序打开。"), true);
-    connect(addButton(QStringLiteral("关闭"), ButtonKind::Plain), &QPushButton::clicked, this,
-            &QDialog::reject);
-    connect(addButton(QStringLiteral("下载"), ButtonKind::Primary), &QPushButton::clicked, this,
-            [this] {
-                m_download = true;
-                accept();
-            });
+    connect(addButton(QStringLiteral("关闭"), ButtonKind::Plain), &QPushButton::clicked, this, &QDialog::reject);
+    connect(addButton(QStringLiteral("下载"), ButtonKind::Primary), &QPushButton::clicked, this, [this] {
+        m_download = true;
+        accept();
+    });
 }
 
 QString UnsupportedFileDialog::message(const QString &typeName, const QString &sizeText)
@@ -27,8 +24,7 @@ QString UnsupportedFileDialog::message(const QString &typeName, const QString &s
     return QStringLiteral("该格式暂不支持在线预览（%1，%2）").arg(typeName, sizeText);
 }
 
-PropertiesDialog::PropertiesDialog(const QString &name, const Values &values,
-                                   const QovTheme &theme, QWidget *parent)
+PropertiesDialog::PropertiesDialog(const QString &name, const Values &values, const QovTheme &theme, QWidget *parent)
     : QovDialog(name, theme, parent)
 {
     setMinimumWidth(420);
@@ -52,8 +48,7 @@ PropertiesDialog::PropertiesDialog(const QString &name, const Values &values,
     }
     grid->setColumnStretch(1, 1);
     body()->addLayout(grid);
-    connect(addButton(QStringLiteral("关闭"), ButtonKind::Plain), &QPushButton::clicked, this,
-            &QDialog::accept);
+    connect(addButton(QStringLiteral("关闭"), ButtonKind::Plain), &QPushButton::clicked, this, &QDialog::accept);
 }
 
 bool offerDownloadOfUnsupported(QWidget *parent, const QovTheme &theme, const QString &displayName,
@@ -67,8 +62,7 @@ bool offerDownloadOfUnsupported(QWidget *parent, const QovTheme &theme, const QS
     return download;
 }
 
-void showProperties(QWidget *parent, const QovTheme &theme, const QString &name,
-                    const PropertiesDialog::Values &values)
+void showProperties(QWidget *parent, const QovTheme &theme, const QString &name, const PropertiesDialog::Values &values)
 {
     const QPointer<PropertiesDialog> dialog(new PropertiesDialog(name, values, theme, parent));
     dialog->exec();

@@ -9,8 +9,8 @@ class UnsupportedFileDialog final : public QovDialog
 
 public:
     /// `sizeText` is the file's size as the file views write it.
-    UnsupportedFileDialog(const QString &displayName, const QString &typeName,
-                          const QString &sizeText, const QovTheme &theme, QWidget *parent = nullptr);
+    UnsupportedFileDialog(const QString &displayName, const QString &typeName, const QString &sizeText,
+                          const QovTheme &theme, QWidget *parent = nullptr);
 
     /// True when the dialog was closed with "下载".
     bool downloadChosen() const { return m_download; }
@@ -30,13 +30,12 @@ public:
     struct Values
     {
         QString typeName;
-        QString size;     ///< "—" for a folder
+        QString size; ///< "—" for a folder
         QString modified;
         QString path;
     };
 
-    PropertiesDialog(const QString &name, const Values &values, const QovTheme &theme,
-                     QWidget *parent = nullptr);
+    PropertiesDialog(const QString &name, const Values &values, const QovTheme &theme, QWidget *parent = nullptr);
 };
 
 /// Shows the unsupported-file dialog; true when the user asked to download the file.

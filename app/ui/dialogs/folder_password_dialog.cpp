@@ -11,8 +11,8 @@ QString FolderPasswordDialog::titleFor(const QString &folder)
     return QStringLiteral("“%1” 需要密码").arg(folder);
 }
 
-FolderPasswordDialog::FolderPasswordDialog(const QString &folder, bool wrongBefore,
-                                           const QovTheme &theme, QWidget *parent)
+FolderPasswordDialog::FolderPasswordDialog(const QString &folder, bool wrongBefore, const QovTheme &theme,
+                                           QWidget *parent)
     : QovDialog(titleFor(folder), theme, parent)
 {
     setMinimumWidth(420);
@@ -38,8 +38,7 @@ FolderPasswordDialog::FolderPasswordDialog(const QString &folder, bool wrongBefo
     setFocusProxy(m_field);
     m_field->setFocus();
 
-    connect(addButton(QStringLiteral("取消"), ButtonKind::Plain), &QPushButton::clicked, this,
-            &QDialog::reject);
+    connect(addButton(QStringLiteral("取消"), ButtonKind::Plain), &QPushButton::clicked, this, &QDialog::reject);
     connect(addButton(QStringLiteral("打开"), ButtonKind::Primary), &QPushButton::clicked, this,
             &FolderPasswordDialog::confirm);
     // Enter in the field opens the folder: typing a password ends with it.

@@ -20,8 +20,7 @@ public:
         bool remember = false;
     };
 
-    FolderPasswordDialog(const QString &folder, bool wrongBefore, const QovTheme &theme,
-                         QWidget *parent = nullptr);
+    FolderPasswordDialog(const QString &folder, bool wrongBefore, const QovTheme &theme, QWidget *parent = nullptr);
 
     QLineEdit *field() const { return m_field; }
     QCheckBox *rememberBox() const { return m_remember; }

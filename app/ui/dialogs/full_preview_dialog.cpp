@@ -40,9 +40,8 @@ FullPreviewDialog::FullPreviewDialog(QWidget *content, const QovTheme &theme, QW
 void FullPreviewDialog::follow(bool fullscreen)
 {
     m_fills = fullscreen;
-    m_frame->setStyleSheet(
-        QStringLiteral("QFrame#previewFrame { background: %1; }")
-            .arg(fullscreen ? QStringLiteral("black") : m_theme.surface.name()));
+    m_frame->setStyleSheet(QStringLiteral("QFrame#previewFrame { background: %1; }")
+                               .arg(fullscreen ? QStringLiteral("black") : m_theme.surface.name()));
     coverWindow();
     placeFrame();
     update();
@@ -65,8 +64,7 @@ void FullPreviewDialog::placeFrame()
     }
     const QSize room = size() - QSize(2 * kMargin, 2 * kMargin);
     const QSize box = kContentSize.boundedTo(room).expandedTo(QSize(200, 160));
-    m_frame->setGeometry(QRect(QPoint((width() - box.width()) / 2, (height() - box.height()) / 2),
-                               box));
+    m_frame->setGeometry(QRect(QPoint((width() - box.width()) / 2, (height() - box.height()) / 2), box));
     QPainterPath rounded;
     rounded.addRoundedRect(QRectF(m_frame->rect()), kCornerRadius, kCornerRadius);
     m_frame->setMask(QRegion(rounded.toFillPolygon().toPolygon()));
@@ -86,8 +84,7 @@ void FullPreviewDialog::paintEvent(QPaintEvent *)
 
 bool FullPreviewDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_window && watched == m_window->window()
-        && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    if (m_window && watched == m_window->window() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         coverWindow();
     return QDialog::eventFilter(watched, event);
 }

@@ -22,8 +22,7 @@ public:
     static constexpr QRgb kVeil = 0xCC0A0F1A;
 
     /// Takes `content`; `window` is the main window it covers (none: the dialog keeps its size).
-    FullPreviewDialog(QWidget *content, const QovTheme &theme, QWidget *window,
-                      WindowFullscreen &fullscreen);
+    FullPreviewDialog(QWidget *content, const QovTheme &theme, QWidget *window, WindowFullscreen &fullscreen);
 
     QWidget *content() const { return m_content; }
     QFrame *frame() const { return m_frame; }

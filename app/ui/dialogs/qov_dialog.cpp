@@ -89,7 +89,9 @@ void QovDialog::keyPressEvent(QKeyEvent *event)
 
 QString QovDialog::styleSheetFor(const QovTheme &theme)
 {
-    const auto c = [](const QColor &color) { return color.name(); };
+    const auto c = [](const QColor &color) {
+        return color.name();
+    };
     const QColor hover = theme.dark ? theme.border : QColor(QovTheme::kSelectionTint);
     return QStringLiteral(R"(
 QDialog#qovDialog { background: %1; }
@@ -130,8 +132,8 @@ QListWidget::item:hover, QListWidget::item:selected, QTreeView::item:hover, QTre
     background: %7; color: %2;
 }
 )")
-        .arg(c(theme.surface), c(theme.text), c(theme.mutedText), c(theme.fieldBackground),
-             c(theme.border), c(theme.primary), c(hover), c(QColor::fromRgba(QovTheme::kDanger)),
+        .arg(c(theme.surface), c(theme.text), c(theme.mutedText), c(theme.fieldBackground), c(theme.border),
+             c(theme.primary), c(hover), c(QColor::fromRgba(QovTheme::kDanger)),
              c(QColor::fromRgba(QovTheme::kBrandBlueHover)))
         .arg(c(QColor::fromRgba(QovTheme::kDangerHover)));
 }

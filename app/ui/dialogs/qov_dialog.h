@@ -47,8 +47,7 @@ private:
 
 /// Runs a question modally and returns its answer(): none when the parent went away while it
 /// was open and took the dialog with it.
-template<typename Dialog>
-auto answerOf(Dialog *created) -> decltype(created->answer())
+template<typename Dialog> auto answerOf(Dialog *created) -> decltype(created->answer())
 {
     const QPointer<Dialog> dialog(created);
     dialog->exec();

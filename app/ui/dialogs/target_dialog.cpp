@@ -35,8 +35,7 @@ QStringList waysTo(const QString &path)
 
 } // namespace
 
-QList<TargetDialog::Shortcut> TargetDialog::shortcutsFor(const QStringList &quickFolders,
-                                                         const QStringList &recent)
+QList<TargetDialog::Shortcut> TargetDialog::shortcutsFor(const QStringList &quickFolders, const QStringList &recent)
 {
     QList<Shortcut> shortcuts{{QStringLiteral("/"), shownPath(QStringLiteral("/"))}};
     QStringList listed{QStringLiteral("/")};
@@ -68,8 +67,7 @@ TargetDialog::TargetDialog(Setup setup, const QovTheme &theme, QWidget *parent)
     m_shortcuts->setTextElideMode(Qt::ElideMiddle);
     m_shortcuts->setStyleSheet(QStringLiteral("QListWidget::item { padding: 6px 8px; }"));
     m_shortcuts->setCursor(Qt::PointingHandCursor);
-    const QIcon folderIcon
-        = Icons::icon(QStringLiteral("folder"), QColor::fromRgba(QovTheme::kFolderYellow), 20);
+    const QIcon folderIcon = Icons::icon(QStringLiteral("folder"), QColor::fromRgba(QovTheme::kFolderYellow), 20);
     const QIcon recentIcon = Icons::icon(QStringLiteral("restore"), theme.mutedText, 20);
     for (const Shortcut &shortcut : std::as_const(m_shortcutList)) {
         const bool recent = shortcut.path != u"/" && !m_setup.quickFolders.contains(shortcut.path);
@@ -106,8 +104,8 @@ TargetDialog::TargetDialog(Setup setup, const QovTheme &theme, QWidget *parent)
     m_newFolder = addButton(QStringLiteral("新建文件夹"), ButtonKind::Plain);
     m_newFolder->setToolTip(QStringLiteral("在选中的文件夹里新建文件夹 (Ctrl+Shift+N)"));
     addButton(QStringLiteral("取消"), ButtonKind::Plain);
-    m_accept = addButton(m_setup.copy ? QStringLiteral("复制到这里") : QStringLiteral("移动到这里"),
-                         ButtonKind::Primary);
+    m_accept =
+        addButton(m_setup.copy ? QStringLiteral("复制到这里") : QStringLiteral("移动到这里"), ButtonKind::Primary);
     connect(button(QStringLiteral("取消")), &QPushButton::clicked, this, &QDialog::reject);
     connect(m_accept, &QPushButton::clicked, this, &TargetDialog::confirm);
     connect(m_newFolder, &QPushButton::clicked, this, [this] {
@@ -117,21 +115,20 @@ TargetDialog::TargetDialog(Setup setup, const QovTheme &theme, QWidget *parent)
             fireAndForget(makeFolder(m_chosen, *name));
     });
 
-    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &current) {
-                const QString path = current.data(FolderTreeModel::PathRole).toString();
-                if (path.isEmpty())
-                    return;
-                // The view makes the top row current when it first gets the focus: that is no
-                // choice while the tree is still being opened towards one.
-                if (!m_revealing.isEmpty() && RemotePaths::isInside(m_revealing, path))
-                    return;
-                if (path != m_revealing)
-                    m_revealing.clear();
-                m_chosen = path;
-                m_failure.clear();
-                showChosen();
-            });
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+        const QString path = current.data(FolderTreeModel::PathRole).toString();
+        if (path.isEmpty())
+            return;
+        // The view makes the top row current when it first gets the focus: that is no
+        // choice while the tree is still being opened towards one.
+        if (!m_revealing.isEmpty() && RemotePaths::isInside(m_revealing, path))
+            return;
+        if (path != m_revealing)
+            m_revealing.clear();
+        m_chosen = path;
+        m_failure.clear();
+        showChosen();
+    });
     // A level that could not be read is read again when it is opened again.
     connect(m_tree, &QTreeView::expanded, this, [this](const QModelIndex &index) {
         const QString path = index.data(FolderTreeModel::PathRole).toString();
@@ -211,8 +208,7 @@ void TargetDialog::revealNext()
 
 void TargetDialog::showChosen()
 {
-    m_where->setText(m_chosen.isEmpty() ? QString()
-                                        : QStringLiteral("目标文件夹：") + shownPath(m_chosen));
+    m_where->setText(m_chosen.isEmpty() ? QString() : QStringLiteral("目标文件夹：") + shownPath(m_chosen));
     const QString refused = refusal();
     const QString problem = refused.isEmpty() ? m_failure : refused;
     m_problem->setText(problem);
@@ -277,8 +273,7 @@ QCoro::Task<> TargetDialog::makeFolder(QString parent, QString name)
     choose(RemotePaths::child(parent, name));
 }
 
-std::optional<QString> pickTransferTarget(QWidget *parent, const QovTheme &theme,
-                                          TargetDialog::Setup setup)
+std::optional<QString> pickTransferTarget(QWidget *parent, const QovTheme &theme, TargetDialog::Setup setup)
 {
     const QPointer<TargetDialog> dialog(new TargetDialog(std::move(setup), theme, parent));
     dialog->exec();

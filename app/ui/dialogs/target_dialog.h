@@ -24,10 +24,10 @@ public:
     struct Setup
     {
         bool copy = false;
-        QStringList sources;      ///< the items' full server paths
+        QStringList sources; ///< the items' full server paths
         QStringList quickFolders; ///< the quick-folder tabs, "/" among them or not
-        QStringList recent;       ///< the last targets, newest first
-        QString start;            ///< the folder chosen when the dialog opens
+        QStringList recent; ///< the last targets, newest first
+        QString start; ///< the folder chosen when the dialog opens
         FolderTreeModel::Lister lister;
         Maker maker;
     };
@@ -78,11 +78,10 @@ private:
     QPushButton *m_accept = nullptr;
     QString m_chosen;
     QString m_revealing; ///< a chosen folder the tree is still being opened towards
-    QString m_failure;   ///< why the last level or new folder did not work
+    QString m_failure; ///< why the last level or new folder did not work
     bool m_making = false;
     std::optional<QString> m_target;
 };
 
 /// Asks for a move or copy target; none when dismissed.
-std::optional<QString> pickTransferTarget(QWidget *parent, const QovTheme &theme,
-                                          TargetDialog::Setup setup);
+std::optional<QString> pickTransferTarget(QWidget *parent, const QovTheme &theme, TargetDialog::Setup setup);

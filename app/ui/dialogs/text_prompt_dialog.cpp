@@ -54,8 +54,7 @@ TextPromptDialog::TextPromptDialog(const Prompt &prompt, const QovTheme &theme, 
     setFocusProxy(m_field);
     m_field->setFocus();
 
-    connect(addButton(QStringLiteral("取消"), ButtonKind::Plain), &QPushButton::clicked, this,
-            &QDialog::reject);
+    connect(addButton(QStringLiteral("取消"), ButtonKind::Plain), &QPushButton::clicked, this, &QDialog::reject);
     connect(addButton(prompt.confirmText, ButtonKind::Primary), &QPushButton::clicked, this,
             &TextPromptDialog::confirm);
 }
@@ -83,8 +82,7 @@ void TextPromptDialog::confirm()
 
 namespace {
 
-std::optional<QString> ask(const TextPromptDialog::Prompt &prompt, QWidget *parent,
-                           const QovTheme &theme)
+std::optional<QString> ask(const TextPromptDialog::Prompt &prompt, QWidget *parent, const QovTheme &theme)
 {
     return answerOf(new TextPromptDialog(prompt, theme, parent));
 }

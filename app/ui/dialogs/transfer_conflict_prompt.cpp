@@ -8,8 +8,7 @@ TransferConflictPrompt::TransferConflictPrompt(TransferManager *manager, Conflic
     , m_ask(std::move(ask))
 {
     // Queued: the question is asked from the event loop, never inside the queue's own run.
-    connect(manager, &TransferManager::nameTaken, this, &TransferConflictPrompt::onNameTaken,
-            Qt::QueuedConnection);
+    connect(manager, &TransferManager::nameTaken, this, &TransferConflictPrompt::onNameTaken, Qt::QueuedConnection);
 }
 
 void TransferConflictPrompt::onNameTaken(const QString &id)
@@ -31,10 +30,10 @@ void TransferConflictPrompt::askAll()
         if (!forAll) {
             const QFileInfo local(task->sourcePath);
             const FileItem &there = *task->takenBy;
-            const ConflictQuestion question{task->name, task->targetDir, local.size(),
-                                            local.lastModified().toString(Qt::ISODate), there.size(),
-                                            there.modified(), false, int(m_waiting.size()),
-                                            task->sourcePath, there.thumb()};
+            const ConflictQuestion question{
+                task->name,       task->targetDir,  local.size(), local.lastModified().toString(Qt::ISODate),
+                there.size(),     there.modified(), false,        int(m_waiting.size()),
+                task->sourcePath, there.thumb()};
             const std::optional<ConflictAnswer> answer = m_ask ? m_ask(question) : std::nullopt;
             if (!answer) {
                 m_waiting.clear();

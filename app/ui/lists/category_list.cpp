@@ -37,8 +37,7 @@ CategoryRowDelegate::CategoryRowDelegate(CategoryProfile profile, QovTheme theme
     , m_theme(std::move(theme))
 { }
 
-void CategoryRowDelegate::paint(
-    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void CategoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const FileItem file = index.data(CategoryListModel::FileRole).value<FileItem>();
     const CategoryRowText text = CategoryRowText::of(file.name());
@@ -56,8 +55,7 @@ void CategoryRowDelegate::paint(
     QPainterPath tilePath;
     tilePath.addRoundedRect(tile, 8, 8);
     painter->fillPath(tilePath, tint);
-    const QPixmap icon
-        = Icons::pixmap(m_profile.icon, m_profile.color, 17, painter->device()->devicePixelRatioF());
+    const QPixmap icon = Icons::pixmap(m_profile.icon, m_profile.color, 17, painter->device()->devicePixelRatioF());
     painter->drawPixmap(QRect(tile.center().x() - 8, tile.center().y() - 8, 17, 17), icon);
 
     // The tag first: the text column takes what is left of the row.
@@ -72,8 +70,8 @@ void CategoryRowDelegate::paint(
         tagColor.setAlphaF(0.85);
         painter->setFont(tagFont);
         painter->setPen(tagColor);
-        painter->drawText(QRect(right - tagWidth, row.top(), tagWidth, row.height()),
-            Qt::AlignVCenter | Qt::AlignRight, text.tag);
+        painter->drawText(QRect(right - tagWidth, row.top(), tagWidth, row.height()), Qt::AlignVCenter | Qt::AlignRight,
+                          text.tag);
     }
 
     const int textLeft = tile.right() + 13;
@@ -85,21 +83,20 @@ void CategoryRowDelegate::paint(
     painter->setPen(m_theme.text);
     const QRect nameRect(textLeft, row.center().y() - 19, textWidth, 20);
     painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
-        nameMetrics.elidedText(text.displayName, Qt::ElideRight, textWidth));
+                      nameMetrics.elidedText(text.displayName, Qt::ElideRight, textWidth));
 
     QFont lineFont = option.font;
     lineFont.setPixelSize(11);
     const QFontMetrics lineMetrics(lineFont);
-    const QString facts = QStringLiteral("  ·  ") + Format::formatSize(file.size())
-        + QStringLiteral("  ·  ") + Format::formatTime(file.modified());
+    const QString facts = QStringLiteral("  ·  ") + Format::formatSize(file.size()) + QStringLiteral("  ·  ")
+                        + Format::formatTime(file.modified());
     // A long folder is cut; the size and time always stay readable.
     const int folderWidth = std::max(0, textWidth - lineMetrics.horizontalAdvance(facts));
     const QString folder = lineMetrics.elidedText(text.folder, Qt::ElideMiddle, folderWidth);
     painter->setFont(lineFont);
     painter->setPen(m_theme.mutedText);
-    painter->drawText(QRect(textLeft, row.center().y() + 1, textWidth, 18),
-        Qt::AlignLeft | Qt::AlignVCenter,
-        lineMetrics.elidedText(folder + facts, Qt::ElideRight, textWidth));
+    painter->drawText(QRect(textLeft, row.center().y() + 1, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                      lineMetrics.elidedText(folder + facts, Qt::ElideRight, textWidth));
 
     painter->setPen(QPen(m_theme.border, 1));
     painter->drawLine(row.left() + 20, row.bottom(), row.right(), row.bottom());

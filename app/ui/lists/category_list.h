@@ -19,8 +19,7 @@ public:
 
     explicit CategoryListModel(QObject *parent = nullptr)
         : KeyedRowsModel(parent)
-    {
-    }
+    { }
 
     void setFiles(QList<FileItem> files);
     const QList<FileItem> &files() const { return shownRows(); }
@@ -40,8 +39,7 @@ public:
     CategoryRowDelegate(CategoryProfile profile, QovTheme theme, QObject *parent = nullptr);
     void setProfile(const CategoryProfile &profile) { m_profile = profile; }
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-        const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:

@@ -34,15 +34,14 @@ FileCursor::FileCursor(QAbstractItemView *view, FileListModel *model, AppState &
     , m_state(state)
 {
     view->installEventFilter(this);
-    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &current) {
-                if (!current.isValid())
-                    return;
-                if (m_extending)
-                    selectTo(current.row());
-                else
-                    m_anchor = current;
-            });
+    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+        if (!current.isValid())
+            return;
+        if (m_extending)
+            selectTo(current.row());
+        else
+            m_anchor = current;
+    });
 }
 
 bool FileCursor::clicked(int row, Qt::KeyboardModifiers modifiers)

@@ -64,8 +64,7 @@ FileColumns FileColumns::in(const QRect &row)
 
 namespace FilePaint {
 
-void keyboardFocus(QPainter *painter, const QRectF &rect, const QStyleOptionViewItem &option,
-                   const ViewColors &colors)
+void keyboardFocus(QPainter *painter, const QRectF &rect, const QStyleOptionViewItem &option, const ViewColors &colors)
 {
     if (!(option.state & QStyle::State_HasFocus))
         return;
@@ -91,8 +90,7 @@ void checkBox(QPainter *painter, const QRect &area, bool checked, bool enabled, 
         painter->setPen(tick);
         painter->setBrush(Qt::NoBrush);
         const QPointF o = box.topLeft();
-        painter->drawPolyline(QList<QPointF>{o + QPointF(3.5, 7.8), o + QPointF(6.3, 10.6),
-                                             o + QPointF(11.6, 4.8)});
+        painter->drawPolyline(QList<QPointF>{o + QPointF(3.5, 7.8), o + QPointF(6.3, 10.6), o + QPointF(11.6, 4.8)});
     } else {
         painter->setPen(QPen(enabled ? colors.muted : colors.faint, 1.2));
         painter->setBrush(Qt::NoBrush);
@@ -101,8 +99,7 @@ void checkBox(QPainter *painter, const QRect &area, bool checked, bool enabled, 
     painter->restore();
 }
 
-void leading(QPainter *painter, const QRect &rect, const FileItem &item, bool big,
-             const QPixmap &thumbnail)
+void leading(QPainter *painter, const QRect &rect, const FileItem &item, bool big, const QPixmap &thumbnail)
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -120,8 +117,8 @@ void leading(QPainter *painter, const QRect &rect, const FileItem &item, bool bi
         const int size = big ? 44 : 24;
         const qreal ratio = painter->device()->devicePixelRatioF();
         const QPixmap icon = cachedIcon(iconFor(item), accent, size, ratio);
-        painter->drawPixmap(QRect(rect.center().x() - size / 2 + 1, rect.center().y() - size / 2 + 1,
-                                  size, size), icon);
+        painter->drawPixmap(QRect(rect.center().x() - size / 2 + 1, rect.center().y() - size / 2 + 1, size, size),
+                            icon);
     }
     painter->restore();
 }
@@ -141,15 +138,14 @@ QPixmap FileViewContext::thumbnailFor(const FileItem &item, QSize logical, qreal
 FileRowDelegate::FileRowDelegate(const FileViewContext *context, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_context(context)
-{}
+{ }
 
 QSize FileRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
     return QSize(option.rect.width(), kRowHeight);
 }
 
-void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                            const QModelIndex &index) const
+void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const FileItem &item = itemOf(index);
     const ViewColors &colors = m_context->colors;
@@ -195,15 +191,14 @@ void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
 FileTileDelegate::FileTileDelegate(const FileViewContext *context, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_context(context)
-{}
+{ }
 
 QSize FileTileDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
     return m_tileSize + QSize(2 * kInset, 2 * kInset);
 }
 
-void FileTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                             const QModelIndex &index) const
+void FileTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const FileItem &item = itemOf(index);
     const ViewColors &colors = m_context->colors;

@@ -33,11 +33,9 @@ namespace FilePaint {
 /// A 15 × 15 box with corners 3 centred in `area`: checked filled blue with a white tick.
 void checkBox(QPainter *painter, const QRect &area, bool checked, bool enabled, const ViewColors &colors);
 /// The icon tile or the thumbnail of an item; `big` for tiles.
-void leading(QPainter *painter, const QRect &rect, const FileItem &item, bool big,
-             const QPixmap &thumbnail);
+void leading(QPainter *painter, const QRect &rect, const FileItem &item, bool big, const QPixmap &thumbnail);
 /// The outline of the row or tile the keys act on, while its view has the focus.
-void keyboardFocus(QPainter *painter, const QRectF &rect, const QStyleOptionViewItem &option,
-                   const ViewColors &colors);
+void keyboardFocus(QPainter *painter, const QRectF &rect, const QStyleOptionViewItem &option, const ViewColors &colors);
 
 } // namespace FilePaint
 

@@ -20,23 +20,34 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         return QVariant();
     const FileItem &item = shownRows().at(index.row());
     switch (role) {
-    case Qt::DisplayRole: return item.displayName();
+    case Qt::DisplayRole:
+        return item.displayName();
     case Qt::AccessibleTextRole:
         return data(index, CutRole).toBool() ? item.displayName() + QStringLiteral("（已剪切）") : item.displayName();
-    case Qt::ToolTipRole: return item.displayName();
-    case SelectedRole: return isSelected(index.row());
-    case DraggingRole: return index.row() == m_draggingRow;
-    case ItemRole: return QVariant::fromValue(&item);
-    case CutRole: return m_state.clipboard().cut() && m_state.clipboard().isCut(m_state.fullPath(item));
+    case Qt::ToolTipRole:
+        return item.displayName();
+    case SelectedRole:
+        return isSelected(index.row());
+    case DraggingRole:
+        return index.row() == m_draggingRow;
+    case ItemRole:
+        return QVariant::fromValue(&item);
+    case CutRole:
+        return m_state.clipboard().cut() && m_state.clipboard().isCut(m_state.fullPath(item));
     case SortRole:
         switch (m_state.sortField()) {
-        case SortField::Name: return item.name();
-        case SortField::Size: return item.size();
-        case SortField::Modified: return item.modified();
-        case SortField::Type: return item.type();
+        case SortField::Name:
+            return item.name();
+        case SortField::Size:
+            return item.size();
+        case SortField::Modified:
+            return item.modified();
+        case SortField::Type:
+            return item.type();
         }
         break;
-    default: break;
+    default:
+        break;
     }
     return QVariant();
 }

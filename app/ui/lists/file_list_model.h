@@ -26,7 +26,7 @@ public:
     enum Role {
         SelectedRole = Qt::UserRole + 1,
         DraggingRole,
-        CutRole,  ///< cut inside the program and not yet pasted: drawn faded
+        CutRole, ///< cut inside the program and not yet pasted: drawn faded
         SortRole, ///< the raw value of the current sort column (never the display text)
         ItemRole, ///< the row's item, a `const FileItem *` (for delegates, through any proxy)
     };

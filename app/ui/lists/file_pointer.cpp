@@ -11,8 +11,8 @@
 #include <QMouseEvent>
 
 FilePointer::FilePointer(QAbstractItemView *view, FileListModel *model, AppState &state,
-                         const FileTableActions *actions, const QovTheme &theme, bool rows,
-                         FileCursor *cursor, QObject *parent)
+                         const FileTableActions *actions, const QovTheme &theme, bool rows, FileCursor *cursor,
+                         QObject *parent)
     : QObject(parent)
     , m_view(view)
     , m_model(model)
@@ -62,8 +62,9 @@ bool FilePointer::onCheckBox(const QPoint &pos) const
 bool FilePointer::eventFilter(QObject *watched, QEvent *event)
 {
     // While items are dragged every key is the drag's: Esc gives up, Ctrl turns a move into a copy.
-    if (m_drag && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease
-                   || event->type() == QEvent::ShortcutOverride)) {
+    if (m_drag
+        && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease
+            || event->type() == QEvent::ShortcutOverride)) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (event->type() == QEvent::KeyPress && key->key() == Qt::Key_Escape) {
             endDrag();
@@ -126,9 +127,8 @@ bool FilePointer::eventFilter(QObject *watched, QEvent *event)
         if (mouse->button() != Qt::LeftButton)
             return true;
         if (m_dragRow >= 0) {
-            const ItemDrag::Landing landing = m_drag ? m_drag->release(mouse->globalPosition().toPoint(),
-                                                                        mouse->modifiers())
-                                                     : ItemDrag::Landing{};
+            const ItemDrag::Landing landing =
+                m_drag ? m_drag->release(mouse->globalPosition().toPoint(), mouse->modifiers()) : ItemDrag::Landing{};
             const QList<FileItem> items = m_drag ? m_drag->items() : QList<FileItem>();
             endDrag();
             land(landing, items);

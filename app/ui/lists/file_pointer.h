@@ -46,9 +46,8 @@ class FilePointer final : public QObject
 public:
     static constexpr int kHoldMs = 500;
 
-    FilePointer(QAbstractItemView *view, FileListModel *model, AppState &state,
-                const FileTableActions *actions, const QovTheme &theme, bool rows,
-                FileCursor *cursor, QObject *parent = nullptr);
+    FilePointer(QAbstractItemView *view, FileListModel *model, AppState &state, const FileTableActions *actions,
+                const QovTheme &theme, bool rows, FileCursor *cursor, QObject *parent = nullptr);
     ~FilePointer() override;
 
     bool dragging() const { return m_dragRow >= 0; }

@@ -29,8 +29,8 @@ bool thumbnailsWanted()
 
 } // namespace
 
-FileTable::FileTable(AppState &state, const QovTheme &theme, FileTableActions actions,
-                     ThumbnailLoader *thumbnails, QWidget *parent)
+FileTable::FileTable(AppState &state, const QovTheme &theme, FileTableActions actions, ThumbnailLoader *thumbnails,
+                     QWidget *parent)
     : QWidget(parent)
     , m_state(state)
     , m_theme(theme)
@@ -38,7 +38,9 @@ FileTable::FileTable(AppState &state, const QovTheme &theme, FileTableActions ac
     , m_thumbnails(thumbnails ? thumbnails : new ThumbnailLoader(QString(), this))
 {
     m_context.colors = ViewColors::of(theme);
-    m_context.thumbUrl = [this](const FileItem &item) { return m_state.thumbUrl(item); };
+    m_context.thumbUrl = [this](const FileItem &item) {
+        return m_state.thumbUrl(item);
+    };
     m_model = new FileListModel(state, this);
     m_header = new FileTableHeader(state, m_context.colors, this);
 
@@ -50,8 +52,7 @@ FileTable::FileTable(AppState &state, const QovTheme &theme, FileTableActions ac
     m_emptyTitle->setStyleSheet(QStringLiteral("font-size: 15px; color: %1;").arg(theme.text.name()));
     m_emptyHint = new QLabel(m_empty);
     m_emptyHint->setAlignment(Qt::AlignCenter);
-    m_emptyHint->setStyleSheet(
-        QStringLiteral("font-size: 12px; color: %1;").arg(m_context.colors.muted.name()));
+    m_emptyHint->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(m_context.colors.muted.name()));
     auto *emptyLayout = new QVBoxLayout(m_empty);
     emptyLayout->addStretch(1);
     emptyLayout->addWidget(m_emptyIcon);

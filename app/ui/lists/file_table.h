@@ -25,8 +25,8 @@ class FileTable final : public QWidget
     Q_OBJECT
 
 public:
-    FileTable(AppState &state, const QovTheme &theme, FileTableActions actions,
-              ThumbnailLoader *thumbnails, QWidget *parent = nullptr);
+    FileTable(AppState &state, const QovTheme &theme, FileTableActions actions, ThumbnailLoader *thumbnails,
+              QWidget *parent = nullptr);
 
     /// Shows the current state: rows, selection marks, mode, empty state, thumbnail switch.
     void sync();

@@ -28,10 +28,14 @@ static_assert(std::size(kHeads) + 1 == FileTableHeader::kParts, "the select-all 
 QRect columnOf(const FileColumns &columns, SortField field)
 {
     switch (field) {
-    case SortField::Name: return columns.name;
-    case SortField::Size: return columns.size;
-    case SortField::Type: return columns.type;
-    case SortField::Modified: return columns.time;
+    case SortField::Name:
+        return columns.name;
+    case SortField::Size:
+        return columns.size;
+    case SortField::Type:
+        return columns.type;
+    case SortField::Modified:
+        return columns.time;
     }
     return QRect();
 }
@@ -140,8 +144,8 @@ void FileTableHeader::paintEvent(QPaintEvent *)
         int x = head.right ? area.right() - textWidth - arrow : area.left();
         painter.drawText(QRect(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, label);
         if (current) {
-            const QString icon = m_state.sortDir() == SortDir::Asc ? QStringLiteral("arrow_upward")
-                                                                   : QStringLiteral("arrow_downward");
+            const QString icon =
+                m_state.sortDir() == SortDir::Asc ? QStringLiteral("arrow_upward") : QStringLiteral("arrow_downward");
             const QPixmap pixmap = Icons::pixmap(icon, m_colors.primary, 14, devicePixelRatioF());
             painter.drawPixmap(x + textWidth + 2, (height() - 14) / 2, pixmap);
         }

@@ -16,7 +16,7 @@ public:
     HeadInterface(FileTableHeader *header, int part)
         : m_header(header)
         , m_part(part)
-    {}
+    { }
 
     bool isValid() const override { return m_header; }
     QObject *object() const override { return nullptr; }
@@ -37,7 +37,7 @@ public:
             return m_header->partDescription(m_part);
         return {};
     }
-    void setText(QAccessible::Text, const QString &) override {}
+    void setText(QAccessible::Text, const QString &) override { }
     QRect rect() const override
     {
         if (!m_header)
@@ -45,10 +45,7 @@ public:
         const QRect area = m_header->partRect(m_part);
         return QRect(m_header->mapToGlobal(area.topLeft()), area.size());
     }
-    QAccessible::Role role() const override
-    {
-        return m_part == 0 ? QAccessible::CheckBox : QAccessible::ColumnHeader;
-    }
+    QAccessible::Role role() const override { return m_part == 0 ? QAccessible::CheckBox : QAccessible::ColumnHeader; }
     QAccessible::State state() const override
     {
         QAccessible::State state;
@@ -66,10 +63,7 @@ public:
         return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
     }
 
-    QStringList actionNames() const override
-    {
-        return {m_part == 0 ? toggleAction() : pressAction()};
-    }
+    QStringList actionNames() const override { return {m_part == 0 ? toggleAction() : pressAction()}; }
     void doAction(const QString &name) override
     {
         if (m_header && (name == pressAction() || name == toggleAction()))
@@ -103,7 +97,8 @@ public:
     int childCount() const override { return int(m_parts.size()); }
     QAccessibleInterface *child(int index) const override
     {
-        return index >= 0 && index < int(m_parts.size()) ? QAccessible::accessibleInterface(m_parts.at(index)) : nullptr;
+        return index >= 0 && index < int(m_parts.size()) ? QAccessible::accessibleInterface(m_parts.at(index))
+                                                         : nullptr;
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {

@@ -26,8 +26,7 @@ FolderTreeModel::FolderTreeModel(Lister lister, QString rootLabel, QIcon folderI
     , m_rootLabel(std::move(rootLabel))
     , m_folderIcon(std::move(folderIcon))
     , m_root(std::make_unique<Node>(Node{QStringLiteral("/"), QString(), nullptr}))
-{
-}
+{ }
 
 FolderTreeModel::~FolderTreeModel() = default;
 
@@ -204,8 +203,7 @@ void FolderTreeModel::settle(Node *node, const QStringList &names)
     if (!shown.isEmpty()) {
         beginInsertRows(index, 0, int(shown.size()) - 1);
         for (const QString &name : std::as_const(shown)) {
-            node->children.push_back(std::make_unique<Node>(
-                Node{RemotePaths::child(node->path, name), name, node}));
+            node->children.push_back(std::make_unique<Node>(Node{RemotePaths::child(node->path, name), name, node}));
         }
         endInsertRows();
     }

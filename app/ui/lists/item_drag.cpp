@@ -42,8 +42,8 @@ void DropHighlight::paintEvent(QPaintEvent *)
     paintFrame(painter, rect(), m_theme);
 }
 
-ItemDrag::ItemDrag(QWidget *window, QList<FileItem> items, QStringList paths, const QovTheme &theme,
-                   SpotAt spotAt, QObject *parent)
+ItemDrag::ItemDrag(QWidget *window, QList<FileItem> items, QStringList paths, const QovTheme &theme, SpotAt spotAt,
+                   QObject *parent)
     : QObject(parent)
     , m_window(window)
     , m_items(std::move(items))
@@ -140,8 +140,7 @@ ItemDrag::Landing ItemDrag::release(QPoint global, Qt::KeyboardModifiers modifie
     return {aim.verdict, aim.spot->folder, aim.copy};
 }
 
-QPixmap ItemDrag::cardPixmap(const QList<FileItem> &items, const QString &caption, bool refused,
-                             const QovTheme &theme)
+QPixmap ItemDrag::cardPixmap(const QList<FileItem> &items, const QString &caption, bool refused, const QovTheme &theme)
 {
     constexpr int kMaxText = 260;
     constexpr int kShadow = 14; // room for the blur around the card
@@ -168,15 +167,15 @@ QPixmap ItemDrag::cardPixmap(const QList<FileItem> &items, const QString &captio
         QColor shade(0, 0, 0, int(0.2 * 255 * (1.0 - i / 13.0) / 3));
         painter.setPen(Qt::NoPen);
         painter.setBrush(shade);
-        painter.drawRoundedRect(body.translated(0, 4).adjusted(-i / 2.0, -i / 2.0, i / 2.0, i / 2.0),
-                                8 + i / 2.0, 8 + i / 2.0);
+        painter.drawRoundedRect(body.translated(0, 4).adjusted(-i / 2.0, -i / 2.0, i / 2.0, i / 2.0), 8 + i / 2.0,
+                                8 + i / 2.0);
     }
     painter.setPen(QPen(theme.primary, 1));
     painter.setBrush(theme.dark ? theme.surface : QColor(Qt::white));
     painter.drawRoundedRect(body.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     const bool folder = items.size() == 1 && items.first().isDir();
     const QString icon = items.size() > 1 ? QStringLiteral("content_copy")
-                         : folder         ? QStringLiteral("folder")
+                       : folder           ? QStringLiteral("folder")
                                           : QStringLiteral("insert_drive_file");
     painter.drawPixmap(QPointF(body.left() + 12, body.top() + 10), Icons::pixmap(icon, theme.primary, 16, ratio));
     painter.setFont(font);
@@ -185,8 +184,8 @@ QPixmap ItemDrag::cardPixmap(const QList<FileItem> &items, const QString &captio
     if (!caption.isEmpty()) {
         painter.setFont(small);
         painter.setPen(refused ? QColor::fromRgba(QovTheme::kDanger) : theme.primary);
-        painter.drawText(QRectF(body.left() + 12, body.top() + 32, kMaxText + 26, 18),
-                         Qt::AlignVCenter | Qt::AlignLeft, line);
+        painter.drawText(QRectF(body.left() + 12, body.top() + 32, kMaxText + 26, 18), Qt::AlignVCenter | Qt::AlignLeft,
+                         line);
     }
     return pixmap;
 }

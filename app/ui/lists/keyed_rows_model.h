@@ -17,25 +17,20 @@
 ///
 /// `KeyOf` is a callable type giving a row's key, `Key` must be hashable. Keys must be unique in
 /// a list; a list that repeats one is taken by a reset.
-template <typename Row, typename Key, typename KeyOf>
-class KeyedRowsModel : public QAbstractListModel
+template<typename Row, typename Key, typename KeyOf> class KeyedRowsModel : public QAbstractListModel
 {
 public:
     /// What happens to a row that stays: it keeps what it had (the subclass compares and reports
     /// changes itself), or takes the new list's value, reported by dataChanged when it differs.
     enum class Staying { Keep, Replace };
 
-    int rowCount(const QModelIndex &parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(m_rows.size());
-    }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
     const QList<Row> &shownRows() const { return m_rows; }
 
 protected:
     explicit KeyedRowsModel(QObject *parent = nullptr)
         : QAbstractListModel(parent)
-    {
-    }
+    { }
 
     /// The rows, for changes that leave every key in its place.
     QList<Row> &rowsInPlace() { return m_rows; }
@@ -140,7 +135,9 @@ private:
     /// The rows hold the keys of `next` already: puts them in its order.
     void reorder(const QList<Row> &next)
     {
-        const auto keyAt = [](const QList<Row> &list, qsizetype at) { return KeyOf{}(list.at(at)); };
+        const auto keyAt = [](const QList<Row> &list, qsizetype at) {
+            return KeyOf{}(list.at(at));
+        };
         qsizetype first = 0;
         while (first < next.size() && keyAt(next, first) == keyAt(m_rows, first))
             ++first;

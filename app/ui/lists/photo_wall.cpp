@@ -70,19 +70,27 @@ QVariant PhotoWallModel::data(const QModelIndex &index, int role) const
     if (row.photo < 0) {
         switch (role) {
         case Qt::DisplayRole:
-        case Qt::AccessibleTextRole: return row.heading;
-        case HeadingRole: return true;
-        default: return {};
+        case Qt::AccessibleTextRole:
+            return row.heading;
+        case HeadingRole:
+            return true;
+        default:
+            return {};
         }
     }
     const FileItem &file = m_photos.at(row.photo);
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole: return CategoryRowText::of(file.name()).displayName;
-    case Qt::ToolTipRole: return file.name();
-    case FileRole: return QVariant::fromValue(file);
-    case HeadingRole: return false;
-    default: return {};
+    case Qt::AccessibleTextRole:
+        return CategoryRowText::of(file.name()).displayName;
+    case Qt::ToolTipRole:
+        return file.name();
+    case FileRole:
+        return QVariant::fromValue(file);
+    case HeadingRole:
+        return false;
+    default:
+        return {};
     }
 }
 
@@ -98,7 +106,7 @@ PhotoWallDelegate::PhotoWallDelegate(QListView *view, QovTheme theme, QObject *p
     : QStyledItemDelegate(parent)
     , m_view(view)
     , m_theme(std::move(theme))
-{}
+{ }
 
 void PhotoWallDelegate::setThumbnails(ThumbnailLoader *loader, ThumbUrl thumbUrl)
 {
@@ -116,8 +124,7 @@ QSize PhotoWallDelegate::sizeHint(const QStyleOptionViewItem &, const QModelInde
     return QSize(kTile, kTile);
 }
 
-void PhotoWallDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                              const QModelIndex &index) const
+void PhotoWallDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -127,8 +134,7 @@ void PhotoWallDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         font.setWeight(QFont::DemiBold);
         painter->setFont(font);
         painter->setPen(m_theme.text);
-        painter->drawText(option.rect.adjusted(6, 12, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                          index.data().toString());
+        painter->drawText(option.rect.adjusted(6, 12, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
         painter->restore();
         return;
     }
@@ -152,12 +158,11 @@ void PhotoWallDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         const QSizeF size = QSizeF(picture.size()) / picture.devicePixelRatio();
         const qreal scale = std::max(tile.width() / size.width(), tile.height() / size.height());
         const QSizeF drawn = size * scale;
-        painter->drawPixmap(QRectF(tile.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn),
-                            picture, QRectF(QPointF(0, 0), QSizeF(picture.size())));
+        painter->drawPixmap(QRectF(tile.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), picture,
+                            QRectF(QPointF(0, 0), QSizeF(picture.size())));
     } else {
         painter->drawPixmap(QRectF(tile.center() - QPointF(18, 18), QSizeF(36, 36)),
-                            Icons::pixmap(QStringLiteral("image"), colors.placeholderIcon, 36, ratio),
-                            QRectF());
+                            Icons::pixmap(QStringLiteral("image"), colors.placeholderIcon, 36, ratio), QRectF());
     }
     painter->setClipping(false);
     if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus)) {

@@ -22,7 +22,7 @@ public:
     RowInterface(QAbstractItemView *view, int row)
         : m_view(view)
         , m_row(row)
-    {}
+    { }
 
     bool isValid() const override { return m_view && m_view->model() && m_row < m_view->model()->rowCount(); }
     QObject *object() const override { return nullptr; }
@@ -46,7 +46,7 @@ public:
             return index.data(Qt::ToolTipRole).toString();
         return {};
     }
-    void setText(QAccessible::Text, const QString &) override {}
+    void setText(QAccessible::Text, const QString &) override { }
     QRect rect() const override
     {
         if (!isValid())
@@ -108,7 +108,7 @@ class ListInterface final : public QAccessibleWidget
 public:
     explicit ListInterface(QAbstractItemView *view)
         : QAccessibleWidget(view, QAccessible::List)
-    {}
+    { }
     ~ListInterface() override
     {
         // The cache owns the rows; they are known by id, so whichever goes first at the end,

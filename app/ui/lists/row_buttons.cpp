@@ -23,7 +23,8 @@ void paint(QPainter *painter, const QRect &box, const QPixmap &icon, const QColo
         painter->drawRoundedRect(box, 6, 6);
     }
     const QSize size = icon.deviceIndependentSize().toSize();
-    painter->drawPixmap(box.left() + (box.width() - size.width()) / 2, box.top() + (box.height() - size.height()) / 2, icon);
+    painter->drawPixmap(box.left() + (box.width() - size.width()) / 2, box.top() + (box.height() - size.height()) / 2,
+                        icon);
 }
 
 } // namespace RowButtons

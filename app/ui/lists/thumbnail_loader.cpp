@@ -33,8 +33,8 @@ QImage readCovering(const QByteArray &bytes, QSize pixels)
         const QSize covering = image.size().scaled(pixels, Qt::KeepAspectRatioByExpanding);
         if (covering != image.size())
             image = image.scaled(covering, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        image = image.copy((image.width() - pixels.width()) / 2,
-                           (image.height() - pixels.height()) / 2, pixels.width(), pixels.height());
+        image = image.copy((image.width() - pixels.width()) / 2, (image.height() - pixels.height()) / 2, pixels.width(),
+                           pixels.height());
     }
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
@@ -97,9 +97,8 @@ QPixmap ThumbnailLoader::thumbnail(const QString &url, QSize pixels)
         return *cached;
     if (m_running.contains(id))
         return QPixmap();
-    const auto queued = std::find_if(m_queue.begin(), m_queue.end(), [&](const Job &job) {
-        return job.url == url && job.pixels == pixels;
-    });
+    const auto queued = std::find_if(m_queue.begin(), m_queue.end(),
+                                     [&](const Job &job) { return job.url == url && job.pixels == pixels; });
     // The newest wish first: what was painted last is what the user looks at.
     if (queued != m_queue.end())
         m_queue.erase(queued);
@@ -149,15 +148,13 @@ void ThumbnailLoader::start(const Job &job)
             if (file.open(QIODevice::ReadOnly))
                 bytes = file.readAll();
             const QImage image = readCovering(bytes, copy.pixels);
-            QMetaObject::invokeMethod(this, [this, copy, image] {
-                finish(copy, image, QByteArray(), false);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, copy, image] { finish(copy, image, QByteArray(), false); }, Qt::QueuedConnection);
         });
         return;
     }
     QNetworkRequest request{QUrl(job.url)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(30000);
     QNetworkReply *reply = m_network->get(request);
     ++m_networkRequests;
@@ -180,14 +177,13 @@ void ThumbnailLoader::decode(const Job &job, QByteArray bytes, bool fromNetwork)
 {
     m_pool.start([this, job, bytes, fromNetwork] {
         const QImage image = readCovering(bytes, job.pixels);
-        QMetaObject::invokeMethod(this, [this, job, image, bytes, fromNetwork] {
-            finish(job, image, bytes, fromNetwork);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, job, image, bytes, fromNetwork] { finish(job, image, bytes, fromNetwork); },
+            Qt::QueuedConnection);
     });
 }
 
-void ThumbnailLoader::finish(const Job &job, const QImage &image, const QByteArray &bytes,
-                             bool fromNetwork)
+void ThumbnailLoader::finish(const Job &job, const QImage &image, const QByteArray &bytes, bool fromNetwork)
 {
     m_running.remove(key(job.url, job.pixels));
     if (image.isNull()) {

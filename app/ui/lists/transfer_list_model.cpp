@@ -141,7 +141,7 @@ TransferRow::Stamp TransferRow::Stamp::of(const TransferTask &task)
 bool TransferRow::Stamp::shows(const TransferTask &task) const
 {
     return state == task.state && transferred == task.transferred && size == task.size && speed == task.speed
-           && error == task.error;
+        && error == task.error;
 }
 
 bool TransferListModel::sameQueue() const
@@ -173,12 +173,12 @@ void TransferListModel::sync()
     // same order; sorting ten thousand tasks again is skipped then.
     if (!sameQueue()) {
         rememberQueue();
-        const QList<TransferManager::TaskPtr> tasks = m_manager ? select(*m_manager, m_rows)
-                                                                : QList<TransferManager::TaskPtr>();
+        const QList<TransferManager::TaskPtr> tasks =
+            m_manager ? select(*m_manager, m_rows) : QList<TransferManager::TaskPtr>();
         const QList<TransferRow> &shown = shownRows();
         const bool sameRows = tasks.size() == shown.size()
-                              && std::equal(tasks.cbegin(), tasks.cend(), shown.cbegin(),
-                                            [](const auto &task, const TransferRow &row) { return task == row.task; });
+                           && std::equal(tasks.cbegin(), tasks.cend(), shown.cbegin(),
+                                         [](const auto &task, const TransferRow &row) { return task == row.task; });
         if (!sameRows) {
             QList<TransferRow> next;
             next.reserve(tasks.size());

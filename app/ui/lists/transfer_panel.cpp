@@ -34,11 +34,12 @@ TransferPanel::TransferPanel(TransferManager *manager, const QovTheme &theme, st
 {
     setObjectName(QStringLiteral("qovTransferPanel"));
     setFixedWidth(kWidth);
-    setStyleSheet(PageParts::styleSheet(theme)
-                  + QStringLiteral("QFrame#qovTransferPanel { background: %1; border: 1px solid %2; border-radius: 14px; }"
-                                   "QWidget#qovPanelHeader { background: transparent; }"
-                                   "QListView { background: transparent; }")
-                        .arg(theme.surface.name(), theme.border.name()));
+    setStyleSheet(
+        PageParts::styleSheet(theme)
+        + QStringLiteral("QFrame#qovTransferPanel { background: %1; border: 1px solid %2; border-radius: 14px; }"
+                         "QWidget#qovPanelHeader { background: transparent; }"
+                         "QListView { background: transparent; }")
+              .arg(theme.surface.name(), theme.border.name()));
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(24);
     shadow->setOffset(0, 6);
@@ -87,7 +88,8 @@ TransferPanel::TransferPanel(TransferManager *manager, const QovTheme &theme, st
     m_list->setAccessibleName(QStringLiteral("传输任务"));
     connect(m_delegate, &TransferRowDelegate::actionTriggered, this, &TransferPanel::run);
     // The rows' buttons from the keyboard and for screen readers, as on the transfer page.
-    attachTransferRowKeys(m_list, m_model, theme, [this](const QString &id, TransferAction action) { run(id, action); });
+    attachTransferRowKeys(m_list, m_model, theme,
+                          [this](const QString &id, TransferAction action) { run(id, action); });
     bodyColumn->addWidget(m_list);
     bodyColumn->addWidget(PageParts::divider(theme, m_body));
     m_openAll = new QPushButton(QStringLiteral("查看全部传输任务"), m_body);

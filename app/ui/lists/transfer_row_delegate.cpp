@@ -157,8 +157,7 @@ TransferRowDelegate::TransferRowDelegate(Style style, const QovTheme &theme, QOb
     : QStyledItemDelegate(parent)
     , m_style(style)
     , m_theme(theme)
-{
-}
+{ }
 
 int TransferRowDelegate::baseHeight() const
 {
@@ -191,8 +190,7 @@ QList<QPair<TransferAction, QRect>> TransferRowDelegate::buttonRects(const Trans
     return rects;
 }
 
-void TransferRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                const QModelIndex &index) const
+void TransferRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const TransferTask *task = taskOf(index);
     if (!task)
@@ -207,8 +205,7 @@ void TransferRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->restore();
 }
 
-void TransferRowDelegate::paintBar(QPainter *painter, const QRectF &rect, double progress,
-                                   const QColor &colour) const
+void TransferRowDelegate::paintBar(QPainter *painter, const QRectF &rect, double progress, const QColor &colour) const
 {
     const qreal radius = rect.height() / 2;
     painter->setPen(Qt::NoPen);
@@ -235,8 +232,9 @@ void TransferRowDelegate::paintPageRow(QPainter *painter, const QRect &rect, con
     painter->setPen(Qt::NoPen);
     painter->setBrush(tint);
     painter->drawRoundedRect(badge, 8, 8);
-    painter->drawPixmap(badge.left() + 8, badge.top() + 8,
-                        m_icons.get(download ? QStringLiteral("arrow_downward") : QStringLiteral("arrow_upward"), colour, 20));
+    painter->drawPixmap(
+        badge.left() + 8, badge.top() + 8,
+        m_icons.get(download ? QStringLiteral("arrow_downward") : QStringLiteral("arrow_upward"), colour, 20));
 
     const int buttons = int(transferActions(task, false).size());
     const int left = badge.right() + 14;
@@ -249,8 +247,8 @@ void TransferRowDelegate::paintPageRow(QPainter *painter, const QRect &rect, con
     const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount);
     painter->setFont(amountFont);
     painter->setPen(colour);
-    painter->drawText(QRect(right - amountWidth, rect.top() + 10, amountWidth, 20),
-                      Qt::AlignRight | Qt::AlignVCenter, amount);
+    painter->drawText(QRect(right - amountWidth, rect.top() + 10, amountWidth, 20), Qt::AlignRight | Qt::AlignVCenter,
+                      amount);
     QFont nameFont = pixelFont(base, 14, QFont::Medium);
     const bool canceled = task.state == TransferState::Canceled;
     nameFont.setStrikeOut(canceled);
@@ -262,9 +260,10 @@ void TransferRowDelegate::paintPageRow(QPainter *painter, const QRect &rect, con
 
     // Second line: where the file goes.
     const bool failed = task.state == TransferState::Failed;
-    painter->drawPixmap(left, rect.top() + 34, m_icons.get(QStringLiteral("folder"), failed ? colour : m_theme.mutedText, 14));
-    const QString where = download ? QStringLiteral("保存到 ") + task.targetDir
-                                   : QStringLiteral("上传到 ") + task.remotePath();
+    painter->drawPixmap(left, rect.top() + 34,
+                        m_icons.get(QStringLiteral("folder"), failed ? colour : m_theme.mutedText, 14));
+    const QString where =
+        download ? QStringLiteral("保存到 ") + task.targetDir : QStringLiteral("上传到 ") + task.remotePath();
     const QFont small = pixelFont(base, 12);
     painter->setFont(small);
     painter->setPen(m_theme.mutedText);
@@ -282,8 +281,8 @@ void TransferRowDelegate::paintPageRow(QPainter *painter, const QRect &rect, con
     const QFontMetrics smallMetrics(small);
     const int statusWidth = qMin(width / 2 + 40, smallMetrics.horizontalAdvance(status) + 2);
     painter->setPen(colour);
-    painter->drawText(QRect(right - statusWidth, rect.top() + 64, statusWidth, 18),
-                      Qt::AlignRight | Qt::AlignVCenter, smallMetrics.elidedText(status, Qt::ElideRight, statusWidth));
+    painter->drawText(QRect(right - statusWidth, rect.top() + 64, statusWidth, 18), Qt::AlignRight | Qt::AlignVCenter,
+                      smallMetrics.elidedText(status, Qt::ElideRight, statusWidth));
     painter->setPen(m_theme.mutedText);
     painter->drawText(QRect(left, rect.top() + 64, width - statusWidth - 8, 18), Qt::AlignLeft | Qt::AlignVCenter,
                       smallMetrics.elidedText(bytes, Qt::ElideRight, width - statusWidth - 8));
@@ -326,8 +325,9 @@ void TransferRowDelegate::paintPanelRow(QPainter *painter, const QRect &rect, co
     const QColor colour = transferStateColour(task.state);
     const QFont base = painter->font();
     const bool download = task.kind == TransferKind::Download;
-    painter->drawPixmap(rect.left() + 12, rect.top() + 10,
-                        m_icons.get(download ? QStringLiteral("arrow_downward") : QStringLiteral("arrow_upward"), colour, 16));
+    painter->drawPixmap(
+        rect.left() + 12, rect.top() + 10,
+        m_icons.get(download ? QStringLiteral("arrow_downward") : QStringLiteral("arrow_upward"), colour, 16));
     const int buttons = int(transferActions(task, true).size());
     const int left = rect.left() + 34;
     const int right = rect.right() - 10 - buttons * (kPanelButton + 2) - 6;
@@ -338,8 +338,8 @@ void TransferRowDelegate::paintPanelRow(QPainter *painter, const QRect &rect, co
     const int percentWidth = QFontMetrics(percentFont).horizontalAdvance(percent);
     painter->setFont(percentFont);
     painter->setPen(colour);
-    painter->drawText(QRect(right - percentWidth, rect.top() + 8, percentWidth, 20),
-                      Qt::AlignRight | Qt::AlignVCenter, percent);
+    painter->drawText(QRect(right - percentWidth, rect.top() + 8, percentWidth, 20), Qt::AlignRight | Qt::AlignVCenter,
+                      percent);
     const QFont nameFont = pixelFont(base, 13);
     painter->setFont(nameFont);
     painter->setPen(m_theme.text);
@@ -353,13 +353,12 @@ void TransferRowDelegate::paintPanelRow(QPainter *painter, const QRect &rect, co
     painter->setFont(small);
     painter->setPen(m_theme.mutedText);
     const QString line = formatBytes(task.transferred) + QStringLiteral(" / ") + formatBytes(task.size)
-                         + QStringLiteral("  ") + task.statusText();
+                       + QStringLiteral("  ") + task.statusText();
     painter->drawText(QRect(left, rect.top() + 36, width, 16), Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(small).elidedText(line, Qt::ElideRight, width));
 }
 
-void TransferRowDelegate::paintButtons(QPainter *painter, const QRect &rect, const TransferTask &task,
-                                       int row) const
+void TransferRowDelegate::paintButtons(QPainter *painter, const QRect &rect, const TransferTask &task, int row) const
 {
     const bool panel = m_style == Style::Panel;
     const int iconSize = panel ? 16 : 18;
@@ -378,8 +377,8 @@ void TransferRowDelegate::paintButtons(QPainter *painter, const QRect &rect, con
     }
 }
 
-bool TransferRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
-                                      const QStyleOptionViewItem &option, const QModelIndex &index)
+bool TransferRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                      const QModelIndex &index)
 {
     Q_UNUSED(model)
     const TransferTask *task = taskOf(index);
@@ -417,8 +416,8 @@ bool TransferRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
     return false;
 }
 
-bool TransferRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
-                                    const QStyleOptionViewItem &option, const QModelIndex &index)
+bool TransferRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index)
 {
     const TransferTask *task = taskOf(index);
     if (event->type() == QEvent::ToolTip && task) {

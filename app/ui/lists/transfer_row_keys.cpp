@@ -18,7 +18,9 @@ RowKeys *attachTransferRowKeys(QAbstractItemView *view, const TransferListModel 
         const TransferTask *task = model->taskAt(row);
         for (const TransferAction action : task ? transferActions(*task, false) : QList<TransferAction>()) {
             if (action != TransferAction::InCloud)
-                actions.append({transferActionText(action), [run, id = task->id, action] { run(id, action); }});
+                actions.append({transferActionText(action), [run, id = task->id, action] {
+                                    run(id, action);
+                                }});
         }
         return actions;
     };

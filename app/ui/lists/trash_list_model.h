@@ -25,8 +25,7 @@ public:
 
     explicit TrashListModel(QObject *parent = nullptr)
         : KeyedRowsModel(parent)
-    {
-    }
+    { }
 
     void setEntries(QList<TrashEntry> entries);
     const QList<TrashEntry> &entries() const { return shownRows(); }

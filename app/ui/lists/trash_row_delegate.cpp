@@ -62,14 +62,13 @@ QString trashSymbolIcon(TrashSymbol symbol)
 QString trashSubtitle(const TrashEntry &entry, const QDateTime &now)
 {
     return (entry.isDir ? QStringLiteral("文件夹") : formatSize(entry.size)) + QStringLiteral(" · ")
-           + trashAgeText(entry.deletedTime(), now) + QStringLiteral("\u3000来自 ") + entry.path;
+         + trashAgeText(entry.deletedTime(), now) + QStringLiteral("\u3000来自 ") + entry.path;
 }
 
 TrashRowDelegate::TrashRowDelegate(const QovTheme &theme, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_theme(theme)
-{
-}
+{ }
 
 QRect TrashRowDelegate::buttonRect(Button button, const QRect &rowRect) const
 {
@@ -117,9 +116,9 @@ void TrashRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const QFont small = pixelFont(base, 12);
     painter->setFont(small);
     painter->setPen(m_theme.mutedText);
-    painter->drawText(QRect(left, rect.top() + 34, width, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(small).elidedText(trashSubtitle(*entry, QDateTime::currentDateTime()),
-                                                     Qt::ElideRight, width));
+    painter->drawText(
+        QRect(left, rect.top() + 34, width, 18), Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(small).elidedText(trashSubtitle(*entry, QDateTime::currentDateTime()), Qt::ElideRight, width));
 
     const QColor disabled = m_theme.disabled;
     const QColor blue = m_busy ? disabled : m_theme.primary;
@@ -127,7 +126,8 @@ void TrashRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->setFont(pixelFont(base, 13, QFont::Medium));
     painter->setPen(blue);
     painter->drawText(restore.adjusted(30, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, kRestoreText());
-    RowButtons::paint(painter, purge, m_icons.get(QStringLiteral("delete_forever"), m_busy ? disabled : m_theme.mutedText, 20));
+    RowButtons::paint(painter, purge,
+                      m_icons.get(QStringLiteral("delete_forever"), m_busy ? disabled : m_theme.mutedText, 20));
 
     painter->setPen(QPen(m_theme.border, 1));
     painter->drawLine(QPointF(left, rect.bottom() + 0.5), QPointF(rect.right() - 24, rect.bottom() + 0.5));

@@ -34,15 +34,14 @@ QFrame *rule(QWidget *parent, const QovTheme &theme)
 }
 
 QLabel *label(const QString &text, int pixelSize, const QColor &color, QWidget *parent,
-    QFont::Weight weight = QFont::Normal)
+              QFont::Weight weight = QFont::Normal)
 {
     auto *result = new QLabel(text, parent);
     QFont font = result->font();
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     result->setFont(font);
-    result->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
+    result->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
     return result;
 }
 
@@ -59,15 +58,14 @@ QPixmap emptyBadge(const QString &icon, const QovTheme &theme)
     const ViewColors colors = ViewColors::of(theme);
     painter.setBrush(colors.placeholder);
     painter.drawEllipse(QRectF(0, 0, 84, 84));
-    painter.drawPixmap(
-        QRectF(24, 24, 36, 36), Icons::pixmap(icon, colors.placeholderIcon, 36, ratio), QRectF());
+    painter.drawPixmap(QRectF(24, 24, 36, 36), Icons::pixmap(icon, colors.placeholderIcon, 36, ratio), QRectF());
     return badge;
 }
 
 } // namespace
 
-CategoryPage::CategoryPage(AppState &state, CategoryKind kind, const QovTheme &theme,
-    CategoryOpeners openers, QWidget *parent)
+CategoryPage::CategoryPage(AppState &state, CategoryKind kind, const QovTheme &theme, CategoryOpeners openers,
+                           QWidget *parent)
     : QWidget(parent)
     , m_state(state)
     , m_profile(CategoryProfile::of(kind))
@@ -94,8 +92,7 @@ CategoryPage::CategoryPage(AppState &state, CategoryKind kind, const QovTheme &t
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setCursor(Qt::PointingHandCursor);
-    m_list->setStyleSheet(
-        QStringLiteral("QListView { background: %1; border: none; }").arg(m_theme.surface.name()));
+    m_list->setStyleSheet(QStringLiteral("QListView { background: %1; border: none; }").arg(m_theme.surface.name()));
     const auto openRow = [this](const QModelIndex &index) {
         open(index.data(CategoryListModel::FileRole).value<FileItem>());
     };
@@ -184,11 +181,9 @@ QWidget *CategoryPage::buildScanningView()
     m_spinner = new Spinner(26, m_profile.color, view);
     column->addWidget(m_spinner, 0, Qt::AlignHCenter);
     column->addSpacing(6);
-    column->addWidget(
-        label(QStringLiteral("正在扫描整个存储…"), 14, m_theme.text, view), 0, Qt::AlignHCenter);
-    column->addWidget(label(QStringLiteral("服务端无索引，需逐层遍历，大存储可能要几秒"), 12,
-                          m_theme.mutedText, view),
-        0, Qt::AlignHCenter);
+    column->addWidget(label(QStringLiteral("正在扫描整个存储…"), 14, m_theme.text, view), 0, Qt::AlignHCenter);
+    column->addWidget(label(QStringLiteral("服务端无索引，需逐层遍历，大存储可能要几秒"), 12, m_theme.mutedText, view),
+                      0, Qt::AlignHCenter);
     m_progress = label(QString(), 12, m_theme.mutedText, view);
     m_progress->setObjectName(QStringLiteral("scanProgress"));
     column->addWidget(m_progress, 0, Qt::AlignHCenter);
@@ -209,9 +204,9 @@ QWidget *CategoryPage::buildEmptyView()
     column->addSpacing(4);
     m_emptyTitle = label(QString(), 15, m_theme.text, view, QFont::DemiBold);
     column->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
-    column->addWidget(label(QStringLiteral("扫描范围是当前所在存储及其子目录（最多 5 层）"), 12,
-                          m_theme.mutedText, view),
-        0, Qt::AlignHCenter);
+    column->addWidget(
+        label(QStringLiteral("扫描范围是当前所在存储及其子目录（最多 5 层）"), 12, m_theme.mutedText, view), 0,
+        Qt::AlignHCenter);
     column->addSpacing(6);
     auto *again = new QPushButton(QStringLiteral("重新扫描"), view);
     again->setProperty("role", QStringLiteral("primary"));
@@ -236,8 +231,7 @@ QWidget *CategoryPage::buildStatusBar()
     row->setContentsMargins(20, 0, 20, 0);
     m_total = label(QString(), 12, m_theme.mutedText, line);
     m_total->setObjectName(QStringLiteral("categoryTotal"));
-    m_limit = label(
-        QStringLiteral("已达 500 条上限，可能还有更多"), 12, QColor(QovTheme::kPaused), line);
+    m_limit = label(QStringLiteral("已达 500 条上限，可能还有更多"), 12, QColor(QovTheme::kPaused), line);
     m_limit->setObjectName(QStringLiteral("categoryLimit"));
     row->addWidget(m_total);
     row->addStretch(1);
@@ -306,8 +300,7 @@ void CategoryPage::takeProgress(int foldersRead, int filesFound)
 
 void CategoryPage::showProgress()
 {
-    m_progress->setText(
-        QStringLiteral("已读取 %1 个文件夹，找到 %2 个文件").arg(m_foldersRead).arg(m_filesFound));
+    m_progress->setText(QStringLiteral("已读取 %1 个文件夹，找到 %2 个文件").arg(m_foldersRead).arg(m_filesFound));
     m_progressClock.start();
 }
 
@@ -351,9 +344,8 @@ void CategoryPage::sync()
         qint64 total = 0;
         for (const FileItem &file : *m_results)
             total += file.size();
-        m_total->setText(QStringLiteral("共 %1 个%2，合计 %3")
-                             .arg(count)
-                             .arg(m_profile.label, Format::formatSize(total)));
+        m_total->setText(
+            QStringLiteral("共 %1 个%2，合计 %3").arg(count).arg(m_profile.label, Format::formatSize(total)));
         m_limit->setVisible(count >= kLimitNotice);
     }
 }
@@ -378,7 +370,7 @@ void CategoryPage::open(const FileItem &file)
     case CategoryKind::Picture:
         break;
     }
-    const QList<FileItem> pictures = m_imageList.value_or(QList<FileItem> {file});
+    const QList<FileItem> pictures = m_imageList.value_or(QList<FileItem>{file});
     int index = 0;
     for (int i = 0; i < pictures.size(); ++i) {
         if (pictures.at(i).name() == file.name()) {
@@ -411,8 +403,8 @@ QListView *CategoryPage::buildWall()
     wall->setMouseTracking(true);
     wall->setSelectionMode(QAbstractItemView::NoSelection);
     wall->setCursor(Qt::PointingHandCursor);
-    wall->setStyleSheet(QStringLiteral("QListView { background: %1; border: none; padding-left: 16px; }")
-                            .arg(m_theme.surface.name()));
+    wall->setStyleSheet(
+        QStringLiteral("QListView { background: %1; border: none; padding-left: 16px; }").arg(m_theme.surface.name()));
     // The viewer pages through the wall's pictures in the wall's order.
     const auto openPhoto = [this](const QModelIndex &index) {
         const int photo = m_wallModel->photoIndex(index.row());
@@ -471,7 +463,8 @@ void CategoryPage::keepVisibleThumbnails()
         const int photo = m_wallModel->photoIndex(row);
         if (photo < 0 || !m_wall->visualRect(m_wallModel->index(row)).intersects(area))
             continue;
-        if (const std::optional<QString> url = m_state.thumbUrl(m_wallModel->photos().at(photo)); url && !url->isEmpty())
+        if (const std::optional<QString> url = m_state.thumbUrl(m_wallModel->photos().at(photo));
+            url && !url->isEmpty())
             wanted.insert(*url);
     }
     m_thumbnails->keepOnly(wanted);

@@ -47,7 +47,7 @@ public:
     static constexpr int kProgressInterval = 100; ///< ms between two updates of the counts
 
     CategoryPage(AppState &state, CategoryKind kind, const QovTheme &theme, CategoryOpeners openers,
-        QWidget *parent = nullptr);
+                 QWidget *parent = nullptr);
     ~CategoryPage() override;
 
     const CategoryProfile &profile() const { return m_profile; }

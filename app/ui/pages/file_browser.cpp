@@ -11,8 +11,8 @@
 
 #include <QVBoxLayout>
 
-FileBrowser::FileBrowser(AppState &state, HomeActions &actions, const QovTheme &theme,
-                         ThumbnailLoader *thumbnails, QWidget *parent)
+FileBrowser::FileBrowser(AppState &state, HomeActions &actions, const QovTheme &theme, ThumbnailLoader *thumbnails,
+                         QWidget *parent)
     : QWidget(parent)
     , m_state(state)
 {
@@ -21,16 +21,24 @@ FileBrowser::FileBrowser(AppState &state, HomeActions &actions, const QovTheme &
     m_path = new PathBar(state, theme, this);
     m_error = new ErrorBar(state, theme, this);
     FileTableActions tableActions;
-    tableActions.onOpen = [&actions](const FileItem &item) { actions.onItemTap(item); };
+    tableActions.onOpen = [&actions](const FileItem &item) {
+        actions.onItemTap(item);
+    };
     tableActions.onContextMenu = [&actions](const FileItem &item, QPoint at) {
         actions.showContextMenuAt(item, at);
     };
-    tableActions.onDragOut = [&actions](const FileItem &item) { actions.dragOutToExplorer(item); };
-    tableActions.dropSpotAt = [this](QPoint global) { return dropSpotAt(global); };
+    tableActions.onDragOut = [&actions](const FileItem &item) {
+        actions.dragOutToExplorer(item);
+    };
+    tableActions.dropSpotAt = [this](QPoint global) {
+        return dropSpotAt(global);
+    };
     tableActions.onDropOnto = [&actions](const QList<FileItem> &items, const QString &folder, bool copy) {
         actions.dropOnto(items, folder, copy);
     };
-    tableActions.onDropRefused = [&actions](const QString &reason) { actions.toast(reason); };
+    tableActions.onDropRefused = [&actions](const QString &reason) {
+        actions.toast(reason);
+    };
     m_table = new FileTable(state, theme, tableActions, thumbnails, this);
     m_status = new StatusBar(state, theme, this);
     m_header = new FolderNote(FolderNote::Place::Header, theme, this);

@@ -23,8 +23,8 @@ class FileBrowser final : public QWidget
     Q_OBJECT
 
 public:
-    FileBrowser(AppState &state, HomeActions &actions, const QovTheme &theme,
-                ThumbnailLoader *thumbnails, QWidget *parent = nullptr);
+    FileBrowser(AppState &state, HomeActions &actions, const QovTheme &theme, ThumbnailLoader *thumbnails,
+                QWidget *parent = nullptr);
     void sync();
 
     TopBar *topBar() const { return m_top; }

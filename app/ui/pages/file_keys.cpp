@@ -81,7 +81,7 @@ bool takesText(const QWidget *widget)
     if (const auto *combo = qobject_cast<const QComboBox *>(widget))
         return combo->isEditable();
     return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QTextEdit *>(widget)
-           || qobject_cast<const QPlainTextEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget);
+        || qobject_cast<const QPlainTextEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget);
 }
 
 } // namespace
@@ -93,7 +93,7 @@ FileKeyHandler::FileKeyHandler(AppState &state, HomeActions &actions, FileBrowse
     , m_actions(actions)
     , m_browser(browser)
     , m_showHelp(std::move(showHelp))
-{}
+{ }
 
 bool FileKeyHandler::eventFilter(QObject *watched, QEvent *event)
 {

@@ -18,20 +18,20 @@ class HomeActions;
 
 /// What a key does in the file browser.
 enum class FileCommand {
-    Open,           ///< the row the keys are on
-    Up,             ///< the folder that holds the one shown
-    Trash,          ///< to the recycle bin
+    Open, ///< the row the keys are on
+    Up, ///< the folder that holds the one shown
+    Trash, ///< to the recycle bin
     DeleteForever,
     Rename,
     SelectAll,
     ClearSelection,
     NewFolder,
     Refresh,
-    EditPath,       ///< the path bar becomes a field
+    EditPath, ///< the path bar becomes a field
     Copy,
     Cut,
-    Paste,          ///< cut or copied items, or local files from the system's clipboard
-    Help,           ///< the sheet of keys
+    Paste, ///< cut or copied items, or local files from the system's clipboard
+    Help, ///< the sheet of keys
 };
 
 /// One key of the file browser, as the help sheet lists it.
@@ -62,8 +62,8 @@ class FileKeyHandler final : public ApplicationKeyFilter
     Q_OBJECT
 
 public:
-    FileKeyHandler(AppState &state, HomeActions &actions, FileBrowser *browser,
-                   std::function<void()> showHelp, QObject *parent = nullptr);
+    FileKeyHandler(AppState &state, HomeActions &actions, FileBrowser *browser, std::function<void()> showHelp,
+                   QObject *parent = nullptr);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -46,9 +46,10 @@ FolderNote::FolderNote(Place place, const QovTheme &theme, QWidget *parent)
     m_toggle->setCursor(Qt::PointingHandCursor);
     m_toggle->setAutoRaise(true);
     m_toggle->setFocusPolicy(Qt::StrongFocus);
-    m_toggle->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 12px; font-weight: 600; border: none; padding: 2px 4px; }"
-                                           "QToolButton:focus { border: 1px solid %2; border-radius: 4px; }")
-                                .arg(colors.muted.name(), colors.primary.name()));
+    m_toggle->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; font-size: 12px; font-weight: 600; border: none; padding: 2px 4px; }"
+                       "QToolButton:focus { border: 1px solid %2; border-radius: 4px; }")
+            .arg(colors.muted.name(), colors.primary.name()));
     connect(m_toggle, &QToolButton::clicked, this, [this] { setFolded(!m_folded); });
 
     m_view = new SafeTextBrowser(this);
@@ -64,8 +65,8 @@ FolderNote::FolderNote(Place place, const QovTheme &theme, QWidget *parent)
     palette.setColor(QPalette::Text, colors.text);
     m_view->setPalette(palette);
     m_view->setLinkColour(colors.primary);
-    m_view->document()->setDefaultStyleSheet(QStringLiteral("a { color: %1; } code { background: %2; }")
-                                                 .arg(colors.primary.name(), colors.tint.name()));
+    m_view->document()->setDefaultStyleSheet(
+        QStringLiteral("a { color: %1; } code { background: %2; }").arg(colors.primary.name(), colors.tint.name()));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 4, 12, 6);
@@ -97,8 +98,8 @@ void FolderNote::setFolded(bool folded)
 {
     m_folded = folded;
     const ViewColors colors = ViewColors::of(m_theme);
-    m_toggle->setIcon(Icons::icon(folded ? QStringLiteral("chevron_right") : QStringLiteral("expand_more"),
-                                  colors.muted, 16));
+    m_toggle->setIcon(
+        Icons::icon(folded ? QStringLiteral("chevron_right") : QStringLiteral("expand_more"), colors.muted, 16));
     m_toggle->setToolTip(folded ? QStringLiteral("展开") : QStringLiteral("收起"));
     m_toggle->setAccessibleName(titleOf(m_place) + (folded ? QStringLiteral("（已收起）") : QString()));
     m_view->setVisible(!folded);

@@ -11,10 +11,10 @@
 
 HomeActions::HomeActions(AppState &state)
     : m_state(state)
-    , m_pickers {[] { return NativePicker::pickFiles(); },
-          [](const QString &title, const QString &start) {
-              return NativePicker::pickDirectory(title, start);
-          }}
+    , m_pickers{[] { return NativePicker::pickFiles(); },
+                [](const QString &title, const QString &start) {
+                    return NativePicker::pickDirectory(title, start);
+                }}
 { }
 
 HomeActions::~HomeActions() = default;

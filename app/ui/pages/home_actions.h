@@ -28,8 +28,8 @@ class HomeActions
     Q_DISABLE_COPY_MOVE(HomeActions)
 
 public:
-    static constexpr std::chrono::milliseconds kDragOutPoll {400};
-    static constexpr std::chrono::minutes kDragOutDeadline {30};
+    static constexpr std::chrono::milliseconds kDragOutPoll{400};
+    static constexpr std::chrono::minutes kDragOutDeadline{30};
 
     /// The system's pickers; tests put their own answers here.
     struct Pickers

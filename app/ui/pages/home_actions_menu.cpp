@@ -27,16 +27,15 @@ QCoro::Task<QString> linkOf(AppState *state, FileItem item)
 
 /// The tip counts what really reached the recycle bin once the move has ended; when nothing
 /// did, the error bar alone tells.
-QCoro::Task<> moveToTrashAndTell(QPointer<AppState> state, QPointer<QWidget> page,
-                                 QovTheme theme)
+QCoro::Task<> moveToTrashAndTell(QPointer<AppState> state, QPointer<QWidget> page, QovTheme theme)
 {
     const AppState::TrashOutcome outcome = co_await state->deleteSelected();
     if (!state || !page || !page->isVisible())
         co_return;
     if (!outcome.refusedNames.isEmpty()) {
         // A storage without a recycle bin: deleting for good is offered, and asked for again.
-        if (confirmDeleteInstead(page, theme, AppState::trashRefusalText(outcome),
-                                 outcome.serverWords, int(outcome.refusedNames.size()))
+        if (confirmDeleteInstead(page, theme, AppState::trashRefusalText(outcome), outcome.serverWords,
+                                 int(outcome.refusedNames.size()))
             && state) {
             co_await state->deleteRefused(outcome);
         }
@@ -159,7 +158,9 @@ TargetDialog::Setup HomeActions::targetSetup(bool copy, const QStringList &sourc
     setup.quickFolders = m_state.categories();
     setup.recent = who.isEmpty() ? QStringList() : WindowMemory::recentTargets(who);
     setup.start = m_state.isSearchMode() ? QStringLiteral("/") : m_state.currentPath();
-    setup.lister = [state](QString path) { return state->subfolders(std::move(path)); };
+    setup.lister = [state](QString path) {
+        return state->subfolders(std::move(path));
+    };
     setup.maker = [state](QString parent, QString name) {
         return state->makeFolderIn(std::move(parent), std::move(name));
     };
@@ -171,9 +172,9 @@ void HomeActions::pickTarget(bool copy, const std::optional<FileItem> &clicked)
     if (!m_page)
         return;
     // The selection, else the item the menu was opened on (selected only once a target is chosen).
-    const QStringList sources = !m_state.selected().isEmpty()
-                                    ? m_state.selectedPaths()
-                                    : clicked ? QStringList{m_state.fullPath(*clicked)} : QStringList();
+    const QStringList sources = !m_state.selected().isEmpty() ? m_state.selectedPaths()
+                              : clicked                       ? QStringList{m_state.fullPath(*clicked)}
+                                                              : QStringList();
     if (sources.isEmpty())
         return;
     const QString who = account();
@@ -223,7 +224,7 @@ void HomeActions::confirmDeleteForever(const std::optional<FileItem> &clicked)
     if (!m_page)
         return;
     const QStringList names = !m_state.selected().isEmpty() ? m_state.selected()
-                              : clicked                     ? QStringList{clicked->name()}
+                            : clicked                       ? QStringList{clicked->name()}
                                                             : QStringList();
     if (names.isEmpty())
         return;

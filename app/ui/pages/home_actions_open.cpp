@@ -43,8 +43,8 @@ QCoro::Task<> openResult(QPointer<AppState> state, QPointer<QWidget> page, FileI
     if (!state || !page || there || state->error())
         co_return;
     const QString text = fromIndex
-        ? QStringLiteral("“%1” 已不在这个文件夹中：服务器的搜索索引还没有更新，结果可能已过期")
-        : QStringLiteral("“%1” 已不在这个文件夹中，可能刚被移动或删除");
+                           ? QStringLiteral("“%1” 已不在这个文件夹中：服务器的搜索索引还没有更新，结果可能已过期")
+                           : QStringLiteral("“%1” 已不在这个文件夹中，可能刚被移动或删除");
     FeedbackOverlay::toast(page, text.arg(result.displayName()));
 }
 
@@ -57,8 +57,7 @@ void HomeActions::onItemTap(const FileItem &item)
         return;
     }
     if (item.isDir()) {
-        const OpenDecision decision
-            = decideOpen(item, m_state.isSearchMode(), m_state.fullPath(item), {});
+        const OpenDecision decision = decideOpen(item, m_state.isSearchMode(), m_state.fullPath(item), {});
         fireAndForget(m_state.open(decision.folder));
         return;
     }
@@ -67,8 +66,7 @@ void HomeActions::onItemTap(const FileItem &item)
 
 void HomeActions::openFile(const FileItem &item)
 {
-    const OpenDecision decision
-        = decideOpen(item, false, m_state.fullPath(item), m_state.displayItems());
+    const OpenDecision decision = decideOpen(item, false, m_state.fullPath(item), m_state.displayItems());
     switch (decision.action) {
     case OpenDecision::Action::OpenFolder:
         fireAndForget(m_state.open(decision.folder));
@@ -110,8 +108,8 @@ void HomeActions::openPictures(const QList<FileItem> &items, int index)
 void HomeActions::openVideo(const FileItem &item)
 {
     QString error;
-    VideoScreen *player = VideoScreen::open(
-        m_state.fullPath(item), item.displayName(), item.size(), m_state.api(), m_theme, &error);
+    VideoScreen *player =
+        VideoScreen::open(m_state.fullPath(item), item.displayName(), item.size(), m_state.api(), m_theme, &error);
     if (!player) {
         toast(QStringLiteral("无法加载视频播放组件：%1").arg(error));
         return;
@@ -133,8 +131,8 @@ void HomeActions::showUnsupported(const FileItem &item)
 {
     if (!m_page)
         return;
-    if (offerDownloadOfUnsupported(
-            m_page, m_theme, item.displayName(), item.typeName(), Format::formatSize(item.size())))
+    if (offerDownloadOfUnsupported(m_page, m_theme, item.displayName(), item.typeName(),
+                                   Format::formatSize(item.size())))
         download(item);
 }
 

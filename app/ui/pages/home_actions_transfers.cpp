@@ -97,7 +97,7 @@ QCoro::Task<> handOver(QPointer<QWidget> page, QString localPath)
     if (!page || !page->isVisible())
         co_return;
     try {
-        const QStringList paths {localPath};
+        const QStringList paths{localPath};
         const int result = co_await NativeDrop::instance().dragOut(paths);
         if (result < 0)
             tell(page, QStringLiteral("拖出失败，请重试"));
@@ -114,8 +114,7 @@ QCoro::Task<> runDragOut(DragOutJob job)
     std::optional<QString> fileTask;
     QString localFolder;
     if (job.item.isDir()) {
-        const std::optional<QString> name
-            = LocalNames::sanitize(job.item.displayName(), job.manager->windowsNames);
+        const std::optional<QString> name = LocalNames::sanitize(job.item.displayName(), job.manager->windowsNames);
         localFolder = LocalPaths::join(job.saveDir, name.value_or(job.item.displayName()));
         try {
             const QString remote = job.remotePath;
@@ -180,14 +179,12 @@ QCoro::Task<> runDragOut(DragOutJob job)
     }
 }
 
-QCoro::Task<> uploadDrop(QPointer<AppState> state, QStringList paths, ConflictRun::Ask ask,
-                         std::optional<QString> into)
+QCoro::Task<> uploadDrop(QPointer<AppState> state, QStringList paths, ConflictRun::Ask ask, std::optional<QString> into)
 {
     try {
         co_await state->uploadFiles(paths, std::move(ask), std::move(into));
     } catch (const std::exception &error) {
-        CrashLog::write(
-            QStringLiteral("DROP"), QStringLiteral("上传入队异常: ") + errorText(error));
+        CrashLog::write(QStringLiteral("DROP"), QStringLiteral("上传入队异常: ") + errorText(error));
     }
 }
 
@@ -202,8 +199,7 @@ ConflictRun::Ask HomeActions::conflictQuestion() const
 {
     // Asked over the page while it is there; without it nothing is replaced.
     return [page = QPointer<QWidget>(m_page), theme = m_theme, thumbs = m_thumbnails,
-            state = QPointer<AppState>(&m_state)](const ConflictQuestion &question)
-               -> std::optional<ConflictAnswer> {
+            state = QPointer<AppState>(&m_state)](const ConflictQuestion &question) -> std::optional<ConflictAnswer> {
         if (!page)
             return ConflictAnswer{ConflictChoice::KeepBoth, true};
         const qreal ratio = page->devicePixelRatioF();
@@ -295,8 +291,7 @@ std::optional<QString> HomeActions::pickSaveDir()
         if (const std::optional<QString> picked = m_pickers.directory(QStringLiteral("选择下载位置"), folder))
             return picked;
     } catch (const std::exception &error) {
-        CrashLog::write(
-            QStringLiteral("PICK"), QStringLiteral("选择文件夹失败: ") + errorText(error));
+        CrashLog::write(QStringLiteral("PICK"), QStringLiteral("选择文件夹失败: ") + errorText(error));
     }
     if (!pageShown())
         return std::nullopt;
@@ -316,8 +311,7 @@ void HomeActions::pickFolderAndUpload()
 {
     if (refuseNewItems())
         return;
-    if (const std::optional<QString> folder
-        = m_pickers.directory(QStringLiteral("选择要上传的文件夹"), QString()))
+    if (const std::optional<QString> folder = m_pickers.directory(QStringLiteral("选择要上传的文件夹"), QString()))
         fireAndForget(m_state.uploadFiles({*folder}, conflictQuestion()));
 }
 
@@ -344,6 +338,6 @@ void HomeActions::dragOutToExplorer(const FileItem &item)
     }
     const QString dir = saveDir();
     toast(QStringLiteral("正在下载「%1」到 %2，完成后可拖出…").arg(item.displayName(), dir));
-    DragOutJob job {manager, m_page, item, m_state.fullPath(item), dir};
+    DragOutJob job{manager, m_page, item, m_state.fullPath(item), dir};
     fireAndForget(runDragOut(job));
 }

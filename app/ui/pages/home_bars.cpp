@@ -27,8 +27,8 @@
 
 namespace {
 
-QToolButton *iconButton(const QString &icon, const QString &tip, const QColor &color,
-                        const QColor &disabled, int size, QWidget *parent)
+QToolButton *iconButton(const QString &icon, const QString &tip, const QColor &color, const QColor &disabled, int size,
+                        QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     QIcon both;
@@ -43,8 +43,8 @@ QToolButton *iconButton(const QString &icon, const QString &tip, const QColor &c
     return button;
 }
 
-QPushButton *toolButton(const QString &icon, const QString &label, const QString &role,
-                        const QColor &color, QWidget *parent)
+QPushButton *toolButton(const QString &icon, const QString &label, const QString &role, const QColor &color,
+                        QWidget *parent)
 {
     auto *button = new QPushButton(Icons::icon(icon, color, 15), label, parent);
     button->setIconSize(QSize(15, 15));
@@ -97,7 +97,8 @@ TopBar::TopBar(AppState &state, const QovTheme &theme, QWidget *parent)
     title->setObjectName(QStringLiteral("qovHomeTitle"));
 
     m_back = iconButton(QStringLiteral("arrow_back"), QStringLiteral("后退"), colors.muted, colors.faint, 18, this);
-    m_forward = iconButton(QStringLiteral("arrow_forward"), QStringLiteral("前进"), colors.muted, colors.faint, 18, this);
+    m_forward =
+        iconButton(QStringLiteral("arrow_forward"), QStringLiteral("前进"), colors.muted, colors.faint, 18, this);
     m_refresh = iconButton(QStringLiteral("refresh"), QStringLiteral("刷新"), colors.muted, colors.faint, 18, this);
     connect(m_back, &QToolButton::clicked, this, [this] { fireAndForget(m_state.goBack()); });
     connect(m_forward, &QToolButton::clicked, this, [this] { fireAndForget(m_state.goForward()); });
@@ -156,11 +157,11 @@ TopBar::TopBar(AppState &state, const QovTheme &theme, QWidget *parent)
     connect(settings, &QAction::triggered, this, [this] { m_state.goSection(HomeSection::Settings); });
     connect(logout, &QAction::triggered, this, [this] { fireAndForget(m_state.logout()); });
     m_user->setMenu(menu);
-    m_user->setStyleSheet(QStringLiteral(
-        "QToolButton#qovUserBadge { background: %1; color: %2; border: none; border-radius: 17px;"
-        " font-size: 15px; font-weight: 700; }"
-        "QToolButton#qovUserBadge::menu-indicator { image: none; width: 0; }")
-                              .arg(colors.tint.name(), colors.primary.name()));
+    m_user->setStyleSheet(
+        QStringLiteral("QToolButton#qovUserBadge { background: %1; color: %2; border: none; border-radius: 17px;"
+                       " font-size: 15px; font-weight: 700; }"
+                       "QToolButton#qovUserBadge::menu-indicator { image: none; width: 0; }")
+            .arg(colors.tint.name(), colors.primary.name()));
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(18, 0, 18, 1);
@@ -216,8 +217,8 @@ ToolBar::ToolBar(AppState &state, HomeActions &actions, const QovTheme &theme, Q
 
     m_actionBar = new QWidget(this);
     m_actionBar->setObjectName(QStringLiteral("actionBar"));
-    auto *upload = toolButton(QStringLiteral("upload_file"), QStringLiteral("上传"),
-                              QStringLiteral("toolPrimary"), Qt::white, m_actionBar);
+    auto *upload = toolButton(QStringLiteral("upload_file"), QStringLiteral("上传"), QStringLiteral("toolPrimary"),
+                              Qt::white, m_actionBar);
     auto *uploadFolder = toolButton(QStringLiteral("drive_folder_upload"), QStringLiteral("上传文件夹"),
                                     QStringLiteral("tool"), colors.text, m_actionBar);
     auto *newFolder = toolButton(QStringLiteral("create_new_folder"), QStringLiteral("新建文件夹"),
@@ -266,27 +267,27 @@ ToolBar::ToolBar(AppState &state, HomeActions &actions, const QovTheme &theme, Q
     m_batchBar->setObjectName(QStringLiteral("batchBar"));
     m_count = new QLabel(m_batchBar);
     m_count->setObjectName(QStringLiteral("qovBatchCount"));
-    auto *download = toolButton(QStringLiteral("download"), QStringLiteral("下载"),
-                                QStringLiteral("toolPrimary"), Qt::white, m_batchBar);
-    auto *move = toolButton(QStringLiteral("drive_file_move"), QStringLiteral("移动到…"),
-                            QStringLiteral("tool"), colors.text, m_batchBar);
-    auto *copy = toolButton(QStringLiteral("content_copy"), QStringLiteral("复制到…"),
-                            QStringLiteral("tool"), colors.text, m_batchBar);
+    auto *download = toolButton(QStringLiteral("download"), QStringLiteral("下载"), QStringLiteral("toolPrimary"),
+                                Qt::white, m_batchBar);
+    auto *move = toolButton(QStringLiteral("drive_file_move"), QStringLiteral("移动到…"), QStringLiteral("tool"),
+                            colors.text, m_batchBar);
+    auto *copy = toolButton(QStringLiteral("content_copy"), QStringLiteral("复制到…"), QStringLiteral("tool"),
+                            colors.text, m_batchBar);
     auto *remove = toolButton(QStringLiteral("delete"), QStringLiteral("删除"), QStringLiteral("toolDanger"),
                               colors.danger, m_batchBar);
     remove->setToolTip(QStringLiteral("移到回收站 (Delete)"));
-    m_more = iconButton(QStringLiteral("more_horiz"), QStringLiteral("更多"), colors.text, colors.faint, 18,
-                        m_batchBar);
+    m_more =
+        iconButton(QStringLiteral("more_horiz"), QStringLiteral("更多"), colors.text, colors.faint, 18, m_batchBar);
     m_more->setAccessibleName(QStringLiteral("更多操作"));
     m_more->setPopupMode(QToolButton::InstantPopup);
     m_more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto *more = new QMenu(m_more);
     ItemContextMenu::dress(more, theme);
-    QAction *wipe = more->addAction(Icons::icon(QStringLiteral("delete_forever"), colors.danger, 18),
-                                       QStringLiteral("彻底删除"));
+    QAction *wipe =
+        more->addAction(Icons::icon(QStringLiteral("delete_forever"), colors.danger, 18), QStringLiteral("彻底删除"));
     m_more->setMenu(more);
-    auto *cancel = toolButton(QStringLiteral("close"), QStringLiteral("取消"), QStringLiteral("tool"),
-                              colors.text, m_batchBar);
+    auto *cancel =
+        toolButton(QStringLiteral("close"), QStringLiteral("取消"), QStringLiteral("tool"), colors.text, m_batchBar);
     cancel->setToolTip(QStringLiteral("取消选择 (Esc)"));
     connect(download, &QPushButton::clicked, this, [&actions] { actions.download(); });
     connect(move, &QPushButton::clicked, this, [&actions] { actions.pickTarget(false); });
@@ -444,17 +445,16 @@ void PathBar::sync()
             entry->setProperty("role", last ? QStringLiteral("crumbLast") : QStringLiteral("crumb"));
             entry->setCursor(Qt::PointingHandCursor);
             entry->setProperty("dropFolder", m_state.pathAtSegment(index));
-            connect(entry, &QPushButton::clicked, this, [this, index] {
-                fireAndForget(m_state.open(m_state.pathAtSegment(index)));
-            });
+            connect(entry, &QPushButton::clicked, this,
+                    [this, index] { fireAndForget(m_state.open(m_state.pathAtSegment(index))); });
             m_row->insertWidget(at++, entry);
             m_parts.append(entry);
             m_entries.append(entry);
         }
         // The newest part of a long path stays in view.
-        QMetaObject::invokeMethod(this, [this] {
-            m_scroll->horizontalScrollBar()->setValue(m_scroll->horizontalScrollBar()->maximum());
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { m_scroll->horizontalScrollBar()->setValue(m_scroll->horizontalScrollBar()->maximum()); },
+            Qt::QueuedConnection);
     }
     m_spinner->setVisible(m_state.loading());
 }
@@ -470,8 +470,7 @@ ErrorBar::ErrorBar(AppState &state, const QovTheme &theme, QWidget *parent)
     auto *icon = iconLabel(QStringLiteral("cloud_off"), red, 18, this);
     m_text = new QLabel(this);
     m_text->setObjectName(QStringLiteral("qovErrorText"));
-    m_text->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 12px;").arg(theme.dangerText.name()));
+    m_text->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(theme.dangerText.name()));
     m_retry = new QPushButton(Icons::icon(QStringLiteral("refresh"), red, 15), QStringLiteral("重试"), this);
     m_retry->setIconSize(QSize(15, 15));
     m_retry->setProperty("role", QStringLiteral("retry"));

@@ -44,8 +44,7 @@ const QObject *serviceOf(const AppState &state, HomeSection section)
 
 } // namespace
 
-HomePage::HomePage(AppState &state, const QovTheme &theme, std::unique_ptr<HomeActions> actions,
-                   QWidget *parent)
+HomePage::HomePage(AppState &state, const QovTheme &theme, std::unique_ptr<HomeActions> actions, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
     , m_theme(theme)
@@ -62,7 +61,8 @@ HomePage::HomePage(AppState &state, const QovTheme &theme, std::unique_ptr<HomeA
 
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("qovHomeRow"));
-    m_rail = new SideNav(state, ViewColors::of(theme), [this] { fireAndForget(m_state.refresh()); }, row);
+    m_rail = new SideNav(
+        state, ViewColors::of(theme), [this] { fireAndForget(m_state.refresh()); }, row);
     m_content = new QStackedWidget(row);
     m_browser = new FileBrowser(state, *m_actions, theme, m_thumbnails, m_content);
     m_content->addWidget(m_browser);
@@ -73,14 +73,17 @@ HomePage::HomePage(AppState &state, const QovTheme &theme, std::unique_ptr<HomeA
     rowLayout->addWidget(m_content, 1);
 
     HomeActions *handler = m_actions.get();
-    m_zone = new DropZone(row, theme, [handler](const QStringList &paths) { handler->onDropUpload(paths); }, this);
+    m_zone = new DropZone(
+        row, theme, [handler](const QStringList &paths) { handler->onDropUpload(paths); }, this);
     m_zone->setSpotAt([this](QPoint global) { return listFolderAt(global); });
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_zone);
 
     m_shortcuts = new HomeShortcuts(state, this, m_browser->topBar()->searchBox(), this);
-    const auto showKeys = [this] { showKeySheet(this, m_theme); };
+    const auto showKeys = [this] {
+        showKeySheet(this, m_theme);
+    };
     m_fileKeys = new FileKeyHandler(state, *m_actions, m_browser, showKeys, this);
     connect(m_browser->topBar(), &TopBar::keysWanted, this, showKeys);
     connect(&m_state, &AppState::changed, this, &HomePage::sync);
@@ -171,7 +174,9 @@ void HomePage::syncTransferPanel()
     if (!manager)
         return;
     AppState *state = &m_state;
-    const auto openAll = [state] { state->goSection(HomeSection::Transfer); };
+    const auto openAll = [state] {
+        state->goSection(HomeSection::Transfer);
+    };
     m_panel = new TransferPanel(manager, m_theme, openAll, m_browser->table());
     new TransferConflictPrompt(manager, m_actions->conflictQuestion(), m_panel);
 }
@@ -230,10 +235,13 @@ void HomePage::sync()
         const QString folder = *m_state.lockedFolder();
         const bool wrong = m_state.lockedPasswordWrong();
         m_askingPassword = true; // one question at a time, however many refusals come meanwhile
-        QMetaObject::invokeMethod(this, [this, folder, wrong] {
-            if (m_state.lockedFolder() == folder)
-                m_actions->askFolderPassword(folder, wrong);
-            m_askingPassword = false;
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, folder, wrong] {
+                if (m_state.lockedFolder() == folder)
+                    m_actions->askFolderPassword(folder, wrong);
+                m_askingPassword = false;
+            },
+            Qt::QueuedConnection);
     }
 }

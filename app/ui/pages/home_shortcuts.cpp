@@ -12,7 +12,7 @@ HomeShortcuts::HomeShortcuts(AppState &state, QWidget *page, QLineEdit *searchBo
     , m_state(state)
     , m_page(page)
     , m_searchBox(searchBox)
-{}
+{ }
 
 bool HomeShortcuts::eventFilter(QObject *watched, QEvent *event)
 {
@@ -28,8 +28,8 @@ bool HomeShortcuts::eventFilter(QObject *watched, QEvent *event)
     auto *key = static_cast<QKeyEvent *>(event);
     if (key->isAutoRepeat() && key->key() == Qt::Key_Escape)
         return false;
-    const Qt::KeyboardModifiers modifiers = key->modifiers() & (Qt::AltModifier | Qt::ControlModifier
-                                                                | Qt::ShiftModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers modifiers =
+        key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier | Qt::MetaModifier);
     const bool alt = modifiers == Qt::AltModifier;
     const bool ctrl = modifiers == Qt::ControlModifier;
     const bool press = event->type() == QEvent::KeyPress;

@@ -44,8 +44,8 @@ QPushButton[role="retry"] {
 QPushButton[role="retry"]:hover { background: %13; border-radius: 6px; }
 QListView { background: %1; border: none; }
 )")
-        .arg(c.page.name(), c.text.name(), c.muted.name(), c.primary.name(), c.rule.name(),
-             c.buttonHover.name(), theme.quietFill.name(), c.dangerTint.name(), c.pill.name())
+        .arg(c.page.name(), c.text.name(), c.muted.name(), c.primary.name(), c.rule.name(), c.buttonHover.name(),
+             theme.quietFill.name(), c.dangerTint.name(), c.pill.name())
         .arg(c.raised.name(), QColor::fromRgba(QovTheme::kBrandBlueHover).name(), c.danger.name(),
              retryHover.name(QColor::HexArgb));
 }

@@ -133,8 +133,7 @@ LoginPage::LoginPage(AppState &state, const QovTheme &theme, QWidget *parent)
         auto *edit = new QLineEdit(text, column);
         edit->setPlaceholderText(placeholder);
         edit->setAccessibleName(placeholder);
-        edit->addAction(Icons::icon(icon, theme.mutedText, kFieldIconSize),
-                        QLineEdit::LeadingPosition);
+        edit->addAction(Icons::icon(icon, theme.mutedText, kFieldIconSize), QLineEdit::LeadingPosition);
         edit->setMinimumHeight(42);
         layout->addWidget(edit);
         return edit;
@@ -152,14 +151,14 @@ LoginPage::LoginPage(AppState &state, const QovTheme &theme, QWidget *parent)
     m_password = field(QStringLiteral("密码"), kPasswordIcon, QString());
     passwordLabel->setBuddy(m_password);
     m_password->setEchoMode(QLineEdit::Password);
-    QAction *eye = m_password->addAction(
-        Icons::icon(kShowPasswordIcon, theme.mutedText, kFieldIconSize), QLineEdit::TrailingPosition);
+    QAction *eye = m_password->addAction(Icons::icon(kShowPasswordIcon, theme.mutedText, kFieldIconSize),
+                                         QLineEdit::TrailingPosition);
     eye->setToolTip(QStringLiteral("显示密码"));
     connect(eye, &QAction::triggered, this, [this, eye] {
         m_obscured = !m_obscured;
         m_password->setEchoMode(m_obscured ? QLineEdit::Password : QLineEdit::Normal);
-        eye->setIcon(Icons::icon(m_obscured ? kShowPasswordIcon : QStringLiteral("visibility"),
-                                 m_theme.mutedText, kFieldIconSize));
+        eye->setIcon(Icons::icon(m_obscured ? kShowPasswordIcon : QStringLiteral("visibility"), m_theme.mutedText,
+                                 kFieldIconSize));
         eye->setToolTip(m_obscured ? QStringLiteral("显示密码") : QStringLiteral("隐藏密码"));
     });
     // Enter submits even while a login runs; AppState ignores the second one.
@@ -263,8 +262,7 @@ void LoginPage::sync()
 bool LoginPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_login && event->type() == QEvent::Resize)
-        m_spinner->move((m_login->width() - m_spinner->width()) / 2,
-                        (m_login->height() - m_spinner->height()) / 2);
+        m_spinner->move((m_login->width() - m_spinner->width()) / 2, (m_login->height() - m_spinner->height()) / 2);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -287,8 +285,8 @@ void LoginPage::choose(const ServerConfig &server)
 QCoro::Task<> LoginPage::submit()
 {
     static const QRegularExpression trailingSlashes(QStringLiteral("/+$"));
-    ServerConfig config{m_server->text().trimmed().remove(trailingSlashes),
-                        m_user->text().trimmed(), m_password->text()};
+    ServerConfig config{m_server->text().trimmed().remove(trailingSlashes), m_user->text().trimmed(),
+                        m_password->text()};
     // The certificate trusted for this server before stays trusted when signing in again.
     QList<ServerConfig> known = m_state.savedServers();
     for (const std::optional<ServerConfig> &login : {m_state.config(), m_state.expiredLogin()}) {

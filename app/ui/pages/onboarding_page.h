@@ -21,8 +21,8 @@ public:
     static constexpr int kPages = 4;
     static QString kDoneKey();
 
-    OnboardingPage(std::shared_ptr<PreferenceStore> prefs, const QovTheme &theme,
-                   std::function<void()> onDone, QWidget *parent = nullptr);
+    OnboardingPage(std::shared_ptr<PreferenceStore> prefs, const QovTheme &theme, std::function<void()> onDone,
+                   QWidget *parent = nullptr);
 
     int currentPage() const { return m_page; }
     void goToPage(int page, bool animated = true);

@@ -5,8 +5,8 @@
 #include "utils/fire_and_forget.h"
 #include "state/app_state.h"
 
-QovApp::QovApp(QSize initialSize, std::shared_ptr<PreferenceStore> prefs, const QovTheme &theme,
-               QWidget *parent, std::optional<QString> offeredServer)
+QovApp::QovApp(QSize initialSize, std::shared_ptr<PreferenceStore> prefs, const QovTheme &theme, QWidget *parent,
+               std::optional<QString> offeredServer)
     : QWidget(parent)
     , m_initialSize(initialSize)
     , m_offeredServer(std::move(offeredServer))
@@ -18,12 +18,14 @@ QovApp::QovApp(QSize initialSize, std::shared_ptr<PreferenceStore> prefs, const 
     setWindowTitle(QStringLiteral("Nuvra网盘"));
     setPalette(m_theme.palette());
     setStyleSheet(m_theme.styleSheet());
-    m_root = new RootView(m_prefs, m_theme, [this]() -> AppState & { return appState(); }, this);
+    m_root = new RootView(
+        m_prefs, m_theme, [this]() -> AppState & { return appState(); }, this);
     // Queued: the choice comes from inside the page that is about to be built again.
-    const auto apply = [this](const QString &mode) { applyTheme(QovTheme::forMode(mode)); };
+    const auto apply = [this](const QString &mode) {
+        applyTheme(QovTheme::forMode(mode));
+    };
     connect(m_root, &RootView::themeModeChanged, this, apply, Qt::QueuedConnection);
-    connect(&WindowFullscreen::instance(), &WindowFullscreen::activeChanged, this,
-            [this] { layoutRoot(); });
+    connect(&WindowFullscreen::instance(), &WindowFullscreen::activeChanged, this, [this] { layoutRoot(); });
 }
 
 QovApp::~QovApp()

@@ -20,8 +20,8 @@ class QovApp final : public QWidget
 public:
     /// `offeredServer`: the address the program was started with, shown on the login instead of
     /// signing in with a saved login to another server.
-    QovApp(QSize initialSize, std::shared_ptr<PreferenceStore> prefs, const QovTheme &theme,
-           QWidget *parent = nullptr, std::optional<QString> offeredServer = std::nullopt);
+    QovApp(QSize initialSize, std::shared_ptr<PreferenceStore> prefs, const QovTheme &theme, QWidget *parent = nullptr,
+           std::optional<QString> offeredServer = std::nullopt);
     ~QovApp() override;
 
     AppState &appState();

@@ -10,8 +10,7 @@
 #include <QStackedLayout>
 #include <QTimer>
 
-RootView::RootView(std::shared_ptr<PreferenceStore> prefs, const QovTheme &theme,
-                   StateProvider state, QWidget *parent)
+RootView::RootView(std::shared_ptr<PreferenceStore> prefs, const QovTheme &theme, StateProvider state, QWidget *parent)
     : QWidget(parent)
     , m_prefs(std::move(prefs))
     , m_theme(theme)
@@ -88,10 +87,13 @@ void RootView::rebuild()
     if (m_showOnboarding) {
         if (m_shown != 0) {
             m_shown = 0;
-            showPage(new OnboardingPage(m_prefs, m_theme, [this] {
-                m_showOnboarding = false;
-                rebuild();
-            }, this));
+            showPage(new OnboardingPage(
+                m_prefs, m_theme,
+                [this] {
+                    m_showOnboarding = false;
+                    rebuild();
+                },
+                this));
         }
         return;
     }

@@ -18,8 +18,7 @@
 
 #include <memory>
 
-SectionPlaceholder::SectionPlaceholder(
-    const QString &text, bool relogin, const QovTheme &theme, QWidget *parent)
+SectionPlaceholder::SectionPlaceholder(const QString &text, bool relogin, const QovTheme &theme, QWidget *parent)
     : QWidget(parent)
     , m_text(text)
 {
@@ -38,8 +37,7 @@ SectionPlaceholder::SectionPlaceholder(
     if (relogin) {
         auto *hint = new QLabel(QStringLiteral("请退出后重新登录"), this);
         hint->setAlignment(Qt::AlignCenter);
-        hint->setStyleSheet(
-            QStringLiteral("font-size: 12px; color: %1;").arg(theme.mutedText.name()));
+        hint->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(theme.mutedText.name()));
         layout->addSpacing(4);
         layout->addWidget(hint);
     }
@@ -76,15 +74,14 @@ void showSnack(QWidget *page, const QString &text, const QColor &colour, int dur
 
 template<typename Page> Page *withSnacks(Page *page)
 {
-    QObject::connect(page, &Page::showSnack, page,
-        [page](const QString &text, const QColor &colour, int durationMs) {
-            showSnack(page, text, colour, durationMs);
-        });
+    QObject::connect(page, &Page::showSnack, page, [page](const QString &text, const QColor &colour, int durationMs) {
+        showSnack(page, text, colour, durationMs);
+    });
     return page;
 }
 
-CategoryPage *categoryPage(HomeSection section, AppState &state, const QovTheme &theme,
-    QWidget *parent, HomeActions *actions)
+CategoryPage *categoryPage(HomeSection section, AppState &state, const QovTheme &theme, QWidget *parent,
+                           HomeActions *actions)
 {
     // The openers exist before the page they report from.
     auto self = std::make_shared<QPointer<QWidget>>();
@@ -104,8 +101,7 @@ CategoryPage *categoryPage(HomeSection section, AppState &state, const QovTheme 
         if (*self)
             showSnack(*self, text, QColor(), kCategorySnackMs);
     };
-    auto *page
-        = new CategoryPage(state, *categoryKindOf(section), theme, std::move(openers), parent);
+    auto *page = new CategoryPage(state, *categoryKindOf(section), theme, std::move(openers), parent);
     *self = page;
     if (actions)
         page->setThumbnails(actions->thumbnails()); // the file list's, with its disk cache
@@ -114,22 +110,20 @@ CategoryPage *categoryPage(HomeSection section, AppState &state, const QovTheme 
 
 } // namespace
 
-QWidget *createSectionPage(HomeSection section, AppState &state, const QovTheme &theme,
-    QWidget *parent, HomeActions *actions)
+QWidget *createSectionPage(HomeSection section, AppState &state, const QovTheme &theme, QWidget *parent,
+                           HomeActions *actions)
 {
     switch (section) {
     case HomeSection::Transfer: {
         if (!state.transferManager())
             return new SectionPlaceholder(QStringLiteral("传输模块尚未就绪"), true, theme, parent);
-        return new TransferPage(
-            state, state.transferManager(), SettingsStore::instance(), theme, parent);
+        return new TransferPage(state, state.transferManager(), SettingsStore::instance(), theme, parent);
     }
     case HomeSection::Trash: {
         if (!state.trashService())
             return new SectionPlaceholder(QStringLiteral("回收站尚未就绪"), true, theme, parent);
         return withSnacks(new TrashPage(
-            state, state.trashService(), theme, [&state] { fireAndForget(state.refresh()); },
-            parent));
+            state, state.trashService(), theme, [&state] { fireAndForget(state.refresh()); }, parent));
     }
     case HomeSection::Settings: {
         SettingsStore *settings = SettingsStore::instance();

@@ -27,8 +27,8 @@ private:
 /// type pages, or a placeholder while the session lacks the service a page needs. Their message
 /// bars go to the window's one feedback overlay; a type page hands the file it opens to
 /// `actions` (none: nothing opens).
-QWidget *createSectionPage(HomeSection section, AppState &state, const QovTheme &theme,
-                           QWidget *parent = nullptr, HomeActions *actions = nullptr);
+QWidget *createSectionPage(HomeSection section, AppState &state, const QovTheme &theme, QWidget *parent = nullptr,
+                           HomeActions *actions = nullptr);
 
 /// The kind of a type section; nullopt for the others.
 std::optional<CategoryKind> categoryKindOf(HomeSection section);

@@ -45,17 +45,17 @@ SettingsPage::SettingsPage(AppState &state, SettingsStore &settings, const QovTh
 {
     setObjectName(QStringLiteral("qovPage"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(PageParts::styleSheet(theme)
-                  + QStringLiteral("QWidget#qovSettingsList { background: %1; }"
-                                   "QComboBox { background: %2; color: %3; border: 1px solid %4; border-radius: 6px;"
-                                   " padding: 4px 10px; min-width: 56px; }"
-                                   "QComboBox::drop-down { border: none; width: 22px; }"
-                                   "QComboBox::down-arrow { image: url(:/icons/expand_more.svg); width: 16px;"
-                                   " height: 16px; }"
-                                   "QComboBox QAbstractItemView { background: %2; color: %3;"
-                                   " selection-background-color: %4; }")
-                        .arg(theme.surface.name(), theme.fieldBackground.name(), theme.text.name(),
-                             theme.border.name()));
+    setStyleSheet(
+        PageParts::styleSheet(theme)
+        + QStringLiteral("QWidget#qovSettingsList { background: %1; }"
+                         "QComboBox { background: %2; color: %3; border: 1px solid %4; border-radius: 6px;"
+                         " padding: 4px 10px; min-width: 56px; }"
+                         "QComboBox::drop-down { border: none; width: 22px; }"
+                         "QComboBox::down-arrow { image: url(:/icons/expand_more.svg); width: 16px;"
+                         " height: 16px; }"
+                         "QComboBox QAbstractItemView { background: %2; color: %3;"
+                         " selection-background-color: %4; }")
+              .arg(theme.surface.name(), theme.fieldBackground.name(), theme.text.name(), theme.border.name()));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -119,8 +119,8 @@ QWidget *SettingsPage::buildList()
 
     const QColor on = m_theme.primary;
     const QColor off = m_theme.idleMark;
-    const auto switchTile = [&](const QString &key, const QString &icon, const QString &title,
-                                const QString &subtitle, ToggleSwitch **target) {
+    const auto switchTile = [&](const QString &key, const QString &icon, const QString &title, const QString &subtitle,
+                                ToggleSwitch **target) {
         *target = new ToggleSwitch(on, off);
         connect(*target, &ToggleSwitch::clicked, this, [this, key](bool checked) { setSwitch(key, checked); });
         QLabel *sub = nullptr;
@@ -158,11 +158,10 @@ QWidget *SettingsPage::buildList()
     const auto conflictTile = [&](const QString &icon, const QString &title, const QString &subtitle,
                                   void (SettingsStore::*store)(ConflictDefault)) {
         auto *box = new QComboBox;
-        const QList<QPair<QString, ConflictDefault>> choices{
-            {QStringLiteral("询问"), ConflictDefault::Ask},
-            {QStringLiteral("保留两者"), ConflictDefault::KeepBoth},
-            {QStringLiteral("跳过"), ConflictDefault::Skip},
-            {QStringLiteral("替换"), ConflictDefault::Replace}};
+        const QList<QPair<QString, ConflictDefault>> choices{{QStringLiteral("询问"), ConflictDefault::Ask},
+                                                             {QStringLiteral("保留两者"), ConflictDefault::KeepBoth},
+                                                             {QStringLiteral("跳过"), ConflictDefault::Skip},
+                                                             {QStringLiteral("替换"), ConflictDefault::Replace}};
         for (const auto &[label, value] : choices)
             box->addItem(label, int(value));
         box->setAccessibleName(title);
@@ -185,8 +184,8 @@ QWidget *SettingsPage::buildList()
     m_proxy->setAccessibleName(QStringLiteral("网络代理"));
     connect(m_proxy, &QComboBox::activated, this,
             [this](int index) { chooseProxy(ProxyMode(m_proxy->itemData(index).toInt())); });
-    column->addWidget(SettingsTiles::tile(QStringLiteral("link"), icons, QStringLiteral("网络代理"),
-                                          &m_proxyText, m_proxy, m_theme, list));
+    column->addWidget(SettingsTiles::tile(QStringLiteral("link"), icons, QStringLiteral("网络代理"), &m_proxyText,
+                                          m_proxy, m_theme, list));
 
     m_downloadConflict = conflictTile(QStringLiteral("download"), QStringLiteral("下载遇到同名文件时"),
                                       QStringLiteral("下载文件夹已有同名文件：默认保留两者（另存为“名称 (1)”）"),
@@ -231,9 +230,10 @@ QWidget *SettingsPage::buildList()
         m_logout->setAccessibleName(QStringLiteral("退出登录"));
         m_logout->setCursor(Qt::PointingHandCursor);
         m_logout->setFlat(true);
-        m_logout->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"
-                                               "QPushButton:hover { background: %1; }")
-                                    .arg(m_theme.rowHover.name()));
+        m_logout->setStyleSheet(
+            QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"
+                           "QPushButton:hover { background: %1; }")
+                .arg(m_theme.rowHover.name()));
         auto *inner = new QHBoxLayout(m_logout);
         inner->setContentsMargins(24, 10, 24, 10);
         inner->setSpacing(16);
@@ -243,11 +243,10 @@ QWidget *SettingsPage::buildList()
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto *title = PageParts::label(QStringLiteral("退出登录"), 14, m_logout, {}, 500);
-        title->setStyleSheet(
-            QStringLiteral("color: %1;").arg(QColor::fromRgba(QovTheme::kDanger).name()));
+        title->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(QovTheme::kDanger).name()));
         texts->addWidget(title);
-        texts->addWidget(PageParts::label(QStringLiteral("清除本机保存的服务器地址与账号"), 12, m_logout,
-                                          QStringLiteral("muted")));
+        texts->addWidget(
+            PageParts::label(QStringLiteral("清除本机保存的服务器地址与账号"), 12, m_logout, QStringLiteral("muted")));
         inner->addLayout(texts, 1);
         m_logout->setMinimumHeight(60);
         for (QLabel *label : m_logout->findChildren<QLabel *>())
@@ -280,8 +279,10 @@ QWidget *SettingsPage::aboutBlock(QWidget *parent)
         column->addWidget(label);
     };
     centred(PageParts::label(QStringLiteral("Nuvra网盘"), 16, block, {}, 700));
-    centred(PageParts::label(QStringLiteral("版本 ") + QStringLiteral(QOV_VERSION), 12, block, QStringLiteral("muted")));
-    centred(PageParts::label(QStringLiteral("Nuvra 出品 · 你的 AList 私有云客户端"), 12, block, QStringLiteral("muted")));
+    centred(
+        PageParts::label(QStringLiteral("版本 ") + QStringLiteral(QOV_VERSION), 12, block, QStringLiteral("muted")));
+    centred(
+        PageParts::label(QStringLiteral("Nuvra 出品 · 你的 AList 私有云客户端"), 12, block, QStringLiteral("muted")));
 
     auto *info = new QFrame(block);
     info->setProperty("role", QStringLiteral("infoBox"));
@@ -294,7 +295,8 @@ QWidget *SettingsPage::aboutBlock(QWidget *parent)
          QStringLiteral("在线播放依赖 Windows 自带解码器：MP4(H.264/AAC) 可直接播放；MKV / AVI / HEVC 等格式需安装 "
                         "K-Lite 解码包（约 18MB）。")},
         {QStringLiteral("搜索说明"),
-         QStringLiteral("搜索由客户端遍历目录实现，大目录首次搜索需要数秒；结果按匹配文件名展示，点击可跳转到所在目录。")}};
+         QStringLiteral(
+             "搜索由客户端遍历目录实现，大目录首次搜索需要数秒；结果按匹配文件名展示，点击可跳转到所在目录。")}};
     for (int i = 0; i < texts.size(); ++i) {
         if (i > 0)
             notes->addSpacing(8);
@@ -339,9 +341,11 @@ void SettingsPage::sync()
         m_proxyText->setText(QStringLiteral("所有连接都直接连接服务器"));
         break;
     case ProxyMode::Manual:
-        m_proxyText->setText(QStringLiteral("%1 %2:%3").arg(proxy.type == QNetworkProxy::Socks5Proxy
-                                                              ? QStringLiteral("SOCKS5") : QStringLiteral("HTTP"),
-                                                          proxy.host).arg(proxy.port));
+        m_proxyText->setText(
+            QStringLiteral("%1 %2:%3")
+                .arg(proxy.type == QNetworkProxy::Socks5Proxy ? QStringLiteral("SOCKS5") : QStringLiteral("HTTP"),
+                     proxy.host)
+                .arg(proxy.port));
         break;
     }
     m_confirmDelete->setChecked(m_settings.confirmDelete());

@@ -53,7 +53,7 @@ StartupTrace::StartupTrace(QWidget *window, QovApp *app, bool exitAfterListing)
     , m_window(window)
     , m_app(app)
     , m_exitAfterListing(exitAfterListing)
-{}
+{ }
 
 bool StartupTrace::eventFilter(QObject *watched, QEvent *event)
 {

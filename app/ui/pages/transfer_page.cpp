@@ -29,10 +29,14 @@
 QString TransferPage::emptyText(int filter)
 {
     switch (filter) {
-    case Uploads: return QStringLiteral("还没有上传任务");
-    case Downloads: return QStringLiteral("还没有下载任务");
-    case Finished: return QStringLiteral("还没有已完成的任务");
-    default: return QStringLiteral("暂无传输任务");
+    case Uploads:
+        return QStringLiteral("还没有上传任务");
+    case Downloads:
+        return QStringLiteral("还没有下载任务");
+    case Finished:
+        return QStringLiteral("还没有已完成的任务");
+    default:
+        return QStringLiteral("暂无传输任务");
     }
 }
 
@@ -65,8 +69,8 @@ TransferListModel::Rows rowsFor(int filter)
 
 } // namespace
 
-TransferPage::TransferPage(AppState &state, TransferManager *manager, SettingsStore *settings,
-                           const QovTheme &theme, QWidget *parent)
+TransferPage::TransferPage(AppState &state, TransferManager *manager, SettingsStore *settings, const QovTheme &theme,
+                           QWidget *parent)
     : QWidget(parent)
     , m_state(state)
     , m_manager(manager)
@@ -311,8 +315,8 @@ void TransferPage::syncStats()
     const double down = manager ? manager->downloadSpeed() : 0;
     const int finished = manager ? manager->finishedCount() : 0;
     const int failed = manager ? manager->failedCount() : 0;
-    m_cards[0]->setValues(manager ? manager->uploadingCount() : 0,
-                          up > 0 ? formatSpeed(up) : QStringLiteral("空闲"), blue);
+    m_cards[0]->setValues(manager ? manager->uploadingCount() : 0, up > 0 ? formatSpeed(up) : QStringLiteral("空闲"),
+                          blue);
     m_cards[1]->setValues(manager ? manager->downloadingCount() : 0,
                           down > 0 ? formatSpeed(down) : QStringLiteral("空闲"), green);
     m_cards[2]->setValues(finished, finished > 0 ? formatBytes(manager->transferredBytes()) : QStringLiteral("—"),

@@ -92,21 +92,28 @@ TrashPage::TrashPage(AppState &state, TrashService *service, const QovTheme &the
     connect(m_delegate, &TrashRowDelegate::clicked, this, &TrashPage::runRow);
     // The row's buttons from the keyboard: Enter or Space restores, Delete deletes for good
     // (after asking), the context-menu key (or a right click) offers both.
-    m_rowKeys = new RowKeys(m_list, theme, [this](int row, int key) {
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
-            runRow(row, TrashRowDelegate::Button::Restore);
-        else if (key == Qt::Key_Delete)
-            runRow(row, TrashRowDelegate::Button::Purge);
-        else
-            return false;
-        return true;
-    }, [this](int row) {
-        if (m_busy || !m_model->entryAt(row))
-            return RowKeys::Actions();
-        return RowKeys::Actions{
-            {QStringLiteral("还原"), [this, row] { runRow(row, TrashRowDelegate::Button::Restore); }},
-            {QStringLiteral("彻底删除"), [this, row] { runRow(row, TrashRowDelegate::Button::Purge); }}};
-    });
+    m_rowKeys = new RowKeys(
+        m_list, theme,
+        [this](int row, int key) {
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+                runRow(row, TrashRowDelegate::Button::Restore);
+            else if (key == Qt::Key_Delete)
+                runRow(row, TrashRowDelegate::Button::Purge);
+            else
+                return false;
+            return true;
+        },
+        [this](int row) {
+            if (m_busy || !m_model->entryAt(row))
+                return RowKeys::Actions();
+            return RowKeys::Actions{{QStringLiteral("还原"),
+                                     [this, row] {
+                                         runRow(row, TrashRowDelegate::Button::Restore);
+                                     }},
+                                    {QStringLiteral("彻底删除"), [this, row] {
+                                         runRow(row, TrashRowDelegate::Button::Purge);
+                                     }}};
+        });
     m_body->addWidget(m_list);
 
     auto *emptyState = new QWidget(m_body);
@@ -195,8 +202,8 @@ QCoro::Task<> TrashPage::restore(TrashEntry entry)
     setBusy(true);
     // A name taken where it goes back is asked about over this page.
     auto skipped = std::make_shared<bool>(false);
-    const ConflictRun::Ask ask = [self, skipped, theme = m_theme](const ConflictQuestion &question)
-        -> std::optional<ConflictAnswer> {
+    const ConflictRun::Ask ask = [self, skipped,
+                                  theme = m_theme](const ConflictQuestion &question) -> std::optional<ConflictAnswer> {
         if (!self)
             return std::nullopt;
         std::optional<ConflictAnswer> answer = askConflict(self, theme, question);

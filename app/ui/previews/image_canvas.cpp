@@ -186,8 +186,7 @@ void ImageCanvas::paintEvent(QPaintEvent *)
         QFont font = painter.font();
         font.setPixelSize(12);
         painter.setFont(font);
-        painter.drawText(rect().adjusted(24, 24, -24, -24), Qt::AlignCenter | Qt::TextWordWrap,
-                         m_message);
+        painter.drawText(rect().adjusted(24, 24, -24, -24), Qt::AlignCenter | Qt::TextWordWrap, m_message);
         return;
     }
     case State::Broken: {

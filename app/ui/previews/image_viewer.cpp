@@ -78,8 +78,7 @@ private:
     QPixmap m_icon;
 };
 
-QToolButton *toolbarButton(const QString &icon, const QString &toolTip, const QColor &colour,
-                           QWidget *parent)
+QToolButton *toolbarButton(const QString &icon, const QString &toolTip, const QColor &colour, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setIcon(Icons::icon(icon, colour, 20));
@@ -101,9 +100,8 @@ bool answeredWithPicture(QNetworkReply *reply)
 
 } // namespace
 
-ImageViewer::ImageViewer(QList<FileItem> items, int initialIndex, ResolveUrl resolveUrl,
-                         ThumbUrl thumbUrl, QNetworkAccessManager *network, const QovTheme &theme,
-                         QWidget *parent)
+ImageViewer::ImageViewer(QList<FileItem> items, int initialIndex, ResolveUrl resolveUrl, ThumbUrl thumbUrl,
+                         QNetworkAccessManager *network, const QovTheme &theme, QWidget *parent)
     : QWidget(parent)
     , m_items(std::move(items))
     , m_resolveUrl(std::move(resolveUrl))
@@ -114,7 +112,9 @@ ImageViewer::ImageViewer(QList<FileItem> items, int initialIndex, ResolveUrl res
 {
     setObjectName(QStringLiteral("imageViewer"));
     setFocusPolicy(Qt::StrongFocus);
-    const auto c = [](const QColor &colour) { return colour.name(); };
+    const auto c = [](const QColor &colour) {
+        return colour.name();
+    };
     setStyleSheet(QStringLiteral(R"(
 QWidget#viewerToolbar { background: %1; }
 QWidget#thumbStrip { background: %2; border-top: 1px solid %3; }
@@ -125,8 +125,7 @@ QLabel#viewerCounter { color: white; font-size: 12px; }
 QToolButton { background: transparent; border: none; border-radius: 6px; padding: 4px; }
 QToolButton:hover { background: %3; }
 )")
-                      .arg(c(theme.viewerBar), c(theme.surface), c(theme.border), c(theme.text),
-                           c(theme.mutedText)));
+                      .arg(c(theme.viewerBar), c(theme.surface), c(theme.border), c(theme.text), c(theme.mutedText)));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -149,8 +148,7 @@ QToolButton:hover { background: %3; }
         stripLayout->addWidget(m_strip);
         layout->addWidget(stripBox);
         connect(m_strip, &ThumbStripView::visibleRowsChanged, this, &ImageViewer::thumbsVisible);
-        connect(m_strip, &QListView::clicked, this,
-                [this](const QModelIndex &index) { showPicture(index.row()); });
+        connect(m_strip, &QListView::clicked, this, [this](const QModelIndex &index) { showPicture(index.row()); });
     }
 
     installKeys();
@@ -190,8 +188,7 @@ QWidget *ImageViewer::buildToolbar()
     row->addWidget(m_size);
     row->addStretch(1);
     const QColor iconColour = m_theme.viewerIcon;
-    auto *rotateButton = toolbarButton(QStringLiteral("rotate_right"), QStringLiteral("旋转"),
-                                       iconColour, bar);
+    auto *rotateButton = toolbarButton(QStringLiteral("rotate_right"), QStringLiteral("旋转"), iconColour, bar);
     connect(rotateButton, &QToolButton::clicked, this, &ImageViewer::rotate);
     row->addWidget(rotateButton);
     m_zoomLabel = new QLabel(bar);
@@ -199,8 +196,7 @@ QWidget *ImageViewer::buildToolbar()
     m_zoomLabel->setMinimumWidth(40);
     m_zoomLabel->setAlignment(Qt::AlignCenter);
     row->addWidget(m_zoomLabel);
-    auto *closeButton = toolbarButton(QStringLiteral("close"), QStringLiteral("关闭"), iconColour,
-                                      bar);
+    auto *closeButton = toolbarButton(QStringLiteral("close"), QStringLiteral("关闭"), iconColour, bar);
     connect(closeButton, &QToolButton::clicked, this, &ImageViewer::closeRequested);
     row->addWidget(closeButton);
     return bar;
@@ -216,11 +212,9 @@ QWidget *ImageViewer::buildPictureArea()
     connect(m_canvas, &ImageCanvas::zoomChanged, this, &ImageViewer::syncChrome);
     connect(m_canvas, &ImageCanvas::doubleClicked, this, &ImageViewer::toggleZoom);
 
-    m_previous = new RoundNavButton(QStringLiteral("chevron_left"), QStringLiteral("上一张"),
-                                    m_pictureArea);
+    m_previous = new RoundNavButton(QStringLiteral("chevron_left"), QStringLiteral("上一张"), m_pictureArea);
     connect(m_previous, &QToolButton::clicked, this, [this] { go(-1); });
-    m_next = new RoundNavButton(QStringLiteral("chevron_right"), QStringLiteral("下一张"),
-                                m_pictureArea);
+    m_next = new RoundNavButton(QStringLiteral("chevron_right"), QStringLiteral("下一张"), m_pictureArea);
     connect(m_next, &QToolButton::clicked, this, [this] { go(+1); });
     m_counter = new CounterPill(m_pictureArea);
     m_counter->setObjectName(QStringLiteral("viewerCounter"));
@@ -326,8 +320,7 @@ void ImageViewer::toggleZoom()
 
 void ImageViewer::resolve(int position)
 {
-    if (position < 0 || position >= count() || m_addresses.contains(position)
-        || m_resolving.contains(position))
+    if (position < 0 || position >= count() || m_addresses.contains(position) || m_resolving.contains(position))
         return;
     m_resolving.insert(position);
     m_resolveRequests.append(position);
@@ -434,8 +427,8 @@ void ImageViewer::thumbsVisible(int first, int last)
 
 void ImageViewer::startThumbLoad(int position)
 {
-    if (!m_stripModel || !m_network || m_stripModel->hasThumb(position)
-        || m_thumbReplies.contains(position) || m_thumbFailed.contains(position))
+    if (!m_stripModel || !m_network || m_stripModel->hasThumb(position) || m_thumbReplies.contains(position)
+        || m_thumbFailed.contains(position))
         return;
     // The server's own small image when there is one; else the picture, decoded small.
     std::optional<QString> url = m_thumbUrl ? m_thumbUrl(m_items.at(position)) : std::nullopt;
@@ -464,8 +457,7 @@ QCoro::Task<> ImageViewer::loadThumb(int position, QString url)
     if (reply->error() == QNetworkReply::OperationCanceledError)
         co_return;
     const int side = qCeil(ThumbStripModel::kThumbSize * devicePixelRatioF());
-    const QImage thumb = answeredWithPicture(reply.get()) ? decodeThumb(reply->readAll(), side)
-                                                          : QImage();
+    const QImage thumb = answeredWithPicture(reply.get()) ? decodeThumb(reply->readAll(), side) : QImage();
     if (thumb.isNull()) {
         m_thumbFailed.insert(position);
         co_return;

@@ -69,7 +69,9 @@ TextPreview::TextPreview(QString name, Resolver resolver, const QovTheme &theme,
     setAttribute(Qt::WA_StyledBackground);
     const QString lower = m_name.toLower();
     m_markdown = lower.endsWith(QLatin1String(".md")) || lower.endsWith(QLatin1String(".markdown"));
-    const auto c = [](const QColor &color) { return color.name(); };
+    const auto c = [](const QColor &color) {
+        return color.name();
+    };
     const QColor textColour = theme.dark ? theme.text : QColor(QovTheme::kDarkText);
     setStyleSheet(QStringLiteral(R"(
 QWidget#textPreview { background: %1; }
@@ -90,8 +92,8 @@ QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 QPushButton#retry { background: %7; color: white; border: none; border-radius: 8px;
                     padding: 7px 20px; font-size: 14px; }
 )")
-                      .arg(c(theme.surface), c(theme.viewerBar), c(theme.border), c(theme.text),
-                           c(theme.mutedText), c(textColour), c(theme.primary)));
+                      .arg(c(theme.surface), c(theme.viewerBar), c(theme.border), c(theme.text), c(theme.mutedText),
+                           c(textColour), c(theme.primary)));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -277,8 +279,7 @@ void TextPreview::setWrap(bool on)
     m_wrap = on;
     m_view->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     const QColor colour = on ? m_theme.primary : m_theme.mutedText;
-    m_wrapButton->setIcon(Icons::icon(on ? QStringLiteral("wrap_text") : QStringLiteral("short_text"),
-                                      colour, 20));
+    m_wrapButton->setIcon(Icons::icon(on ? QStringLiteral("wrap_text") : QStringLiteral("short_text"), colour, 20));
     const QString tip = on ? QStringLiteral("不换行") : QStringLiteral("自动换行");
     m_wrapButton->setToolTip(tip);
     m_wrapButton->setAccessibleName(tip);
@@ -369,7 +370,9 @@ void TextPreview::showText(QString text)
 QCoro::Task<> TextPreview::load(int generation)
 {
     const QPointer<TextPreview> self(this);
-    const auto current = [self, generation] { return self && self->m_generation == generation; };
+    const auto current = [self, generation] {
+        return self && self->m_generation == generation;
+    };
     m_loading = true;
     m_error.reset();
     sync();
@@ -389,8 +392,7 @@ QCoro::Task<> TextPreview::load(int generation)
         const QNetworkRequest request{QUrl(address)};
         ReplyPtr reply = client->start("GET", request, QByteArray());
         reply->setReadBufferSize(kReadBuffer);
-        const ReplyLimits limits{std::chrono::seconds(20), std::chrono::seconds(60),
-                                 std::chrono::seconds(60)};
+        const ReplyLimits limits{std::chrono::seconds(20), std::chrono::seconds(60), std::chrono::seconds(60)};
         auto *watch = new ReplyWatch(reply.get(), limits);
 
         QByteArray body;
@@ -441,8 +443,7 @@ QCoro::Task<> TextPreview::load(int generation)
 
         if (json) {
             const std::optional<QString> message = serverMessage(body);
-            finishWithError(message ? QStringLiteral("服务端返回错误：") + *message
-                                    : QStringLiteral("服务端返回错误"));
+            finishWithError(message ? QStringLiteral("服务端返回错误：") + *message : QStringLiteral("服务端返回错误"));
             co_return;
         }
         QString text = QString::fromUtf8(body);

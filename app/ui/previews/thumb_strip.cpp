@@ -29,8 +29,8 @@ QImage decodeThumb(const QByteArray &bytes, int side)
     if (natural.isValid() && !natural.isEmpty()) {
         const qreal scale = qMax(qreal(side) / natural.width(), qreal(side) / natural.height());
         if (scale < 1.0)
-            reader.setScaledSize(QSize(qMax(1, qCeil(natural.width() * scale)),
-                                       qMax(1, qCeil(natural.height() * scale))));
+            reader.setScaledSize(
+                QSize(qMax(1, qCeil(natural.width() * scale)), qMax(1, qCeil(natural.height() * scale))));
     }
     QImage image = reader.read();
     if (image.isNull())
@@ -44,7 +44,7 @@ ThumbStripModel::ThumbStripModel(int count, QObject *parent)
     : QAbstractListModel(parent)
     , m_count(count)
     , m_thumbs(kThumbCacheKiB)
-{}
+{ }
 
 int ThumbStripModel::rowCount(const QModelIndex &parent) const
 {
@@ -88,8 +88,7 @@ ThumbStripDelegate::ThumbStripDelegate(const QovTheme &theme, QObject *parent)
     , m_frame(theme.primary)
 { }
 
-void ThumbStripDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                               const QModelIndex &index) const
+void ThumbStripDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);

@@ -40,8 +40,7 @@ class ThumbStripDelegate final : public QStyledItemDelegate
 
 public:
     explicit ThumbStripDelegate(const QovTheme &theme, QObject *parent = nullptr);
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:

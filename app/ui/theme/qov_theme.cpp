@@ -112,7 +112,9 @@ QPalette QovTheme::palette() const
 
 QString QovTheme::styleSheet() const
 {
-    const auto c = [](const QColor &color) { return color.name(); };
+    const auto c = [](const QColor &color) {
+        return color.name();
+    };
     return QStringLiteral(R"(
 QWidget#qovRoot, QWidget#qovPage { background: %1; }
 QLabel { color: %2; }
@@ -138,6 +140,6 @@ QPushButton[role="text"]:hover { color: %9; }
 QToolButton[role="icon"] { background: transparent; border: none; padding: 2px; }
 QFrame[role="card"] { background: %7; border: 1px solid %5; border-radius: 12px; }
 )")
-        .arg(c(background), c(text), c(mutedText), c(fieldBackground), c(border), c(primary),
-             c(surface), c(QColor::fromRgba(kDanger)), c(QColor::fromRgba(kBrandBlueHover)));
+        .arg(c(background), c(text), c(mutedText), c(fieldBackground), c(border), c(primary), c(surface),
+             c(QColor::fromRgba(kDanger)), c(QColor::fromRgba(kBrandBlueHover)));
 }

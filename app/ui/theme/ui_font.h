@@ -15,6 +15,9 @@ QString preferredFamily();
 /// QApplication, on its thread.
 void use(const QString &family);
 /// Both at once.
-inline void apply() { use(preferredFamily()); }
+inline void apply()
+{
+    use(preferredFamily());
+}
 
 } // namespace UiFont

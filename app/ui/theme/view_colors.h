@@ -8,20 +8,20 @@
 struct ViewColors
 {
     QColor primary;
-    QColor tint;        ///< selected rows and tiles, active tab and rail item
-    QColor page;        ///< the page's own background (white in the light theme)
-    QColor bar;         ///< header, rail, status bar, path bar
-    QColor rule;        ///< lines between the bars
-    QColor text;        ///< names
-    QColor muted;       ///< secondary columns
-    QColor faint;       ///< separators, disabled icons
+    QColor tint; ///< selected rows and tiles, active tab and rail item
+    QColor page; ///< the page's own background (white in the light theme)
+    QColor bar; ///< header, rail, status bar, path bar
+    QColor rule; ///< lines between the bars
+    QColor text; ///< names
+    QColor muted; ///< secondary columns
+    QColor faint; ///< separators, disabled icons
     QColor danger;
-    QColor placeholder;     ///< a picture tile before its thumbnail, the empty type page's badge
+    QColor placeholder; ///< a picture tile before its thumbnail, the empty type page's badge
     QColor placeholderIcon; ///< the icon on a placeholder
-    QColor buttonHover;     ///< behind a toolbar button under the pointer
-    QColor pill;            ///< behind the list/grid switch and a disabled main toolbar button
-    QColor raised;          ///< the chosen half of the list/grid switch
-    QColor dangerTint;      ///< behind the toolbar's delete button
+    QColor buttonHover; ///< behind a toolbar button under the pointer
+    QColor pill; ///< behind the list/grid switch and a disabled main toolbar button
+    QColor raised; ///< the chosen half of the list/grid switch
+    QColor dangerTint; ///< behind the toolbar's delete button
 
     static ViewColors of(const QovTheme &theme)
     {

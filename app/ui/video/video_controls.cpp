@@ -25,12 +25,12 @@ QSlider *slider(QWidget *parent)
     auto *result = new QSlider(Qt::Horizontal, parent);
     result->setFocusPolicy(Qt::NoFocus);
     result->setCursor(Qt::PointingHandCursor);
-    result->setStyleSheet(QStringLiteral(
-        "QSlider::groove:horizontal { height: 4px; background: %1; "
-        "border-radius: 2px; }"
-        "QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }"
-        "QSlider::handle:horizontal { background: white; width: 12px; height: 12px; margin: -4px 0;"
-        " border-radius: 6px; }")
+    result->setStyleSheet(
+        QStringLiteral("QSlider::groove:horizontal { height: 4px; background: %1; "
+                       "border-radius: 2px; }"
+                       "QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }"
+                       "QSlider::handle:horizontal { background: white; width: 12px; height: 12px; margin: -4px 0;"
+                       " border-radius: 6px; }")
             .arg(QColor::fromRgba(QovTheme::kVideoTrack).name(QColor::HexArgb),
                  QColor::fromRgba(QovTheme::kBrandBlue).name()));
     return result;
@@ -64,9 +64,9 @@ QToolButton *playerButton(const QString &icon, const QString &tip, int size, QWi
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral(
-        "QToolButton { background: transparent; border: none; color: white; padding: 4px; }"
-        "QToolButton:hover { background: %1; border-radius: 6px; }")
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { background: transparent; border: none; color: white; padding: 4px; }"
+                       "QToolButton:hover { background: %1; border-radius: 6px; }")
             .arg(QColor::fromRgba(QovTheme::kVideoHover).name(QColor::HexArgb)));
     return button;
 }
@@ -115,11 +115,11 @@ VideoControls::VideoControls(QWidget *parent)
     speed->setPopupMode(QToolButton::InstantPopup);
     speed->setFocusPolicy(Qt::NoFocus);
     speed->setCursor(Qt::PointingHandCursor);
-    speed->setStyleSheet(QStringLiteral(
-        "QToolButton { background: transparent; border: none; color: white; padding: 4px;"
-        " font-size: 13px; }"
-        "QToolButton::menu-indicator { image: none; width: 0; }"
-        "QToolButton:hover { background: %1; border-radius: 6px; }")
+    speed->setStyleSheet(
+        QStringLiteral("QToolButton { background: transparent; border: none; color: white; padding: 4px;"
+                       " font-size: 13px; }"
+                       "QToolButton::menu-indicator { image: none; width: 0; }"
+                       "QToolButton:hover { background: %1; border-radius: 6px; }")
             .arg(QColor::fromRgba(QovTheme::kVideoHover).name(QColor::HexArgb)));
     fullscreen = playerButton(QStringLiteral("fullscreen"), QStringLiteral("全屏 (F)"), 24, this);
     buttons->addWidget(playPause);
@@ -158,9 +158,9 @@ void VideoControls::offerSpeeds(const QList<double> &speeds)
         group->addAction(action);
         connect(action, &QAction::triggered, this, [this, value] { emit speedChosen(value); });
     }
-    menu->setStyleSheet(QStringLiteral("QMenu::item:checked { background: %1; color: %2; }")
-                            .arg(QColor::fromRgba(QovTheme::kSelectionTint).name(),
-                                 QColor::fromRgba(QovTheme::kBrandBlue).name()));
+    menu->setStyleSheet(
+        QStringLiteral("QMenu::item:checked { background: %1; color: %2; }")
+            .arg(QColor::fromRgba(QovTheme::kSelectionTint).name(), QColor::fromRgba(QovTheme::kBrandBlue).name()));
     speed->setMenu(menu);
 }
 

@@ -4,8 +4,7 @@
 
 namespace {
 
-VideoScreen *createPlayer(const QString &path, const QString &name, qint64 size, AlistApi *api,
-                          const QovTheme &theme)
+VideoScreen *createPlayer(const QString &path, const QString &name, qint64 size, AlistApi *api, const QovTheme &theme)
 {
     return new VideoPlayerScreen(path, name, size, api, theme);
 }

@@ -38,8 +38,8 @@ QList<double> VideoPlayerScreen::kSpeeds()
     return {0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
 }
 
-VideoPlayerScreen::VideoPlayerScreen(
-    QString path, QString name, qint64 size, AlistApi *api, const QovTheme &theme, QWidget *parent)
+VideoPlayerScreen::VideoPlayerScreen(QString path, QString name, qint64 size, AlistApi *api, const QovTheme &theme,
+                                     QWidget *parent)
     : VideoScreen(parent)
     , m_path(std::move(path))
     , m_name(std::move(name))
@@ -89,8 +89,7 @@ VideoPlayerScreen::VideoPlayerScreen(
         if (isVisible() && playing())
             setControlsVisible(false);
     });
-    connect(&WindowFullscreen::instance(), &WindowFullscreen::activeChanged, this,
-        &VideoPlayerScreen::sync);
+    connect(&WindowFullscreen::instance(), &WindowFullscreen::activeChanged, this, &VideoPlayerScreen::sync);
     sync();
 }
 
@@ -113,7 +112,8 @@ QWidget *VideoPlayerScreen::buildPlayerView()
     m_bigPlay->setFixedSize(72, 72);
     m_bigPlay->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 2px solid %2; border-radius: 36px; }"
                                             "QToolButton:hover { background: %3; }")
-                                 .arg(QovTheme::css(QovTheme::kVideoBigPlay), QovTheme::css(QovTheme::kVideoBigPlayRing),
+                                 .arg(QovTheme::css(QovTheme::kVideoBigPlay),
+                                      QovTheme::css(QovTheme::kVideoBigPlayRing),
                                       QovTheme::css(QovTheme::kVideoBigPlayHover)));
     connect(m_bigPlay, &QToolButton::clicked, this, &VideoPlayerScreen::togglePlayPause);
     m_controls = new VideoControls(m_surface);
@@ -128,8 +128,7 @@ QWidget *VideoPlayerScreen::buildPlayerView()
         armHideTimer();
     });
 
-    connect(
-        m_controls->playPause, &QToolButton::clicked, this, &VideoPlayerScreen::togglePlayPause);
+    connect(m_controls->playPause, &QToolButton::clicked, this, &VideoPlayerScreen::togglePlayPause);
     connect(m_controls->back, &QToolButton::clicked, this, [this] { seekBy(-10000); });
     connect(m_controls->forward, &QToolButton::clicked, this, [this] { seekBy(10000); });
     connect(m_controls->seek, &QSlider::sliderMoved, this, [this](int value) { seekTo(value); });
@@ -139,10 +138,8 @@ QWidget *VideoPlayerScreen::buildPlayerView()
             seekTo(m_controls->seek->sliderPosition());
     });
     m_controls->volume->setValue(int(m_volume * 100));
-    connect(m_controls->volume, &QSlider::valueChanged, this,
-        [this](int value) { setVolume(value / 100.0); });
-    connect(
-        m_controls->fullscreen, &QToolButton::clicked, this, &VideoPlayerScreen::toggleFullscreen);
+    connect(m_controls->volume, &QSlider::valueChanged, this, [this](int value) { setVolume(value / 100.0); });
+    connect(m_controls->fullscreen, &QToolButton::clicked, this, &VideoPlayerScreen::toggleFullscreen);
 
     m_controls->offerSpeeds(kSpeeds());
     connect(m_controls, &VideoControls::speedChosen, this, &VideoPlayerScreen::setSpeed);
@@ -170,10 +167,16 @@ QCoro::Task<> VideoPlayerScreen::start(bool forceRefresh, bool keepStatus)
         co_return;
     }
     const QPointer<VideoPlayerScreen> self(this);
-    const auto current = [self, attempt] { return self && !self->m_closed && attempt == self->m_attempt; };
+    const auto current = [self, attempt] {
+        return self && !self->m_closed && attempt == self->m_attempt;
+    };
     // A retry keeps saying which retry it is until the fresh link is there.
     bool showStage = !keepStatus;
-    VideoStart::Request request{m_api, m_path, forceRefresh, m_startTimeout, &m_probeClient,
+    VideoStart::Request request{m_api,
+                                m_path,
+                                forceRefresh,
+                                m_startTimeout,
+                                &m_probeClient,
                                 [this] { return createPlayer(); },
                                 [this](QMediaPlayer *player) { dispose(player); },
                                 [this, showStage](const QString &stage) mutable {
@@ -256,8 +259,7 @@ void VideoPlayerScreen::fail(const QString &message)
         ++m_retries;
         m_error.reset();
         // Stays on screen until the fresh link is there.
-        m_status
-            = QStringLiteral("播放失败，正在重试（%1/%2）…").arg(m_retries).arg(kAutomaticRetries);
+        m_status = QStringLiteral("播放失败，正在重试（%1/%2）…").arg(m_retries).arg(kAutomaticRetries);
         fireAndForget(start(true, true));
         return;
     }

@@ -33,23 +33,20 @@ class VideoPlayerScreen final : public VideoScreen
     Q_OBJECT
 
 public:
-    static constexpr std::chrono::milliseconds kStartTimeout {25000};
-    static constexpr std::chrono::milliseconds kHideDelay {3000};
+    static constexpr std::chrono::milliseconds kStartTimeout{25000};
+    static constexpr std::chrono::milliseconds kHideDelay{3000};
     static constexpr int kAutomaticRetries = 2;
     static QList<double> kSpeeds();
 
     /// `api` may be absent (nobody logged in); it must outlive the screen.
     VideoPlayerScreen(QString path, QString name, qint64 size, AlistApi *api, const QovTheme &theme,
-        QWidget *parent = nullptr);
+                      QWidget *parent = nullptr);
     ~VideoPlayerScreen() override;
 
     /// The limit of one start (tests shorten it); set before the screen is shown.
     void setStartTimeout(std::chrono::milliseconds limit) { m_startTimeout = limit; }
     /// What hands a link to the system (tests record instead of launching a player).
-    void setShellOpener(std::function<bool(const QString &)> opener)
-    {
-        m_shellOpen = std::move(opener);
-    }
+    void setShellOpener(std::function<bool(const QString &)> opener) { m_shellOpen = std::move(opener); }
 
     bool ready() const { return m_ready; }
     const std::optional<QString> &error() const { return m_error; }
@@ -100,7 +97,7 @@ private:
     QovTheme m_theme;
     std::chrono::milliseconds m_startTimeout = kStartTimeout;
     std::function<bool(const QString &)> m_shellOpen;
-    HttpClient m_probeClient {std::chrono::seconds(10)};
+    HttpClient m_probeClient{std::chrono::seconds(10)};
 
     QPointer<QMediaPlayer> m_player;
     bool m_ready = false;

@@ -37,8 +37,8 @@ bool VideoScreen::load(QString *error)
     return true;
 }
 
-VideoScreen *VideoScreen::open(const QString &path, const QString &name, qint64 size,
-                               AlistApi *api, const QovTheme &theme, QString *error)
+VideoScreen *VideoScreen::open(const QString &path, const QString &name, qint64 size, AlistApi *api,
+                               const QovTheme &theme, QString *error)
 {
     if (!load(error))
         return nullptr;

@@ -16,8 +16,8 @@ class VideoScreen : public QWidget
 
 public:
     /// `api` may be absent (nobody logged in); it must outlive the screen.
-    using Create = VideoScreen *(*)(const QString &path, const QString &name, qint64 size,
-                                    AlistApi *api, const QovTheme &theme);
+    using Create = VideoScreen *(*)(const QString &path, const QString &name, qint64 size, AlistApi *api,
+                                    const QovTheme &theme);
 
     /// Called by the player's library as it loads.
     static void provide(Create create);

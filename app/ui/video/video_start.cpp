@@ -14,7 +14,7 @@ namespace VideoStart {
 
 namespace {
 
-constexpr std::chrono::seconds kProbeLimit {10};
+constexpr std::chrono::seconds kProbeLimit{10};
 
 } // namespace
 

@@ -37,10 +37,10 @@ struct Request
 struct Outcome
 {
     enum class Kind {
-        Loaded,     ///< `player` plays the video
+        Loaded, ///< `player` plays the video
         LinkRefused, ///< the server gave no link: `error` says why; a retry would not help
-        Failed,     ///< the player failed or ran out of time (it was let go): `error` says why
-        Abandoned,  ///< no longer wanted; `player` (when one was made) is to be let go
+        Failed, ///< the player failed or ran out of time (it was let go): `error` says why
+        Abandoned, ///< no longer wanted; `player` (when one was made) is to be let go
     };
     Kind kind = Kind::Abandoned;
     QMediaPlayer *player = nullptr;

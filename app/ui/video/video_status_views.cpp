@@ -60,7 +60,8 @@ VideoLoadingView::VideoLoadingView(const QovTheme &theme, QWidget *parent)
     column->addStretch(1);
     column->addWidget(new Spinner(32, theme.primary, this), 0, Qt::AlignHCenter);
     column->addSpacing(12);
-    m_status = textLabel(QString(), QStringLiteral("color: %1; font-size: 13px;").arg(QovTheme::css(QovTheme::kVideoStatusText)), this);
+    m_status = textLabel(
+        QString(), QStringLiteral("color: %1; font-size: 13px;").arg(QovTheme::css(QovTheme::kVideoStatusText)), this);
     m_status->setObjectName(QStringLiteral("playerStatus"));
     column->addWidget(m_status, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -85,7 +86,8 @@ VideoErrorView::VideoErrorView(QWidget *parent)
     column->addWidget(textLabel(QStringLiteral("无法播放该视频"),
                                 QStringLiteral("color: white; font-size: 16px; font-weight: 600;"), this),
                       0, Qt::AlignHCenter);
-    m_message = textLabel(QString(), QStringLiteral("color: %1; font-size: 13px;").arg(QovTheme::css(QovTheme::kVideoErrorText)), this);
+    m_message = textLabel(
+        QString(), QStringLiteral("color: %1; font-size: 13px;").arg(QovTheme::css(QovTheme::kVideoErrorText)), this);
     m_message->setObjectName(QStringLiteral("playerError"));
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
@@ -117,9 +119,10 @@ VideoErrorView::VideoErrorView(QWidget *parent)
     buttons->addStretch(1);
     column->addLayout(buttons);
     column->addSpacing(6);
-    auto *hint = textLabel(QStringLiteral("若为 MKV / AVI / HEVC 等格式，Windows 需安装解码器（如 K-Lite / MPC-HC）。\n"
-                                          "MP4(H.264) 一般可直接播放。"),
-                           QStringLiteral("color: %1; font-size: 12px;").arg(QovTheme::css(QovTheme::kVideoHintText)), this);
+    auto *hint =
+        textLabel(QStringLiteral("若为 MKV / AVI / HEVC 等格式，Windows 需安装解码器（如 K-Lite / MPC-HC）。\n"
+                                 "MP4(H.264) 一般可直接播放。"),
+                  QStringLiteral("color: %1; font-size: 12px;").arg(QovTheme::css(QovTheme::kVideoHintText)), this);
     hint->setAlignment(Qt::AlignCenter);
     column->addWidget(hint, 0, Qt::AlignHCenter);
     column->addStretch(1);

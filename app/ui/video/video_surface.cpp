@@ -66,8 +66,7 @@ void VideoSurface::placeOverlays()
 {
     if (m_centre) {
         const QSize hint = m_centre->sizeHint();
-        m_centre->setGeometry(
-            QRect(QPoint((width() - hint.width()) / 2, (height() - hint.height()) / 2), hint));
+        m_centre->setGeometry(QRect(QPoint((width() - hint.width()) / 2, (height() - hint.height()) / 2), hint));
     }
     if (m_bottom) {
         const int height = m_bottom->sizeHint().height();

@@ -13,8 +13,7 @@ QString formatTime(qint64 milliseconds)
     const qint64 hours = total / 3600;
     const qint64 minutes = total % 3600 / 60;
     const qint64 seconds = total % 60;
-    const QString tail
-        = QStringLiteral("%1:%2").arg(minutes, 2, 10, QChar(u'0')).arg(seconds, 2, 10, QChar(u'0'));
+    const QString tail = QStringLiteral("%1:%2").arg(minutes, 2, 10, QChar(u'0')).arg(seconds, 2, 10, QChar(u'0'));
     return hours > 0 ? QString::number(hours) + u':' + tail : tail;
 }
 
@@ -43,10 +42,10 @@ QString explainError(const QString &componentText, std::optional<int> linkStatus
         return kForbidden();
     if (componentText.contains(u"404"))
         return kNotFound();
-    static const QStringList decoderHints {QStringLiteral("MediaCodec"), QStringLiteral("decoder"),
-        QStringLiteral("ExoPlayer"), QStringLiteral("Unsupported"),
-        QStringLiteral("missing plugin"), QStringLiteral("No decoder"),
-        QStringLiteral("not supported")};
+    static const QStringList decoderHints{QStringLiteral("MediaCodec"),     QStringLiteral("decoder"),
+                                          QStringLiteral("ExoPlayer"),      QStringLiteral("Unsupported"),
+                                          QStringLiteral("missing plugin"), QStringLiteral("No decoder"),
+                                          QStringLiteral("not supported")};
     for (const QString &hint : decoderHints) {
         if (componentText.contains(hint, Qt::CaseInsensitive))
             return kNoDecoder();

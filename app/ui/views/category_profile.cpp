@@ -9,24 +9,29 @@ CategoryProfile CategoryProfile::of(CategoryKind kind)
 {
     switch (kind) {
     case CategoryKind::Picture:
-        return {kind, QStringLiteral("图片"), QStringLiteral("image"), QColor::fromRgba(QovTheme::kPictureKind),
-            {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                QStringLiteral("gif"), QStringLiteral("bmp"), QStringLiteral("webp"),
-                QStringLiteral("heic")}};
+        return {kind,
+                QStringLiteral("图片"),
+                QStringLiteral("image"),
+                QColor::fromRgba(QovTheme::kPictureKind),
+                {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("gif"),
+                 QStringLiteral("bmp"), QStringLiteral("webp"), QStringLiteral("heic")}};
     case CategoryKind::Video:
-        return {kind, QStringLiteral("视频"), QStringLiteral("movie"), QColor::fromRgba(QovTheme::kVideoKind),
-            {QStringLiteral("mp4"), QStringLiteral("mkv"), QStringLiteral("avi"),
-                QStringLiteral("mov"), QStringLiteral("wmv"), QStringLiteral("flv"),
-                QStringLiteral("m4v"), QStringLiteral("ts")}};
+        return {kind,
+                QStringLiteral("视频"),
+                QStringLiteral("movie"),
+                QColor::fromRgba(QovTheme::kVideoKind),
+                {QStringLiteral("mp4"), QStringLiteral("mkv"), QStringLiteral("avi"), QStringLiteral("mov"),
+                 QStringLiteral("wmv"), QStringLiteral("flv"), QStringLiteral("m4v"), QStringLiteral("ts")}};
     case CategoryKind::Document:
         break;
     }
-    return {CategoryKind::Document, QStringLiteral("文档"), QStringLiteral("description"),
-        QColor::fromRgba(QovTheme::kDocumentKind),
-        {QStringLiteral("pdf"), QStringLiteral("doc"), QStringLiteral("docx"),
-            QStringLiteral("xls"), QStringLiteral("xlsx"), QStringLiteral("ppt"),
-            QStringLiteral("pptx"), QStringLiteral("txt"), QStringLiteral("md"),
-            QStringLiteral("csv"), QStringLiteral("rtf"), QStringLiteral("odt")}};
+    return {CategoryKind::Document,
+            QStringLiteral("文档"),
+            QStringLiteral("description"),
+            QColor::fromRgba(QovTheme::kDocumentKind),
+            {QStringLiteral("pdf"), QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("xls"),
+             QStringLiteral("xlsx"), QStringLiteral("ppt"), QStringLiteral("pptx"), QStringLiteral("txt"),
+             QStringLiteral("md"), QStringLiteral("csv"), QStringLiteral("rtf"), QStringLiteral("odt")}};
 }
 
 bool CategoryProfile::matches(const FileItem &file) const
@@ -49,10 +54,7 @@ CategoryRowText CategoryRowText::of(const QString &fullPath)
     const QStringList parts = fullPath.split(u'/', Qt::SkipEmptyParts);
     CategoryRowText text;
     text.displayName = parts.isEmpty() ? fullPath : parts.last();
-    text.folder
-        = parts.size() < 2 ? QStringLiteral("/") : u'/' + parts.mid(0, parts.size() - 1).join(u'/');
+    text.folder = parts.size() < 2 ? QStringLiteral("/") : u'/' + parts.mid(0, parts.size() - 1).join(u'/');
     text.tag = Format::extensionOf(text.displayName).toUpper();
     return text;
 }
-
-

@@ -32,5 +32,3 @@ struct CategoryRowText
 
     static CategoryRowText of(const QString &fullPath);
 };
-
-

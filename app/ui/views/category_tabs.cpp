@@ -25,14 +25,12 @@ CategoryTabs::CategoryTabs(AppState &state, const ViewColors &colors, QWidget *p
     m_layout->setSpacing(6);
     m_layout->addStretch(1);
     setWidget(m_row);
-    setStyleSheet(QStringLiteral(
-        "QScrollArea, QWidget#qovTabsRow { background: transparent; }"
-        "QPushButton[role=\"tab\"] { border: none; border-radius: 8px; padding: 6px 12px;"
-        " font-size: 13px; color: %1; background: transparent; }"
-        "QPushButton[role=\"tab\"]:hover { color: %3; }"
-        "QPushButton[role=\"tab\"]:checked { color: %2; background: %4; font-weight: 600; }")
-                      .arg(colors.muted.name(), colors.primary.name(), colors.text.name(),
-                           colors.tint.name()));
+    setStyleSheet(QStringLiteral("QScrollArea, QWidget#qovTabsRow { background: transparent; }"
+                                 "QPushButton[role=\"tab\"] { border: none; border-radius: 8px; padding: 6px 12px;"
+                                 " font-size: 13px; color: %1; background: transparent; }"
+                                 "QPushButton[role=\"tab\"]:hover { color: %3; }"
+                                 "QPushButton[role=\"tab\"]:checked { color: %2; background: %4; font-weight: 600; }")
+                      .arg(colors.muted.name(), colors.primary.name(), colors.text.name(), colors.tint.name()));
     sync();
 }
 
@@ -62,9 +60,7 @@ void CategoryTabs::sync()
             tab->setCursor(Qt::PointingHandCursor);
             tab->setFocusPolicy(Qt::TabFocus);
             tab->setProperty("dropFolder", paths.at(index));
-            connect(tab, &QPushButton::clicked, this, [this, index] {
-                fireAndForget(m_state.switchCategory(index));
-            });
+            connect(tab, &QPushButton::clicked, this, [this, index] { fireAndForget(m_state.switchCategory(index)); });
             // Wide enough for the semi-bold label of the active tab.
             QFont bold = tab->font();
             bold.setPixelSize(13);

@@ -95,8 +95,8 @@ void DropOverlay::paintEvent(QPaintEvent *)
     painter.drawText(QRectF(card.left(), card.top() + 104, card.width(), 40), Qt::AlignCenter, text());
 }
 
-DropZone::DropZone(QWidget *child, const QovTheme &theme,
-                   std::function<void(const QStringList &)> onDrop, QWidget *parent)
+DropZone::DropZone(QWidget *child, const QovTheme &theme, std::function<void(const QStringList &)> onDrop,
+                   QWidget *parent)
     : QWidget(parent)
     , m_child(child)
     , m_overlay(new DropOverlay(theme, this))

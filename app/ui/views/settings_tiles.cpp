@@ -10,8 +10,8 @@
 
 namespace SettingsTiles {
 
-QWidget *tile(const QString &icon, const QColor &iconColour, const QString &title, QLabel **subtitle,
-              QWidget *trailing, const QovTheme &theme, QWidget *parent)
+QWidget *tile(const QString &icon, const QColor &iconColour, const QString &title, QLabel **subtitle, QWidget *trailing,
+              const QovTheme &theme, QWidget *parent)
 {
     auto *row = new QWidget(parent);
     row->setMinimumHeight(60);

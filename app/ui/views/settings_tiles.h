@@ -11,8 +11,8 @@ class QWidget;
 namespace SettingsTiles {
 
 /// A row; `subtitle` may be null when the tile has none. The row owns `trailing`.
-QWidget *tile(const QString &icon, const QColor &iconColour, const QString &title, QLabel **subtitle,
-              QWidget *trailing, const QovTheme &theme, QWidget *parent);
+QWidget *tile(const QString &icon, const QColor &iconColour, const QString &title, QLabel **subtitle, QWidget *trailing,
+              const QovTheme &theme, QWidget *parent);
 /// A small grey semi-bold section heading.
 QLabel *heading(const QString &text, QWidget *parent);
 

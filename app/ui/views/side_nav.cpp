@@ -19,12 +19,9 @@ struct RailEntry
 };
 
 constexpr RailEntry kTop[] = {
-    {HomeSection::Files, "folder_copy", u"文件"},
-    {HomeSection::Transfer, "swap_vert", u"传输"},
-    {HomeSection::Pictures, "image", u"图片"},
-    {HomeSection::Videos, "movie", u"视频"},
-    {HomeSection::Docs, "description", u"文档"},
-    {HomeSection::Settings, "settings", u"设置"},
+    {HomeSection::Files, "folder_copy", u"文件"}, {HomeSection::Transfer, "swap_vert", u"传输"},
+    {HomeSection::Pictures, "image", u"图片"},    {HomeSection::Videos, "movie", u"视频"},
+    {HomeSection::Docs, "description", u"文档"},  {HomeSection::Settings, "settings", u"设置"},
 };
 constexpr RailEntry kTrash{HomeSection::Trash, "delete", u"回收站"};
 
@@ -43,8 +40,7 @@ int activeTransfers(const TransferManager *manager)
 
 } // namespace
 
-RailButton::RailButton(const QString &icon, const QString &label, const ViewColors &colors,
-                       QWidget *parent)
+RailButton::RailButton(const QString &icon, const QString &label, const ViewColors &colors, QWidget *parent)
     : QAbstractButton(parent)
     , m_icon(icon)
     , m_colors(colors)
@@ -126,8 +122,7 @@ void RailButton::paintEvent(QPaintEvent *)
     painter.drawText(pill, Qt::AlignCenter, badge);
 }
 
-SideNav::SideNav(AppState &state, const ViewColors &colors, std::function<void()> onRefresh,
-                 QWidget *parent)
+SideNav::SideNav(AppState &state, const ViewColors &colors, std::function<void()> onRefresh, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
     , m_colors(colors)
@@ -137,8 +132,7 @@ SideNav::SideNav(AppState &state, const ViewColors &colors, std::function<void()
     layout->setContentsMargins(6, 10, 6, 10);
     layout->setSpacing(4);
     const auto add = [this, layout](const RailEntry &entry) {
-        auto *button = new RailButton(QLatin1String(entry.icon), QString::fromUtf16(entry.label),
-                                      m_colors, this);
+        auto *button = new RailButton(QLatin1String(entry.icon), QString::fromUtf16(entry.label), m_colors, this);
         const HomeSection section = entry.section;
         connect(button, &QAbstractButton::clicked, this, [this, section] { tap(section); });
         layout->addWidget(button, 0, Qt::AlignHCenter);

@@ -20,8 +20,7 @@ class RailButton final : public QAbstractButton
     Q_OBJECT
 
 public:
-    RailButton(const QString &icon, const QString &label, const ViewColors &colors,
-               QWidget *parent = nullptr);
+    RailButton(const QString &icon, const QString &label, const ViewColors &colors, QWidget *parent = nullptr);
 
     void setActive(bool active);
     bool active() const { return m_active; }
@@ -50,8 +49,7 @@ class SideNav final : public QWidget
 public:
     static constexpr int kWidth = 72;
 
-    SideNav(AppState &state, const ViewColors &colors, std::function<void()> onRefresh,
-            QWidget *parent = nullptr);
+    SideNav(AppState &state, const ViewColors &colors, std::function<void()> onRefresh, QWidget *parent = nullptr);
 
     void sync();
     RailButton *button(HomeSection section) const;

@@ -8,8 +8,7 @@ ElidedLabel::ElidedLabel(int maxLines, QWidget *parent)
 {
     // One line keeps its whole text when there is room and is cut when there is not ("Ignored"
     // would lose it to a stretch beside it); more lines wrap within the width they are given.
-    setSizePolicy(maxLines == 1 ? QSizePolicy::Preferred : QSizePolicy::Ignored,
-                  QSizePolicy::Preferred);
+    setSizePolicy(maxLines == 1 ? QSizePolicy::Preferred : QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
 void ElidedLabel::setFullText(const QString &text)

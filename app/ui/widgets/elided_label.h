@@ -11,7 +11,9 @@ class ElidedLabel final : public QLabel
 public:
     explicit ElidedLabel(int maxLines, QWidget *parent = nullptr);
     /// One line.
-    explicit ElidedLabel(QWidget *parent = nullptr) : ElidedLabel(1, parent) {}
+    explicit ElidedLabel(QWidget *parent = nullptr)
+        : ElidedLabel(1, parent)
+    { }
 
     void setFullText(const QString &text);
     const QString &fullText() const { return m_text; }

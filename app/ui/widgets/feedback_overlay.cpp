@@ -49,8 +49,7 @@ FeedbackOverlay::FeedbackOverlay(QWidget *window)
 FeedbackOverlay *FeedbackOverlay::of(QWidget *from)
 {
     QWidget *window = from->window();
-    auto *overlay = window->findChild<FeedbackOverlay *>(QLatin1String(kObjectName),
-                                                         Qt::FindDirectChildrenOnly);
+    auto *overlay = window->findChild<FeedbackOverlay *>(QLatin1String(kObjectName), Qt::FindDirectChildrenOnly);
     return overlay ? overlay : new FeedbackOverlay(window);
 }
 
@@ -76,16 +75,13 @@ void FeedbackOverlay::show(const QString &message, const SnackOptions &options)
     m_onAction = options.action;
     m_action->setText(options.actionLabel);
     m_action->setVisible(!options.actionLabel.isEmpty() && options.action);
-    const QColor background = options.background.isValid()
-        ? options.background
-        : QColor::fromRgba(QovTheme::kToastFill);
-    setStyleSheet(QStringLiteral(
-        "QFrame#qovFeedback { background: %1; border-radius: 8px; }"
-        "QLabel#qovFeedbackText { color: white; font-size: 13px; background: transparent; }"
-        "QPushButton#qovFeedbackAction { color: %2; font-size: 13px; font-weight: 600;"
-        " border: none; background: transparent; padding: 4px 8px; }")
-                      .arg(background.name(QColor::HexArgb),
-                           QColor::fromRgba(QovTheme::kToastAction).name()));
+    const QColor background =
+        options.background.isValid() ? options.background : QColor::fromRgba(QovTheme::kToastFill);
+    setStyleSheet(QStringLiteral("QFrame#qovFeedback { background: %1; border-radius: 8px; }"
+                                 "QLabel#qovFeedbackText { color: white; font-size: 13px; background: transparent; }"
+                                 "QPushButton#qovFeedbackAction { color: %2; font-size: 13px; font-weight: 600;"
+                                 " border: none; background: transparent; padding: 4px 8px; }")
+                      .arg(background.name(QColor::HexArgb), QColor::fromRgba(QovTheme::kToastAction).name()));
     place();
     QFrame::show();
     raise();

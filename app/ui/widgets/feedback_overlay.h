@@ -22,7 +22,7 @@ public:
     struct SnackOptions
     {
         int durationMs = 4000;
-        QColor background;   ///< none: the dark default
+        QColor background; ///< none: the dark default
         QString actionLabel; ///< none: no action button
         std::function<void()> action;
     };

@@ -14,8 +14,7 @@ const char *const kValueProperty = "qovValue";
 class MenuIconStyle final : public QProxyStyle
 {
 public:
-    int pixelMetric(PixelMetric metric, const QStyleOption *option,
-                    const QWidget *widget) const override
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
     {
         if (metric == PM_SmallIconSize)
             return 18;
@@ -35,14 +34,12 @@ QList<ItemMenuEntry> itemMenuEntries(bool itemIsDir, int /*selectedCount*/)
     entries.append({QStringLiteral("move"), QStringLiteral("移动到…"), QStringLiteral("drive_file_move")});
     entries.append({QStringLiteral("copy"), QStringLiteral("复制到…"), QStringLiteral("content_copy")});
     entries.append(ItemMenuEntry{});
-    entries.append({QStringLiteral("rename"), QStringLiteral("重命名"),
-                    QStringLiteral("drive_file_rename_outline")});
+    entries.append({QStringLiteral("rename"), QStringLiteral("重命名"), QStringLiteral("drive_file_rename_outline")});
     entries.append({QStringLiteral("props"), QStringLiteral("属性"), QStringLiteral("info")});
     entries.append(ItemMenuEntry{});
-    entries.append({QStringLiteral("delete"), QStringLiteral("移到回收站"), QStringLiteral("delete"),
-                    true});
-    entries.append({QStringLiteral("delete_forever"), QStringLiteral("彻底删除"),
-                    QStringLiteral("delete_forever"), true});
+    entries.append({QStringLiteral("delete"), QStringLiteral("移到回收站"), QStringLiteral("delete"), true});
+    entries.append(
+        {QStringLiteral("delete_forever"), QStringLiteral("彻底删除"), QStringLiteral("delete_forever"), true});
     return entries;
 }
 
@@ -52,8 +49,7 @@ QStringList actionTargets(const QStringList &selected, const QString &clickedNam
 }
 
 ItemContextMenu::ItemContextMenu(bool itemIsDir, int selectedCount, const QovTheme &theme,
-                                 std::function<void(const QString &value)> onChoose,
-                                 QWidget *parent)
+                                 std::function<void(const QString &value)> onChoose, QWidget *parent)
     : QMenu(parent)
 {
     // The style sheet wraps the widget's own style, so the icon size goes in first.
@@ -67,8 +63,7 @@ ItemContextMenu::ItemContextMenu(bool itemIsDir, int selectedCount, const QovThe
             addSeparator();
             continue;
         }
-        QAction *action = addAction(Icons::icon(entry.icon, entry.danger ? danger : theme.text, 18),
-                                    entry.label);
+        QAction *action = addAction(Icons::icon(entry.icon, entry.danger ? danger : theme.text, 18), entry.label);
         action->setProperty(kValueProperty, entry.value);
         action->setProperty(kDangerProperty, entry.danger);
         const QString value = entry.value;
@@ -93,8 +88,7 @@ void ItemContextMenu::initStyleOption(QStyleOptionMenuItem *option, const QActio
     QMenu::initStyleOption(option, action);
     if (action && action->property(kDangerProperty).toBool()) {
         const QColor danger(QovTheme::kDanger);
-        for (const auto role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText,
-                                QPalette::HighlightedText})
+        for (const auto role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText, QPalette::HighlightedText})
             option->palette.setColor(role, danger);
     }
 }
@@ -107,7 +101,9 @@ void ItemContextMenu::dress(QMenu *menu, const QovTheme &theme)
 
 QString ItemContextMenu::styleSheetFor(const QovTheme &theme)
 {
-    const auto c = [](const QColor &color) { return color.name(); };
+    const auto c = [](const QColor &color) {
+        return color.name();
+    };
     const QColor hover = theme.dark ? theme.border : QColor(QovTheme::kSelectionTint);
     // Item colours come from the palette (not set here), so the red entries keep theirs.
     return QStringLiteral(R"(

@@ -13,8 +13,8 @@
 
 namespace PageParts {
 
-QToolButton *iconButton(const QString &icon, const QString &tooltip, const QColor &colour,
-                        QWidget *parent, int iconSize)
+QToolButton *iconButton(const QString &icon, const QString &tooltip, const QColor &colour, QWidget *parent,
+                        int iconSize)
 {
     auto *button = new QToolButton(parent);
     button->setIcon(Icons::icon(icon, colour, iconSize));
@@ -113,9 +113,8 @@ QMenu::item:checked { color: %5; font-weight: 600; }
 QScrollArea { border: none; background: transparent; }
 QListView, QTreeView { background: %1; border: none; outline: none; }
 )")
-        .arg(theme.surface.name(), theme.border.name(), theme.quietFill.name(), theme.text.name(),
-             theme.primary.name(), theme.disabled.name(), theme.brandTint.name(),
-             QColor::fromRgba(QovTheme::kDanger).name());
+        .arg(theme.surface.name(), theme.border.name(), theme.quietFill.name(), theme.text.name(), theme.primary.name(),
+             theme.disabled.name(), theme.brandTint.name(), QColor::fromRgba(QovTheme::kDanger).name());
 }
 
 QVBoxLayout *setUpPage(QWidget *page, const QovTheme &theme)

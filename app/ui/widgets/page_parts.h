@@ -19,14 +19,13 @@ namespace PageParts {
 constexpr int kSnackMs = 3000;
 
 /// An icon-only button; its tooltip is also its accessible name.
-QToolButton *iconButton(const QString &icon, const QString &tooltip, const QColor &colour,
-                        QWidget *parent, int iconSize = 20);
+QToolButton *iconButton(const QString &icon, const QString &tooltip, const QColor &colour, QWidget *parent,
+                        int iconSize = 20);
 /// The title bar of a page: the title on the left, `trailing` widgets and a close button
 /// ("返回文件") on the right. The close button is returned through `close`.
 QWidget *header(const QString &title, const QovTheme &theme, QToolButton **close, QWidget *parent);
 QFrame *divider(const QovTheme &theme, QWidget *parent);
-QLabel *label(const QString &text, int pixelSize, QWidget *parent, const QString &role = {},
-              int weight = 400);
+QLabel *label(const QString &text, int pixelSize, QWidget *parent, const QString &role = {}, int weight = 400);
 /// A modal question with "取消" and a red `confirmText` button; true only for the latter.
 bool confirmDanger(QWidget *parent, const QString &title, const QString &text, const QString &confirmText);
 /// Styles `page` as a management page and fills it with its surface; returns the surface's

@@ -30,15 +30,18 @@ SavedServerList::SavedServerList(const QovTheme &theme, QWidget *parent)
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(6);
     layout->addLayout(m_rows);
-    const auto c = [](const QColor &color) { return color.name(); };
-    setStyleSheet(QStringLiteral(
-        "QPushButton#qovSavedServer { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
-        " padding: 8px 40px 8px 10px; text-align: left; font-size: 14px; outline: none; }"
-        "QPushButton#qovSavedServer:hover { border-color: %4; }"
-        "QPushButton#qovSavedServer:focus { border: 2px solid %4; }"
-        "QPushButton#qovForgetServer { background: transparent; border: none; border-radius: 6px; padding: 4px; }"
-        "QPushButton#qovForgetServer:hover, QPushButton#qovForgetServer:focus { background: %5; }")
-                      .arg(c(theme.fieldBackground), c(theme.text), c(theme.border), c(theme.primary), c(theme.border)));
+    const auto c = [](const QColor &color) {
+        return color.name();
+    };
+    setStyleSheet(
+        QStringLiteral(
+            "QPushButton#qovSavedServer { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
+            " padding: 8px 40px 8px 10px; text-align: left; font-size: 14px; outline: none; }"
+            "QPushButton#qovSavedServer:hover { border-color: %4; }"
+            "QPushButton#qovSavedServer:focus { border: 2px solid %4; }"
+            "QPushButton#qovForgetServer { background: transparent; border: none; border-radius: 6px; padding: 4px; }"
+            "QPushButton#qovForgetServer:hover, QPushButton#qovForgetServer:focus { background: %5; }")
+            .arg(c(theme.fieldBackground), c(theme.text), c(theme.border), c(theme.primary), c(theme.border)));
     hide();
 }
 

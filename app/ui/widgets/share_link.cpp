@@ -5,8 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-QCoro::Task<> copyShareLink(std::function<QCoro::Task<QString>()> fetch, QPointer<QWidget> page,
-                            NoticeFn notice)
+QCoro::Task<> copyShareLink(std::function<QCoro::Task<QString>()> fetch, QPointer<QWidget> page, NoticeFn notice)
 {
     QString link;
     try {
