@@ -370,6 +370,16 @@ private slots:
             }
             QCOMPARE(page.model()->taskAt(list->currentIndex().row())->id, id);
         };
+        // The row the keys act on is framed while the list has the focus.
+        const auto rowPicture = [list] {
+            return list->viewport()->grab(list->visualRect(list->model()->index(0, 0))).toImage();
+        };
+        const QImage unfocused = rowPicture();
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QVERIFY(list->hasFocus() || !page.isActiveWindow()); // offscreen focus follows the active window
+        if (list->hasFocus())
+            QVERIFY(rowPicture() != unfocused);
         focusTask("t1");
         QTest::keyClick(list, Qt::Key_Space);
         QCOMPARE(manager.byId("t1")->state, State::Paused);

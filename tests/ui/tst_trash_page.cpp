@@ -281,7 +281,18 @@ private slots:
             }
             QVERIFY(list->currentIndex().isValid());
         };
+        // The row the keys act on is framed while the list has the focus.
+        const auto rowPicture = [list] {
+            return list->viewport()->grab(list->visualRect(list->model()->index(0, 0))).toImage();
+        };
+        list->clearFocus();
+        list->setCurrentIndex({});
+        const QImage unfocused = rowPicture();
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
         focusEntry(QStringLiteral("old"));
+        QCOMPARE(list->currentIndex().row(), 0); // the newest batch is the first row
+        QVERIFY(rowPicture() != unfocused);
         QTest::keyClick(list, Qt::Key_Return);
         QTRY_VERIFY(!s.page->busy());
         QCOMPARE(s.fixture.read(QStringLiteral("/home/ann/old/c.txt")), QByteArray("c"));

@@ -47,10 +47,12 @@ FileTableHeader::FileTableHeader(AppState &state, const ViewColors &colors, QWid
     , m_state(state)
     , m_colors(colors)
 {
+    // Before anything announces the header to assistive technology: the first announcement
+    // makes (and keeps) its accessible interface.
+    FileTableHeaderAccess::install();
     setFixedHeight(kHeight);
     setMouseTracking(true);
     setAccessibleName(QStringLiteral("排序与全选"));
-    FileTableHeaderAccess::install();
 }
 
 bool FileTableHeader::allSelected() const

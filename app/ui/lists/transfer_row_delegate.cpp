@@ -1,6 +1,8 @@
 #include "ui/lists/transfer_row_delegate.h"
 
+#include "ui/lists/file_delegates.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/view_colors.h"
 #include "ui/lists/transfer_list_model.h"
 
 #include <QAbstractItemView>
@@ -202,6 +204,9 @@ void TransferRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     else
         paintPanelRow(painter, option.rect, *task);
     paintButtons(painter, option.rect, *task, index.row());
+    // The row the keys act on, framed as in the file list.
+    FilePaint::keyboardFocus(painter, QRectF(option.rect).adjusted(4.5, 2.5, -4.5, -2.5), option,
+                             ViewColors::of(m_theme));
     painter->restore();
 }
 

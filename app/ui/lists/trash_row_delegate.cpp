@@ -1,6 +1,8 @@
 #include "ui/lists/trash_row_delegate.h"
 
+#include "ui/lists/file_delegates.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/view_colors.h"
 #include "ui/lists/trash_list_model.h"
 #include "utils/format.h"
 
@@ -131,6 +133,8 @@ void TrashRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 
     painter->setPen(QPen(m_theme.border, 1));
     painter->drawLine(QPointF(left, rect.bottom() + 0.5), QPointF(rect.right() - 24, rect.bottom() + 0.5));
+    // The row the keys act on, framed as in the file list.
+    FilePaint::keyboardFocus(painter, QRectF(rect).adjusted(12.5, 2.5, -12.5, -2.5), option, ViewColors::of(m_theme));
     painter->restore();
 }
 
