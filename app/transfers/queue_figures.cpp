@@ -1,6 +1,7 @@
 #include "transfers/queue_figures.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace QueueFigures {
 
@@ -33,6 +34,28 @@ int stateRank(TransferState state)
         return 5;
     }
     return 6;
+}
+
+/// A number ordered like the id's text ("t9" > "t10" > "t1"): the digits after "t" as base-11
+/// places (digit + 1, so a shorter id sorts before its extensions); 0 when the id is not of
+/// that form and must be compared as text.
+quint64 idTextKey(const QString &id)
+{
+    constexpr int kPlaces = 15;
+    if (id.size() < 2 || id.size() > kPlaces + 1 || id.front() != u't')
+        return 0;
+    quint64 key = 0;
+    for (int i = 1; i <= kPlaces; ++i) {
+        int place = 0;
+        if (i < id.size()) {
+            const char16_t c = id.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return 0;
+            place = c - u'0' + 1;
+        }
+        key = key * 11 + quint64(place);
+    }
+    return key;
 }
 
 } // namespace
@@ -98,14 +121,31 @@ int unfinishedCount(const Tasks &tasks, TransferKind kind)
 
 Tasks sorted(Tasks tasks)
 {
-    std::sort(tasks.begin(), tasks.end(), [](const auto &a, const auto &b) {
-        const int ra = stateRank(a->state);
-        const int rb = stateRank(b->state);
-        if (ra != rb)
-            return ra < rb;
-        return a->id > b->id; // as text: t9 before t10, t10 before t1
+    // State rank, then the id as text, greater first ("t9" before "t10" before "t1"), computed
+    // on integer keys: on a long queue, comparing ids as strings was the costliest part of a
+    // redraw of the transfer list.
+    struct Entry
+    {
+        int rank;
+        quint64 key;
+        const std::shared_ptr<TransferTask> *task;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(size_t(tasks.size()));
+    for (const auto &task : tasks)
+        entries.push_back({stateRank(task->state), idTextKey(task->id), &task});
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
+        if (a.key && b.key)
+            return a.key > b.key;
+        return (*a.task)->id > (*b.task)->id;
     });
-    return tasks;
+    Tasks result;
+    result.reserve(qsizetype(entries.size()));
+    for (const Entry &entry : entries)
+        result.append(*entry.task);
+    return result;
 }
 
 } // namespace QueueFigures

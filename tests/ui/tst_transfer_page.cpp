@@ -198,7 +198,18 @@ private slots:
         qovtest::fillQueue(manager, looks);
         manager.tasks().at(3)->id = QStringLiteral("custom"); // not of the usual form: compared as text
         const QList<TransferManager::TaskPtr> rows = TransferListModel::select(manager, TransferListModel::Rows::All);
-        QCOMPARE(rows, manager.sorted());
+        // The order by its definition: running, waiting, paused, failed, canceled, done; within
+        // a state the id compared as text, greater first (the list sorts on integer keys).
+        const QList<State> rank{State::Transferring, State::Waiting,  State::Paused,
+                                State::Failed,       State::Canceled, State::Success};
+        QList<TransferManager::TaskPtr> expected = manager.tasks();
+        std::sort(expected.begin(), expected.end(), [&rank](const auto &a, const auto &b) {
+            if (a->state != b->state)
+                return rank.indexOf(a->state) < rank.indexOf(b->state);
+            return a->id > b->id;
+        });
+        QCOMPARE(rows, expected);
+        QCOMPARE(manager.sorted(), expected);
         QVERIFY(rows.indexOf(manager.byId(QStringLiteral("t9"))) >= 0);
     }
 

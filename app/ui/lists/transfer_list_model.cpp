@@ -1,83 +1,11 @@
 #include "ui/lists/transfer_list_model.h"
 
+#include "transfers/queue_figures.h"
+
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
-
-namespace {
-
-int stateRank(TransferState state)
-{
-    switch (state) {
-    case TransferState::Transferring:
-        return 0;
-    case TransferState::Waiting:
-        return 1;
-    case TransferState::Paused:
-        return 2;
-    case TransferState::Failed:
-        return 3;
-    case TransferState::Canceled:
-        return 4;
-    case TransferState::Success:
-        break;
-    }
-    return 5;
-}
-
-/// A number ordered like the id's text ("t9" > "t10" > "t1"): the digits after "t" as base-11
-/// places (digit + 1, so a shorter id sorts before its extensions); 0 when the id is not of
-/// that form and must be compared as text.
-quint64 idTextKey(const QString &id)
-{
-    constexpr int kPlaces = 15;
-    if (id.size() < 2 || id.size() > kPlaces + 1 || id.front() != u't')
-        return 0;
-    quint64 key = 0;
-    for (int i = 1; i <= kPlaces; ++i) {
-        int place = 0;
-        if (i < id.size()) {
-            const char16_t c = id.at(i).unicode();
-            if (c < u'0' || c > u'9')
-                return 0;
-            place = c - u'0' + 1;
-        }
-        key = key * 11 + quint64(place);
-    }
-    return key;
-}
-
-/// The manager's sorted order (state rank, then id as text, greater first), computed on integer
-/// keys: on a long queue, comparing ids as strings made this the costliest part of a redraw.
-QList<TransferManager::TaskPtr> sortedTasks(const TransferManager &manager)
-{
-    struct Entry
-    {
-        int rank;
-        quint64 key;
-        const TransferManager::TaskPtr *task;
-    };
-    const QList<TransferManager::TaskPtr> &tasks = manager.tasks();
-    std::vector<Entry> entries;
-    entries.reserve(tasks.size());
-    for (const TransferManager::TaskPtr &task : tasks)
-        entries.push_back({stateRank(task->state), idTextKey(task->id), &task});
-    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
-        if (a.rank != b.rank)
-            return a.rank < b.rank;
-        if (a.key && b.key)
-            return a.key > b.key;
-        return (*a.task)->id > (*b.task)->id;
-    });
-    QList<TransferManager::TaskPtr> result;
-    result.reserve(qsizetype(entries.size()));
-    for (const Entry &entry : entries)
-        result.append(*entry.task);
-    return result;
-}
-
-} // namespace
 
 TransferListModel::TransferListModel(TransferManager *manager, Rows rows, QObject *parent)
     : KeyedRowsModel(parent)
@@ -99,7 +27,7 @@ void TransferListModel::setRows(Rows rows)
 
 QList<TransferManager::TaskPtr> TransferListModel::select(const TransferManager &manager, Rows rows)
 {
-    QList<TransferManager::TaskPtr> sorted = sortedTasks(manager);
+    QList<TransferManager::TaskPtr> sorted = QueueFigures::sorted(manager.tasks());
     const auto keep = [&sorted](auto pred) {
         sorted.removeIf([&pred](const TransferManager::TaskPtr &task) { return !pred(*task); });
     };
