@@ -17,18 +17,18 @@ QVariant CategoryListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= shownRows().size())
         return {};
-    const FileItem &file = shownRows().at(index.row());
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
+    return categoryFileData(shownRows().at(index.row()), role, FileRole);
+}
+
+QVariant categoryFileData(const FileItem &file, int role, int fileRole)
+{
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return CategoryRowText::of(file.name()).displayName;
-    case Qt::ToolTipRole:
+    if (role == Qt::ToolTipRole)
         return file.name();
-    case FileRole:
+    if (role == fileRole)
         return QVariant::fromValue(file);
-    default:
-        return {};
-    }
+    return {};
 }
 
 CategoryRowDelegate::CategoryRowDelegate(CategoryProfile profile, QovTheme theme, QObject *parent)

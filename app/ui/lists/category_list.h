@@ -27,6 +27,10 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
 };
 
+/// What a found file's row says for `role` (its name without the folder, the full path as
+/// tooltip, the file itself for `fileRole`); the type pages' list and photo wall alike.
+QVariant categoryFileData(const FileItem &file, int role, int fileRole);
+
 /// One found file: a tinted tile with the kind's icon, its name over its folder, size and time,
 /// and the extension tag at the right end.
 class CategoryRowDelegate final : public QStyledItemDelegate

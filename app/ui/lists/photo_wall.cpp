@@ -78,20 +78,9 @@ QVariant PhotoWallModel::data(const QModelIndex &index, int role) const
             return {};
         }
     }
-    const FileItem &file = m_photos.at(row.photo);
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return CategoryRowText::of(file.name()).displayName;
-    case Qt::ToolTipRole:
-        return file.name();
-    case FileRole:
-        return QVariant::fromValue(file);
-    case HeadingRole:
+    if (role == HeadingRole)
         return false;
-    default:
-        return {};
-    }
+    return categoryFileData(m_photos.at(row.photo), role, FileRole);
 }
 
 Qt::ItemFlags PhotoWallModel::flags(const QModelIndex &index) const

@@ -1,6 +1,5 @@
 #include "ui/lists/row_keys.h"
 
-#include "ui/lists/row_access.h"
 #include "ui/widgets/item_context_menu.h"
 
 #include <QAbstractItemView>
@@ -15,7 +14,6 @@ RowKeys::RowKeys(QAbstractItemView *view, const QovTheme &theme, std::function<b
     , m_onKey(std::move(onKey))
     , m_actionsOf(std::move(actionsOf))
 {
-    RowAccess::install();
     view->installEventFilter(this);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {

@@ -21,7 +21,6 @@
 #include <QTreeView>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -104,14 +103,6 @@ TransferPage::TransferPage(AppState &state, TransferManager *manager, SettingsSt
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setAccessibleName(QStringLiteral("传输任务"));
     m_list->setFrameShape(QFrame::NoFrame);
-    // A reset (a task changed its place) keeps the reader's place in a long list.
-    auto *scroll = m_list->verticalScrollBar();
-    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
-            [this, scroll] { m_list->setProperty("qovScroll", scroll->value()); });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this, scroll] {
-        m_list->doItemsLayout();
-        scroll->setValue(m_list->property("qovScroll").toInt());
-    });
     connect(m_delegate, &TransferRowDelegate::actionTriggered, this, &TransferPage::run);
     m_rowKeys = attachTransferRowKeys(m_list, m_model, theme,
                                       [this](const QString &id, TransferAction action) { run(id, action); });
