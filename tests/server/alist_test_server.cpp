@@ -348,6 +348,12 @@ void AlistTestServer::setKeepAliveRequests(int requests)
     d->main.setKeepAliveRequests(requests);
 }
 
+void AlistTestServer::setBodyRates(qint64 perConnection, qint64 total)
+{
+    d->core.pace.setPerAnswer(perConnection);
+    d->core.pace.setTotal(total);
+}
+
 int AlistTestServer::connectionsAccepted() const
 {
     return d->main.accepted();

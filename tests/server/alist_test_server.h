@@ -218,6 +218,10 @@ public:
     /// Answers a stall fault holds right now, their bytes before the stall sent.
     int stalledAnswers() const;
     void setRequestLogLimit(int entries); ///< oldest entries go first; default 10000
+    /// Speed caps on the bodies of files served, in bytes per second (0: none): each answer's
+    /// (a storage whose links run at a fixed speed per connection) and all answers' together.
+    /// Taken at once.
+    void setBodyRates(qint64 perConnection, qint64 total);
 
     /// Writes the demo tree (one folder per storage) unless rootDir holds the seed marker.
     static void seedDemo(const QString &rootDir);

@@ -104,6 +104,11 @@ struct BodySource
     bool stalled = false;
     StopSignal *stopping = nullptr;
     std::atomic<int> *stalling = nullptr;
+    BodyPace *pace = nullptr;
+    BodyPace::Answer answer;
+
+    /// Holds the piece back as long as the speed caps ask; false when the server stops.
+    bool paced(qint64 bytes) { return pace->wait(answer, bytes, *stopping); }
 
     qint64 read(qint64 pos, char *buffer, qint64 count)
     {
@@ -130,6 +135,7 @@ void setProvider(Exchange &ex, std::shared_ptr<BodySource> source, qint64 length
     source->faults = ex.faults;
     source->stopping = &ex.core.stopping;
     source->stalling = &ex.core.stalling;
+    source->pace = &ex.core.pace;
     if (ex.faults.chunked) {
         // Like a proxy that streams: no length, the body in chunks of odd sizes (a JSON answer
         // a few bytes a chunk).
@@ -143,7 +149,7 @@ void setProvider(Exchange &ex, std::shared_ptr<BodySource> source, qint64 length
                 const qint64 chunk = length < 4096 ? 7 : 7777;
                 QByteArray buffer(std::min(left, chunk), Qt::Uninitialized);
                 const qint64 n = source->read(source->base + qint64(offset), buffer.data(), buffer.size());
-                return n > 0 && sink.write(buffer.constData(), size_t(n));
+                return n > 0 && source->paced(n) && sink.write(buffer.constData(), size_t(n));
             });
         return;
     }
@@ -171,7 +177,7 @@ void setProvider(Exchange &ex, std::shared_ptr<BodySource> source, qint64 length
                                     }
                                     QByteArray buffer(want, Qt::Uninitialized);
                                     const qint64 n = source->read(source->base + sent, buffer.data(), want);
-                                    if (n <= 0)
+                                    if (n <= 0 || !source->paced(n))
                                         return false;
                                     return sink.write(buffer.constData(), size_t(n));
                                 });

@@ -1,6 +1,7 @@
 // alist-test-server: the test server as a program, for the demo and the benchmarks.
 
 #include "alist_test_server.h"
+#include "body_pace.h"
 #include "tls_front.h"
 
 #include <QCommandLineParser>
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -104,7 +106,16 @@ int main(int argc, char **argv)
                        "database) indexes the storages at start (default none, database with "
                        "--demo)."),
         QStringLiteral("KIND"));
-    parser.addOptions({root, storage, port, profile, user, demo, thumbs, redirectDav, tlsPort, tokenTtl, searchIndex});
+    const QCommandLineOption connRate(
+        QStringLiteral("conn-rate"),
+        QStringLiteral("Cap each connection's file bodies at RATE per second, as a cloud drive's links do "
+                       "(e.g. 20MB; K, M and G are powers of 1024)."),
+        QStringLiteral("RATE"));
+    const QCommandLineOption totalRate(QStringLiteral("total-rate"),
+                                       QStringLiteral("Cap all file bodies together at RATE per second."),
+                                       QStringLiteral("RATE"));
+    parser.addOptions({root, storage, port, profile, user, demo, thumbs, redirectDav, tlsPort, tokenTtl, searchIndex,
+                       connRate, totalRate});
     parser.process(app);
 
     const auto chosenProfile = parseProfile(parser.value(profile));
@@ -123,6 +134,15 @@ int main(int argc, char **argv)
     if (parser.isSet(searchIndex) && parser.value(searchIndex).isEmpty())
         return fail(QStringLiteral("--search-index needs a kind, e.g. none or database"));
 
+    qint64 rates[2] = {0, 0};
+    for (const auto &[option, rate] : {std::pair{&connRate, &rates[0]}, std::pair{&totalRate, &rates[1]}}) {
+        if (!parser.isSet(*option))
+            continue;
+        *rate = qovtest::detail::parseRate(parser.value(*option));
+        if (*rate <= 0)
+            return fail(QStringLiteral("bad --%1 %2").arg(option->names().first(), parser.value(*option)));
+    }
+
     qovtest::StorageOptions options;
     options.thumbnails = parser.isSet(thumbs) || parser.isSet(demo);
     options.redirectDav = parser.isSet(redirectDav);
@@ -130,6 +150,7 @@ int main(int argc, char **argv)
     qovtest::AlistTestServer server(*chosenProfile);
     server.setRequestLogLimit(200); // nobody reads it here; keep a long run's memory flat
     server.setTokenLifetime(std::chrono::seconds(ttlSeconds));
+    server.setBodyRates(rates[0], rates[1]);
     if (parser.isSet(root)) {
         const QString rootDir = QDir(parser.value(root)).absolutePath();
         if (parser.isSet(demo)) {

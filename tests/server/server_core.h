@@ -1,6 +1,7 @@
 #pragma once
 
 #include "alist_test_server.h"
+#include "body_pace.h"
 #include "faults.h"
 #include "metas.h"
 #include "request_log.h"
@@ -60,6 +61,7 @@ public:
     std::atomic<int> stalling{0}; ///< answers held by a stall fault right now, past their first bytes
     Thumbnailer thumbnails;
     StopSignal stopping;
+    BodyPace pace;
     std::atomic<quint16> mainPort = 0;
     std::atomic<quint16> redirectPort = 0;
 

@@ -25,6 +25,7 @@
 #include <atomic>
 #include <limits>
 #include <thread>
+#include <vector>
 
 using qovtest::AlistTestServer;
 using qovtest::Fault;
@@ -353,6 +354,8 @@ private slots:
     void faults();
     void faultCountsAndSeededChance();
     void stopEndsStalledAnswers();
+    void bodyRates_data();
+    void bodyRates();
     void requestLog();
     void unknownRoutes_data();
     void unknownRoutes();
@@ -1445,6 +1448,48 @@ void TstAlistTestServer::faults_data()
                                   << QByteArray("Content-Length: 100000") << 0;
     QTest::newRow("wrong range size") << Fault::wrongRangeSize(123) << QByteArray("bytes=10-") << 416
                                       << QByteArray("Content-Range: bytes */123") << 0;
+}
+
+void TstAlistTestServer::bodyRates_data()
+{
+    // big.bin is 100,000 bytes; the caps only hold answers back, so only the least time is
+    // checked (a loaded machine may take longer, never shorter).
+    QTest::addColumn<qint64>("perConnection");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<int>("connections");
+    QTest::addColumn<int>("atLeastMs");
+    QTest::newRow("per connection") << qint64(250000) << qint64(0) << 1 << 360;
+    QTest::newRow("per connection, side by side") << qint64(250000) << qint64(0) << 3 << 360;
+    QTest::newRow("total, shared") << qint64(0) << qint64(500000) << 3 << 540;
+    QTest::newRow("both: the total holds") << qint64(1000000) << qint64(500000) << 3 << 540;
+}
+
+void TstAlistTestServer::bodyRates()
+{
+    QFETCH(qint64, perConnection);
+    QFETCH(qint64, total);
+    QFETCH(int, connections);
+    QFETCH(int, atLeastMs);
+    Peer peer(Profile::Classic);
+    peer.server.setBodyRates(perConnection, total);
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::thread> threads;
+    std::vector<QByteArray> bodies(static_cast<size_t>(connections));
+    for (int i = 0; i < connections; ++i) {
+        threads.emplace_back([&peer, &bodies, i] {
+            httplib::Client client("127.0.0.1", peer.server.port());
+            auto result = client.Get("/dav/files/big.bin", Peer::basic("admin", "adminpw"));
+            if (result && result->status == 200)
+                bodies[size_t(i)] = QByteArray::fromStdString(result->body);
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    const qint64 tookMs = clock.elapsed();
+    for (const QByteArray &body : bodies)
+        QCOMPARE(body, pattern(100000));
+    QVERIFY2(tookMs >= atLeastMs, qPrintable(QStringLiteral("%1 ms").arg(tookMs)));
 }
 
 void TstAlistTestServer::faults()
