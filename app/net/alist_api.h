@@ -7,6 +7,7 @@
 #include "net/folder_passwords.h"
 #include "net/http_client.h"
 #include "net/session_renewal.h"
+#include "net/transfer_pace.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -58,6 +59,8 @@ public:
     /// Time limits of transfers (tests shorten them). For uploads `stall` watches the body
     /// going out, and `headers` is replaced by uploadAnswerWait().
     ReplyLimits transferLimits{std::chrono::seconds(20), std::chrono::seconds(60), std::chrono::seconds(90)};
+    /// Speed limits and connections of this session's transfers (the settings apply them).
+    TransferPace pace;
     /// Limits of the JSON API calls.
     ReplyLimits jsonLimits{std::chrono::seconds(20), std::chrono::seconds(60), std::chrono::seconds(60), kMaxJsonBody};
     /// After the last body byte a server may copy the file to a cloud drive before it answers:

@@ -6,7 +6,9 @@
 #include "models/errors.h"
 #include "net/cancel_token.h"
 #include "net/direct_reply.h"
+#include "net/download_wire.h"
 #include "net/http_wire.h"
+#include "net/segmented_download.h"
 #include "net/transfer_client.h"
 #include "net/transport_words.h"
 #include "net/wire_limits.h"
@@ -24,75 +26,7 @@
 namespace {
 
 constexpr qint64 kWriteChunk = AlistApi::kWriteChunk;
-
-/// What a download's reply said when it was not the file.
-HttpResult answerOf(QNetworkReply *reply, const QByteArray &body)
-{
-    return HttpResult{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), body,
-                      reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(),
-                      reply->rawHeader("Retry-After")};
-}
-
-int statusOf(QNetworkReply *reply)
-{
-    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-}
-
-bool sameOrigin(const QUrl &a, const QUrl &b)
-{
-    return a.scheme() == b.scheme() && a.host() == b.host() && httpPort(a) == httpPort(b);
-}
-
-// The stated size N of a "Content-Range: bytes */N" header, if the reply has one.
-std::optional<qint64> unsatisfiedSize(QNetworkReply *reply)
-{
-    static const QRegularExpression pattern(QStringLiteral("^\\s*bytes\\s+\\*/(\\d+)\\s*$"));
-    const auto match = pattern.match(QString::fromLatin1(reply->rawHeader("Content-Range")));
-    if (!match.hasMatch())
-        return std::nullopt;
-    return match.captured(1).toLongLong();
-}
-
-// "bytes <first>-<last>/<total>" of a 206.
-struct ContentRange
-{
-    qint64 first = -1;
-    qint64 last = -1;
-    qint64 total = -1;
-};
-
-std::optional<ContentRange> contentRange(QNetworkReply *reply)
-{
-    static const QRegularExpression pattern(QStringLiteral("^\\s*bytes\\s+(\\d+)-(\\d+)/(\\d+)\\s*$"));
-    const auto match = pattern.match(QString::fromLatin1(reply->rawHeader("Content-Range")));
-    if (!match.hasMatch())
-        return std::nullopt;
-    return ContentRange{match.captured(1).toLongLong(), match.captured(2).toLongLong(), match.captured(3).toLongLong()};
-}
-
-void abortSoon(QNetworkReply *reply)
-{
-    QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
-}
-
-// The address a redirect names; throws for a loop, a missing or a non-web address.
-QUrl nextHop(const QUrl &url, QNetworkReply *raw, int hop)
-{
-    const int status = statusOf(raw);
-    const QByteArray reason = raw->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-    if (hop >= WireLimits::kMaxRedirects) {
-        RefusalFacts facts = TransferRefusal::facts(false, status, reason, {});
-        facts.redirectLoop = true;
-        throw RefusedTransfer(TransferRefusal::judge(facts));
-    }
-    const QUrl target = url.resolved(QUrl(QString::fromUtf8(raw->rawHeader("Location"))));
-    if (!target.isValid() || target.isEmpty())
-        throw transferRefusal(false, HttpResult{status, {}, reason, {}});
-    // Never to a file, a data address or another scheme a server could name.
-    if (target.scheme() != u"http" && target.scheme() != u"https")
-        throw AlistApiException(QStringLiteral("服务器跳转到了不支持的地址：%1").arg(target.scheme()));
-    return target;
-}
+using namespace DownloadWire;
 
 } // namespace
 
@@ -290,7 +224,8 @@ QCoro::Task<bool> FileDownload::run()
     bool done = false;
     std::exception_ptr failure;
     try {
-        done = co_await once(expected, client.get(), true);
+        const std::optional<bool> segmented = co_await inSegments(expected, client.get());
+        done = segmented ? *segmented : co_await once(expected, client.get(), true);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -305,6 +240,66 @@ QCoro::Task<bool> FileDownload::run()
         co_return false;
     putInPlace();
     co_return true;
+}
+
+QCoro::Task<std::optional<bool>> FileDownload::inSegments(std::shared_ptr<Identity> expected, HttpClient *client)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::optional<Identity> start = segmentedStart(*expected);
+        if (!start)
+            co_return std::nullopt;
+        SegmentedDownload download(m_api, client,
+                                   SegmentedDownload::Setup{m_finalPath, m_request.cancelToken, m_request.onProgress,
+                                                            m_api.pace.connectionsPerFile},
+                                   std::move(*start));
+        switch (co_await download.run()) {
+        case SegmentedDownload::Outcome::Done:
+            co_return true;
+        case SegmentedDownload::Outcome::Cancelled:
+            co_return false;
+        case SegmentedDownload::Outcome::NoRanges:
+            // Over one connection from the start (the partial file is gone).
+            CrashLog::write(QStringLiteral("DOWN"), QStringLiteral("服务器不支持分段下载：%1").arg(m_finalPath));
+            co_return std::nullopt;
+        case SegmentedDownload::Outcome::Changed:
+            // Another version than the one begun: look again and start over, once.
+            if (cancelled())
+                co_return false;
+            expected = co_await lookUp(false);
+            if (cancelled())
+                co_return false;
+            break;
+        }
+    }
+    throw AlistApiException(QStringLiteral("文件在下载过程中被修改，请稍后重试"));
+}
+
+std::optional<PartialFile::Identity> FileDownload::segmentedStart(const Identity &expected) const
+{
+    if (expected.size < TransferPace::kSegmentedFrom)
+        return std::nullopt;
+    const QString partPath = PartialFile::partPath(m_finalPath);
+    const qint64 partSize = QFileInfo(partPath).size();
+    std::optional<Identity> stored;
+    if (!expected.fromListing && QFileInfo::exists(partPath))
+        stored = Identity::read(PartialFile::identityPath(m_finalPath));
+    if (stored && !stored->sameVersion(expected))
+        stored.reset();
+    // Begun in segments, it goes on in segments, whatever the setting says now.
+    const bool begunInSegments = stored && stored->done && partSize == expected.size;
+    if (m_api.pace.connectionsPerFile <= 1 && !begunInSegments)
+        return std::nullopt;
+    Identity start = expected;
+    if (stored && (begunInSegments || (!stored->done && partSize <= expected.size))) {
+        // A prefix written over one connection is the first span.
+        start.done = stored->done ? *stored->done : QList<ByteSpan>{{0, partSize}};
+        start.etag = stored->etag;
+        start.lastModified = stored->lastModified;
+    } else {
+        PartialFile::discard(m_finalPath);
+        start.done = QList<ByteSpan>();
+    }
+    return start;
 }
 
 QCoro::Task<std::shared_ptr<PartialFile::Identity>> FileDownload::lookUp(bool mayUseListing)
@@ -332,7 +327,7 @@ FileDownload::Resume FileDownload::resumePoint(const Identity &expected) const
     if (expected.fromListing || !QFileInfo::exists(partPath))
         return {};
     const std::optional<Identity> stored = Identity::read(PartialFile::identityPath(m_finalPath));
-    if (stored && stored->sameVersion(expected))
+    if (stored && !stored->done && stored->sameVersion(expected))
         return Resume{QFileInfo(partPath).size(), stored->validator()};
     PartialFile::discard(m_finalPath); // a prefix of something else
     return {};
@@ -374,7 +369,7 @@ QCoro::Task<FileDownload::Fetched> FileDownload::fetch(QUrl origin, Resume resum
         co_await raw;
 
         const int status = statusOf(raw);
-        const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+        const bool redirect = isRedirect(status);
         if (!redirect || sink->open)
             co_return fetched;
         url = nextHop(url, raw, hop);

@@ -62,6 +62,13 @@ private:
     /// The identity of the remote file now: from the listing when nothing is resumed, else
     /// looked up.
     QCoro::Task<std::shared_ptr<Identity>> lookUp(bool mayUseListing);
+    /// A large file over several connections: true once whole, false for a cancellation, none
+    /// when it goes over one connection (a small file, one connection chosen, a server that
+    /// does not answer ranges).
+    QCoro::Task<std::optional<bool>> inSegments(std::shared_ptr<Identity> expected, HttpClient *client);
+    /// Where a download in segments begins: `expected` with the spans and validators of a
+    /// partial file of the same version; none when the file goes over one connection.
+    std::optional<Identity> segmentedStart(const Identity &expected) const;
     /// The partial file's length when it is a prefix of `expected`; anything else is removed.
     Resume resumePoint(const Identity &expected) const;
     QNetworkRequest requestFor(const QUrl &url, const QUrl &origin, const Resume &resume) const;

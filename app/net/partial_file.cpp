@@ -3,6 +3,8 @@
 #include "models/errors.h"
 
 #include <QFile>
+#include <QSaveFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -40,27 +42,52 @@ std::optional<Identity> Identity::read(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(file.read(64 * 1024));
+    const QJsonDocument document = QJsonDocument::fromJson(file.read(1024 * 1024));
     if (!document.isObject())
         return std::nullopt;
     const QJsonObject o = document.object();
     if (!o.value(QStringLiteral("size")).isDouble())
         return std::nullopt;
-    return Identity{o.value(QStringLiteral("source")).toString(),       o.value(QStringLiteral("size")).toInteger(),
-                    o.value(QStringLiteral("modified")).toString(),     o.value(QStringLiteral("etag")).toString(),
-                    o.value(QStringLiteral("lastModified")).toString(), {}};
+    Identity identity{o.value(QStringLiteral("source")).toString(),
+                      o.value(QStringLiteral("size")).toInteger(),
+                      o.value(QStringLiteral("modified")).toString(),
+                      o.value(QStringLiteral("etag")).toString(),
+                      o.value(QStringLiteral("lastModified")).toString(),
+                      {},
+                      {}};
+    if (o.contains(QStringLiteral("done"))) {
+        const QJsonValue done = o.value(QStringLiteral("done"));
+        if (!done.isArray())
+            return std::nullopt;
+        QList<ByteSpan> spans;
+        for (const QJsonValue &pair : done.toArray()) {
+            const QJsonArray ends = pair.toArray();
+            if (ends.size() != 2 || !ends.at(0).isDouble() || !ends.at(1).isDouble())
+                return std::nullopt; // a damaged list claims nothing
+            spans.append(ByteSpan{ends.at(0).toInteger(), ends.at(1).toInteger()});
+        }
+        identity.done = SegmentPlan::merged(std::move(spans), identity.size);
+    }
+    return identity;
 }
 
 bool Identity::write(const QString &path) const
 {
-    const QJsonObject o{{QStringLiteral("source"), source},
-                        {QStringLiteral("size"), size},
-                        {QStringLiteral("modified"), modified},
-                        {QStringLiteral("etag"), etag},
-                        {QStringLiteral("lastModified"), lastModified}};
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write(QJsonDocument(o).toJson(QJsonDocument::Compact)) > 0;
+    QJsonObject o{{QStringLiteral("source"), source},
+                  {QStringLiteral("size"), size},
+                  {QStringLiteral("modified"), modified},
+                  {QStringLiteral("etag"), etag},
+                  {QStringLiteral("lastModified"), lastModified}};
+    if (done) {
+        QJsonArray spans;
+        for (const ByteSpan &span : *done)
+            spans.append(QJsonArray{span.begin, span.end});
+        o.insert(QStringLiteral("done"), spans);
+    }
+    // Replaced whole: a crash while it is written leaves the one before.
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(o).toJson(QJsonDocument::Compact)) > 0
+        && file.commit();
 }
 
 } // namespace PartialFile

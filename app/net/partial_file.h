@@ -1,14 +1,16 @@
 #pragma once
 
 #include "models/file_item.h"
+#include "net/segment_plan.h"
 
 #include <QString>
 
 #include <optional>
 
 /// A download's partial file `name.qovpart` beside where the finished file goes, and the
-/// identity file `name.qovid` that says what it is a prefix of: a later download resumes the
-/// partial file only for the same version of the same remote file.
+/// identity file `name.qovid` that says what it holds: a prefix, or (fetched in segments) the
+/// file's full length with the spans written so far. A later download resumes the partial file
+/// only for the same version of the same remote file.
 namespace PartialFile {
 
 QString partPath(const QString &finalPath);
@@ -24,6 +26,8 @@ struct Identity
     QString modified;
     QString etag; ///< strong validators only
     QString lastModified;
+    /// For a partial file fetched in segments: the spans written; none for a prefix.
+    std::optional<QList<ByteSpan>> done;
     QString address; ///< the WebDAV address alone (not stored)
     /// Size and time as listed earlier, not looked up for this run: taken only when there was
     /// no partial file to resume.

@@ -95,7 +95,8 @@ struct AlistTestServer::Private
         mutableRequest.headers.erase("Accept-Encoding");
         mutableRequest.ranges.clear();
 
-        ex.faults = core.faults.plan(ex.listener, ex.method(), ex.path(), QByteArray::fromStdString(req.body));
+        ex.faults = core.faults.plan(ex.listener, ex.method(), ex.path(), QByteArray::fromStdString(req.body),
+                                     QByteArray::fromStdString(req.get_header_value("Range")));
         if (ex.faults.latencyMs > 0)
             core.stopping.sleep(ex.faults.latencyMs);
         if (ex.faults.answer) {

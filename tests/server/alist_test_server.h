@@ -122,6 +122,7 @@ struct Fault
     QRegularExpression path; ///< searched in the decoded path; an empty pattern matches all
     QString listener; ///< "" for both, else "main" or "redirect"
     QString bodyText; ///< "" for any, else text the request body must contain
+    QString rangeText; ///< "" for any, else text the request's Range header must start with
     int remaining = -1; ///< requests it still hits; -1 for no limit
     double chance = 1.0; ///< probability per matching request
     quint32 seed = 1; ///< seeds the draws of chance, so runs repeat
@@ -153,6 +154,8 @@ struct Fault
     Fault &onListener(const QString &listener);
     /// Only requests whose body contains `text` (a JSON request's path, say).
     Fault &withBody(const QString &text);
+    /// Only requests whose Range header starts with `text` ("bytes=1048576-", say).
+    Fault &withRange(const QString &text);
     Fault &times(int count);
     Fault &probability(double chance, quint32 seed);
 };

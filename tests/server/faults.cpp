@@ -115,6 +115,12 @@ Fault &Fault::withBody(const QString &text)
     return *this;
 }
 
+Fault &Fault::withRange(const QString &text)
+{
+    rangeText = text;
+    return *this;
+}
+
 Fault &Fault::times(int count)
 {
     remaining = count;
@@ -142,7 +148,8 @@ void FaultList::clear()
     m_faults.clear();
 }
 
-FaultPlan FaultList::plan(const QString &listener, const QString &method, const QString &path, const QByteArray &body)
+FaultPlan FaultList::plan(const QString &listener, const QString &method, const QString &path, const QByteArray &body,
+                          const QByteArray &range)
 {
     std::lock_guard lock(m_mutex);
     FaultPlan plan;
@@ -157,6 +164,8 @@ FaultPlan FaultList::plan(const QString &listener, const QString &method, const 
         if (!fault.path.pattern().isEmpty() && !fault.path.match(path).hasMatch())
             continue;
         if (!fault.bodyText.isEmpty() && !body.contains(fault.bodyText.toUtf8()))
+            continue;
+        if (!fault.rangeText.isEmpty() && !range.startsWith(fault.rangeText.toLatin1()))
             continue;
         if (fault.chance < 1.0 && std::uniform_real_distribution<double>(0.0, 1.0)(armed.random) >= fault.chance) {
             continue;

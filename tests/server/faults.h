@@ -33,7 +33,8 @@ public:
     void add(const Fault &fault);
     void clear();
     /// Draws the faults for one request; counted faults are used up here.
-    FaultPlan plan(const QString &listener, const QString &method, const QString &path, const QByteArray &body);
+    FaultPlan plan(const QString &listener, const QString &method, const QString &path, const QByteArray &body,
+                   const QByteArray &range);
 
 private:
     struct Armed
