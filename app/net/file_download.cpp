@@ -18,10 +18,12 @@
 #include "utils/remote_paths.h"
 
 #include <QCoroNetworkReply>
+#include <QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace {
 
@@ -40,6 +42,8 @@ struct FileDownload::Sink
     CancelToken *cancelToken = nullptr;
     ProgressFn onProgress;
     std::chrono::milliseconds stallLimit{0};
+    RateLimit *pace = nullptr;
+    bool paceQueued = false;
 
     QFile part;
     QByteArray buffer;
@@ -173,7 +177,18 @@ struct FileDownload::Sink
                 return;
             }
             // Straight into the write buffer: no copy of the chunk on the way.
-            const qint64 available = raw->bytesAvailable();
+            const qint64 available = pace->take(raw->bytesAvailable());
+            if (available <= 0) {
+                // The speed limit: what waits stays in the reply, which stops reading the
+                // connection when full, so the server slows down too.
+                if (!std::exchange(paceQueued, true)) {
+                    QTimer::singleShot(pace->wait(), raw, [this, raw, watch] {
+                        paceQueued = false;
+                        takeBody(raw, watch);
+                    });
+                }
+                return;
+            }
             const qsizetype before = buffer.size();
             buffer.resize(before + available);
             const qint64 got = raw->read(buffer.data() + before, available);
@@ -221,6 +236,7 @@ QCoro::Task<bool> FileDownload::run()
         co_return false;
     TransferClient client(m_request.cancelToken, m_api.transferLimits.connect);
     client->setCertificatePin(m_api.config().certificateSha256);
+    const RateLimit::Mover sharing(&m_api.pace.download);
     bool done = false;
     std::exception_ptr failure;
     try {
@@ -367,6 +383,13 @@ QCoro::Task<FileDownload::Fetched> FileDownload::fetch(QUrl origin, Resume resum
         QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, sink] { sink->takeHeaders(raw); });
         QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, sink, watch] { sink->takeBody(raw, watch); });
         co_await raw;
+        // What the speed limit left in the reply is read at its pace.
+        while (sink->open && !sink->cancelled && !sink->stalled && sink->failure.isEmpty()
+               && raw->bytesAvailable() > 0) {
+            const std::chrono::milliseconds pause = sink->pace->wait();
+            co_await QCoro::sleepFor(pause);
+            sink->takeBody(raw, watch);
+        }
 
         const int status = statusOf(raw);
         const bool redirect = isRedirect(status);
@@ -386,6 +409,7 @@ QCoro::Task<bool> FileDownload::once(std::shared_ptr<Identity> expected, HttpCli
     sink->cancelToken = m_request.cancelToken;
     sink->onProgress = m_request.onProgress;
     sink->stallLimit = m_api.transferLimits.stall;
+    sink->pace = &m_api.pace.download;
     sink->part.setFileName(PartialFile::partPath(m_finalPath));
 
     const Fetched fetched = co_await fetch(QUrl(expected->address), resume, sink, client);

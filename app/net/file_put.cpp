@@ -6,6 +6,7 @@
 
 #include <QAbstractSocket>
 #include <QIODevice>
+#include <QTimer>
 
 #include <utility>
 
@@ -54,6 +55,12 @@ void FilePut::start()
         return;
     }
     connectNew();
+}
+
+void FilePut::setPace(RateLimit *pace)
+{
+    m_pace = pace;
+    m_sharing = pace ? std::make_unique<RateLimit::Mover>(pace) : nullptr;
 }
 
 void FilePut::connectNew()
@@ -156,7 +163,19 @@ void FilePut::pump()
             fail(QStringLiteral("无法读取文件"));
             return;
         }
-        QByteArray chunk(qMin(kReadSize, m_size - m_read), Qt::Uninitialized);
+        const qint64 allowed =
+            m_pace ? m_pace->take(qMin(kReadSize, m_size - m_read)) : qMin(kReadSize, m_size - m_read);
+        if (allowed <= 0) {
+            // The speed limit: back when the bucket holds a share again.
+            if (!std::exchange(m_paceQueued, true)) {
+                QTimer::singleShot(m_pace->wait(), this, [this] {
+                    m_paceQueued = false;
+                    pump();
+                });
+            }
+            return;
+        }
+        QByteArray chunk(allowed, Qt::Uninitialized);
         const qint64 read = m_bodyDevice->read(chunk.data(), chunk.size());
         if (read <= 0) {
             // The file shrank or became unreadable: the server must not get a short body.
@@ -266,6 +285,7 @@ void FilePut::finish()
     if (m_finished)
         return;
     m_finished = true;
+    m_sharing.reset();
     // A refusal sent early and the connection reset right after it (a proxy's body limit, say)
     // is still the server's answer.
     m_answered = m_headParsed && (m_error.isEmpty() || m_head.status >= 400);

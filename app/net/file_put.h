@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/http_wire.h"
+#include "net/rate_limit.h"
 #include "net/reply_watch.h"
 
 #include <QByteArray>
@@ -58,6 +59,8 @@ public:
     QString errorWords() const;
     /// The server's certificate the user chose to trust; set before start().
     void setCertificatePin(const QString &pin) { m_certificatePin = pin; }
+    /// The speed limit the body goes out under (shared with other uploads); none for none.
+    void setPace(RateLimit *pace);
     QByteArray header(const QByteArray &name) const;
     Expired expired() const { return m_expired; }
     /// Body bytes the connection has taken.
@@ -114,6 +117,9 @@ private:
     QString m_error;
     std::optional<QAbstractSocket::SocketError> m_socketError;
     QString m_certificatePin;
+    RateLimit *m_pace = nullptr;
+    std::unique_ptr<RateLimit::Mover> m_sharing;
+    bool m_paceQueued = false;
 };
 
 using FilePutPtr = std::unique_ptr<FilePut, DeleteLater>;

@@ -63,11 +63,12 @@ private:
 /// its network thread piece by piece, held a queue of small uploads to a few dozen a second.
 /// `file` becomes the request's.
 QCoro::Task<HttpResult> putDirect(HttpClient *client, QUrl url, FilePut::Headers headers, QIODevice *file, qint64 total,
-                                  ReplyLimits limits)
+                                  ReplyLimits limits, RateLimit *pace)
 {
     FilePutPtr put;
     try {
         put = client->startFilePut(url, std::move(headers), file, total, limits);
+        put->setPace(pace); // before the first byte: the connection is made from the event loop
     } catch (...) {
         delete file;
         throw;
@@ -86,7 +87,7 @@ QCoro::Task<HttpResult> putDirect(HttpClient *client, QUrl url, FilePut::Headers
 
 } // namespace
 
-FileUpload::FileUpload(const AlistApi &api, Request request)
+FileUpload::FileUpload(AlistApi &api, Request request)
     : m_api(api)
     , m_request(std::move(request))
 { }
@@ -165,7 +166,8 @@ QCoro::Task<bool> FileUpload::run()
         limits.headers = m_api.uploadAnswerWait(total);
         if (total == 0)
             logBodyDone();
-        const HttpResult answer = co_await putDirect(client.get(), url, headers(target), file, total, limits);
+        const HttpResult answer =
+            co_await putDirect(client.get(), url, headers(target), file, total, limits, &m_api.pace.upload);
         CrashLog::write(kUploadTag, QStringLiteral("8 收到响应 %1").arg(answer.status));
         const bool done = judge(answer, target);
         finish();

@@ -27,7 +27,7 @@ public:
     };
 
     /// `api` must outlive the upload.
-    FileUpload(const AlistApi &api, Request request);
+    FileUpload(AlistApi &api, Request request);
 
     /// True once the server holds the file; false when the queue closed before it began.
     QCoro::Task<bool> run();
@@ -37,6 +37,6 @@ private:
     /// The server's answer judged: true for a success, else the refusal thrown.
     bool judge(const HttpResult &answer, const QString &target) const;
 
-    const AlistApi &m_api;
+    AlistApi &m_api;
     Request m_request;
 };

@@ -104,9 +104,9 @@ QCoro::Task<> SegmentedDownload::worker(QString hostKey)
 {
     QFile file(m_partPath);
     if (!file.open(QIODevice::ReadWrite)) {
-        fail(std::make_exception_ptr(
-            AlistApiException(QStringLiteral("无法写入文件：%1").arg(file.errorString()))));
+        fail(std::make_exception_ptr(AlistApiException(QStringLiteral("无法写入文件：%1").arg(file.errorString()))));
     }
+    const RateLimit::Mover sharing(&m_api.pace.download);
     ++m_running;
     while (file.isOpen() && !m_stopping) {
         const std::optional<int> piece = m_plan.take();

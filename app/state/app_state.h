@@ -87,6 +87,9 @@ public:
     /// cache, so that what another program added there shows up.
     QCoro::Task<> reload() { return refresh(AlistApi::Freshness::Fresh); }
     void setConcurrent(int count);
+    /// The speed limits (bytes per second, 0 for none) and the connections of one large
+    /// download, applied at once to what runs.
+    void setTransferPace(qint64 downloadLimit, qint64 uploadLimit, int connectionsPerFile);
 
     // Navigation, sorting, selection (state/navigation.cpp)
     /// Shows `path` (a new history entry); `freshness` as for refresh().

@@ -317,11 +317,24 @@ void AppState::setConcurrent(int count)
     m_transferManager->refresh();
 }
 
+void AppState::setTransferPace(qint64 downloadLimit, qint64 uploadLimit, int connectionsPerFile)
+{
+    if (!m_api)
+        return;
+    m_api->pace.download.setRate(downloadLimit);
+    m_api->pace.upload.setRate(uploadLimit);
+    m_api->pace.connectionsPerFile = std::clamp(connectionsPerFile, 1, TransferPace::kMaxConnectionsPerFile);
+    if (m_transferManager)
+        m_transferManager->refresh();
+}
+
 void AppState::startSessionServices()
 {
     stopSessionServices();
     m_transferManager = std::make_unique<TransferManager>(m_api);
     const SettingsStore *settings = SettingsStore::instance();
+    if (settings)
+        setTransferPace(settings->downloadLimit(), settings->uploadLimit(), settings->connectionsPerFile());
     // A stored 0 or less would stall the queue for good: the queue takes 1…6 like setConcurrent.
     m_transferManager->setMaxConcurrent(settings ? int(std::clamp<qint64>(settings->concurrent(), 1, 6)) : 2);
     std::shared_ptr<PreferenceStore> prefs = m_prefs;

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char kThemeMode[] = "settings.themeMode";
@@ -16,6 +18,9 @@ constexpr char kAutoStart[] = "settings.autoStart";
 constexpr char kShowThumbs[] = "settings.showThumbs";
 constexpr char kConfirmDelete[] = "settings.confirmDelete";
 constexpr char kAskSaveDir[] = "settings.askSaveDir";
+constexpr char kConnectionsPerFile[] = "settings.connectionsPerFile";
+constexpr char kDownloadLimit[] = "settings.downloadLimit";
+constexpr char kUploadLimit[] = "settings.uploadLimit";
 
 std::unique_ptr<SettingsStore> &processInstance()
 {
@@ -56,6 +61,36 @@ QString SettingsStore::defaultDownloadDir()
 QString SettingsStore::themeMode() const
 {
     return m_prefs->text(kThemeMode).value_or(QStringLiteral("system"));
+}
+
+int SettingsStore::connectionsPerFile() const
+{
+    return int(std::clamp<qint64>(m_prefs->integer(kConnectionsPerFile).value_or(4), 1, 8));
+}
+
+qint64 SettingsStore::downloadLimit() const
+{
+    return std::max<qint64>(m_prefs->integer(kDownloadLimit).value_or(0), 0);
+}
+
+qint64 SettingsStore::uploadLimit() const
+{
+    return std::max<qint64>(m_prefs->integer(kUploadLimit).value_or(0), 0);
+}
+
+void SettingsStore::setConnectionsPerFile(int count)
+{
+    m_prefs->setInteger(kConnectionsPerFile, std::clamp(count, 1, 8));
+}
+
+void SettingsStore::setDownloadLimit(qint64 bytesPerSecond)
+{
+    m_prefs->setInteger(kDownloadLimit, std::max<qint64>(bytesPerSecond, 0));
+}
+
+void SettingsStore::setUploadLimit(qint64 bytesPerSecond)
+{
+    m_prefs->setInteger(kUploadLimit, std::max<qint64>(bytesPerSecond, 0));
 }
 
 qint64 SettingsStore::concurrent() const

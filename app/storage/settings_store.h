@@ -27,6 +27,11 @@ public:
 
     QString themeMode() const;
     qint64 concurrent() const;
+    /// "单个文件的连接数": connections one large download may open (1–8, 4 unless chosen).
+    int connectionsPerFile() const;
+    /// "下载限速" / "上传限速" in bytes per second; 0 for none (the default).
+    qint64 downloadLimit() const;
+    qint64 uploadLimit() const;
     QString downloadDir() const;
     bool autoStart() const;
     bool showThumbs() const;
@@ -42,6 +47,9 @@ public:
 
     void setThemeMode(const QString &mode);
     void setConcurrent(qint64 count);
+    void setConnectionsPerFile(int count);
+    void setDownloadLimit(qint64 bytesPerSecond);
+    void setUploadLimit(qint64 bytesPerSecond);
     void setDownloadDir(const QString &dir);
     void setAutoStart(bool on);
     void setShowThumbs(bool on);

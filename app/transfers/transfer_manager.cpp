@@ -402,6 +402,16 @@ void TransferManager::clearAll()
     notify();
 }
 
+qint64 TransferManager::downloadLimit() const
+{
+    return m_api ? m_api->pace.download.rate() : 0;
+}
+
+qint64 TransferManager::uploadLimit() const
+{
+    return m_api ? m_api->pace.upload.rate() : 0;
+}
+
 void TransferManager::refresh()
 {
     notify();

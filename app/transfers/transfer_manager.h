@@ -108,6 +108,10 @@ public:
     TaskPtr byId(const QString &id) const;
     void dispose();
 
+    /// The speed limits in force, bytes per second; 0 for none.
+    qint64 downloadLimit() const;
+    qint64 uploadLimit() const;
+
     // What the screens count (QueueFigures over the tasks).
     bool hasActive() const { return QueueFigures::hasActive(m_tasks); }
     QList<TaskPtr> active() const { return QueueFigures::active(m_tasks); }

@@ -90,8 +90,8 @@ private:
 private slots:
     void init()
     {
-        m_downloads = m_local.filePath(QStringLiteral("dl-%1-%2").arg(QTest::currentTestFunction(),
-                                                                     QString::fromLatin1(QTest::currentDataTag())));
+        m_downloads = m_local.filePath(
+            QStringLiteral("dl-%1-%2").arg(QTest::currentTestFunction(), QString::fromLatin1(QTest::currentDataTag())));
         QDir(m_downloads).removeRecursively();
         m_final = m_downloads + QStringLiteral("/big.bin");
     }

@@ -1,5 +1,9 @@
 #include "ui/pages/settings_page.h"
 
+#include "net/transfer_pace.h"
+#include "transfers/speed_limit.h"
+#include "ui/dialogs/speed_limit_dialog.h"
+
 #include "utils/fire_and_forget.h"
 #include "platform/auto_start.h"
 #include "platform/native_picker.h"
@@ -38,6 +42,9 @@ SettingsPage::SettingsPage(AppState &state, SettingsStore &settings, const QovTh
     : QWidget(parent)
     , pickDirectory([] { return NativePicker::pickDirectory(QStringLiteral("选择默认下载目录")); })
     , askProxy([this](const ProxySetting &current) { return answerOf(new ProxyDialog(current, m_theme, this)); })
+    , askSpeedLimit([this](const QString &title, qint64 current) {
+        return answerOf(new SpeedLimitDialog(title, current, m_theme, this));
+    })
     , autoStartProgram(QCoreApplication::applicationFilePath())
     , m_state(state)
     , m_settings(settings)
@@ -154,6 +161,21 @@ QWidget *SettingsPage::buildList()
     column->addWidget(SettingsTiles::tile(QStringLiteral("speed"), icons, QStringLiteral("同时传输数"),
                                           &m_concurrencyText, m_concurrency, m_theme, list));
     m_concurrency->setAccessibleName(QStringLiteral("同时传输数"));
+
+    m_connections = new QComboBox;
+    for (int n = 1; n <= TransferPace::kMaxConnectionsPerFile; ++n)
+        m_connections->addItem(QString::number(n), n);
+    m_connections->setAccessibleName(QStringLiteral("单个文件的连接数"));
+    connect(m_connections, &QComboBox::activated, this,
+            [this](int index) { chooseConnectionsPerFile(m_connections->itemData(index).toInt()); });
+    column->addWidget(SettingsTiles::tile(QStringLiteral("link"), icons, QStringLiteral("单个文件的连接数"),
+                                          &m_connectionsText, m_connections, m_theme, list));
+    m_downloadLimit = speedLimitBox(QStringLiteral("下载限速"), &SettingsPage::chooseDownloadLimit);
+    column->addWidget(SettingsTiles::tile(QStringLiteral("download"), icons, QStringLiteral("下载限速"),
+                                          &m_downloadLimitText, m_downloadLimit, m_theme, list));
+    m_uploadLimit = speedLimitBox(QStringLiteral("上传限速"), &SettingsPage::chooseUploadLimit);
+    column->addWidget(SettingsTiles::tile(QStringLiteral("upload_file"), icons, QStringLiteral("上传限速"),
+                                          &m_uploadLimitText, m_uploadLimit, m_theme, list));
 
     const auto conflictTile = [&](const QString &icon, const QString &title, const QString &subtitle,
                                   void (SettingsStore::*store)(ConflictDefault)) {
@@ -329,6 +351,20 @@ void SettingsPage::sync()
     const qint64 concurrent = m_settings.concurrent();
     m_concurrencyText->setText(QStringLiteral("当前 %1 个，NAS 内存有限时建议 1~2").arg(concurrent));
     m_concurrency->setCurrentIndex(m_concurrency->findData(int(concurrent)));
+    const int connections = m_settings.connectionsPerFile();
+    m_connections->setCurrentIndex(m_connections->findData(connections));
+    m_connectionsText->setText(
+        connections > 1
+            ? QStringLiteral("16 MB 以上的文件同时用 %1 个连接下载；云盘限制单个连接的速度时更快").arg(connections)
+            : QStringLiteral("每个文件只用一个连接下载"));
+    const qint64 downLimit = m_settings.downloadLimit();
+    fillSpeedLimitBox(m_downloadLimit, downLimit);
+    m_downloadLimitText->setText(downLimit > 0 ? QStringLiteral("所有下载共用 %1").arg(SpeedLimit::text(downLimit))
+                                               : QStringLiteral("不限制下载速度"));
+    const qint64 upLimit = m_settings.uploadLimit();
+    fillSpeedLimitBox(m_uploadLimit, upLimit);
+    m_uploadLimitText->setText(upLimit > 0 ? QStringLiteral("所有上传共用 %1").arg(SpeedLimit::text(upLimit))
+                                           : QStringLiteral("不限制上传速度"));
     m_uploadConflict->setCurrentIndex(m_uploadConflict->findData(int(m_settings.uploadConflict())));
     m_downloadConflict->setCurrentIndex(m_downloadConflict->findData(int(m_settings.downloadConflict())));
     const ProxySetting proxy = m_settings.proxy();
@@ -397,6 +433,72 @@ void SettingsPage::chooseConcurrency(int count)
     m_settings.setConcurrent(count);
     sync();
     m_state.setConcurrent(count);
+}
+
+void SettingsPage::chooseConnectionsPerFile(int count)
+{
+    m_settings.setConnectionsPerFile(count);
+    applyPace();
+}
+
+void SettingsPage::chooseDownloadLimit(qint64 bytesPerSecond)
+{
+    m_settings.setDownloadLimit(bytesPerSecond);
+    applyPace();
+}
+
+void SettingsPage::chooseUploadLimit(qint64 bytesPerSecond)
+{
+    m_settings.setUploadLimit(bytesPerSecond);
+    applyPace();
+}
+
+void SettingsPage::applyPace()
+{
+    sync();
+    m_state.setTransferPace(m_settings.downloadLimit(), m_settings.uploadLimit(), m_settings.connectionsPerFile());
+}
+
+namespace {
+
+constexpr qint64 kCustomLimit = -1;
+
+} // namespace
+
+QComboBox *SettingsPage::speedLimitBox(const QString &title, void (SettingsPage::*choose)(qint64))
+{
+    auto *box = new QComboBox;
+    box->setAccessibleName(title);
+    connect(box, &QComboBox::activated, this, [this, box, title, choose](int index) {
+        qint64 value = box->itemData(index).toLongLong();
+        if (value == kCustomLimit) {
+            const qint64 current = box->property("limit").toLongLong();
+            const std::optional<qint64> entered =
+                askSpeedLimit ? askSpeedLimit(QStringLiteral("自定义") + title, current) : std::nullopt;
+            if (!entered) {
+                sync(); // cancelled: the box shows the limit in force again
+                return;
+            }
+            value = *entered;
+        }
+        (this->*choose)(value);
+    });
+    return box;
+}
+
+void SettingsPage::fillSpeedLimitBox(QComboBox *box, qint64 current)
+{
+    QList<qint64> values = SpeedLimit::presets();
+    if (!values.contains(current)) {
+        values.append(current);
+        std::sort(values.begin(), values.end());
+    }
+    box->setProperty("limit", current);
+    box->clear();
+    for (const qint64 value : std::as_const(values))
+        box->addItem(SpeedLimit::text(value), value);
+    box->addItem(QStringLiteral("自定义…"), kCustomLimit);
+    box->setCurrentIndex(box->findData(current));
 }
 
 void SettingsPage::setSwitch(const QString &key, bool on)

@@ -33,6 +33,8 @@ public:
     std::function<std::optional<QString>()> pickDirectory;
     /// The manual proxy entry ("手动设置代理"); none when cancelled. A test may replace it.
     std::function<std::optional<ProxySetting>(const ProxySetting &current)> askProxy;
+    /// "自定义下载限速" / "自定义上传限速": bytes per second; none when cancelled. A test may replace it.
+    std::function<std::optional<qint64>(const QString &title, qint64 current)> askSpeedLimit;
     /// The program registered to start at logon: this process's executable (the host).
     QString autoStartProgram;
 
@@ -40,6 +42,10 @@ public:
     void sync();
     void changeDownloadDir();
     void chooseConcurrency(int count);
+    void chooseConnectionsPerFile(int count);
+    /// Bytes per second, 0 for none; stored and applied to running transfers at once.
+    void chooseDownloadLimit(qint64 bytesPerSecond);
+    void chooseUploadLimit(qint64 bytesPerSecond);
     void setSwitch(const QString &key, bool on);
     void chooseTheme(const QString &mode);
     /// Stores and applies the route at once (new connections take it); 手动 asks for the entry.
@@ -51,6 +57,10 @@ public:
     ElidedLabel *downloadDirLabel() const { return m_downloadDir; }
     QLabel *concurrencyLabel() const { return m_concurrencyText; }
     QComboBox *concurrencyBox() const { return m_concurrency; }
+    QComboBox *connectionsBox() const { return m_connections; }
+    QComboBox *downloadLimitBox() const { return m_downloadLimit; }
+    QComboBox *uploadLimitBox() const { return m_uploadLimit; }
+    QLabel *downloadLimitLabel() const { return m_downloadLimitText; }
     QComboBox *uploadConflictBox() const { return m_uploadConflict; }
     QComboBox *downloadConflictBox() const { return m_downloadConflict; }
     QComboBox *proxyBox() const { return m_proxy; }
@@ -67,6 +77,11 @@ signals:
 
 private:
     QWidget *buildList();
+    /// A "下载限速" / "上传限速" box: the presets, the value in force when it is none of them, and
+    /// "自定义…".
+    QComboBox *speedLimitBox(const QString &title, void (SettingsPage::*choose)(qint64));
+    void fillSpeedLimitBox(QComboBox *box, qint64 current);
+    void applyPace();
     QWidget *aboutBlock(QWidget *parent);
 
     AppState &m_state;
@@ -79,6 +94,12 @@ private:
     ElidedLabel *m_downloadDir = nullptr;
     QLabel *m_concurrencyText = nullptr;
     QComboBox *m_concurrency = nullptr;
+    QComboBox *m_connections = nullptr;
+    QLabel *m_connectionsText = nullptr;
+    QComboBox *m_downloadLimit = nullptr;
+    QLabel *m_downloadLimitText = nullptr;
+    QComboBox *m_uploadLimit = nullptr;
+    QLabel *m_uploadLimitText = nullptr;
     QComboBox *m_uploadConflict = nullptr;
     QComboBox *m_downloadConflict = nullptr;
     QComboBox *m_proxy = nullptr;

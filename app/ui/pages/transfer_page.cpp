@@ -1,5 +1,7 @@
 #include "ui/pages/transfer_page.h"
 
+#include "transfers/speed_limit.h"
+
 #include "state/app_state.h"
 #include "storage/settings_store.h"
 #include "transfers/transfer_manager.h"
@@ -295,7 +297,13 @@ void TransferPage::syncStats()
 {
     TransferManager *manager = m_manager;
     const double total = manager ? manager->totalSpeed() : 0;
-    m_speed->setText(total > 0 ? QStringLiteral("实时速度 ") + formatSpeed(total) : QString());
+    QStringList speed;
+    if (total > 0)
+        speed << QStringLiteral("实时速度 ") + formatSpeed(total);
+    if (manager)
+        speed << SpeedLimit::summary(manager->downloadLimit(), manager->uploadLimit());
+    speed.removeAll(QString());
+    m_speed->setText(speed.join(QStringLiteral(" · ")));
     m_concurrency->setText(QStringLiteral("并发 %1").arg(manager ? manager->maxConcurrent() : 0));
 
     const QColor blue(QovTheme::kBrandBlue);
