@@ -6,8 +6,7 @@ namespace SpeedLimit {
 
 QList<qint64> presets()
 {
-    return {0,        256 * kKiB, 512 * kKiB, 1 * kMiB,  2 * kMiB,  5 * kMiB,
-            10 * kMiB, 20 * kMiB, 50 * kMiB,  100 * kMiB};
+    return {0, 256 * kKiB, 512 * kKiB, 1 * kMiB, 2 * kMiB, 5 * kMiB, 10 * kMiB, 20 * kMiB, 50 * kMiB, 100 * kMiB};
 }
 
 QString text(qint64 bytesPerSecond)

@@ -71,7 +71,9 @@ private slots:
         const qint64 tookMs = clock.elapsed();
         const qint64 leastMs = (size - limit / 10) * 1000 / limit;
         QVERIFY2(tookMs >= leastMs, qPrintable(QStringLiteral("%1 ms, at least %2").arg(tookMs).arg(leastMs)));
-        QVERIFY((way == Way::Download ? QFile(dir + "/big.bin").size() : QFileInfo(fixture.local("/files/up/big.bin")).size()) == size);
+        QVERIFY((way == Way::Download ? QFile(dir + "/big.bin").size()
+                                      : QFileInfo(fixture.local("/files/up/big.bin")).size())
+                == size);
     }
 
     void aNewLimitReachesRunningTransfers_data()

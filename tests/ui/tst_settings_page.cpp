@@ -7,6 +7,7 @@
 #include "state/app_state.h"
 #include "storage/settings_store.h"
 #include "ui/dialogs/proxy_dialog.h"
+#include "ui/dialogs/speed_limit_dialog.h"
 #include "ui/pages/settings_page.h"
 #include "ui/views/settings_tiles.h"
 #include "ui/widgets/elided_label.h"
@@ -314,6 +315,74 @@ private slots:
     }
 
     // Choosing 5 stores it, shows it, and lets five transfers run at once.
+    // The limits and the connections of one file are stored and reach the session at once; a
+    // limit of one's own comes from the entry, and a cancelled entry changes nothing.
+    void speedLimitsApplyAtOnce()
+    {
+        qovtest::ApiFixture fixture;
+        auto state = loggedOutState();
+        ServerConfig config{fixture.server.url(), QStringLiteral("admin"), QStringLiteral("admin123")};
+        QCoro::waitFor(state->login(config));
+        QVERIFY(state->loggedIn());
+        const TransferPace &pace = state->api()->pace;
+        SettingsPage page(*state, *m_settings, QovTheme::light());
+        QComboBox *down = page.downloadLimitBox();
+        QComboBox *up = page.uploadLimitBox();
+        QCOMPARE(down->currentText(), QStringLiteral("不限"));
+        QCOMPARE(down->itemText(down->count() - 1), QStringLiteral("自定义…"));
+
+        const auto pick = [](QComboBox *box, const QString &text) {
+            const int index = box->findText(text);
+            QVERIFY2(index >= 0, qPrintable(text));
+            box->setCurrentIndex(index);
+            emit box->activated(index);
+        };
+        pick(down, QStringLiteral("5 MB/s"));
+        QCOMPARE(m_settings->downloadLimit(), 5 * 1024 * 1024);
+        QCOMPARE(pace.download.rate(), 5 * 1024 * 1024);
+        QCOMPARE(state->transferManager()->downloadLimit(), 5 * 1024 * 1024);
+        QCOMPARE(page.downloadLimitLabel()->text(), QStringLiteral("所有下载共用 5 MB/s"));
+
+        std::optional<qint64> entry = 300 * 1024;
+        QString asked;
+        page.askSpeedLimit = [&](const QString &title, qint64 current) {
+            asked = title + u' ' + QString::number(current);
+            return entry;
+        };
+        pick(up, QStringLiteral("自定义…"));
+        QCOMPARE(asked, QStringLiteral("自定义上传限速 0"));
+        QCOMPARE(pace.upload.rate(), 300 * 1024);
+        QCOMPARE(up->currentText(), QStringLiteral("300 KB/s")); // a value of its own joins the list
+        entry.reset();
+        pick(up, QStringLiteral("自定义…"));
+        QCOMPARE(pace.upload.rate(), 300 * 1024);
+        QCOMPARE(up->currentText(), QStringLiteral("300 KB/s"));
+        pick(up, QStringLiteral("不限"));
+        QCOMPARE(pace.upload.rate(), 0);
+
+        QCOMPARE(page.connectionsBox()->currentText(), QStringLiteral("4"));
+        pick(page.connectionsBox(), QStringLiteral("8"));
+        QCOMPARE(m_settings->connectionsPerFile(), 8);
+        QCOMPARE(pace.connectionsPerFile, 8);
+
+        // The entry: a number and its unit; Enter takes it.
+        SpeedLimitDialog dialog(QStringLiteral("自定义下载限速"), 512 * 1024, QovTheme::light());
+        QCOMPARE(dialog.valueField()->value(), 512);
+        QCOMPARE(dialog.unitBox()->currentText(), QStringLiteral("KB/s"));
+        dialog.valueField()->setValue(3);
+        dialog.unitBox()->setCurrentIndex(1);
+        QTest::keyClick(dialog.valueField(), Qt::Key_Return);
+        QCOMPARE(dialog.answer(), std::optional<qint64>(3 * 1024 * 1024));
+
+        // The next session starts with what is stored.
+        QCoro::waitFor(state->logout());
+        QCoro::waitFor(state->login(config));
+        QCOMPARE(state->api()->pace.download.rate(), 5 * 1024 * 1024);
+        QCOMPARE(state->api()->pace.connectionsPerFile, 8);
+        m_settings->setDownloadLimit(0);
+        m_settings->setConnectionsPerFile(4);
+    }
+
     void concurrencyAppliesToTheQueue()
     {
         qovtest::ApiFixture fixture;

@@ -186,6 +186,26 @@ private slots:
         QVERIFY(page.chip(0)->isChecked());
     }
 
+    // The limits in force stand beside the total speed, and go when lifted.
+    void theHeaderShowsTheSpeedLimits()
+    {
+        const std::shared_ptr<AlistApi> api = offlineApi();
+        TransferManager manager(api);
+        TransferPage page(*m_state, &manager, nullptr, QovTheme::light());
+        page.show();
+        QCOMPARE(page.speedLabel()->text(), QString());
+        api->pace.download.setRate(5 * 1024 * 1024);
+        api->pace.upload.setRate(512 * 1024);
+        manager.refresh();
+        QTRY_COMPARE(page.speedLabel()->text(), QStringLiteral("限速 ↓5 MB/s ↑512 KB/s"));
+        api->pace.download.setRate(0);
+        manager.refresh();
+        QTRY_COMPARE(page.speedLabel()->text(), QStringLiteral("限速 ↑512 KB/s"));
+        api->pace.upload.setRate(0);
+        manager.refresh();
+        QTRY_COMPARE(page.speedLabel()->text(), QString());
+    }
+
     // The model sorts on integer keys; its order must stay the queue's own sorted order.
     void rowsFollowTheSortedOrder()
     {

@@ -49,13 +49,13 @@ private slots:
             << 32 * kMiB << Spans{} << 4
             << Spans{{0, 8 * kMiB}, {8 * kMiB, 16 * kMiB}, {16 * kMiB, 24 * kMiB}, {24 * kMiB, 32 * kMiB}};
         QTest::newRow("fresh, one connection") << 32 * kMiB << Spans{} << 1 << Spans{{0, 32 * kMiB}};
-        QTest::newRow("a prefix written before") << 20 * kMiB << Spans{{0, 12 * kMiB}} << 2
-                                                   << Spans{{12 * kMiB, 16 * kMiB}, {16 * kMiB, 20 * kMiB}};
+        QTest::newRow("a prefix written before")
+            << 20 * kMiB << Spans{{0, 12 * kMiB}} << 2 << Spans{{12 * kMiB, 16 * kMiB}, {16 * kMiB, 20 * kMiB}};
         QTest::newRow("holes between spans, enough of them")
             << 10 * kMiB << Spans{{kMiB, 2 * kMiB}, {4 * kMiB, 9 * kMiB}} << 3
             << Spans{{0, kMiB}, {2 * kMiB, 4 * kMiB}, {9 * kMiB, 10 * kMiB}};
-        QTest::newRow("holes too small to halve") << 4 * kMiB << Spans{{kMiB, 3 * kMiB}} << 8
-                                                  << Spans{{0, kMiB}, {3 * kMiB, 4 * kMiB}};
+        QTest::newRow("holes too small to halve")
+            << 4 * kMiB << Spans{{kMiB, 3 * kMiB}} << 8 << Spans{{0, kMiB}, {3 * kMiB, 4 * kMiB}};
         QTest::newRow("spans out of order, touching and past the end")
             << 8 * kMiB << Spans{{6 * kMiB, 20 * kMiB}, {0, kMiB}, {kMiB, 2 * kMiB}, {3 * kMiB, 3 * kMiB}} << 1
             << Spans{{2 * kMiB, 6 * kMiB}};
