@@ -1,7 +1,8 @@
 // One transfer through AlistApi, timed from outside as a whole process like curl is.
-//   qov_transfer_bench idle     <baseUrl> <user> <password>
-//   qov_transfer_bench download <baseUrl> <user> <password> <remotePath> <localDir>
-//   qov_transfer_bench upload   <baseUrl> <user> <password> <localPath> <remoteDir> <name>
+//   qov_transfer_bench [options] idle     <baseUrl> <user> <password>
+//   qov_transfer_bench [options] download <baseUrl> <user> <password> <remotePath> <localDir>
+//   qov_transfer_bench [options] upload   <baseUrl> <user> <password> <localPath> <remoteDir> <name>
+// Options: --connections=N (of one download, default 4), --limit=BYTES (a second, either way).
 
 #include "models/errors.h"
 #include "net/alist_api.h"
@@ -17,9 +18,20 @@ namespace {
 
 QCoro::Task<int> run(QStringList args)
 {
+    QStringList options;
+    for (qsizetype i = 1; i < args.size() && args.at(i).startsWith(u"--");)
+        options << args.takeAt(i);
     const QString mode = args.value(1);
     ServerConfig config{args.value(2), args.value(3), args.value(4)};
     AlistApi api(config);
+    for (const QString &option : std::as_const(options)) {
+        if (option.startsWith(u"--connections="))
+            api.pace.connectionsPerFile = option.mid(14).toInt();
+        else if (option.startsWith(u"--limit=")) {
+            api.pace.download.setRate(option.mid(8).toLongLong());
+            api.pace.upload.setRate(option.mid(8).toLongLong());
+        }
+    }
     try {
         co_await api.login();
         CancelToken token;
