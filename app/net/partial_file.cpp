@@ -1,9 +1,9 @@
 #include "net/partial_file.h"
 
 #include "models/errors.h"
+#include "platform/move_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,14 +17,25 @@ QString partPath(const QString &finalPath)
 
 QString identityPath(const QString &finalPath)
 {
-    // As short as ".qovpart", so that a name that fits with one fits with the other.
+    // No longer than ".qovpart", so that a name that fits with one fits with the other.
     return finalPath + QStringLiteral(".qovid");
 }
+
+namespace {
+
+/// The identity file being rewritten, before it replaces the one in force.
+QString freshIdentityPath(const QString &identityPath)
+{
+    return identityPath + u'~';
+}
+
+} // namespace
 
 void discard(const QString &finalPath)
 {
     QFile::remove(partPath(finalPath));
     QFile::remove(identityPath(finalPath));
+    QFile::remove(freshIdentityPath(identityPath(finalPath)));
 }
 
 void Identity::describe(const std::optional<FileItem> &remote, const QString &remotePath)
@@ -84,10 +95,17 @@ bool Identity::write(const QString &path) const
             spans.append(QJsonArray{span.begin, span.end});
         o.insert(QStringLiteral("done"), spans);
     }
-    // Replaced whole: a crash while it is written leaves the one before.
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(o).toJson(QJsonDocument::Compact)) > 0
-        && file.commit();
+    // Replaced whole by a rename: a crash while it is written leaves the one before. Not synced
+    // to disk: a sync would wait for the partial file's own data each time it is rewritten.
+    const QString fresh = freshIdentityPath(path);
+    QFile file(fresh);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                      && file.write(QJsonDocument(o).toJson(QJsonDocument::Compact)) > 0 && file.flush();
+    file.close();
+    if (written && LocalMove::replacing(fresh, path) == LocalMove::Outcome::Moved)
+        return true;
+    QFile::remove(fresh);
+    return false;
 }
 
 } // namespace PartialFile

@@ -35,7 +35,7 @@ public:
     /// A piece is never made smaller than this by sharing.
     static constexpr qint64 kSmallestPiece = 1024 * 1024;
     /// What each connection holds before it writes.
-    static constexpr qint64 kBuffer = 512 * 1024;
+    static constexpr qint64 kBuffer = 1024 * 1024;
 
     enum class Outcome {
         Done, ///< the partial file is whole
