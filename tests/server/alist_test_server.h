@@ -221,8 +221,9 @@ public:
     /// Answers a stall fault holds right now, their bytes before the stall sent.
     int stalledAnswers() const;
     void setRequestLogLimit(int entries); ///< oldest entries go first; default 10000
-    /// Speed caps on the bodies of files served, in bytes per second (0: none): each answer's
-    /// (a storage whose links run at a fixed speed per connection) and all answers' together.
+    /// Speed caps on the bodies of files served and of requests taken in, in bytes per second
+    /// (0: none): each body's (a storage whose links run at a fixed speed per connection) and all
+    /// bodies' together.
     /// Taken at once.
     void setBodyRates(qint64 perConnection, qint64 total);
 

@@ -10,9 +10,9 @@ namespace qovtest::detail {
 
 class StopSignal;
 
-/// Speed caps on the bodies the server sends, as a storage that limits each connection (a cloud
-/// drive's links) or a slow line in front of the server does: one per answer (a connection
-/// carries one answer at a time) and one for all answers together. Both off unless set.
+/// Speed caps on the file bodies the server sends and takes in, as a storage that limits each
+/// connection (a cloud drive's links) or a slow line or disk behind the server does: one per
+/// body (a connection carries one at a time) and one for all bodies together. Both off unless set.
 class BodyPace
 {
 public:

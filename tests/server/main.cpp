@@ -108,12 +108,12 @@ int main(int argc, char **argv)
         QStringLiteral("KIND"));
     const QCommandLineOption connRate(
         QStringLiteral("conn-rate"),
-        QStringLiteral("Cap each connection's file bodies at RATE per second, as a cloud drive's links do "
-                       "(e.g. 20MB; K, M and G are powers of 1024)."),
+        QStringLiteral("Cap each connection's file bodies (sent and taken in) at RATE per second, as a "
+                       "cloud drive's links do (e.g. 20MB; K, M and G are powers of 1024)."),
         QStringLiteral("RATE"));
-    const QCommandLineOption totalRate(QStringLiteral("total-rate"),
-                                       QStringLiteral("Cap all file bodies together at RATE per second."),
-                                       QStringLiteral("RATE"));
+    const QCommandLineOption totalRate(
+        QStringLiteral("total-rate"),
+        QStringLiteral("Cap all file bodies together (sent and taken in) at RATE per second."), QStringLiteral("RATE"));
     parser.addOptions({root, storage, port, profile, user, demo, thumbs, redirectDav, tlsPort, tokenTtl, searchIndex,
                        connRate, totalRate});
     parser.process(app);

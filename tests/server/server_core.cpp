@@ -150,9 +150,11 @@ bool Exchange::readBody(const std::function<bool(const char *, size_t)> &sink)
     if (!reader || m_bodyConsumed)
         return true;
     m_bodyConsumed = true;
+    BodyPace::Answer paced;
     return (*reader)([&](const char *data, size_t size) {
         core.log.appendBody(logTicket, data, size);
-        return sink(data, size);
+        // A server that takes bodies in no faster than its caps: the sender waits on the connection.
+        return core.pace.wait(paced, qint64(size), core.stopping) && sink(data, size);
     });
 }
 
