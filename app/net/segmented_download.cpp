@@ -24,6 +24,7 @@ constexpr int kFruitlessTries = 3;
 /// Expired links followed again from the server, at most, in one run.
 constexpr int kMaxResolves = 8;
 constexpr qint64 kIdentityEveryMs = 1000;
+constexpr qint64 kProgressEveryMs = 100;
 
 } // namespace
 
@@ -354,7 +355,9 @@ void SegmentedDownload::takeBody(Reader &reader, QNetworkReply *raw, ReplyWatch 
         reader.buffer.resize(before + allowed);
         const qint64 got = raw->read(reader.buffer.data() + before, allowed);
         reader.buffer.resize(before + qMax<qint64>(got, 0));
+        m_buffered += qMax<qint64>(got, 0);
         watch->bodyProgress();
+        reportProgress();
         if (reader.buffer.size() >= kBuffer && !flush(reader))
             return;
     }
@@ -368,23 +371,30 @@ bool SegmentedDownload::flush(Reader &reader)
     const qint64 length = qMin<qint64>(reader.buffer.size(), piece.left());
     if (length > 0) {
         if (!reader.file->seek(piece.pos) || reader.file->write(reader.buffer.constData(), length) != length) {
+            m_buffered -= reader.buffer.size();
+            reader.buffer.clear();
             fail(std::make_exception_ptr(
                 AlistApiException(QStringLiteral("写入文件失败：%1").arg(reader.file->errorString()))));
             return false;
         }
         m_plan.advance(reader.piece, length);
     }
+    m_buffered -= reader.buffer.size();
     reader.buffer.resize(0);
-    noteWritten();
+    if (m_sinceIdentity.elapsed() >= kIdentityEveryMs)
+        writeIdentity();
     return true;
 }
 
-void SegmentedDownload::noteWritten()
+void SegmentedDownload::reportProgress()
 {
-    if (m_setup.onProgress)
-        m_setup.onProgress(m_plan.doneBytes(), m_plan.size());
-    if (m_sinceIdentity.elapsed() >= kIdentityEveryMs)
-        writeIdentity();
+    // What arrived, written or still in a buffer: the connections write a piece at a time, so
+    // what is written alone moves in steps that a speed taken over a short time misreads.
+    if (!m_setup.onProgress || (m_sinceProgress.isValid() && m_sinceProgress.elapsed() < kProgressEveryMs))
+        return;
+    m_sinceProgress.start();
+    m_reported = std::max(m_reported, m_plan.doneBytes() + m_buffered);
+    m_setup.onProgress(m_reported, m_plan.size());
 }
 
 void SegmentedDownload::writeIdentity()

@@ -75,7 +75,7 @@ private:
     void confirm(QNetworkReply *raw, const QUrl &url);
     void spawn(int workers);
     bool flush(Reader &reader);
-    void noteWritten();
+    void reportProgress();
     void writeIdentity();
     void stopAll(Outcome outcome);
     void fail(std::exception_ptr error);
@@ -102,4 +102,8 @@ private:
     std::vector<QCoro::Task<>> m_workers;
     QList<QPointer<QNetworkReply>> m_replies;
     QElapsedTimer m_sinceIdentity;
+    QElapsedTimer m_sinceProgress;
+    /// Bytes read into the connections' buffers and not written yet.
+    qint64 m_buffered = 0;
+    qint64 m_reported = 0;
 };

@@ -65,10 +65,30 @@ private slots:
         (way == Way::Download ? admin->pace.download : admin->pace.upload).setRate(limit);
         const QString dir = m_local.filePath(QStringLiteral("dl-%1").arg(QTest::currentDataTag()));
 
+        // What the transfer page's speed is taken from: it never goes back, and the speed taken
+        // from it stays near the limit (connections that each wrote a piece at about the same
+        // moment once made it read half as much again).
+        QList<QPair<qint64, qint64>> steps;
         QElapsedTimer clock;
+        const ProgressFn progress = [&steps, &clock](qint64 done, qint64) {
+            steps.append({clock.elapsed(), done});
+        };
         clock.start();
-        QVERIFY(QCoro::waitFor(transfer(*admin, way, dir)));
+        QVERIFY(QCoro::waitFor(transfer(*admin, way, dir, progress)));
         const qint64 tookMs = clock.elapsed();
+        QCOMPARE(steps.last().second, size);
+        qsizetype from = 0;
+        for (qsizetype i = 1; i < steps.size(); ++i) {
+            QVERIFY(steps.at(i).second >= steps.at(i - 1).second);
+            // As the queue takes a task's speed: over the time since it last took it, once that
+            // is more than 0.3 s.
+            const qint64 windowMs = steps.at(i).first - steps.at(from).first;
+            if (way == Way::Download && windowMs > 300 && i + 1 < steps.size()) {
+                const double speed = double(steps.at(i).second - steps.at(from).second) * 1000 / windowMs;
+                QVERIFY2(speed <= 1.4 * limit, qPrintable(QStringLiteral("%1 B/s").arg(speed)));
+                from = i;
+            }
+        }
         const qint64 leastMs = (size - limit / 10) * 1000 / limit;
         QVERIFY2(tookMs >= leastMs, qPrintable(QStringLiteral("%1 ms, at least %2").arg(tookMs).arg(leastMs)));
         QVERIFY((way == Way::Download ? QFile(dir + "/big.bin").size()
