@@ -188,6 +188,7 @@ private slots:
         const QByteArray changed = otherVersion(kSize);
         auto admin = fixture.loggedIn(QStringLiteral("admin"));
         ProgressFn progress;
+        bool replaced = false;
         if (whileRunning) {
             // The file changes once the first bytes are written, and the third piece pauses after
             // 1 MiB: the connections that come for its back half name the version begun and get
@@ -196,7 +197,6 @@ private slots:
                                         .on(QStringLiteral("GET"), QString::fromLatin1(kDav))
                                         .withRange(QStringLiteral("bytes=%1-").arg(16 * kMiB))
                                         .times(1));
-            bool replaced = false;
             progress = [&](qint64, qint64) {
                 if (!std::exchange(replaced, true))
                     replaceRemote(remote, changed);
