@@ -1,4 +1,5 @@
 #include "state/app_state.h"
+#include "transfers/queue_keeper.h"
 
 AppState::AppState(ConfigStore configStore, std::shared_ptr<PreferenceStore> prefs, QObject *parent)
     : QObject(parent)

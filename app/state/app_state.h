@@ -31,6 +31,8 @@
 /// The one observable application state the screens render: the session, the current folder
 /// and its listing, sorting, selection, history, search and quick-folder tabs. Screens connect to
 /// changed() while shown and re-read what they display.
+class QueueKeeper;
+
 class AppState final : public QObject
 {
     Q_OBJECT
@@ -49,6 +51,10 @@ public:
     explicit AppState(ConfigStore configStore = ConfigStore(), std::shared_ptr<PreferenceStore> prefs = nullptr,
                       QObject *parent = nullptr);
     ~AppState() override;
+
+    /// Whether each server and account's queue is kept on disk between sessions (QueueJournal)
+    /// and brought back paused at the next login; the program turns it on.
+    bool keepsQueue = false;
 
     // Session (state/session.cpp)
     /// Signs in with the saved login, unless `offeredServer` (an address the program was started
@@ -308,6 +314,7 @@ private:
     std::shared_ptr<AlistApi> m_pendingApi; ///< the client of a login still in progress
     std::unique_ptr<TransferManager> m_transferManager;
     std::unique_ptr<TrashService> m_trashService;
+    std::unique_ptr<QueueKeeper> m_queueKeeper;
     std::shared_ptr<PreferenceStore> m_prefs;
     bool m_loggedIn = false;
     bool m_loading = false;

@@ -1,6 +1,7 @@
 // The session half of AppState: automatic login, login, logout, reloading the listing.
 
 #include "state/app_state.h"
+#include "transfers/queue_keeper.h"
 
 #include "logging/crash_log.h"
 #include "utils/fire_and_forget.h"
@@ -236,6 +237,8 @@ void AppState::endSession()
     ++m_listingGeneration;
     m_listingInFlight = false;
     m_clipboard.clear();
+    // The queue is written as it stands before its transfers stop: what ran comes back paused.
+    m_queueKeeper.reset();
     // First the clients: every operation still waiting on one ends now with an error, while the
     // queue and the recycle bin it may come back to are still alive. The queue stops starting
     // tasks before that, so a folder walk that ends here queues its files but runs none.
@@ -341,6 +344,11 @@ void AppState::startSessionServices()
     if (!prefs && settings)
         prefs = settings->sharedPrefs();
     m_trashService = std::make_unique<TrashService>(m_api, prefs);
+    if (keepsQueue) {
+        m_queueKeeper =
+            std::make_unique<QueueKeeper>(*m_transferManager, m_api->config().baseUrl, m_api->config().username);
+        m_queueKeeper->restore();
+    }
     if (prefs) {
         // Temporary files a replacing upload of an earlier run left on this account's server go.
         auto journal =
@@ -352,6 +360,7 @@ void AppState::startSessionServices()
 
 void AppState::stopSessionServices()
 {
+    m_queueKeeper.reset();
     if (m_transferManager) {
         m_transferManager->dispose();
         m_transferManager.reset();

@@ -402,6 +402,59 @@ void TransferManager::clearAll()
     notify();
 }
 
+int TransferManager::restore(const QList<TaskPtr> &tasks)
+{
+    int unfinished = 0;
+    for (const TaskPtr &task : tasks) {
+        task->id = QStringLiteral("t%1").arg(++m_seq);
+        task->speed = 0;
+        if (task->isUnfinished()) {
+            task->state = TransferState::Paused;
+            ++unfinished;
+            m_restored.append(task);
+        }
+        if (task->kind == TransferKind::Download && task->isUnfinished() && !task->isFolder) {
+            // Its name again, where its partial file is: nothing else of the queue takes it.
+            m_targets.adopt(*task, task->name);
+            m_targets.noteQueued(task->sourcePath, task->targetDir, task);
+        }
+        m_tasks.append(task);
+    }
+    if (!tasks.isEmpty())
+        notify();
+    return unfinished;
+}
+
+int TransferManager::restoredWaiting() const
+{
+    int count = 0;
+    for (const auto &weak : m_restored) {
+        const TaskPtr task = weak.lock();
+        count += task && task->state == TransferState::Paused && m_tasks.contains(task);
+    }
+    return count;
+}
+
+void TransferManager::resumeRestored()
+{
+    const auto restored = std::exchange(m_restored, {});
+    for (const auto &weak : restored) {
+        if (const TaskPtr task = weak.lock(); task && task->state == TransferState::Paused)
+            resume(task->id);
+    }
+    notify();
+}
+
+void TransferManager::clearRestored()
+{
+    const auto restored = std::exchange(m_restored, {});
+    for (const auto &weak : restored) {
+        if (const TaskPtr task = weak.lock(); task && task->state == TransferState::Paused)
+            remove(task->id);
+    }
+    notify();
+}
+
 qint64 TransferManager::downloadLimit() const
 {
     return m_api ? m_api->pace.download.rate() : 0;

@@ -90,6 +90,16 @@ public:
     QCoro::Task<int> enqueueUploadFolder(QString localFolder, QString remoteParent);
     void enqueueDownloadAndOpen(const QString &name, const QString &remoteDir, const QString &localDir, qint64 size);
 
+    /// Tasks of an earlier session (QueueJournal): unfinished ones come back paused, each under
+    /// a new id and holding its local name again; the number of those.
+    int restore(const QList<TaskPtr> &tasks);
+    /// Unfinished tasks restore() brought back and nobody has touched since ("上次有 N 个任务未完成").
+    int restoredWaiting() const;
+    /// The user's answer to that line: resume them all, or remove them all (their partial files
+    /// with them).
+    void resumeRestored();
+    void clearRestored();
+
     void pause(const QString &id);
     void pauseAll();
     void resume(const QString &id);
@@ -167,5 +177,7 @@ private:
     int m_maxConcurrent = 2;
     int m_running = 0;
     int m_seq = 0;
+    /// What restore() brought back unfinished.
+    QList<std::weak_ptr<TransferTask>> m_restored;
     bool m_disposed = false;
 };

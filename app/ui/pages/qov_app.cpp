@@ -50,6 +50,7 @@ AppState &QovApp::appState()
 {
     if (!m_state) {
         m_state = std::make_unique<AppState>(ConfigStore(), m_prefs);
+        m_state->keepsQueue = true;
         fireAndForget(m_state->bootstrap(m_offeredServer));
     }
     return *m_state;
