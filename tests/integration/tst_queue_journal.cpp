@@ -55,8 +55,8 @@ private:
 
     std::unique_ptr<AppState> keepingState()
     {
-        auto state = std::make_unique<AppState>(
-            ConfigStore(m_home.filePath(QStringLiteral("cfg-%1.json").arg(++m_config))));
+        auto state =
+            std::make_unique<AppState>(ConfigStore(m_home.filePath(QStringLiteral("cfg-%1.json").arg(++m_config))));
         state->keepsQueue = true;
         return state;
     }
@@ -272,10 +272,12 @@ private slots:
                                                       downloads);
         }
         QVERIFY(QFile::exists(QueueJournal::fileFor(first.server.url(), QStringLiteral("admin"))));
-        for (const auto &[fixture, user] : {std::pair{&second, QStringLiteral("admin")}, std::pair{&first, QStringLiteral("ann")}}) {
+        for (const auto &[fixture, user] :
+             {std::pair{&second, QStringLiteral("admin")}, std::pair{&first, QStringLiteral("ann")}}) {
             auto state = keepingState();
-            QCoro::waitFor(state->login(ServerConfig{fixture->server.url(), user,
-                                                     user == u"admin" ? QStringLiteral("admin123") : QStringLiteral("ann123")}));
+            QCoro::waitFor(
+                state->login(ServerConfig{fixture->server.url(), user,
+                                          user == u"admin" ? QStringLiteral("admin123") : QStringLiteral("ann123")}));
             QVERIFY(state->loggedIn());
             QVERIFY(state->transferManager()->tasks().isEmpty());
         }

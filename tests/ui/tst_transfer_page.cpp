@@ -186,6 +186,51 @@ private slots:
         QVERIFY(page.chip(0)->isChecked());
     }
 
+    // Tasks of an earlier session: one line says how many wait, its buttons answer for all of
+    // them, and it goes once none wait.
+    void restoredTasksAreAskedAbout_data()
+    {
+        QTest::addColumn<bool>("resume");
+        QTest::newRow("全部继续") << true;
+        QTest::newRow("全部清除") << false;
+    }
+    void restoredTasksAreAskedAbout()
+    {
+        QFETCH(bool, resume);
+        TransferManager manager(offlineApi());
+        manager.setMaxConcurrent(0); // resumed tasks wait rather than run against nothing
+        QList<std::shared_ptr<TransferTask>> earlier;
+        for (const QString &name : {QStringLiteral("a.bin"), QStringLiteral("b.bin")}) {
+            auto task = std::make_shared<TransferTask>();
+            task->kind = TransferKind::Upload;
+            task->state = TransferState::Transferring;
+            task->name = name;
+            task->sourcePath = QStringLiteral("/tmp/") + name;
+            task->targetDir = QStringLiteral("/files");
+            earlier << task;
+        }
+        TransferPage page(*m_state, &manager, nullptr, QovTheme::light());
+        page.show();
+        QVERIFY(!page.restoredBar()->isVisible());
+        QCOMPARE(manager.restore(earlier), 2);
+        QTRY_VERIFY(page.restoredBar()->isVisible());
+        QCOMPARE(page.restoredText()->text(), QStringLiteral("上次有 2 个任务未完成"));
+        manager.resume(manager.tasks().first()->id); // one answered on its own row
+        QTRY_COMPARE(page.restoredText()->text(), QStringLiteral("上次有 1 个任务未完成"));
+
+        QPushButton *answer = nullptr;
+        for (QPushButton *button : page.restoredBar()->findChildren<QPushButton *>()) {
+            if (button->text() == QString::fromUtf8(QTest::currentDataTag()))
+                answer = button;
+        }
+        QVERIFY(answer);
+        QTest::mouseClick(answer, Qt::LeftButton);
+        QTRY_VERIFY(!page.restoredBar()->isVisible());
+        QCOMPARE(manager.tasks().size(), resume ? 2 : 1);
+        for (const auto &task : manager.tasks())
+            QCOMPARE(task->state, TransferState::Waiting);
+    }
+
     // The limits in force stand beside the total speed, and go when lifted.
     void theHeaderShowsTheSpeedLimits()
     {

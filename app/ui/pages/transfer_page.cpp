@@ -84,6 +84,7 @@ TransferPage::TransferPage(AppState &state, TransferManager *manager, SettingsSt
     buildHeader(surface);
     buildStats(surface);
     buildFilter(surface);
+    buildRestoredBar(surface);
 
     m_body = new QStackedWidget(surface);
     m_model = new TransferListModel(manager, TransferListModel::Rows::All, this);
@@ -200,6 +201,38 @@ void TransferPage::buildFilter(QWidget *surface)
     surface->layout()->addWidget(PageParts::divider(m_theme, surface));
 }
 
+void TransferPage::buildRestoredBar(QWidget *surface)
+{
+    m_restoredBar = new QWidget(surface);
+    m_restoredBar->setObjectName(QStringLiteral("qovRestoredBar"));
+    m_restoredBar->setAttribute(Qt::WA_StyledBackground);
+    m_restoredBar->setStyleSheet(
+        QStringLiteral("QWidget#qovRestoredBar { background: %1; border-radius: 8px; }").arg(m_theme.brandTint.name()));
+    auto *row = new QHBoxLayout(m_restoredBar);
+    row->setContentsMargins(14, 6, 8, 6);
+    row->setSpacing(8);
+    m_restoredText = PageParts::label(QString(), 13, m_restoredBar);
+    row->addWidget(m_restoredText, 1);
+    const auto button = [this, row](const QString &text, bool danger, void (TransferManager::*answer)()) {
+        auto *b = new QPushButton(text, m_restoredBar);
+        b->setProperty("role", QStringLiteral("bar"));
+        b->setProperty("danger", danger);
+        b->setCursor(Qt::PointingHandCursor);
+        connect(b, &QPushButton::clicked, this, [this, answer] {
+            if (m_manager)
+                (m_manager.data()->*answer)();
+        });
+        row->addWidget(b);
+    };
+    button(QStringLiteral("全部继续"), false, &TransferManager::resumeRestored);
+    button(QStringLiteral("全部清除"), true, &TransferManager::clearRestored);
+    auto *margin = new QHBoxLayout;
+    margin->setContentsMargins(24, 0, 24, 8);
+    margin->addWidget(m_restoredBar);
+    static_cast<QBoxLayout *>(surface->layout())->addLayout(margin);
+    m_restoredBar->hide();
+}
+
 void TransferPage::buildBottomBar(QWidget *surface)
 {
     m_bottomRule = PageParts::divider(m_theme, surface);
@@ -290,6 +323,9 @@ void TransferPage::sync()
     const bool empty = m_model->rowCount() == 0;
     m_body->setCurrentIndex(empty ? 1 : 0);
     m_emptyText->setText(emptyText(m_filter));
+    const int restored = m_manager ? m_manager->restoredWaiting() : 0;
+    m_restoredText->setText(QStringLiteral("上次有 %1 个任务未完成").arg(restored));
+    m_restoredBar->setVisible(restored > 0);
     syncBottomBar();
 }
 

@@ -60,6 +60,9 @@ public:
     QLabel *countLabel() const { return m_count; }
     QLabel *emptyLabel() const { return m_emptyText; }
     QLabel *speedLabel() const { return m_speed; }
+    /// The line about tasks of an earlier session; hidden when none wait.
+    QWidget *restoredBar() const { return m_restoredBar; }
+    QLabel *restoredText() const { return m_restoredText; }
     QToolButton *concurrencyButton() const { return m_concurrency; }
     QPushButton *chip(int filter) const;
     StatCard *statCard(int index) const { return m_cards.at(index); }
@@ -78,6 +81,8 @@ private:
     void buildStats(QWidget *surface);
     void buildFilter(QWidget *surface);
     void buildBottomBar(QWidget *surface);
+    /// "上次有 N 个任务未完成" with 全部继续 and 全部清除, while tasks of an earlier session wait.
+    void buildRestoredBar(QWidget *surface);
     void run(const QString &taskId, TransferAction action);
     void syncStats();
     void syncBottomBar();
@@ -94,6 +99,8 @@ private:
     QToolButton *m_concurrency = nullptr;
     std::array<StatCard *, 4> m_cards{};
     QButtonGroup *m_chips = nullptr;
+    QWidget *m_restoredBar = nullptr;
+    QLabel *m_restoredText = nullptr;
     QStackedWidget *m_body = nullptr;
     QTreeView *m_list = nullptr;
     TransferListModel *m_model = nullptr;
