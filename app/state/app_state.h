@@ -70,7 +70,9 @@ public:
     /// the top of savedServers(), its password kept (there and for the next start's automatic
     /// login) only when `rememberPassword`.
     QCoro::Task<> login(ServerConfig config, bool rememberPassword = true);
-    QCoro::Task<> logout();
+    /// Ends the session and forgets the saved login. `keepQueue`: the unfinished tasks stay in the
+    /// journal for the next login; otherwise they are cleared, their partial files with them.
+    QCoro::Task<> logout(bool keepQueue = true);
 
     // The servers signed in to before (state/saved_server_list.cpp)
     /// Newest first; the password only where the user asked to remember it.

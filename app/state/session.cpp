@@ -171,8 +171,14 @@ void AppState::offerServer(const QString &address)
     notify();
 }
 
-QCoro::Task<> AppState::logout()
+QCoro::Task<> AppState::logout(bool keepQueue)
 {
+    if (!keepQueue) {
+        if (m_queueKeeper)
+            m_queueKeeper->forget();
+        if (m_transferManager)
+            m_transferManager->clearAll();
+    }
     endSession();
     m_expiredLogin.reset();
     forgetSignedIn();

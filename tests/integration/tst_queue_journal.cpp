@@ -198,22 +198,35 @@ private slots:
         }
     }
 
-    // Cleared, the tasks go with their partial files; the journal then holds none.
+    // Cleared, the tasks go with their partial files; the journal then holds none. Either on
+    // the transfer page's line after a login, or when logging out.
+    void clearingWhatCameBack_data()
+    {
+        QTest::addColumn<bool>("atLogout");
+        QTest::newRow("全部清除 after the login") << false;
+        QTest::newRow("清除任务 when logging out") << true;
+    }
     void clearingWhatCameBack()
     {
+        QFETCH(bool, atLogout);
         ApiFixture fixture;
         fixture.write(QStringLiteral("/files/big.bin"), pattern(24 * kMiB));
         fixture.server.setBodyRates(8 * kMiB, 0);
-        const QString downloads = m_home.filePath(QStringLiteral("dl-clear"));
+        const QString downloads = m_home.filePath(QStringLiteral("dl-clear-%1").arg(int(atLogout)));
         {
             auto state = keepingState();
             QCoro::waitFor(state->login(admin(fixture)));
             state->transferManager()->enqueueDownload({{QStringLiteral("big.bin"), 24 * kMiB}},
                                                       QStringLiteral("/files"), downloads);
             QTRY_VERIFY_WITH_TIMEOUT(state->transferManager()->tasks().first()->transferred >= 2 * kMiB, 20000);
+            if (atLogout) {
+                QCoro::waitFor(state->logout(false));
+                QVERIFY(!QFile::exists(QueueJournal::fileFor(fixture.server.url(), QStringLiteral("admin"))));
+                QTRY_VERIFY(!QFile::exists(downloads + "/big.bin.qovpart"));
+            }
         }
-        QVERIFY(QFile::exists(downloads + "/big.bin.qovpart"));
-        {
+        if (!atLogout) {
+            QVERIFY(QFile::exists(downloads + "/big.bin.qovpart"));
             auto state = keepingState();
             QCoro::waitFor(state->login(admin(fixture)));
             QCOMPARE(state->transferManager()->restoredWaiting(), 1);

@@ -6,6 +6,8 @@
 #include "platform/auto_start.h"
 #include "state/app_state.h"
 #include "storage/settings_store.h"
+#include "transfers/queue_journal.h"
+#include "transfers/transfer_manager.h"
 #include "ui/dialogs/proxy_dialog.h"
 #include "ui/dialogs/speed_limit_dialog.h"
 #include "ui/pages/settings_page.h"
@@ -22,6 +24,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 using qovtest::Fault;
 
@@ -381,6 +384,54 @@ private slots:
         QCOMPARE(state->api()->pace.connectionsPerFile, 8);
         m_settings->setDownloadLimit(0);
         m_settings->setConnectionsPerFile(4);
+    }
+
+    // Logging out with unfinished tasks asks first: keep them for the next login, clear them,
+    // or stay.
+    void logoutAsksAboutUnfinishedTasks_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("loggedOut");
+        QTest::addColumn<bool>("journalKept");
+        QTest::newRow("取消") << QStringLiteral("取消") << false << true;
+        QTest::newRow("保留任务并退出") << QStringLiteral("保留任务并退出") << true << true;
+        QTest::newRow("清除任务") << QStringLiteral("清除任务") << true << false;
+    }
+    void logoutAsksAboutUnfinishedTasks()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, loggedOut);
+        QFETCH(bool, journalKept);
+        qputenv("APPDATA", m_home.filePath(QStringLiteral("appdata-logout")).toUtf8());
+        qovtest::ApiFixture fixture;
+        fixture.write(QStringLiteral("/files/f.bin"), qovtest::pattern(300'000));
+        fixture.server.addFault(Fault::stall(100'000, 60'000).on(QStringLiteral("GET"), QStringLiteral("^/dav/")));
+        auto state = loggedOutState();
+        state->keepsQueue = true;
+        ServerConfig config{fixture.server.url(), QStringLiteral("admin"), QStringLiteral("admin123")};
+        QCoro::waitFor(state->login(config));
+        state->transferManager()->enqueueDownload({{QStringLiteral("f.bin"), 300'000}}, QStringLiteral("/files"),
+                                                  m_home.filePath(QStringLiteral("dl-logout")));
+        const QString journal = QueueJournal::fileFor(fixture.server.url(), QStringLiteral("admin"));
+        QTRY_VERIFY(QFile::exists(journal));
+
+        SettingsPage page(*state, *m_settings, QovTheme::light());
+        QString asked;
+        QTimer::singleShot(0, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            for (QLabel *label : dialog->findChildren<QLabel *>())
+                asked += label->text();
+            for (QPushButton *b : dialog->findChildren<QPushButton *>()) {
+                if (b->text() == button)
+                    b->click();
+            }
+        });
+        QTest::mouseClick(page.logoutButton(), Qt::LeftButton);
+        QVERIFY2(asked.contains(QStringLiteral("还有 1 个任务未完成")), qPrintable(asked));
+        QTRY_COMPARE(!state->loggedIn(), loggedOut);
+        QCOMPARE(QFile::exists(journal), journalKept);
+        qunsetenv("APPDATA");
     }
 
     void concurrencyAppliesToTheQueue()

@@ -2,6 +2,7 @@
 
 #include "utils/fire_and_forget.h"
 #include "state/app_state.h"
+#include "ui/dialogs/logout_dialog.h"
 #include "ui/pages/home_actions.h"
 #include "ui/pages/login_page.h"
 #include "ui/theme/icons.h"
@@ -155,7 +156,7 @@ TopBar::TopBar(AppState &state, const QovTheme &theme, QWidget *parent)
     QAction *logout = menu->addAction(QStringLiteral("退出登录"));
     logout->setData(QStringLiteral("logout"));
     connect(settings, &QAction::triggered, this, [this] { m_state.goSection(HomeSection::Settings); });
-    connect(logout, &QAction::triggered, this, [this] { fireAndForget(m_state.logout()); });
+    connect(logout, &QAction::triggered, this, [this, theme] { logOutAsking(m_state, this, theme); });
     m_user->setMenu(menu);
     m_user->setStyleSheet(
         QStringLiteral("QToolButton#qovUserBadge { background: %1; color: %2; border: none; border-radius: 17px;"

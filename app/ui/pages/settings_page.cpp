@@ -8,6 +8,7 @@
 #include "platform/auto_start.h"
 #include "platform/native_picker.h"
 #include "state/app_state.h"
+#include "ui/dialogs/logout_dialog.h"
 #include "storage/settings_store.h"
 #include "ui/dialogs/proxy_dialog.h"
 #include "models/errors.h"
@@ -273,7 +274,7 @@ QWidget *SettingsPage::buildList()
         m_logout->setMinimumHeight(60);
         for (QLabel *label : m_logout->findChildren<QLabel *>())
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        connect(m_logout, &QPushButton::clicked, this, [this] { fireAndForget(m_state.logout()); });
+        connect(m_logout, &QPushButton::clicked, this, [this] { logOutAsking(m_state, this, m_theme); });
         column->addWidget(m_logout);
     }
 
