@@ -7,6 +7,7 @@
 #include "logging/crash_log.h"
 #include "models/errors.h"
 #include "net/alist_api.h"
+#include "transfers/queue_keeper.h"
 #include "transfers/folder_walk.h"
 #include "transfers/transfer_manager.h"
 
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -98,6 +100,10 @@ QCoro::Task<int> uploadAll(QStringList args)
         const qint64 listed = clock.elapsed();
         TransferManager manager(api);
         manager.setMaxConcurrent(args.value(7, QStringLiteral("6")).toInt());
+        // The queue's journal, kept as the program keeps it (unless the run is the comparison).
+        std::optional<QueueKeeper> keeper;
+        if (qEnvironmentVariableIsEmpty("QOV_BENCH_NO_JOURNAL"))
+            keeper.emplace(manager, config.baseUrl, config.username);
         manager.enqueueUploads(uploads);
         co_await settled(manager.active());
         std::fprintf(stderr, "login and listing %lld ms, queue %lld ms\n", listed, clock.elapsed() - listed);
@@ -129,6 +135,10 @@ QCoro::Task<int> downloadAll(QStringList args)
         const qint64 listed = clock.elapsed();
         TransferManager manager(api);
         manager.setMaxConcurrent(args.value(7, QStringLiteral("6")).toInt());
+        // The queue's journal, kept as the program keeps it (unless the run is the comparison).
+        std::optional<QueueKeeper> keeper;
+        if (qEnvironmentVariableIsEmpty("QOV_BENCH_NO_JOURNAL"))
+            keeper.emplace(manager, config.baseUrl, config.username);
         manager.enqueueDownload(records, remoteDir, args.value(6));
         co_await settled(manager.active());
         // The part the queue owns, apart from signing in and listing.

@@ -1,6 +1,7 @@
 #include "transfers/queue_journal.h"
 
 #include "logging/crash_log.h"
+#include "platform/move_file.h"
 #include "utils/local_paths.h"
 
 #include <QCryptographicHash>
@@ -10,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -151,8 +151,18 @@ bool save(const QString &path, const Tasks &tasks, const QString &baseUrl, const
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(encode(tasks, baseUrl, user)) >= 0 && file.commit();
+    // Written beside it and renamed over it: a crash leaves the one before. Not synced: the
+    // queue changes many times a second while small files go, and a sync each time would cost
+    // more than the transfers.
+    const QString fresh = path + u'~';
+    QFile file(fresh);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                      && file.write(encode(tasks, baseUrl, user)) >= 0 && file.flush();
+    file.close();
+    if (written && LocalMove::replacing(fresh, path) == LocalMove::Outcome::Moved)
+        return true;
+    QFile::remove(fresh);
+    return false;
 }
 
 Read load(const QString &path, const QString &baseUrl, const QString &user)

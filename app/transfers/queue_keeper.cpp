@@ -16,7 +16,7 @@ QueueKeeper::QueueKeeper(TransferManager &manager, QString baseUrl, QString user
     , m_path(QueueJournal::fileFor(m_baseUrl, m_user))
 {
     m_later.setSingleShot(true);
-    connect(&m_later, &QTimer::timeout, this, &QueueKeeper::saveNow);
+    connect(&m_later, &QTimer::timeout, this, &QueueKeeper::look);
     connect(&m_manager, &TransferManager::changed, this, &QueueKeeper::changed);
 }
 
@@ -43,6 +43,20 @@ void QueueKeeper::saveNow()
     m_sinceSave.start();
     if (!QueueJournal::save(m_path, m_manager.tasks(), m_baseUrl, m_user))
         CrashLog::write(QStringLiteral("QUEUE"), QStringLiteral("传输记录无法保存：%1").arg(m_path));
+    // A long queue takes longer to write: the writes then come further apart, never taking
+    // more than a twentieth of the time.
+    m_delayMs = int(std::clamp<qint64>(20 * m_sinceSave.elapsed(), kStateDelayMs, kProgressEveryMs));
+}
+
+void QueueKeeper::look()
+{
+    // Only progress since the last write: it waits for the second to be up.
+    const qint64 since = m_sinceSave.isValid() ? m_sinceSave.elapsed() : kProgressEveryMs;
+    if (since < kProgressEveryMs && shape() == m_lastShape) {
+        m_later.start(int(kProgressEveryMs - since));
+        return;
+    }
+    saveNow();
 }
 
 void QueueKeeper::forget()
@@ -54,15 +68,11 @@ void QueueKeeper::forget()
 
 void QueueKeeper::changed()
 {
-    if (m_forgotten)
-        return;
-    // A task that came, went or changed state is written at once (what changes together in one
-    // moment, a finished burst of small files, together); progress alone once a second.
-    const bool reshaped = shape() != m_lastShape;
-    const qint64 since = m_sinceSave.isValid() ? m_sinceSave.elapsed() : kProgressEveryMs;
-    const int due = reshaped ? kStateDelayMs : int(std::max<qint64>(kProgressEveryMs - since, 0));
-    if (!m_later.isActive() || m_later.remainingTime() > due)
-        m_later.start(due);
+    // A look a tenth of a second later: what changes together in one moment (a burst of small
+    // files finishing) is looked at and written together, and a busy queue is not walked for
+    // every notification.
+    if (!m_forgotten && !m_later.isActive())
+        m_later.start(m_delayMs);
 }
 
 QString QueueKeeper::shape() const

@@ -32,6 +32,8 @@ public:
 
 private:
     void changed();
+    /// Writes when a task came, went or changed state, or a second of progress is up.
+    void look();
     /// Which tasks there are and in which state: a change of it is written at once.
     QString shape() const;
 
@@ -43,4 +45,6 @@ private:
     QElapsedTimer m_sinceSave;
     QTimer m_later;
     bool m_forgotten = false;
+    /// How long after a change the queue is looked at (longer for a queue slow to write).
+    int m_delayMs = kStateDelayMs;
 };
