@@ -9,6 +9,7 @@
 #include "ui/pages/login_page.h"
 #include "ui/pages/qov_app.h"
 #include "ui/pages/startup_trace.h"
+#include "ui/pages/tray_shell.h"
 #include "ui/theme/qov_theme.h"
 #include "ui/theme/qt_translations.h"
 #include "state/app_state.h"
@@ -31,7 +32,7 @@ constexpr QSize kDefaultWindowSize{1280, 800};
 
 namespace {
 
-int startApplication(QWidget *hostWindow, std::optional<QString> offeredServer)
+int startApplication(QWidget *hostWindow, std::optional<QString> offeredServer, bool startMinimized)
 {
     CrashLog::init();
     CrashLog::install();
@@ -60,6 +61,7 @@ int startApplication(QWidget *hostWindow, std::optional<QString> offeredServer)
     }
     auto *app = new QovApp(initialSize, prefs, theme, hostWindow, offeredServer);
     layout->addWidget(app);
+    new TrayShell(hostWindow, app->appState(), *SettingsStore::instance(), theme, startMinimized, app);
     StartupTrace::installIfAsked(hostWindow, app);
     // After the first frame: drops are listened to once the window is there.
     QTimer::singleShot(0, hostWindow, [] { DropCoordinator::instance().start(); });
@@ -85,11 +87,14 @@ extern "C" Q_DECL_EXPORT int qov_app_main(QWidget *hostWindow, int argc, char **
     try {
         // The host has read the command line; a server address among it is all the library takes.
         std::optional<QString> offeredServer;
+        bool startMinimized = false;
         for (int i = 0; i < argc && argv[i]; ++i) { // without the program's name
-            if (const auto address = ServerAddress::fromArgument(QString::fromUtf8(argv[i])))
+            const QString argument = QString::fromUtf8(argv[i]);
+            startMinimized = startMinimized || argument == u"--minimized";
+            if (const auto address = ServerAddress::fromArgument(argument))
                 offeredServer = address;
         }
-        return startApplication(hostWindow, offeredServer);
+        return startApplication(hostWindow, offeredServer, startMinimized);
     } catch (const std::exception &error) {
         CrashLog::error(QStringLiteral("APP"), error);
         std::fprintf(stderr, "qov_app_main: %s\n", error.what());

@@ -21,6 +21,8 @@ constexpr char kAskSaveDir[] = "settings.askSaveDir";
 constexpr char kConnectionsPerFile[] = "settings.connectionsPerFile";
 constexpr char kDownloadLimit[] = "settings.downloadLimit";
 constexpr char kUploadLimit[] = "settings.uploadLimit";
+constexpr char kCloseAction[] = "settings.closeAction";
+constexpr char kNotifyDone[] = "settings.notifyDone";
 
 std::unique_ptr<SettingsStore> &processInstance()
 {
@@ -61,6 +63,27 @@ QString SettingsStore::defaultDownloadDir()
 QString SettingsStore::themeMode() const
 {
     return m_prefs->text(kThemeMode).value_or(QStringLiteral("system"));
+}
+
+QString SettingsStore::closeAction() const
+{
+    const QString action = m_prefs->text(kCloseAction).value_or(QString());
+    return action == u"tray" || action == u"quit" ? action : QStringLiteral("ask");
+}
+
+void SettingsStore::setCloseAction(const QString &action)
+{
+    m_prefs->setText(kCloseAction, action);
+}
+
+bool SettingsStore::notifyDone() const
+{
+    return m_prefs->boolean(kNotifyDone).value_or(true);
+}
+
+void SettingsStore::setNotifyDone(bool on)
+{
+    m_prefs->setBoolean(kNotifyDone, on);
 }
 
 int SettingsStore::connectionsPerFile() const

@@ -32,6 +32,12 @@ public:
     /// "下载限速" / "上传限速" in bytes per second; 0 for none (the default).
     qint64 downloadLimit() const;
     qint64 uploadLimit() const;
+    /// What closing the window does while transfers run: "ask" (the default), "tray" (to the
+    /// notification area) or "quit" (the queue goes on at the next start).
+    QString closeAction() const;
+    /// "传输完成时通知": a system notification when the queue is done while the window is not in
+    /// front (on unless switched off).
+    bool notifyDone() const;
     QString downloadDir() const;
     bool autoStart() const;
     bool showThumbs() const;
@@ -50,6 +56,8 @@ public:
     void setConnectionsPerFile(int count);
     void setDownloadLimit(qint64 bytesPerSecond);
     void setUploadLimit(qint64 bytesPerSecond);
+    void setCloseAction(const QString &action);
+    void setNotifyDone(bool on);
     void setDownloadDir(const QString &dir);
     void setAutoStart(bool on);
     void setShowThumbs(bool on);

@@ -68,6 +68,8 @@ private slots:
                                                  << "settings.confirmDelete" << true;
         QTest::newRow("thumbnails") << "showThumbs"
                                     << "settings.showThumbs" << true;
+        QTest::newRow("notice when done") << "notifyDone"
+                                          << "settings.notifyDone" << true;
     }
 
     void switchesStoredAndReadBack()

@@ -217,6 +217,22 @@ QWidget *SettingsPage::buildList()
     switchTile(QStringLiteral("confirmDelete"), QStringLiteral("delete"), QStringLiteral("删除前确认"),
                QStringLiteral("删除文件或文件夹时弹出确认框"), &m_confirmDelete);
 
+    m_closeAction = new QComboBox;
+    m_closeAction->addItem(QStringLiteral("询问"), QStringLiteral("ask"));
+    m_closeAction->addItem(QStringLiteral("最小化到通知区域"), QStringLiteral("tray"));
+    m_closeAction->addItem(QStringLiteral("退出"), QStringLiteral("quit"));
+    m_closeAction->setAccessibleName(QStringLiteral("传输时关闭窗口"));
+    connect(m_closeAction, &QComboBox::activated, this, [this](int index) {
+        m_settings.setCloseAction(m_closeAction->itemData(index).toString());
+        sync();
+    });
+    QLabel *closeText = nullptr;
+    column->addWidget(SettingsTiles::tile(QStringLiteral("close"), icons, QStringLiteral("传输时关闭窗口"), &closeText,
+                                          m_closeAction, m_theme, list));
+    closeText->setText(QStringLiteral("有任务正在传输时关闭窗口：询问，或直接最小化到通知区域、退出（下次继续）"));
+    switchTile(QStringLiteral("notifyDone"), QStringLiteral("check_circle"), QStringLiteral("传输完成时通知"),
+               QStringLiteral("窗口不在前台时，全部任务结束后发出系统通知"), &m_notifyDone);
+
     section(QStringLiteral("界面"), false);
     {
         auto *themeBlock = new QWidget(list);
@@ -386,6 +402,8 @@ void SettingsPage::sync()
         break;
     }
     m_confirmDelete->setChecked(m_settings.confirmDelete());
+    m_notifyDone->setChecked(m_settings.notifyDone());
+    m_closeAction->setCurrentIndex(m_closeAction->findData(m_settings.closeAction()));
     m_askSaveDir->setChecked(m_settings.askSaveDir());
     m_showThumbs->setChecked(m_settings.showThumbs());
     // The entry itself, not only the stored wish: it may have been removed outside the program.
@@ -506,6 +524,8 @@ void SettingsPage::setSwitch(const QString &key, bool on)
 {
     if (key == u"confirmDelete") {
         m_settings.setConfirmDelete(on);
+    } else if (key == u"notifyDone") {
+        m_settings.setNotifyDone(on);
     } else if (key == u"askSaveDir") {
         m_settings.setAskSaveDir(on);
     } else if (key == u"showThumbs") {
@@ -537,6 +557,8 @@ ToggleSwitch *SettingsPage::switchFor(const QString &key) const
         return m_showThumbs;
     if (key == u"autoStart")
         return m_autoStart;
+    if (key == u"notifyDone")
+        return m_notifyDone;
     return nullptr;
 }
 

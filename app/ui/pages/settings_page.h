@@ -65,7 +65,8 @@ public:
     QComboBox *downloadConflictBox() const { return m_downloadConflict; }
     QComboBox *proxyBox() const { return m_proxy; }
     QLabel *proxyLabel() const { return m_proxyText; }
-    /// "confirmDelete", "askSaveDir", "showThumbs" or "autoStart".
+    QComboBox *closeActionBox() const { return m_closeAction; }
+    /// "confirmDelete", "askSaveDir", "showThumbs", "autoStart" or "notifyDone".
     ToggleSwitch *switchFor(const QString &key) const;
     ThemeOption *themeOption(const QString &mode) const;
     QPushButton *logoutButton() const { return m_logout; }
@@ -105,6 +106,8 @@ private:
     QComboBox *m_proxy = nullptr;
     QLabel *m_proxyText = nullptr;
     ToggleSwitch *m_confirmDelete = nullptr;
+    ToggleSwitch *m_notifyDone = nullptr;
+    QComboBox *m_closeAction = nullptr;
     ToggleSwitch *m_askSaveDir = nullptr;
     ToggleSwitch *m_showThumbs = nullptr;
     ToggleSwitch *m_autoStart = nullptr;

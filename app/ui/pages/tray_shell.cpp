@@ -1,0 +1,230 @@
+#include "ui/pages/tray_shell.h"
+
+#include "platform/desktop_notice.h"
+#include "platform/reveal_file.h"
+#include "state/app_state.h"
+#include "storage/settings_store.h"
+#include "transfers/transfer_manager.h"
+#include "ui/theme/icons.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWidget>
+
+TrayShell::TrayShell(QWidget *window, AppState &state, SettingsStore &settings, const QovTheme &theme,
+                     bool startHidden, QObject *parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_state(state)
+    , m_settings(settings)
+    , m_startHidden(startHidden)
+{
+    askClose = [this, theme](int running, const QString &text) {
+        return answerOf(new CloseDialog(running, text, theme, m_window));
+    };
+    quitApplication = [] { QCoreApplication::quit(); };
+
+    m_menu = new QMenu(window);
+    QAction *show = m_menu->addAction(QStringLiteral("显示主窗口"));
+    connect(show, &QAction::triggered, this, &TrayShell::showWindow);
+    m_pauseAll = m_menu->addAction(QStringLiteral("全部暂停"));
+    connect(m_pauseAll, &QAction::triggered, this, [this] {
+        if (m_manager)
+            m_manager->pauseAll();
+    });
+    m_resumeAll = m_menu->addAction(QStringLiteral("全部继续"));
+    connect(m_resumeAll, &QAction::triggered, this, [this] {
+        if (m_manager)
+            m_manager->resumeAll();
+    });
+    m_menu->addSeparator();
+    QAction *quit = m_menu->addAction(QStringLiteral("退出"));
+    connect(quit, &QAction::triggered, this, [this] {
+        m_quitting = true;
+        quitApplication();
+    });
+    connect(m_menu, &QMenu::aboutToShow, this, &TrayShell::syncMenu);
+
+    m_tray = new QSystemTrayIcon(Icons::icon(QStringLiteral("cloud"), theme.primary, 64), this);
+    m_tray->setContextMenu(m_menu);
+    m_tray->setToolTip(tooltip());
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+            showWindow();
+    });
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        m_tray->show();
+    m_notice = new DesktopNotice(m_tray, this);
+    connect(m_notice, &DesktopNotice::clicked, this, &TrayShell::openNotice);
+    showNotice = [this](const QString &title, const QString &text) { return m_notice->show(title, text); };
+
+    window->installEventFilter(this);
+    connect(&m_state, &AppState::changed, this, &TrayShell::follow);
+    follow();
+}
+
+TrayShell::~TrayShell()
+{
+    if (m_window)
+        m_window->removeEventFilter(this);
+}
+
+QString TrayShell::trayText()
+{
+    return QSystemTrayIcon::isSystemTrayAvailable() ? QStringLiteral("最小化到通知区域") : QStringLiteral("最小化");
+}
+
+bool TrayShell::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_window)
+        return false;
+    if (event->type() == QEvent::WindowStateChange && m_startHidden && m_window->isMinimized()) {
+        m_startHidden = false;
+        if (QSystemTrayIcon::isSystemTrayAvailable())
+            QTimer::singleShot(0, this, &TrayShell::toTray);
+        return false;
+    }
+    if (event->type() != QEvent::Close || m_quitting)
+        return false;
+    const int running = m_manager ? m_manager->running() : 0;
+    if (running == 0)
+        return false;
+    QString action = m_settings.closeAction();
+    if (action == u"ask") {
+        const std::optional<CloseDialog::Answer> answer = askClose(running, trayText());
+        if (!answer) {
+            event->ignore();
+            return true;
+        }
+        action = answer->choice == CloseDialog::Choice::ToTray ? QStringLiteral("tray") : QStringLiteral("quit");
+        if (answer->remember)
+            m_settings.setCloseAction(action);
+    }
+    if (action == u"tray") {
+        event->ignore();
+        toTray();
+        return true;
+    }
+    // Quitting: the queue's journal brings the tasks back, paused, at the next login.
+    m_quitting = true;
+    return false;
+}
+
+void TrayShell::toTray()
+{
+    // Without a notification area the window is only minimised: it must stay reachable.
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_tray->show();
+        m_window->hide();
+    } else {
+        m_window->showMinimized();
+    }
+}
+
+void TrayShell::showWindow()
+{
+    if (m_window->isMinimized())
+        m_window->showNormal();
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void TrayShell::follow()
+{
+    TransferManager *manager = m_state.transferManager();
+    if (manager == m_manager)
+        return;
+    if (m_manager)
+        disconnect(m_manager, nullptr, this, nullptr);
+    m_manager = manager;
+    m_wasActive = false;
+    if (m_manager)
+        connect(m_manager, &TransferManager::changed, this, &TrayShell::queueChanged);
+    queueChanged();
+}
+
+QString TrayShell::tooltip() const
+{
+    if (!m_manager || !m_manager->hasActive())
+        return QStringLiteral("Nuvra网盘");
+    qint64 done = 0;
+    qint64 size = 0;
+    for (const auto &task : m_manager->active()) {
+        done += task->transferred;
+        size += task->size;
+    }
+    QString text = QStringLiteral("Nuvra网盘 · %1 个任务").arg(m_manager->active().size());
+    if (size > 0)
+        text += QStringLiteral(" · %1%").arg(int(done * 100 / size));
+    if (const double speed = m_manager->totalSpeed(); speed > 0)
+        text += QStringLiteral(" · ") + formatSpeed(speed);
+    return text;
+}
+
+void TrayShell::syncMenu()
+{
+    m_pauseAll->setEnabled(m_manager && m_manager->hasActive());
+    m_resumeAll->setEnabled(m_manager && !m_manager->paused().isEmpty());
+}
+
+void TrayShell::queueChanged()
+{
+    m_tray->setToolTip(tooltip());
+    const bool active = m_manager && m_manager->hasActive();
+    if (active && !m_wasActive)
+        m_burstStart = QDateTime::currentDateTimeUtc().addSecs(-1);
+    if (!active && m_wasActive)
+        noticeDone();
+    m_wasActive = active;
+}
+
+void TrayShell::noticeDone()
+{
+    if (!m_settings.notifyDone() || !m_manager || (m_window->isVisible() && m_window->isActiveWindow()))
+        return;
+    int downloaded = 0;
+    int uploaded = 0;
+    int failed = 0;
+    QString lastFile;
+    for (const auto &task : m_manager->tasks()) {
+        if (!task->finishedAt || *task->finishedAt < m_burstStart || task->isFolder)
+            continue;
+        if (task->state == TransferState::Failed) {
+            ++failed;
+        } else if (task->state == TransferState::Success) {
+            if (task->kind == TransferKind::Download) {
+                ++downloaded;
+                lastFile = task->savedPath();
+            } else {
+                ++uploaded;
+            }
+        }
+    }
+    QString text;
+    if (failed > 0) {
+        text = QStringLiteral("%1 个任务失败").arg(failed);
+        m_noticePath.clear();
+    } else if (downloaded > 0) {
+        text = QStringLiteral("%1 个文件已下载完成").arg(downloaded);
+        m_noticePath = lastFile;
+    } else if (uploaded > 0) {
+        text = QStringLiteral("%1 个文件已上传完成").arg(uploaded);
+        m_noticePath.clear();
+    } else {
+        return; // paused or canceled: nothing to tell
+    }
+    showNotice(QStringLiteral("Nuvra网盘"), text);
+}
+
+void TrayShell::openNotice()
+{
+    showWindow();
+    if (!m_noticePath.isEmpty())
+        RevealFile::reveal(m_noticePath);
+    else
+        m_state.goSection(HomeSection::Transfer);
+}
