@@ -61,7 +61,8 @@ int startApplication(QWidget *hostWindow, std::optional<QString> offeredServer, 
     }
     auto *app = new QovApp(initialSize, prefs, theme, hostWindow, offeredServer);
     layout->addWidget(app);
-    new TrayShell(hostWindow, app->appState(), *SettingsStore::instance(), theme, startMinimized, app);
+    new TrayShell(
+        hostWindow, app->appState(), *SettingsStore::instance(), [app] { return app->theme(); }, startMinimized, app);
     StartupTrace::installIfAsked(hostWindow, app);
     // After the first frame: drops are listened to once the window is there.
     QTimer::singleShot(0, hostWindow, [] { DropCoordinator::instance().start(); });

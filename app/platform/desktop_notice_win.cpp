@@ -20,4 +20,5 @@ bool DesktopNotice::show(const QString &title, const QString &text)
     return true;
 }
 
-void DesktopNotice::actionInvoked(uint, const QString &) { }
+void DesktopNotice::actionInvoked(uint, const QString &)
+{ }

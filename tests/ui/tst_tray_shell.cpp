@@ -53,8 +53,8 @@ private:
         QList<TransferManager::DownloadRecord> records;
         for (const QString &name : names)
             records.append({name, 300'000});
-        s.state->transferManager()->enqueueDownload(records, QStringLiteral("/files"),
-                                                    m_home.filePath(QStringLiteral("dl-%1").arg(QTest::currentDataTag())));
+        s.state->transferManager()->enqueueDownload(
+            records, QStringLiteral("/files"), m_home.filePath(QStringLiteral("dl-%1").arg(QTest::currentDataTag())));
     }
 
 private slots:
@@ -90,7 +90,7 @@ private slots:
         download(*s, {QStringLiteral("f1.bin"), QStringLiteral("f2.bin")});
         QCOMPARE(s->state->transferManager()->running(), 2);
         s->window.show();
-        TrayShell shell(&s->window, *s->state, *m_settings, QovTheme::light());
+        TrayShell shell(&s->window, *s->state, *m_settings, &QovTheme::light);
         QStringList asked;
         shell.askClose = [&](int running, const QString &trayText) {
             asked << QStringLiteral("%1 %2").arg(running).arg(trayText);
@@ -115,7 +115,7 @@ private slots:
     {
         auto s = session(0, false);
         s->window.show();
-        TrayShell shell(&s->window, *s->state, *m_settings, QovTheme::light());
+        TrayShell shell(&s->window, *s->state, *m_settings, &QovTheme::light);
         int asked = 0;
         shell.askClose = [&](int, const QString &) {
             ++asked;
@@ -128,7 +128,7 @@ private slots:
     void theMenuAndTooltipFollowTheQueue()
     {
         auto s = session(2, true);
-        TrayShell shell(&s->window, *s->state, *m_settings, QovTheme::light());
+        TrayShell shell(&s->window, *s->state, *m_settings, &QovTheme::light);
         QCOMPARE(shell.tooltip(), QStringLiteral("Nuvra网盘"));
         download(*s, {QStringLiteral("f1.bin"), QStringLiteral("f2.bin")});
         QTRY_VERIFY(shell.tooltip().startsWith(QStringLiteral("Nuvra网盘 · 2 个任务 · ")));
@@ -151,7 +151,9 @@ private slots:
         action(QStringLiteral("全部继续"))->trigger();
         QTRY_COMPARE(manager->running(), 2);
         bool quit = false;
-        shell.quitApplication = [&quit] { quit = true; };
+        shell.quitApplication = [&quit] {
+            quit = true;
+        };
         action(QStringLiteral("退出"))->trigger();
         QVERIFY(quit);
     }
@@ -175,7 +177,7 @@ private slots:
         s->state->transferManager()->timings.retryDelays[0] = std::chrono::milliseconds(1);
         s->state->transferManager()->timings.retryDelays[1] = std::chrono::milliseconds(1);
         s->state->transferManager()->timings.retryDelays[2] = std::chrono::milliseconds(1);
-        TrayShell shell(&s->window, *s->state, *m_settings, QovTheme::light()); // the window is not shown
+        TrayShell shell(&s->window, *s->state, *m_settings, &QovTheme::light); // the window is not shown
         QStringList shown;
         shell.showNotice = [&shown](const QString &title, const QString &text) {
             shown << title + u' ' + text;

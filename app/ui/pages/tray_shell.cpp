@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <QWidget>
 
-TrayShell::TrayShell(QWidget *window, AppState &state, SettingsStore &settings, const QovTheme &theme,
+TrayShell::TrayShell(QWidget *window, AppState &state, SettingsStore &settings, std::function<QovTheme()> theme,
                      bool startHidden, QObject *parent)
     : QObject(parent)
     , m_window(window)
@@ -23,9 +23,11 @@ TrayShell::TrayShell(QWidget *window, AppState &state, SettingsStore &settings, 
     , m_startHidden(startHidden)
 {
     askClose = [this, theme](int running, const QString &text) {
-        return answerOf(new CloseDialog(running, text, theme, m_window));
+        return answerOf(new CloseDialog(running, text, theme(), m_window));
     };
-    quitApplication = [] { QCoreApplication::quit(); };
+    quitApplication = [] {
+        QCoreApplication::quit();
+    };
 
     m_menu = new QMenu(window);
     QAction *show = m_menu->addAction(QStringLiteral("显示主窗口"));
@@ -48,7 +50,7 @@ TrayShell::TrayShell(QWidget *window, AppState &state, SettingsStore &settings, 
     });
     connect(m_menu, &QMenu::aboutToShow, this, &TrayShell::syncMenu);
 
-    m_tray = new QSystemTrayIcon(Icons::icon(QStringLiteral("cloud"), theme.primary, 64), this);
+    m_tray = new QSystemTrayIcon(Icons::icon(QStringLiteral("cloud"), QColor(QovTheme::kBrandBlue), 64), this);
     m_tray->setContextMenu(m_menu);
     m_tray->setToolTip(tooltip());
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -59,7 +61,9 @@ TrayShell::TrayShell(QWidget *window, AppState &state, SettingsStore &settings, 
         m_tray->show();
     m_notice = new DesktopNotice(m_tray, this);
     connect(m_notice, &DesktopNotice::clicked, this, &TrayShell::openNotice);
-    showNotice = [this](const QString &title, const QString &text) { return m_notice->show(title, text); };
+    showNotice = [this](const QString &title, const QString &text) {
+        return m_notice->show(title, text);
+    };
 
     window->installEventFilter(this);
     connect(&m_state, &AppState::changed, this, &TrayShell::follow);

@@ -29,7 +29,8 @@ class TrayShell final : public QObject
 public:
     /// `startHidden`: the program was started minimised (at logon): it goes to the notification
     /// area once the window is first minimised, where there is one.
-    TrayShell(QWidget *window, AppState &state, SettingsStore &settings, const QovTheme &theme,
+    /// `theme` gives the theme in force (it changes while the program runs).
+    TrayShell(QWidget *window, AppState &state, SettingsStore &settings, std::function<QovTheme()> theme,
               bool startHidden = false, QObject *parent = nullptr);
     ~TrayShell() override;
 
