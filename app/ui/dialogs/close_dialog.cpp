@@ -10,6 +10,7 @@ CloseDialog::CloseDialog(int running, const QString &trayText, const QovTheme &t
     addText(QStringLiteral("有 %1 个任务正在传输").arg(running));
     addText(QStringLiteral("退出后，未完成的任务下次登录时可以继续。"), true);
     m_remember = new QCheckBox(QStringLiteral("不再询问（可在设置中更改）"), this);
+    m_remember->setStyleSheet(QStringLiteral("QCheckBox { color: %1; }").arg(theme.text.name()));
     body()->addWidget(m_remember);
     const auto choose = [this](Choice choice) {
         m_answer = Answer{choice, m_remember->isChecked()};
