@@ -10,6 +10,7 @@
 #include "transfers/queue_journal.h"
 #include "transfers/transfer_manager.h"
 
+#include <QProcess>
 #include <QtTest>
 
 using namespace qovtest;
@@ -156,7 +157,7 @@ private slots:
         ApiFixture fixture;
         const QByteArray source = pattern(32 * kMiB);
         fixture.write(QStringLiteral("/files/big.bin"), source);
-        fixture.server.setBodyRates(8 * kMiB, 0);
+        fixture.server.setBodyRates(0, 8 * kMiB);
         const QString downloads = m_home.filePath(QStringLiteral("dl-%1").arg(QTest::currentDataTag()));
         const QString finalPath = downloads + QStringLiteral("/big.bin");
         {
@@ -198,6 +199,59 @@ private slots:
         }
     }
 
+#ifdef Q_OS_UNIX
+    // A process killed mid-download (kill -9: nothing of it runs at the end) leaves its journal
+    // and its partial file; the next one resumes byte-exact from what the identity lists.
+    void aKilledProcessLeavesWhatTheNextResumes()
+    {
+        ApiFixture fixture;
+        const QByteArray source = pattern(32 * kMiB);
+        fixture.write(QStringLiteral("/files/big.bin"), source);
+        fixture.server.setBodyRates(0, 4 * kMiB); // 8 s in all, over however many connections
+        const QString downloads = m_home.filePath(QStringLiteral("dl-killed"));
+        const QString finalPath = downloads + QStringLiteral("/big.bin");
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QStringLiteral(QOV_QUEUE_CHILD), {fixture.server.url(), QStringLiteral("/files/big.bin"),
+                                                      QString::number(source.size()), downloads});
+        QVERIFY(child.waitForReadyRead(20000));
+        QCOMPARE(child.readAll().trimmed(), QByteArray("queued"));
+        const auto written = [&finalPath] {
+            const auto identity = PartialFile::Identity::read(finalPath + ".qovid");
+            qint64 sum = 0;
+            for (const ByteSpan &span : identity && identity->done ? *identity->done : QList<ByteSpan>())
+                sum += span.length();
+            return sum;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(written() >= 6 * kMiB, 20000);
+        QTest::qWait(1100); // the journal's once-a-second write of progress
+        child.kill(); // SIGKILL
+        QVERIFY(child.waitForFinished(5000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        const auto identity = PartialFile::Identity::read(finalPath + ".qovid");
+        QVERIFY(identity && identity->done);
+
+        fixture.server.setBodyRates(0, 0);
+        fixture.server.clearRequests();
+        auto state = keepingState();
+        QCoro::waitFor(state->login(admin(fixture)));
+        TransferManager *manager = state->transferManager();
+        QCOMPARE(manager->restoredWaiting(), 1);
+        QVERIFY(manager->tasks().first()->transferred > 0);
+        manager->resumeRestored();
+        QTRY_COMPARE_WITH_TIMEOUT(manager->tasks().first()->state, TransferState::Success, 20000);
+        QVERIFY(readLocal(finalPath) == source);
+        for (const RecordedRequest &request : fixture.server.requests()) {
+            if (request.method != u"GET" || !request.decodedPath.startsWith(u"/dav/"))
+                continue;
+            const QByteArray range = request.header("Range");
+            const qint64 start = range.mid(6, range.indexOf('-') - 6).toLongLong();
+            for (const ByteSpan &span : *identity->done)
+                QVERIFY(start < span.begin || start >= span.end);
+        }
+    }
+#endif
+
     // Cleared, the tasks go with their partial files; the journal then holds none. Either on
     // the transfer page's line after a login, or when logging out.
     void clearingWhatCameBack_data()
@@ -211,7 +265,7 @@ private slots:
         QFETCH(bool, atLogout);
         ApiFixture fixture;
         fixture.write(QStringLiteral("/files/big.bin"), pattern(24 * kMiB));
-        fixture.server.setBodyRates(8 * kMiB, 0);
+        fixture.server.setBodyRates(0, 8 * kMiB);
         const QString downloads = m_home.filePath(QStringLiteral("dl-clear-%1").arg(int(atLogout)));
         {
             auto state = keepingState();
