@@ -27,8 +27,7 @@ int main(int argc, char **argv)
     if (!state.loggedIn())
         return 1;
     const QFileInfo remote(args.at(2));
-    state.transferManager()->enqueueDownload({{remote.fileName(), args.at(3).toLongLong()}}, remote.path(),
-                                             args.at(4));
+    state.transferManager()->enqueueDownload({{remote.fileName(), args.at(3).toLongLong()}}, remote.path(), args.at(4));
     std::printf("queued\n");
     std::fflush(stdout);
     return app.exec();
