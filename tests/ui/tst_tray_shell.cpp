@@ -111,6 +111,22 @@ private slots:
         }
     }
 
+    // What the launcher entry signal carries, as docks read it.
+    void launcherEntryProperties()
+    {
+        using State = LauncherProgress::State;
+        const QVariantMap running = LauncherProgress::launcherProperties(State::Normal, 0.42);
+        QCOMPARE(running.value(QStringLiteral("progress")).toDouble(), 0.42);
+        QCOMPARE(running.value(QStringLiteral("progress-visible")).toBool(), true);
+        QCOMPARE(running.value(QStringLiteral("urgent")).toBool(), false);
+        QCOMPARE(LauncherProgress::launcherProperties(State::Error, 1).value(QStringLiteral("urgent")).toBool(), true);
+        QCOMPARE(
+            LauncherProgress::launcherProperties(State::None, 0).value(QStringLiteral("progress-visible")).toBool(),
+            false);
+        QCOMPARE(LauncherProgress::launcherProperties(State::Normal, 1.7).value(QStringLiteral("progress")).toDouble(),
+                 1.0);
+    }
+
     void closingWithNothingRunningClosesAtOnce()
     {
         auto s = session(0, false);
@@ -143,9 +159,14 @@ private slots:
         emit shell.menu()->aboutToShow();
         QVERIFY(action(QStringLiteral("全部暂停"))->isEnabled());
         QVERIFY(!action(QStringLiteral("全部继续"))->isEnabled());
+        QCOMPARE(shell.launcherState().first, LauncherProgress::State::Normal);
         action(QStringLiteral("全部暂停"))->trigger();
         TransferManager *manager = s->state->transferManager();
         QTRY_COMPARE(manager->paused().size(), 2);
+        // The taskbar button or launcher icon: paused, short of the end.
+        const auto [state, fraction] = shell.launcherState();
+        QCOMPARE(state, LauncherProgress::State::Paused);
+        QVERIFY(fraction >= 0 && fraction < 1);
         emit shell.menu()->aboutToShow();
         QVERIFY(action(QStringLiteral("全部继续"))->isEnabled());
         action(QStringLiteral("全部继续"))->trigger();
@@ -186,6 +207,9 @@ private slots:
         download(*s, names);
         QTRY_VERIFY_WITH_TIMEOUT(!s->state->transferManager()->hasActive(), 20000);
         QCOMPARE(shown, notice.isEmpty() ? QStringList() : QStringList{QStringLiteral("Nuvra网盘 ") + notice});
+        // Failures left: the taskbar button turns red; otherwise it shows nothing.
+        QCOMPARE(shell.launcherState().first,
+                 notice.contains(u"失败") ? LauncherProgress::State::Error : LauncherProgress::State::None);
         if (notice.contains(u"失败")) {
             // Clicked: the window and the transfer page, where the failure is.
             shell.openNotice();

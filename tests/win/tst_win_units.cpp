@@ -10,6 +10,7 @@
 #include "title_bar_theme.h"
 #include "user_protection.h"
 #include "fullscreen.h"
+#include "taskbar_progress.h"
 #include "shell_open.h"
 #include "process_start.h"
 #include "run_key.h"
@@ -215,6 +216,24 @@ void fullscreenKeepsTheFirstSavedState()
     DestroyWindow(window);
 }
 
+// The taskbar button's progress, as far as the shell (Wine's included) has a taskbar for it:
+// without a window nothing is asked; with one, every state is taken or none is.
+void taskbarProgressFollowsTheStates()
+{
+    qov::win32::TaskbarProgress progress;
+    CHECK(!progress.show(nullptr, qov::win32::TaskbarState::Normal, 1, 2));
+    HWND window = hiddenWindow(DefWindowProcW, L"QovTaskbarTest");
+    CHECK(window != nullptr);
+    if (!window)
+        return;
+    const bool shown = progress.show(window, qov::win32::TaskbarState::Normal, 40, 100);
+    for (const auto state :
+         {qov::win32::TaskbarState::Paused, qov::win32::TaskbarState::Error, qov::win32::TaskbarState::None})
+        CHECK(progress.show(window, state, 40, 100) == shown);
+    DestroyWindow(window);
+    CHECK(!progress.show(window, qov::win32::TaskbarState::Normal, 1, 2)); // the window is gone
+}
+
 void shellAndCommandLine()
 {
     CHECK(!qov::win32::shellOpen(u"C:\\no\\such\\file.qovtest"));
@@ -385,6 +404,7 @@ int main()
     windowDropsFillTheQueue();
     passwordProtection();
     fullscreenKeepsTheFirstSavedState();
+    taskbarProgressFollowsTheStates();
     shellAndCommandLine();
     argumentsSurviveQuoting();
     processesStartByFullPath();

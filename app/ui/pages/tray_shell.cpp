@@ -65,6 +65,7 @@ TrayShell::TrayShell(QWidget *window, AppState &state, SettingsStore &settings, 
         return m_notice->show(title, text);
     };
 
+    m_launcher = std::make_unique<LauncherProgress>(window);
     window->installEventFilter(this);
     connect(&m_state, &AppState::changed, this, &TrayShell::follow);
     follow();
@@ -169,6 +170,31 @@ QString TrayShell::tooltip() const
     return text;
 }
 
+std::pair<LauncherProgress::State, double> TrayShell::launcherState() const
+{
+    using State = LauncherProgress::State;
+    if (!m_manager)
+        return {State::None, 0};
+    const auto share = [](const QList<TransferManager::TaskPtr> &tasks) {
+        qint64 done = 0;
+        qint64 size = 0;
+        for (const auto &task : tasks) {
+            done += task->transferred;
+            size += task->size;
+        }
+        return size > 0 ? double(done) / double(size) : 0.0;
+    };
+    const QList<TransferManager::TaskPtr> running = m_manager->active();
+    const QList<TransferManager::TaskPtr> paused = m_manager->paused();
+    if (!running.isEmpty())
+        return {State::Normal, share(running + paused)};
+    if (!paused.isEmpty())
+        return {State::Paused, share(paused)};
+    if (m_manager->failedCount() > 0)
+        return {State::Error, 1.0};
+    return {State::None, 0};
+}
+
 void TrayShell::syncMenu()
 {
     m_pauseAll->setEnabled(m_manager && m_manager->hasActive());
@@ -178,6 +204,8 @@ void TrayShell::syncMenu()
 void TrayShell::queueChanged()
 {
     m_tray->setToolTip(tooltip());
+    const auto [state, fraction] = launcherState();
+    m_launcher->show(state, fraction);
     const bool active = m_manager && m_manager->hasActive();
     if (active && !m_wasActive)
         m_burstStart = QDateTime::currentDateTimeUtc().addSecs(-1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/launcher_progress.h"
 #include "ui/dialogs/close_dialog.h"
 #include "ui/theme/qov_theme.h"
 
@@ -8,6 +9,8 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
+#include <utility>
 #include <optional>
 
 class AppState;
@@ -49,6 +52,9 @@ public:
     QMenu *menu() const { return m_menu; }
     /// What the icon's tooltip says now.
     QString tooltip() const;
+    /// What the taskbar button or launcher icon shows now: running (with the share done of
+    /// the unfinished tasks), all paused, failures left after the queue ended, or nothing.
+    std::pair<LauncherProgress::State, double> launcherState() const;
 
     void toTray();
     void showWindow();
@@ -71,6 +77,7 @@ private:
     QAction *m_pauseAll = nullptr;
     QAction *m_resumeAll = nullptr;
     DesktopNotice *m_notice = nullptr;
+    std::unique_ptr<LauncherProgress> m_launcher;
     bool m_startHidden = false;
     bool m_quitting = false;
     bool m_wasActive = false;
