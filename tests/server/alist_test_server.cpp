@@ -8,6 +8,9 @@
 
 #include <QDir>
 
+#include <chrono>
+#include <thread>
+
 namespace qovtest {
 
 using detail::Exchange;
@@ -290,7 +293,14 @@ bool AlistTestServer::restart()
 {
     d->stop();
     d->core.users.forgetSessions();
-    return d->start(d->mainPort);
+    // The port may be held for a moment by another program's outgoing connection, which the
+    // system gives any free port: tried again for a few seconds, as a restarting server would.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (d->start(d->mainPort))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
 }
 
 quint16 AlistTestServer::port() const
