@@ -1,6 +1,7 @@
 #include "net/download_wire.h"
 
 #include "models/errors.h"
+#include "net/direct_reply.h"
 #include "net/http_wire.h"
 #include "net/transfer_client.h"
 #include "net/transfer_refusal.h"
@@ -66,6 +67,26 @@ QUrl nextHop(const QUrl &url, QNetworkReply *raw, int hop)
     if (target.scheme() != u"http" && target.scheme() != u"https")
         throw AlistApiException(QStringLiteral("服务器跳转到了不支持的地址：%1").arg(target.scheme()));
     return target;
+}
+
+QNetworkRequest fileRequest(const QUrl &url, const QUrl &origin, const QByteArray &auth, const QByteArray &range,
+                            const QString &validator)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (sameOrigin(url, origin))
+        request.setRawHeader("Authorization", auth);
+    if (!range.isEmpty()) {
+        request.setRawHeader("Range", range);
+        // A file changed since the version was begun comes whole (200), not as a range.
+        if (!validator.isEmpty())
+            request.setRawHeader("If-Range", validator.toLatin1());
+    }
+    // Byte counts and ranges must be those of the file, not of a compressed stream.
+    request.setRawHeader("Accept-Encoding", "identity");
+    // Read on this thread off a kept connection: many small files go at the network's pace.
+    request.setAttribute(TransferNetworkManager::kDirect, true);
+    return request;
 }
 
 bool isRedirect(int status)

@@ -28,6 +28,13 @@ struct ContentRange
 };
 std::optional<ContentRange> contentRange(QNetworkReply *reply);
 
+/// The GET of a file's bytes: redirects handed back, the credentials `auth` only for the server
+/// itself (`origin`), never for a storage host it redirects to, the byte range `range` ("" for
+/// the whole file) of the version `validator` names (If-Range; "" for none), no compression,
+/// read on this thread off a kept connection.
+QNetworkRequest fileRequest(const QUrl &url, const QUrl &origin, const QByteArray &auth, const QByteArray &range,
+                            const QString &validator);
+
 /// Aborts from the event loop: never inside the reply's own signal.
 void abortSoon(QNetworkReply *reply);
 /// The address a redirect names; throws for a loop, a missing or a non-web address.

@@ -5,7 +5,6 @@
 #include "logging/crash_log.h"
 #include "models/errors.h"
 #include "net/cancel_token.h"
-#include "net/direct_reply.h"
 #include "net/download_wire.h"
 #include "net/http_wire.h"
 #include "net/segmented_download.h"
@@ -23,7 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTimer>
 
 namespace {
 
@@ -181,12 +179,7 @@ struct FileDownload::Sink
             if (available <= 0) {
                 // The speed limit: what waits stays in the reply, which stops reading the
                 // connection when full, so the server slows down too.
-                if (!std::exchange(paceQueued, true)) {
-                    QTimer::singleShot(pace->wait(), raw, [this, raw, watch] {
-                        paceQueued = false;
-                        takeBody(raw, watch);
-                    });
-                }
+                pace->comeBack(paceQueued, raw, [this, raw, watch] { takeBody(raw, watch); });
                 return;
             }
             const qsizetype before = buffer.size();
@@ -351,22 +344,8 @@ FileDownload::Resume FileDownload::resumePoint(const Identity &expected) const
 
 QNetworkRequest FileDownload::requestFor(const QUrl &url, const QUrl &origin, const Resume &resume) const
 {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    // Credentials go to the server itself only, never to a storage host it redirects to.
-    if (sameOrigin(url, origin))
-        request.setRawHeader("Authorization", m_api.davAuth());
-    if (resume.offset > 0) {
-        request.setRawHeader("Range", "bytes=" + QByteArray::number(resume.offset) + '-');
-        // A file changed since the partial one was begun comes whole (200), not as a range.
-        if (!resume.validator.isEmpty())
-            request.setRawHeader("If-Range", resume.validator.toLatin1());
-    }
-    // Byte counts and ranges must be those of the file, not of a compressed stream.
-    request.setRawHeader("Accept-Encoding", "identity");
-    // Read on this thread off a kept connection: many small files go at the network's pace.
-    request.setAttribute(TransferNetworkManager::kDirect, true);
-    return request;
+    const QByteArray range = resume.offset > 0 ? "bytes=" + QByteArray::number(resume.offset) + '-' : QByteArray();
+    return fileRequest(url, origin, m_api.davAuth(), range, resume.validator);
 }
 
 QCoro::Task<FileDownload::Fetched> FileDownload::fetch(QUrl origin, Resume resume, std::shared_ptr<Sink> sink,

@@ -6,7 +6,6 @@
 
 #include <QAbstractSocket>
 #include <QIODevice>
-#include <QTimer>
 
 #include <utility>
 
@@ -167,12 +166,7 @@ void FilePut::pump()
             m_pace ? m_pace->take(qMin(kReadSize, m_size - m_read)) : qMin(kReadSize, m_size - m_read);
         if (allowed <= 0) {
             // The speed limit: back when the bucket holds a share again.
-            if (!std::exchange(m_paceQueued, true)) {
-                QTimer::singleShot(m_pace->wait(), this, [this] {
-                    m_paceQueued = false;
-                    pump();
-                });
-            }
+            m_pace->comeBack(m_paceQueued, this, [this] { pump(); });
             return;
         }
         QByteArray chunk(allowed, Qt::Uninitialized);

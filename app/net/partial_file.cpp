@@ -1,7 +1,7 @@
 #include "net/partial_file.h"
 
 #include "models/errors.h"
-#include "platform/move_file.h"
+#include "utils/replaced_file.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -21,21 +21,11 @@ QString identityPath(const QString &finalPath)
     return finalPath + QStringLiteral(".qovid");
 }
 
-namespace {
-
-/// The identity file being rewritten, before it replaces the one in force.
-QString freshIdentityPath(const QString &identityPath)
-{
-    return identityPath + u'~';
-}
-
-} // namespace
-
 void discard(const QString &finalPath)
 {
     QFile::remove(partPath(finalPath));
     QFile::remove(identityPath(finalPath));
-    QFile::remove(freshIdentityPath(identityPath(finalPath)));
+    QFile::remove(ReplacedFile::freshPath(identityPath(finalPath)));
 }
 
 void Identity::describe(const std::optional<FileItem> &remote, const QString &remotePath)
@@ -95,17 +85,8 @@ bool Identity::write(const QString &path) const
             spans.append(QJsonArray{span.begin, span.end});
         o.insert(QStringLiteral("done"), spans);
     }
-    // Replaced whole by a rename: a crash while it is written leaves the one before. Not synced
-    // to disk: a sync would wait for the partial file's own data each time it is rewritten.
-    const QString fresh = freshIdentityPath(path);
-    QFile file(fresh);
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-                      && file.write(QJsonDocument(o).toJson(QJsonDocument::Compact)) > 0 && file.flush();
-    file.close();
-    if (written && LocalMove::replacing(fresh, path) == LocalMove::Outcome::Moved)
-        return true;
-    QFile::remove(fresh);
-    return false;
+    // Rewritten once a second while a download in segments runs: replaced whole, never synced.
+    return ReplacedFile::write(path, QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
 } // namespace PartialFile

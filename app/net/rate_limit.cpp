@@ -1,5 +1,7 @@
 #include "net/rate_limit.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 namespace {
@@ -53,6 +55,16 @@ std::chrono::milliseconds RateLimit::wait() const
     const double missing = std::max(double(slice()) - m_tokens, 0.0);
     const auto ms = qint64(missing * 1000.0 / double(m_rate)) + 1;
     return std::chrono::milliseconds(std::clamp<qint64>(ms, 1, 1000));
+}
+
+void RateLimit::comeBack(bool &queued, QObject *context, std::function<void()> again) const
+{
+    if (std::exchange(queued, true))
+        return;
+    QTimer::singleShot(wait(), context, [&queued, again = std::move(again)] {
+        queued = false;
+        again();
+    });
 }
 
 RateLimit::Mover::Mover(RateLimit *limit)

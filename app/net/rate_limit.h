@@ -3,6 +3,9 @@
 #include <QtGlobal>
 
 #include <chrono>
+#include <functional>
+
+class QObject;
 
 /// A speed limit shared by every transfer going one way: a bucket of bytes filled at the limit's
 /// rate, from which each reader or writer takes what it moves. Those who move at the same time
@@ -26,6 +29,9 @@ public:
     qint64 take(qint64 want);
     /// How long until the bucket holds a slice again: when to come back after a short take().
     std::chrono::milliseconds wait() const;
+    /// After a short take(): `again` runs once the bucket holds a slice (while `context` lives).
+    /// `queued` is the mover's own flag: one call back at a time, however often it asks.
+    void comeBack(bool &queued, QObject *context, std::function<void()> again) const;
 
     /// Counts one mover for as long as it lives: the slices are shared among those counted.
     class Mover

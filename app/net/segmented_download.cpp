@@ -4,7 +4,6 @@
 #include "models/errors.h"
 #include "net/cancel_token.h"
 #include "net/connection_pool.h"
-#include "net/direct_reply.h"
 #include "net/download_wire.h"
 #include "net/transfer_client.h"
 #include "net/transport_words.h"
@@ -13,7 +12,6 @@
 #include <QCoroNetworkReply>
 #include <QCoroTimer>
 #include <QFile>
-#include <QTimer>
 
 using namespace DownloadWire;
 
@@ -153,17 +151,10 @@ QCoro::Task<> SegmentedDownload::fetchPiece(int piece, QFile &file)
 
 QNetworkRequest SegmentedDownload::requestFor(const QUrl &url, const SegmentPlan::Piece &piece) const
 {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    if (sameOrigin(url, m_origin))
-        request.setRawHeader("Authorization", m_api.davAuth());
-    request.setRawHeader("Range", "bytes=" + QByteArray::number(piece.pos) + '-' + QByteArray::number(piece.end - 1));
-    // Only the version begun: a changed file answers whole (200), never with its new bytes.
-    if (const QString validator = m_identity.validator(); !validator.isEmpty())
-        request.setRawHeader("If-Range", validator.toLatin1());
-    request.setRawHeader("Accept-Encoding", "identity");
-    request.setAttribute(TransferNetworkManager::kDirect, true);
-    return request;
+    // Every range names the version begun: a changed file answers whole (200), never with its
+    // new bytes.
+    const QByteArray range = "bytes=" + QByteArray::number(piece.pos) + '-' + QByteArray::number(piece.end - 1);
+    return fileRequest(url, m_origin, m_api.davAuth(), range, m_identity.validator());
 }
 
 QCoro::Task<SegmentedDownload::Attempt> SegmentedDownload::fetchOnce(int piece, QFile &file)
@@ -343,12 +334,7 @@ void SegmentedDownload::takeBody(Reader &reader, QNetworkReply *raw, ReplyWatch 
         }
         const qint64 allowed = pace.take(qMin(raw->bytesAvailable(), room));
         if (allowed <= 0) {
-            if (!std::exchange(reader.paceQueued, true)) {
-                QTimer::singleShot(pace.wait(), raw, [this, raw, watch, r = &reader] {
-                    r->paceQueued = false;
-                    takeBody(*r, raw, watch);
-                });
-            }
+            pace.comeBack(reader.paceQueued, raw, [this, raw, watch, r = &reader] { takeBody(*r, raw, watch); });
             return;
         }
         const qsizetype before = reader.buffer.size();

@@ -28,6 +28,9 @@ public:
 private:
     struct Native;
 
+    /// Notes `state` and its whole percent; false when that is what is shown already.
+    bool changes(State state, double fraction);
+
     QPointer<QWidget> m_window;
     std::unique_ptr<Native> m_native;
     State m_state = State::None;

@@ -4,8 +4,6 @@
 #include <QDBusMessage>
 #include <QGuiApplication>
 
-#include <algorithm>
-
 struct LauncherProgress::Native
 {
 };
@@ -21,11 +19,8 @@ LauncherProgress::~LauncherProgress()
 
 void LauncherProgress::show(State state, double fraction)
 {
-    const int percent = int(std::clamp(fraction, 0.0, 1.0) * 100);
-    if (state == m_state && (percent == m_percent || state == State::None))
+    if (!changes(state, fraction))
         return;
-    m_state = state;
-    m_percent = percent;
     // The desktop entry names the program to the dock.
     QDBusMessage signal =
         QDBusMessage::createSignal(QStringLiteral("/io/github/nuvra/Nuvra"),

@@ -2,8 +2,6 @@
 
 #include "platform/win32/taskbar_progress.h"
 
-#include <algorithm>
-
 struct LauncherProgress::Native
 {
     qov::win32::TaskbarProgress taskbar;
@@ -18,15 +16,12 @@ LauncherProgress::~LauncherProgress() = default;
 
 void LauncherProgress::show(State state, double fraction)
 {
-    const int percent = int(std::clamp(fraction, 0.0, 1.0) * 100);
-    if (!m_window || (state == m_state && (percent == m_percent || state == State::None)))
+    if (!m_window || !changes(state, fraction))
         return;
-    m_state = state;
-    m_percent = percent;
     using qov::win32::TaskbarState;
     const TaskbarState native = state == State::Normal ? TaskbarState::Normal
                               : state == State::Paused ? TaskbarState::Paused
                               : state == State::Error  ? TaskbarState::Error
                                                        : TaskbarState::None;
-    m_native->taskbar.show(reinterpret_cast<HWND>(m_window->winId()), native, unsigned(percent), 100);
+    m_native->taskbar.show(reinterpret_cast<HWND>(m_window->winId()), native, unsigned(m_percent), 100);
 }

@@ -1,7 +1,7 @@
 #include "transfers/queue_journal.h"
 
 #include "logging/crash_log.h"
-#include "platform/move_file.h"
+#include "utils/replaced_file.h"
 #include "utils/local_paths.h"
 
 #include <QCryptographicHash>
@@ -151,18 +151,8 @@ bool save(const QString &path, const Tasks &tasks, const QString &baseUrl, const
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    // Written beside it and renamed over it: a crash leaves the one before. Not synced: the
-    // queue changes many times a second while small files go, and a sync each time would cost
-    // more than the transfers.
-    const QString fresh = path + u'~';
-    QFile file(fresh);
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-                      && file.write(encode(tasks, baseUrl, user)) >= 0 && file.flush();
-    file.close();
-    if (written && LocalMove::replacing(fresh, path) == LocalMove::Outcome::Moved)
-        return true;
-    QFile::remove(fresh);
-    return false;
+    // The queue changes many times a second while small files go: replaced whole, never synced.
+    return ReplacedFile::write(path, encode(tasks, baseUrl, user));
 }
 
 Read load(const QString &path, const QString &baseUrl, const QString &user)

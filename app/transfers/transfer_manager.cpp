@@ -437,20 +437,20 @@ int TransferManager::restoredWaiting() const
 
 void TransferManager::resumeRestored()
 {
-    const auto restored = std::exchange(m_restored, {});
-    for (const auto &weak : restored) {
-        if (const TaskPtr task = weak.lock(); task && task->state == TransferState::Paused)
-            resume(task->id);
-    }
-    notify();
+    answerRestored(&TransferManager::resume);
 }
 
 void TransferManager::clearRestored()
 {
+    answerRestored(&TransferManager::remove);
+}
+
+void TransferManager::answerRestored(void (TransferManager::*answer)(const QString &))
+{
     const auto restored = std::exchange(m_restored, {});
     for (const auto &weak : restored) {
         if (const TaskPtr task = weak.lock(); task && task->state == TransferState::Paused)
-            remove(task->id);
+            (this->*answer)(task->id);
     }
     notify();
 }

@@ -158,6 +158,8 @@ private:
     QCoro::Task<int> walkDownload(QString remoteFolder, QString localParent, TaskPtr folderTask);
     QCoro::Task<bool> runFolder(TaskPtr task);
     void stopWaiting(TransferState to);
+    /// The same answer for every task restore() brought back that still waits.
+    void answerRestored(void (TransferManager::*answer)(const QString &));
     void notify();
     void scheduleNotify();
     void pump();

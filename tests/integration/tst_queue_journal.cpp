@@ -35,6 +35,24 @@ TaskPtr task(TransferKind kind, TransferState state, const QString &name)
     return t;
 }
 
+/// Every file GET the server saw asked for a range that begins outside what `written` holds.
+bool onlyMissingFetched(const AlistTestServer &server, const QList<ByteSpan> &written)
+{
+    for (const RecordedRequest &request : server.requests()) {
+        if (request.method != u"GET" || !request.decodedPath.startsWith(u"/dav/"))
+            continue;
+        const QByteArray range = request.header("Range");
+        if (!range.startsWith("bytes="))
+            return false;
+        const qint64 start = range.mid(6, range.indexOf('-') - 6).toLongLong();
+        for (const ByteSpan &span : written) {
+            if (start >= span.begin && start < span.end)
+                return false;
+        }
+    }
+    return true;
+}
+
 QByteArray readLocal(const QString &path)
 {
     QFile file(path);
@@ -188,15 +206,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(manager->tasks().first()->state, TransferState::Success, 20000);
         QVERIFY(readLocal(finalPath) == source);
         // Only what was missing was fetched.
-        for (const RecordedRequest &request : fixture.server.requests()) {
-            if (request.method != u"GET" || !request.decodedPath.startsWith(u"/dav/"))
-                continue;
-            const QByteArray range = request.header("Range");
-            QVERIFY(range.startsWith("bytes="));
-            const qint64 start = range.mid(6, range.indexOf('-') - 6).toLongLong();
-            for (const ByteSpan &span : *identity->done)
-                QVERIFY(start < span.begin || start >= span.end);
-        }
+        QVERIFY(onlyMissingFetched(fixture.server, *identity->done));
     }
 
 #ifdef Q_OS_UNIX
@@ -241,14 +251,7 @@ private slots:
         manager->resumeRestored();
         QTRY_COMPARE_WITH_TIMEOUT(manager->tasks().first()->state, TransferState::Success, 20000);
         QVERIFY(readLocal(finalPath) == source);
-        for (const RecordedRequest &request : fixture.server.requests()) {
-            if (request.method != u"GET" || !request.decodedPath.startsWith(u"/dav/"))
-                continue;
-            const QByteArray range = request.header("Range");
-            const qint64 start = range.mid(6, range.indexOf('-') - 6).toLongLong();
-            for (const ByteSpan &span : *identity->done)
-                QVERIFY(start < span.begin || start >= span.end);
-        }
+        QVERIFY(onlyMissingFetched(fixture.server, *identity->done));
     }
 #endif
 

@@ -37,6 +37,17 @@ private:
                               QStringLiteral("big.bin"), std::move(progress), nullptr);
     }
 
+    /// The same file of `size` bytes on the server (/files/big.bin) and here (to upload).
+    QByteArray bothSides(ApiFixture &fixture, qint64 size)
+    {
+        const QByteArray content = pattern(size);
+        fixture.write(QStringLiteral("/files/big.bin"), content);
+        QFile local(m_local.filePath(QStringLiteral("big.bin")));
+        if (!local.open(QIODevice::WriteOnly | QIODevice::Truncate) || local.write(content) != size)
+            return {};
+        return content;
+    }
+
 private slots:
     void transfersKeepToTheLimit_data()
     {
@@ -55,12 +66,8 @@ private slots:
         QFETCH(qint64, size);
         QFETCH(qint64, limit);
         ApiFixture fixture;
-        const QByteArray content = pattern(size);
-        fixture.write(QStringLiteral("/files/big.bin"), content);
-        QFile local(m_local.filePath(QStringLiteral("big.bin")));
-        QVERIFY(local.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        local.write(content);
-        local.close();
+        const QByteArray content = bothSides(fixture, size);
+        QCOMPARE(content.size(), size);
         auto admin = fixture.loggedIn(QStringLiteral("admin"));
         (way == Way::Download ? admin->pace.download : admin->pace.upload).setRate(limit);
         const QString dir = m_local.filePath(QStringLiteral("dl-%1").arg(QTest::currentDataTag()));
@@ -110,12 +117,8 @@ private slots:
         QFETCH(Way, way);
         QFETCH(qint64, size);
         ApiFixture fixture;
-        const QByteArray content = pattern(size);
-        fixture.write(QStringLiteral("/files/big.bin"), content);
-        QFile local(m_local.filePath(QStringLiteral("big.bin")));
-        QVERIFY(local.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        local.write(content);
-        local.close();
+        const QByteArray content = bothSides(fixture, size);
+        QCOMPARE(content.size(), size);
         auto admin = fixture.loggedIn(QStringLiteral("admin"));
         RateLimit &limit = way == Way::Download ? admin->pace.download : admin->pace.upload;
         limit.setRate(kMiB);

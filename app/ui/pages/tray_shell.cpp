@@ -152,19 +152,30 @@ void TrayShell::follow()
     queueChanged();
 }
 
+namespace {
+
+/// The share of the tasks' bytes moved, none when no size is known.
+std::optional<double> shareDone(const QList<TransferManager::TaskPtr> &tasks)
+{
+    qint64 done = 0;
+    qint64 size = 0;
+    for (const auto &task : tasks) {
+        done += task->transferred;
+        size += task->size;
+    }
+    return size > 0 ? std::optional<double>(double(done) / double(size)) : std::nullopt;
+}
+
+} // namespace
+
 QString TrayShell::tooltip() const
 {
     if (!m_manager || !m_manager->hasActive())
         return QStringLiteral("Nuvra网盘");
-    qint64 done = 0;
-    qint64 size = 0;
-    for (const auto &task : m_manager->active()) {
-        done += task->transferred;
-        size += task->size;
-    }
-    QString text = QStringLiteral("Nuvra网盘 · %1 个任务").arg(m_manager->active().size());
-    if (size > 0)
-        text += QStringLiteral(" · %1%").arg(int(done * 100 / size));
+    const QList<TransferManager::TaskPtr> running = m_manager->active();
+    QString text = QStringLiteral("Nuvra网盘 · %1 个任务").arg(running.size());
+    if (const std::optional<double> share = shareDone(running))
+        text += QStringLiteral(" · %1%").arg(int(*share * 100));
     if (const double speed = m_manager->totalSpeed(); speed > 0)
         text += QStringLiteral(" · ") + formatSpeed(speed);
     return text;
@@ -175,21 +186,12 @@ std::pair<LauncherProgress::State, double> TrayShell::launcherState() const
     using State = LauncherProgress::State;
     if (!m_manager)
         return {State::None, 0};
-    const auto share = [](const QList<TransferManager::TaskPtr> &tasks) {
-        qint64 done = 0;
-        qint64 size = 0;
-        for (const auto &task : tasks) {
-            done += task->transferred;
-            size += task->size;
-        }
-        return size > 0 ? double(done) / double(size) : 0.0;
-    };
     const QList<TransferManager::TaskPtr> running = m_manager->active();
     const QList<TransferManager::TaskPtr> paused = m_manager->paused();
     if (!running.isEmpty())
-        return {State::Normal, share(running + paused)};
+        return {State::Normal, shareDone(running + paused).value_or(0)};
     if (!paused.isEmpty())
-        return {State::Paused, share(paused)};
+        return {State::Paused, shareDone(paused).value_or(0)};
     if (m_manager->failedCount() > 0)
         return {State::Error, 1.0};
     return {State::None, 0};
