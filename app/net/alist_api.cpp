@@ -345,6 +345,11 @@ QCoro::Task<> AlistApi::loadMe()
     if (basePath.isString() && !basePath.toString().trimmed().isEmpty())
         m_basePath = basePath.toString().trimmed();
     m_isAdmin = roleIsAdmin(data.value(QStringLiteral("role")));
+    // Bit 2 allows offline downloads; newer AList grants it per path through the roles.
+    constexpr int kOfflineDownloadBit = 4;
+    m_offlineDownload = (data.value(QStringLiteral("permission")).toInt() & kOfflineDownloadBit) != 0;
+    for (const QJsonValue &scope : data.value(QStringLiteral("permissions")).toArray())
+        m_offlineDownload |= (scope.toObject().value(QStringLiteral("permission")).toInt() & kOfflineDownloadBit) != 0;
 }
 
 QCoro::Task<QJsonObject> AlistApi::listPage(QString path, int page, bool refresh)
@@ -593,23 +598,25 @@ QJsonObject moveCopyBody(const QString &srcDir, const QString &dstDir, const QSt
 
 /// OpenList answers a move between storages, and both servers a copy between them, with
 /// background tasks instead of doing it at once.
-int taskCount(const QJsonValue &data)
+QList<ServerTask> tasksOf(const QString &kind, const QJsonValue &data)
 {
-    return int(data.toObject().value(QStringLiteral("tasks")).toArray().size());
+    return ServerTask::listFromJson(kind, data.toObject().value(QStringLiteral("tasks")));
 }
 
 } // namespace
 
-QCoro::Task<int> AlistApi::move(QString srcDir, QString dstDir, QStringList names, bool overwrite)
+QCoro::Task<QList<ServerTask>> AlistApi::move(QString srcDir, QString dstDir, QStringList names, bool overwrite)
 {
     const QJsonObject body = moveCopyBody(srcDir, dstDir, names, overwrite);
-    co_return taskCount(co_await call(QStringLiteral("/api/fs/move"), body, QStringLiteral("移动失败")));
+    co_return tasksOf(QStringLiteral("move"),
+                      co_await call(QStringLiteral("/api/fs/move"), body, QStringLiteral("移动失败")));
 }
 
-QCoro::Task<int> AlistApi::copy(QString srcDir, QString dstDir, QStringList names, bool overwrite)
+QCoro::Task<QList<ServerTask>> AlistApi::copy(QString srcDir, QString dstDir, QStringList names, bool overwrite)
 {
     const QJsonObject body = moveCopyBody(srcDir, dstDir, names, overwrite);
-    co_return taskCount(co_await call(QStringLiteral("/api/fs/copy"), body, QStringLiteral("复制失败")));
+    co_return tasksOf(QStringLiteral("copy"),
+                      co_await call(QStringLiteral("/api/fs/copy"), body, QStringLiteral("复制失败")));
 }
 
 QCoro::Task<> AlistApi::remove(QString dir, QStringList names)

@@ -3,6 +3,7 @@
 #include "models/file_item.h"
 #include "models/file_list_result.h"
 #include "models/server_config.h"
+#include "models/server_task.h"
 #include "models/storage_entry.h"
 #include "net/folder_passwords.h"
 #include "net/http_client.h"
@@ -134,13 +135,27 @@ public:
     QCoro::Task<> mkdir(QString parentPath, QString name);
     /// Without `overwrite` the server refuses a name that is taken.
     QCoro::Task<> rename(QString path, QString newName, bool overwrite = false);
-    /// The number of background tasks the server made of it (OpenList, across storages); 0
-    /// when it moved everything at once.
-    QCoro::Task<int> move(QString srcDir, QString dstDir, QStringList names, bool overwrite = false);
-    /// The number of background tasks the server made of it (across storages); 0 when done.
-    QCoro::Task<int> copy(QString srcDir, QString dstDir, QStringList names, bool overwrite = false);
+    /// The background tasks the server made of it (OpenList, across storages); none when it
+    /// moved everything at once.
+    QCoro::Task<QList<ServerTask>> move(QString srcDir, QString dstDir, QStringList names, bool overwrite = false);
+    /// The background tasks the server made of it (across storages); none when it is done.
+    QCoro::Task<QList<ServerTask>> copy(QString srcDir, QString dstDir, QStringList names, bool overwrite = false);
     QCoro::Task<> remove(QString dir, QStringList names);
     QCoro::Task<bool> exists(QString path);
+
+    /// The tasks of one kind ("copy", "move", "offline_download", …) the server lists as not
+    /// finished, or (`done`) as finished. Throws the refusal (a guest, a server without them).
+    QCoro::Task<QList<ServerTask>> serverTasks(QString kind, bool done = false);
+    /// One task as the server reports it now; nullopt when the server no longer knows it.
+    QCoro::Task<std::optional<ServerTask>> serverTask(QString kind, QString id);
+    /// "cancel", "retry" or "delete" of one task.
+    QCoro::Task<> serverTaskAction(QString kind, QString id, QString action);
+    /// The offline download tools the server offers ("aria2", "SimpleHttp", …).
+    QCoro::Task<QStringList> offlineDownloadTools();
+    /// Has the server download each URL into `dir` with `tool`; the tasks it made.
+    QCoro::Task<QList<ServerTask>> addOfflineDownload(QStringList urls, QString dir, QString tool);
+    /// The account may add offline downloads (an administrator, or the permission bit).
+    bool canOfflineDownload() const { return m_isAdmin || m_offlineDownload; }
     std::optional<QString> thumbUrl(const FileItem &item) const;
 
     /// Called once, from the event loop, when the server no longer accepts this session: it
@@ -231,6 +246,7 @@ private:
     quint64 m_browseGeneration = 0;
     QHash<QString, QString> m_linkCache;
     bool m_isAdmin = false;
+    bool m_offlineDownload = false;
     ServerFacts m_facts;
     FolderPasswords m_passwords;
     QString m_basePath = QStringLiteral("/");

@@ -14,6 +14,7 @@
 #include "state/name_selection.h"
 #include "state/remote_clipboard.h"
 #include "state/selection_paths.h"
+#include "state/server_tasks.h"
 #include "state/tree_walk.h"
 #include "utils/failure_advice.h"
 #include "utils/name_conflicts.h"
@@ -229,6 +230,13 @@ public:
     QStringList categories() const;
     QCoro::Task<> switchCategory(int index);
 
+    // The server's background work (state/offline_download.cpp)
+    /// The tools the server downloads URLs with; empty when it names none or refuses.
+    QCoro::Task<QStringList> offlineDownloadTools();
+    /// Has the server download each URL into the current folder with `tool`; the tasks it made
+    /// are followed. The failure in the user's words, "" when the server took them.
+    QCoro::Task<QString> addOfflineDownload(QStringList urls, QString tool);
+
     // Fields
     const ConfigStore &configStore() const { return m_configStore; }
     const std::optional<ServerConfig> &config() const { return m_config; }
@@ -238,6 +246,8 @@ public:
     AlistApi *api() const { return m_api.get(); }
     TransferManager *transferManager() const { return m_transferManager.get(); }
     TrashService *trashService() const { return m_trashService.get(); }
+    /// The server's background work this session follows; null when signed out.
+    ServerTasks *serverTasks() const { return m_serverTasks.get(); }
     bool loggedIn() const { return m_loggedIn; }
     bool loading() const { return m_loading; }
     const std::optional<QString> &error() const { return m_error; }
@@ -267,6 +277,10 @@ signals:
     /// The session's client, queue and recycle bin are about to go (logout, a new login, the
     /// state's end): whoever borrows them lets go now, while they still exist.
     void sessionEnding();
+    /// The server's background tasks changed (one came, progressed or ended).
+    void serverTasksChanged();
+    /// The server took `count` tasks of this client to do in the background.
+    void serverTasksStarted(int count);
 
 private:
     QCoro::Task<> moveOrCopySelected(QString targetDir, bool copy, ConflictRun::Ask ask);
@@ -315,6 +329,7 @@ private:
     std::shared_ptr<AlistApi> m_api;
     std::shared_ptr<AlistApi> m_pendingApi; ///< the client of a login still in progress
     std::unique_ptr<TransferManager> m_transferManager;
+    std::unique_ptr<ServerTasks> m_serverTasks;
     std::unique_ptr<TrashService> m_trashService;
     std::unique_ptr<QueueKeeper> m_queueKeeper;
     std::shared_ptr<PreferenceStore> m_prefs;

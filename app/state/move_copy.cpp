@@ -31,7 +31,7 @@ struct FolderPlan
 /// holder goes only when the server shows it empty. A copy or move the server runs in the
 /// background (across storages) cannot be finished now: it is left, visible, in the holder.
 QCoro::Task<> bringAs(std::shared_ptr<AlistApi> api, QString folder, QString name, QString target, QString newName,
-                      bool copy, bool overwrite)
+                      bool copy, bool overwrite, std::shared_ptr<QList<ServerTask>> started)
 {
     const QString holder = QStringLiteral("%1 的副本 %2").arg(newName).arg(QDateTime::currentMSecsSinceEpoch());
     const QString holderPath = RemotePaths::child(target, holder);
@@ -40,9 +40,10 @@ QCoro::Task<> bringAs(std::shared_ptr<AlistApi> api, QString folder, QString nam
     co_await api->mkdir(target, holder);
     // Named: g++ 12 cannot pass a braced list as a coroutine's argument.
     const QStringList names{name};
-    const int tasks =
+    const QList<ServerTask> tasks =
         copy ? co_await api->copy(folder, holderPath, names) : co_await api->move(folder, holderPath, names);
-    if (tasks > 0) {
+    if (!tasks.isEmpty()) {
+        started->append(tasks);
         throw AlistApiException(
             QStringLiteral("服务器正在后台处理“%1”，完成后它在文件夹“%2”中，请再移出").arg(name, holder));
     }
@@ -57,22 +58,23 @@ QCoro::Task<> bringAs(std::shared_ptr<AlistApi> api, QString folder, QString nam
         co_await api->removeDir(holderPath);
 }
 
-QCoro::Task<> carryOut(std::shared_ptr<AlistApi> api, QList<FolderPlan> plans, QString target, bool copy)
+/// Background tasks the server made of it go into `started`.
+QCoro::Task<> carryOut(std::shared_ptr<AlistApi> api, QList<FolderPlan> plans, QString target, bool copy,
+                       std::shared_ptr<QList<ServerTask>> started)
 {
     for (const FolderPlan &plan : plans) {
         const QString folder = plan.folder;
         if (!plan.plain.isEmpty()) {
             const QStringList names = plan.plain;
-            if (copy)
-                co_await api->copy(folder, target, names);
-            else
-                co_await api->move(folder, target, names);
+            const QList<ServerTask> made =
+                copy ? co_await api->copy(folder, target, names) : co_await api->move(folder, target, names);
+            started->append(made);
         }
         // A replacement arrives whole beside the old item first; only then does it take the name.
         for (const QString &name : plan.replace)
-            co_await bringAs(api, folder, name, target, name, copy, true);
+            co_await bringAs(api, folder, name, target, name, copy, true, started);
         for (const auto &[name, newName] : plan.renamed)
-            co_await bringAs(api, folder, name, target, newName, copy, false);
+            co_await bringAs(api, folder, name, target, newName, copy, false, started);
     }
 }
 
@@ -183,10 +185,19 @@ QCoro::Task<bool> AppState::moveOrCopy(QList<SelectionPaths::FolderGroup> groups
         plans.append(plan);
     }
 
-    const std::function<QCoro::Task<>()> change = [api, plans, targetDir, copy]() {
-        return carryOut(api, plans, targetDir, copy);
+    const auto started = std::make_shared<QList<ServerTask>>();
+    const std::function<QCoro::Task<>()> change = [api, plans, targetDir, copy, started]() {
+        return carryOut(api, plans, targetDir, copy, started);
     };
-    if (!co_await serverChange(change) || !self || m_api != api)
+    const bool done = co_await serverChange(change);
+    if (!self || m_api != api)
+        co_return false;
+    // What the server took to do in the background is followed whether or not the rest went.
+    if (!started->isEmpty() && m_serverTasks) {
+        m_serverTasks->track(*started, targetDir);
+        emit serverTasksStarted(int(started->size()));
+    }
+    if (!done)
         co_return false;
     m_selected.clear();
     co_await refresh();

@@ -350,6 +350,15 @@ void AppState::startSessionServices()
     if (!prefs && settings)
         prefs = settings->sharedPrefs();
     m_trashService = std::make_unique<TrashService>(m_api, prefs);
+    m_serverTasks = std::make_unique<ServerTasks>(m_api);
+    connect(m_serverTasks.get(), &ServerTasks::changed, this, &AppState::serverTasksChanged);
+    connect(m_serverTasks.get(), &ServerTasks::taskEnded, this, [this](const ServerTask &, const QString &target) {
+        // The folder the task filled shows what arrived; a task started elsewhere may have
+        // filled the one on screen too.
+        if (m_loggedIn && (target.isEmpty() || target == m_currentPath))
+            fireAndForget(refresh());
+    });
+    m_serverTasks->look();
     if (keepsQueue) {
         m_queueKeeper =
             std::make_unique<QueueKeeper>(*m_transferManager, m_api->config().baseUrl, m_api->config().username);
@@ -372,6 +381,11 @@ void AppState::stopSessionServices()
         m_transferManager.reset();
     }
     m_trashService.reset();
+    if (m_serverTasks) {
+        m_serverTasks->dispose();
+        m_serverTasks.reset();
+        emit serverTasksChanged();
+    }
 }
 
 void AppState::setFailure(Failure failure)

@@ -288,8 +288,8 @@ QCoro::Task<TrashService::UnitMove> TrashService::moveUnit(std::shared_ptr<Alist
     UnitMove moved;
     try {
         const QString target = entries.first().batchFolder();
-        const int tasks = co_await api->move(folder, target, names);
-        if (tasks > 0) {
+        const QList<ServerTask> tasks = co_await api->move(folder, target, names);
+        if (!tasks.isEmpty()) {
             // The server copies across storages in the background; the items arrive in the
             // recycle bin when it is done. What was learnt of the mounts is out of date.
             CrashLog::write(QStringLiteral("TRASH"),

@@ -102,11 +102,11 @@ QLabel[role="dialogError"] { color: %8; font-size: 12px; }
 QLabel[role="fieldLabel"] { color: %3; font-size: 12px; }
 QLabel[role="propKey"] { color: %3; font-size: 13px; }
 QLabel[role="propValue"] { color: %2; font-size: 13px; }
-QLineEdit, QSpinBox {
+QLineEdit, QSpinBox, QPlainTextEdit {
     background: %4; color: %2; border: 1px solid %5; border-radius: 8px;
     padding: 8px 10px; font-size: 14px; selection-background-color: %6;
 }
-QLineEdit:focus, QSpinBox:focus { border: 1px solid %6; }
+QLineEdit:focus, QSpinBox:focus, QPlainTextEdit:focus { border: 1px solid %6; }
 QSpinBox::up-button, QSpinBox::down-button { width: 0; border: none; }
 QComboBox {
     background: %4; color: %2; border: 1px solid %5; border-radius: 8px;

@@ -71,6 +71,8 @@ public:
     /// The chosen menu entry's action for `item` ("download", "share", … "delete_forever").
     void handleMenu(const QString &value, const FileItem &item);
     virtual void newFolder();
+    /// "离线下载": links the server downloads into the folder shown, with a tool it offers.
+    virtual void offlineDownload();
     /// Asks for the password of `folder`, whose listing the server refused (`wrongBefore`: the
     /// one sent was wrong), and opens it with the answer.
     virtual void askFolderPassword(const QString &folder, bool wrongBefore);

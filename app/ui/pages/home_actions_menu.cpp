@@ -9,6 +9,7 @@
 #include "ui/dialogs/confirm_dialog.h"
 #include "ui/dialogs/file_info_dialogs.h"
 #include "ui/dialogs/folder_password_dialog.h"
+#include "ui/dialogs/offline_download_dialog.h"
 #include "ui/dialogs/target_dialog.h"
 #include "ui/dialogs/text_prompt_dialog.h"
 #include "ui/widgets/feedback_overlay.h"
@@ -16,6 +17,7 @@
 #include "ui/widgets/share_link.h"
 #include "utils/format.h"
 
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -95,6 +97,29 @@ void HomeActions::newFolder()
         return;
     if (const std::optional<QString> name = askNewFolderName(m_page, m_theme))
         fireAndForget(m_state.mkdir(*name));
+}
+
+namespace {
+
+QCoro::Task<> askOfflineDownload(AppState *state, QPointer<QWidget> page, QovTheme theme)
+{
+    const QStringList tools = co_await state->offlineDownloadTools();
+    if (!page || !page->isVisible())
+        co_return;
+    const QString folder = state->currentPath();
+    const std::optional<OfflineDownloadDialog::Answer> answer =
+        answerOf(new OfflineDownloadDialog(folder, tools, theme, page));
+    if (answer && page)
+        co_await state->addOfflineDownload(answer->urls, answer->tool);
+}
+
+} // namespace
+
+void HomeActions::offlineDownload()
+{
+    if (!m_page || refuseNewItems())
+        return;
+    fireAndForget(askOfflineDownload(&m_state, m_page, m_theme));
 }
 
 void HomeActions::askFolderPassword(const QString &folder, bool wrongBefore)

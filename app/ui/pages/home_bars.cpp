@@ -227,7 +227,10 @@ ToolBar::ToolBar(AppState &state, HomeActions &actions, const QovTheme &theme, Q
     connect(upload, &QPushButton::clicked, this, [&actions] { actions.pickAndUpload(); });
     connect(uploadFolder, &QPushButton::clicked, this, [&actions] { actions.pickFolderAndUpload(); });
     connect(newFolder, &QPushButton::clicked, this, [&actions] { actions.newFolder(); });
-    m_makers = {upload, uploadFolder, newFolder};
+    m_offline = toolButton(QStringLiteral("link"), QStringLiteral("离线下载"), QStringLiteral("tool"), colors.text,
+                           m_actionBar);
+    connect(m_offline, &QPushButton::clicked, this, [&actions] { actions.offlineDownload(); });
+    m_makers = {upload, uploadFolder, newFolder, m_offline};
 
     auto *toggle = new QWidget(m_actionBar);
     toggle->setObjectName(QStringLiteral("viewToggle"));
@@ -261,6 +264,7 @@ ToolBar::ToolBar(AppState &state, HomeActions &actions, const QovTheme &theme, Q
     actionLayout->addWidget(upload);
     actionLayout->addWidget(uploadFolder);
     actionLayout->addWidget(newFolder);
+    actionLayout->addWidget(m_offline);
     actionLayout->addSpacing(4);
     actionLayout->addWidget(toggle);
 
@@ -324,6 +328,9 @@ void ToolBar::sync()
         m_count->setText(QStringLiteral("已选 %1 项").arg(m_state.selected().size()));
     m_listButton->setChecked(m_state.viewMode() == ViewMode::List);
     m_gridButton->setChecked(m_state.viewMode() == ViewMode::Grid);
+    // Only for accounts the server lets add offline downloads.
+    const AlistApi *api = m_state.api();
+    m_offline->setVisible(api && api->canOfflineDownload());
     const std::optional<QString> why = m_state.whyNoNewItems();
     for (QPushButton *maker : std::as_const(m_makers)) {
         maker->setEnabled(!why);

@@ -87,6 +87,8 @@ public:
     QToolButton *moreButton() const { return m_more; }
     QPushButton *listButton() const { return m_listButton; }
     QPushButton *gridButton() const { return m_gridButton; }
+    /// "离线下载": shown to accounts the server lets add offline downloads.
+    QPushButton *offlineButton() const { return m_offline; }
 
 private:
     AppState &m_state;
@@ -97,6 +99,7 @@ private:
     QToolButton *m_more = nullptr;
     QPushButton *m_listButton = nullptr;
     QPushButton *m_gridButton = nullptr;
+    QPushButton *m_offline = nullptr;
     /// Upload, upload folder and new folder: off where nothing new can be put.
     QList<QPushButton *> m_makers;
 };

@@ -11,6 +11,7 @@
 #include "ui/lists/transfer_row_keys.h"
 #include "ui/lists/row_views.h"
 #include "ui/lists/transfer_row_delegate.h"
+#include "ui/pages/server_task_view.h"
 #include "ui/widgets/page_parts.h"
 #include "ui/widgets/stat_card.h"
 
@@ -36,6 +37,8 @@ QString TransferPage::emptyText(int filter)
         return QStringLiteral("还没有下载任务");
     case Finished:
         return QStringLiteral("还没有已完成的任务");
+    case ServerTasks:
+        return QStringLiteral("没有服务器任务");
     default:
         return QStringLiteral("暂无传输任务");
     }
@@ -45,7 +48,8 @@ namespace {
 
 QStringList kChipNames()
 {
-    return {QStringLiteral("全部"), QStringLiteral("上传"), QStringLiteral("下载"), QStringLiteral("已完成")};
+    return {QStringLiteral("全部"), QStringLiteral("上传"), QStringLiteral("下载"), QStringLiteral("已完成"),
+            QStringLiteral("服务器任务")};
 }
 
 QStringList kBulkNames()
@@ -127,7 +131,13 @@ TransferPage::TransferPage(AppState &state, TransferManager *manager, SettingsSt
     emptyColumn->addWidget(hint);
     emptyColumn->addStretch(2);
     m_body->addWidget(empty);
+    m_serverView = new ServerTaskView(state, theme, m_body);
+    m_body->addWidget(m_serverView);
     column->addWidget(m_body, 1);
+    connect(&state, &AppState::serverTasksChanged, this, [this] {
+        if (isVisible())
+            sync();
+    });
 
     buildBottomBar(surface);
     sync();
@@ -187,7 +197,7 @@ void TransferPage::buildFilter(QWidget *surface)
     row->setSpacing(8);
     m_chips = new QButtonGroup(this);
     m_chips->setExclusive(true);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < int(kChipNames().size()); ++i) {
         auto *chip = new QPushButton(surface);
         chip->setProperty("role", QStringLiteral("chip"));
         chip->setCheckable(true);
@@ -289,7 +299,7 @@ bool TransferPage::showsEmptyState() const
 
 void TransferPage::setFilter(int filter)
 {
-    m_filter = qBound(0, filter, 3);
+    m_filter = qBound(0, filter, int(ServerTasks));
     m_model->setRows(rowsFor(m_filter));
     sync();
 }
@@ -321,7 +331,8 @@ void TransferPage::sync()
     m_model->sync();
     syncStats();
     const bool empty = m_model->rowCount() == 0;
-    m_body->setCurrentIndex(empty ? 1 : 0);
+    m_body->setCurrentIndex(m_filter == ServerTasks ? 2 : empty ? 1 : 0);
+    m_serverView->sync();
     m_emptyText->setText(emptyText(m_filter));
     const int restored = m_manager ? m_manager->restoredWaiting() : 0;
     m_restoredText->setText(QStringLiteral("上次有 %1 个任务未完成").arg(restored));
@@ -367,19 +378,24 @@ void TransferPage::syncStats()
         for (const auto &task : manager->tasks())
             ++(task->kind == TransferKind::Upload ? uploads : downloads);
     }
-    const int counts[4] = {all, uploads, downloads, finished};
-    for (int i = 0; i < 4; ++i) {
+    const ::ServerTasks *serverTasks = m_state.serverTasks();
+    const int serverCount = serverTasks ? int(serverTasks->rows().size()) : 0;
+    const int counts[5] = {all, uploads, downloads, finished, serverCount};
+    for (int i = 0; i < 5; ++i) {
         m_chips->button(i)->setText(QStringLiteral("%1 %2").arg(kChipNames().at(i)).arg(counts[i]));
         m_chips->button(i)->setChecked(i == m_filter);
     }
+    // Shown once the server has work of this account to show, and while it is the filter.
+    m_chips->button(ServerTasks)->setVisible(serverCount > 0 || m_filter == ServerTasks);
 }
 
 void TransferPage::syncBottomBar()
 {
     TransferManager *manager = m_manager;
     const int total = manager ? int(manager->tasks().size()) : 0;
-    m_bottomBar->setVisible(total > 0);
-    m_bottomRule->setVisible(total > 0);
+    // The server's tasks have their own bar.
+    m_bottomBar->setVisible(total > 0 && m_filter != ServerTasks);
+    m_bottomRule->setVisible(total > 0 && m_filter != ServerTasks);
     if (total == 0)
         return;
     const int listed = m_model->rowCount();

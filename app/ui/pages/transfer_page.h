@@ -24,6 +24,7 @@ class StatCard;
 class TransferListModel;
 class TransferManager;
 class TransferRowDelegate;
+class ServerTaskView;
 enum class TransferAction;
 
 /// The page of the home page's transfer section: speed, concurrency, four counters, the filter
@@ -33,7 +34,8 @@ class TransferPage final : public QWidget
     Q_OBJECT
 
 public:
-    enum Filter { All, Uploads, Downloads, Finished };
+    /// ServerTasks shows the server's background work instead of the queue.
+    enum Filter { All, Uploads, Downloads, Finished, ServerTasks };
     /// What the list says when the filter's rows are empty.
     static QString emptyText(int filter);
 
@@ -67,6 +69,7 @@ public:
     QPushButton *chip(int filter) const;
     StatCard *statCard(int index) const { return m_cards.at(index); }
     bool showsEmptyState() const;
+    ServerTaskView *serverTaskView() const { return m_serverView; }
 
     /// The menu of the current row's actions (the context-menu key, Shift+F10, a right click);
     /// tests look at it.
@@ -106,6 +109,7 @@ private:
     TransferListModel *m_model = nullptr;
     TransferRowDelegate *m_delegate = nullptr;
     QLabel *m_emptyText = nullptr;
+    ServerTaskView *m_serverView = nullptr;
     QWidget *m_bottomRule = nullptr;
     QWidget *m_bottomBar = nullptr;
     QLabel *m_count = nullptr;

@@ -1,0 +1,90 @@
+#include "models/server_task.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+
+#include <cmath>
+
+namespace {
+
+QString textOf(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(qint64(value.toDouble()));
+    return {};
+}
+
+} // namespace
+
+ServerTask ServerTask::fromJson(const QString &kind, const QJsonObject &object)
+{
+    ServerTask task;
+    task.kind = kind;
+    task.id = textOf(object, QStringLiteral("id"));
+    task.name = object.value(QStringLiteral("name")).toString();
+    task.creator = object.value(QStringLiteral("creator")).toString();
+    task.state = object.value(QStringLiteral("state")).toInt(Pending);
+    task.status = object.value(QStringLiteral("status")).toString();
+    const double progress = object.value(QStringLiteral("progress")).toDouble();
+    task.progress = std::isfinite(progress) ? std::clamp(progress, 0.0, 100.0) : 0.0;
+    task.totalBytes = qint64(object.value(QStringLiteral("total_bytes")).toDouble());
+    task.error = object.value(QStringLiteral("error")).toString();
+    return task;
+}
+
+QList<ServerTask> ServerTask::listFromJson(const QString &kind, const QJsonValue &array)
+{
+    QList<ServerTask> tasks;
+    for (const QJsonValue &task : array.toArray()) {
+        if (task.isObject())
+            tasks.append(fromJson(kind, task.toObject()));
+    }
+    return tasks;
+}
+
+QString ServerTask::kindText(const QString &kind)
+{
+    if (kind == u"copy")
+        return QStringLiteral("复制");
+    if (kind == u"move")
+        return QStringLiteral("移动");
+    if (kind == u"offline_download")
+        return QStringLiteral("离线下载");
+    if (kind == u"offline_download_transfer")
+        return QStringLiteral("离线下载转存");
+    if (kind == u"upload")
+        return QStringLiteral("上传到存储");
+    if (kind == u"decompress")
+        return QStringLiteral("解压");
+    return kind;
+}
+
+QString ServerTask::stateText() const
+{
+    switch (state) {
+    case Pending:
+        return QStringLiteral("排队中");
+    case Running:
+        return QStringLiteral("进行中");
+    case Succeeded:
+        return QStringLiteral("已完成");
+    case Canceling:
+        return QStringLiteral("正在取消");
+    case Canceled:
+        return QStringLiteral("已取消");
+    case Errored:
+    case Failing:
+        return QStringLiteral("出错");
+    case Failed:
+        return QStringLiteral("失败");
+    case WaitingRetry:
+    case BeforeRetry:
+        return QStringLiteral("等待重试");
+    default:
+        return QStringLiteral("状态 %1").arg(state);
+    }
+}

@@ -1,0 +1,77 @@
+#include "ui/dialogs/offline_download_dialog.h"
+
+#include "utils/offline_links.h"
+
+#include <QComboBox>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+OfflineDownloadDialog::OfflineDownloadDialog(const QString &folder, const QStringList &tools, const QovTheme &theme,
+                                             QWidget *parent)
+    : QovDialog(QStringLiteral("离线下载"), theme, parent)
+{
+    setMinimumWidth(480);
+    addText(QStringLiteral("服务器会把这些链接下载到“%1”，关闭本程序也不影响。").arg(folder), true);
+
+    m_links = new QPlainTextEdit(this);
+    m_links->setAccessibleName(QStringLiteral("下载链接"));
+    m_links->setPlaceholderText(QStringLiteral("https://example.com/file.iso\nmagnet:?xt=urn:btih:…"));
+    m_links->setTabChangesFocus(true);
+    m_links->setMinimumHeight(120);
+    auto *linksLabel = new QLabel(QStringLiteral("下载链接，每行一个(&L)"), this);
+    linksLabel->setProperty("role", QStringLiteral("fieldLabel"));
+    linksLabel->setBuddy(m_links);
+    body()->addWidget(linksLabel);
+    body()->addWidget(m_links);
+
+    m_tool = new QComboBox(this);
+    m_tool->addItems(tools);
+    m_tool->setAccessibleName(QStringLiteral("下载工具"));
+    auto *toolLabel = new QLabel(QStringLiteral("下载工具(&T)"), this);
+    toolLabel->setProperty("role", QStringLiteral("fieldLabel"));
+    toolLabel->setBuddy(m_tool);
+    body()->addWidget(toolLabel);
+    body()->addWidget(m_tool);
+
+    m_problem = new QLabel(this);
+    m_problem->setObjectName(QStringLiteral("qovOfflineProblem"));
+    m_problem->setProperty("role", QStringLiteral("dialogError"));
+    m_problem->setWordWrap(true);
+    m_problem->hide();
+    body()->addWidget(m_problem);
+    if (tools.isEmpty()) {
+        m_problem->setText(QStringLiteral("服务器没有可用的离线下载工具，请管理员在服务器设置中配置"));
+        m_problem->show();
+    }
+
+    connect(addButton(QStringLiteral("取消"), ButtonKind::Plain), &QPushButton::clicked, this, &QDialog::reject);
+    QPushButton *go = addButton(QStringLiteral("开始下载"), ButtonKind::Primary);
+    go->setEnabled(!tools.isEmpty());
+    go->setToolTip(QStringLiteral("Ctrl+Enter"));
+    connect(go, &QPushButton::clicked, this, &OfflineDownloadDialog::start);
+    // Enter is a new line in the links: Ctrl+Enter starts.
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | key), this);
+        connect(shortcut, &QShortcut::activated, this, &OfflineDownloadDialog::start);
+    }
+    setFocusProxy(m_links);
+    m_links->setFocus();
+}
+
+void OfflineDownloadDialog::start()
+{
+    if (m_tool->count() == 0)
+        return;
+    const OfflineLinks::Parsed parsed = OfflineLinks::parse(m_links->toPlainText());
+    if (parsed.problem) {
+        m_problem->setText(*parsed.problem);
+        m_problem->show();
+        m_links->setFocus();
+        return;
+    }
+    m_answer = Answer{parsed.urls, m_tool->currentText()};
+    accept();
+}

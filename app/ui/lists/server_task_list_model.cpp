@@ -1,0 +1,45 @@
+#include "ui/lists/server_task_list_model.h"
+
+#include "utils/format.h"
+
+const ServerTasks::Row *ServerTaskListModel::rowAt(int row) const
+{
+    return row >= 0 && row < shownRows().size() ? &shownRows().at(row) : nullptr;
+}
+
+QString ServerTaskListModel::summary(const ServerTasks::Row &row)
+{
+    const ServerTask &task = row.task;
+    QStringList parts{ServerTask::kindText(task.kind)};
+    parts << (row.gone ? QStringLiteral("已结束") : task.stateText());
+    if (!row.isFinished())
+        parts << QStringLiteral("%1%").arg(qRound(task.progress));
+    if (task.totalBytes > 0)
+        parts << formatSize(task.totalBytes);
+    if (!task.error.isEmpty()
+        && (task.state == ServerTask::Failed || task.state == ServerTask::Errored || task.state == ServerTask::Failing
+            || task.state == ServerTask::WaitingRetry))
+        parts << task.error;
+    return parts.join(QStringLiteral(" · "));
+}
+
+QVariant ServerTaskListModel::data(const QModelIndex &index, int role) const
+{
+    const ServerTasks::Row *row = rowAt(index.row());
+    if (!row || index.parent().isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return row->task.name;
+    case Qt::AccessibleTextRole:
+        return row->task.name + QStringLiteral("，") + summary(*row);
+    case Qt::ToolTipRole:
+        return row->task.error.isEmpty() ? row->task.name : row->task.name + u'\n' + row->task.error;
+    case RowRole:
+        return QVariant::fromValue(row);
+    case KeyRole:
+        return row->task.key();
+    default:
+        return {};
+    }
+}
