@@ -166,6 +166,11 @@ struct AlistTestServer::Private
         server.Post("/api/fs/copy", plain(main, handleFsCopy));
         server.Post("/api/fs/remove", plain(main, handleFsRemove));
         server.Put("/api/fs/put", streamed(main, handleFsPut));
+        server.Post("/api/fs/add_offline_download", plain(main, handleAddOfflineDownload));
+        any(server, "/api/public/offline_download_tools", handleOfflineDownloadTools);
+        const std::string task = R"(/api/task/([^/]+)/([^/]+))";
+        server.Get(task, plain(main, handleTask));
+        server.Post(task, plain(main, handleTask));
         server.Get("/ping", plain(main, [](Exchange &ex) { ex.replyBody(200, "pong", "text/plain; charset=utf-8"); }));
         server.Get("/d/.*", plain(main, [](Exchange &ex) { handleDownload(ex, false); }));
         server.Get("/p/.*", plain(main, [](Exchange &ex) { handleDownload(ex, true); }));
@@ -222,12 +227,14 @@ struct AlistTestServer::Private
         }
         mainPort = main.port();
         core.mainPort = mainPort;
+        core.tasks.start();
         return true;
     }
 
     void stop()
     {
         core.stopping.raise(); // wakes stalled and delayed answers first
+        core.tasks.stop(); // a download from our own listener ends with it
         main.stop();
         redirect.stop();
     }
@@ -357,6 +364,16 @@ QList<RecordedRequest> AlistTestServer::requests() const
 void AlistTestServer::setKeepAliveRequests(int requests)
 {
     d->main.setKeepAliveRequests(requests);
+}
+
+void AlistTestServer::setTaskRate(qint64 bytesPerSecond)
+{
+    d->core.tasks.setRate(bytesPerSecond);
+}
+
+void AlistTestServer::failTasks(const QString &nameContains, const QString &error, int times)
+{
+    d->core.tasks.failNext(nameContains, error, times);
 }
 
 void AlistTestServer::setBodyRates(qint64 perConnection, qint64 total)

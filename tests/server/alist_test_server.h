@@ -15,19 +15,45 @@
 // (docs: alist-peer.md beside DESIGN.md):
 //   JSON API    POST /api/auth/login[/hash], GET /api/auth/logout, GET /api/me,
 //               /api/fs/list, /api/fs/get, /api/fs/search,
-//               POST /api/fs/link|mkdir|rename|move|copy|remove, PUT /api/fs/put,
-//               GET /api/admin/storage/list, /api/public/settings, /ping
+//               POST /api/fs/link|mkdir|rename|move|copy|remove|add_offline_download,
+//               PUT /api/fs/put, GET /api/admin/storage/list, /api/public/settings,
+//               /api/public/offline_download_tools, /ping
+//   tasks       GET /api/task/<kind>/undone|done, POST .../info|cancel|delete|retry?tid=,
+//               POST .../cancel_some|delete_some|retry_some (a JSON array of ids; data maps each
+//               failed id to "task not found"), POST .../clear_done|clear_succeeded|retry_failed;
+//               kinds upload, copy, move (OpenList only), offline_download,
+//               offline_download_transfer, decompress. Users see their own tasks, the
+//               administrator everyone's; an unknown or foreign tid is 404 "task not found"; the
+//               user named "guest" is the guest account and gets 403 "You are a guest".
 //   downloads   GET|HEAD /d/<abs path>, /p/<abs path> (signed; ?type=thumb for thumbnails)
 //   WebDAV      GET, HEAD, OPTIONS, PUT, DELETE under /dav/ with Basic auth
 // Folder metas (password, readme, header) guard list, get, search and put as the real handlers
 // do; WebDAV ignores them, as the real server does.
-// Everything is thread-safe: requests run on httplib's worker threads.
+// Everything is thread-safe: requests run on httplib's worker threads, tasks on workers of their
+// own (five per kind at a time, the rest pending).
+//
+// Tasks: a copy between storages, a move between storages (OpenList; AList refuses it) and an
+// offline download run in the background after the reply, which reports the task pending
+// (state 0); the worker moves the bytes in pieces (progress = bytes done / total_bytes * 100,
+// paced by setTaskRate) and ends in state 2 (succeeded), 4 (canceled, error "context canceled"
+// when it was running) or 7 (failed, with the error). Canceling a pending task ends it at once,
+// a running one goes through state 3 until its worker notices; a retry runs a failed or canceled
+// task again from the start. stop() and restart() end running tasks as failed with "context
+// canceled"; the tasks stay, pending ones run after the next start. An upload sent with
+// "As-Task: true" is stored before the reply and reported as a succeeded upload task.
+// Offline downloads: tool "SimpleHttp" only (another name: 500 "failed get offline download tool:
+// tool <name> not found", AList "failed get tool: …"); each URL is a task named "download <url>
+// to [<mount>](<actual path>)" that fetches only loopback URLs (127.0.0.1, ::1, localhost; else
+// it fails with "only loopback URLs are fetched by the test server"), follows redirects, and
+// stores the body under the URL's last path segment, decoded ("download" when it has none),
+// replacing a file of that name; a non-2xx answer fails it with "failed to download: <status>
+// <reason>". Needs permission bit 2 (value 4) and the write bit, else 403 "permission denied".
 //
 // Not imitated: PROPFIND, MKCOL, MOVE and COPY over WebDAV (cpp-httplib rejects these methods
-// with 400), /api/fs/form, the index and meta admin API, tasks, the hide rules and write grants
-// of metas, 2FA and multi-range requests (answered 200 with the whole file, as RFC 9110 allows).
-// Copies and moves between storages report a freshly created task but are carried out before
-// the reply.
+// with 400), /api/fs/form, the index and meta admin API, decompress tasks (the kind exists,
+// nothing creates one), the transfer step of offline downloads, delete policies, the hide rules
+// and write grants of metas, 2FA and multi-range requests (answered 200 with the whole file, as
+// RFC 9110 allows).
 
 namespace qovtest {
 
@@ -174,7 +200,8 @@ public:
     void addStorage(const QString &mountPath, const QString &localDir, StorageOptions = {});
     /// Mounts every top-level folder of rootDir at "/<folder name>".
     void mountFolders(const QString &rootDir, StorageOptions = {});
-    /// Adds or replaces a user. The guest stays disabled.
+    /// Adds or replaces a user. Requests without a token stay refused (the guest is disabled);
+    /// a user named "guest" is the guest account, which the task routes refuse.
     void addUser(const UserSpec &user);
     /// Adds or replaces the meta of meta.path.
     void setMeta(const MetaSpec &meta);
@@ -226,6 +253,13 @@ public:
     /// bodies' together.
     /// Taken at once.
     void setBodyRates(qint64 perConnection, qint64 total);
+
+    /// Bytes per second each background task (copy, move, offline download) moves at most, so
+    /// progress can be watched; 0 (the default) for no cap. Taken at once.
+    void setTaskRate(qint64 bytesPerSecond);
+    /// The next `times` runs of tasks whose name contains nameContains fail after about half
+    /// their bytes, in state 7 with `error` as their error.
+    void failTasks(const QString &nameContains, const QString &error, int times = 1);
 
     /// Writes the demo tree (one folder per storage) unless rootDir holds the seed marker.
     static void seedDemo(const QString &rootDir);

@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QRandomGenerator>
 #include <QStorageInfo>
 
 namespace qovtest::detail {
@@ -271,24 +270,7 @@ QJsonObject objectJson(const Exchange &ex, const Obj &obj, ObjView view)
 
 QJsonValue roleJson(const Exchange &ex, const User &user)
 {
-    if (ex.core.isAlistNew())
-        return QJsonArray{user.admin ? 2 : 3};
-    return user.admin ? 2 : 0;
-}
-
-QJsonObject taskJson(const Exchange &ex, const User &user, const QString &name)
-{
-    return QJsonObject{{"id", QString::number(QRandomGenerator::global()->generate64() % 100000000000)},
-                       {"name", name},
-                       {"creator", user.name},
-                       {"creator_role", roleJson(ex, user)},
-                       {"state", 0},
-                       {"status", ""},
-                       {"progress", 0},
-                       {"start_time", QJsonValue::Null},
-                       {"end_time", QJsonValue::Null},
-                       {"total_bytes", 0},
-                       {"error", ""}};
+    return roleJson(ex.core.profile, user);
 }
 
 } // namespace qovtest::detail

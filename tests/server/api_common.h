@@ -58,7 +58,5 @@ JsonFields objectFields(const Exchange &ex, const Obj &obj, ObjView view);
 QJsonObject objectJson(const Exchange &ex, const Obj &obj, ObjView view);
 /// creator_role / role: an int, or an array of role ids in AList ≥ v3.46.
 QJsonValue roleJson(const Exchange &ex, const User &user);
-/// A task as /api/fs/copy, /move and /put report a freshly created one.
-QJsonObject taskJson(const Exchange &ex, const User &user, const QString &name);
 
 } // namespace qovtest::detail

@@ -129,18 +129,19 @@ void handleMe(Exchange &ex)
 void handlePublicSettings(Exchange &ex)
 {
     const bool openList = ex.core.isOpenList();
-    ex.replyData(QJsonObject{{"version", version(ex.core.profile)},
-                             {"site_title", openList ? "OpenList" : "AList"},
-                             {"announcement", ""},
-                             {"allow_indexed", "false"},
-                             {"allow_mounted", "true"},
-                             {"hide_files", "/\\/README.md/i"},
-                             {"pagination_type", "all"},
-                             {"default_page_size", "30"},
-                             {"sso_login_enabled", "false"},
-                             {"ldap_login_enabled", "false"},
-                             {"search_index", ex.core.search.kind()},
-                             {"main_color", "#1890ff"}});
+    QJsonObject settings{{"version", version(ex.core.profile)},
+                         {"site_title", openList ? "OpenList" : "AList"},
+                         {"announcement", ""},
+                         {"allow_indexed", "false"},
+                         {"allow_mounted", "true"},
+                         {"hide_files", "/\\/README.md/i"},
+                         {"pagination_type", "all"},
+                         {"default_page_size", "30"},
+                         {"sso_login_enabled", "false"},
+                         {"ldap_login_enabled", "false"},
+                         {"search_index", ex.core.search.kind()},
+                         {"main_color", "#1890ff"}};
+    ex.replyData(settings);
 }
 
 void handleStorageList(Exchange &ex)

@@ -1,5 +1,6 @@
 #include "api_common.h"
 #include "handlers.h"
+#include "task_work.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -79,15 +80,14 @@ TransferOutcome transferOne(Exchange &ex, const User &user, Transfer kind, const
     if (kind == Transfer::Move && !ex.core.isOpenList())
         return {QStringLiteral("can't move files between two storages, try to copy"), {}};
 
-    // Across storages the real server queues a task; doing the work before replying keeps
-    // tests deterministic while the reply still looks like a fresh task.
-    QString error = copyRecursively(src->localPath, target);
-    if (error.isEmpty() && kind == Transfer::Move)
-        error = removeRecursively(src->localPath);
+    // Across storages the work is a task: the reply reports it pending, a worker copies.
     const QString name = QStringLiteral("%1 [%2](%3) to [%4](%5)")
                              .arg(kind == Transfer::Move ? QStringLiteral("move") : QStringLiteral("copy"),
                                   src->storage.mountPath, src->actualPath, dst->storage.mountPath, dst->actualPath);
-    return {error, taskJson(ex, user, name)};
+    const TransferPlan plan{src->localPath, src->actualPath, dstDir, kind == Transfer::Move};
+    const TaskInfo task = ex.core.tasks.add(kind == Transfer::Move ? TaskKind::Move : TaskKind::Copy, name, user,
+                                            transferWork(ex.core, plan));
+    return {QString(), taskInfoJson(ex.core.profile, task)};
 }
 
 void handleTransfer(Exchange &ex, Transfer kind)

@@ -2,6 +2,8 @@
 
 #include "server_core.h"
 
+#include <optional>
+
 // The endpoints, one function each; routing and logging live in alist_test_server.cpp.
 namespace qovtest::detail {
 
@@ -28,6 +30,9 @@ void handleFsRemove(Exchange &ex);
 
 // upload_handlers.cpp
 void handleFsPut(Exchange &ex);
+/// The upload target File-Path names, base path joined, once the user may write there (and, on
+/// AList, knows the folder password); replies the error itself.
+std::optional<QString> uploadTarget(Exchange &ex, const User &user);
 struct StoreResult
 {
     QString error;
@@ -36,6 +41,14 @@ struct StoreResult
 /// Streams the request body into absPath: parents created, written beside the target under a
 /// temporary name, renamed into place. mtimeMillis 0 keeps the time of writing.
 StoreResult storeUpload(Exchange &ex, const QString &absPath, qint64 mtimeMillis);
+
+// task_handlers.cpp
+/// /api/task/<kind>/<action>, kind and action from the route's two captures.
+void handleTask(Exchange &ex);
+
+// offline_download_handlers.cpp
+void handleOfflineDownloadTools(Exchange &ex);
+void handleAddOfflineDownload(Exchange &ex);
 
 // download_handlers.cpp
 /// GET|HEAD /d/... (proxyRoute false) and /p/... (true).

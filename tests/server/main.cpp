@@ -114,8 +114,13 @@ int main(int argc, char **argv)
     const QCommandLineOption totalRate(
         QStringLiteral("total-rate"),
         QStringLiteral("Cap all file bodies together (sent and taken in) at RATE per second."), QStringLiteral("RATE"));
+    const QCommandLineOption taskRate(
+        QStringLiteral("task-rate"),
+        QStringLiteral("Cap each background task (copies between storages, offline downloads) at RATE per "
+                       "second, so their progress can be watched."),
+        QStringLiteral("RATE"));
     parser.addOptions({root, storage, port, profile, user, demo, thumbs, redirectDav, tlsPort, tokenTtl, searchIndex,
-                       connRate, totalRate});
+                       connRate, totalRate, taskRate});
     parser.process(app);
 
     const auto chosenProfile = parseProfile(parser.value(profile));
@@ -134,8 +139,9 @@ int main(int argc, char **argv)
     if (parser.isSet(searchIndex) && parser.value(searchIndex).isEmpty())
         return fail(QStringLiteral("--search-index needs a kind, e.g. none or database"));
 
-    qint64 rates[2] = {0, 0};
-    for (const auto &[option, rate] : {std::pair{&connRate, &rates[0]}, std::pair{&totalRate, &rates[1]}}) {
+    qint64 rates[3] = {0, 0, 0};
+    for (const auto &[option, rate] :
+         {std::pair{&connRate, &rates[0]}, std::pair{&totalRate, &rates[1]}, std::pair{&taskRate, &rates[2]}}) {
         if (!parser.isSet(*option))
             continue;
         *rate = qovtest::detail::parseRate(parser.value(*option));
@@ -151,6 +157,7 @@ int main(int argc, char **argv)
     server.setRequestLogLimit(200); // nobody reads it here; keep a long run's memory flat
     server.setTokenLifetime(std::chrono::seconds(ttlSeconds));
     server.setBodyRates(rates[0], rates[1]);
+    server.setTaskRate(rates[2]);
     if (parser.isSet(root)) {
         const QString rootDir = QDir(parser.value(root)).absolutePath();
         if (parser.isSet(demo)) {

@@ -7,6 +7,7 @@
 #include "request_log.h"
 #include "search_index.h"
 #include "storages.h"
+#include "task_store.h"
 #include "thumbnails.h"
 #include "users.h"
 #include "virtual_fs.h"
@@ -64,6 +65,8 @@ public:
     BodyPace pace;
     std::atomic<quint16> mainPort = 0;
     std::atomic<quint16> redirectPort = 0;
+    // Last: its workers use the members above, so it goes (and joins them) first.
+    TaskStore tasks;
 
     bool isOpenList() const { return profile == Profile::OpenList; }
     bool isAlistNew() const { return profile == Profile::AlistNew; }

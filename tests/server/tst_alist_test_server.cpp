@@ -2,6 +2,7 @@
 // on the wire, per profile, driven over loopback with a plain HTTP client.
 
 #include "alist_test_server.h"
+#include "test_peer.h"
 #include "wire_format.h"
 
 #include <QBuffer>
@@ -27,90 +28,7 @@
 #include <thread>
 #include <vector>
 
-using qovtest::AlistTestServer;
-using qovtest::Fault;
-using qovtest::Profile;
-
-Q_DECLARE_METATYPE(qovtest::Profile)
-Q_DECLARE_METATYPE(qovtest::Fault)
-
 namespace {
-
-struct Reply
-{
-    int status = 0; ///< 0: no complete response
-    QByteArray body;
-    httplib::Headers headers;
-
-    QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
-    int code() const { return json().value("code").toInt(); }
-    QString message() const { return json().value("message").toString(); }
-    QJsonValue data() const { return json().value("data"); }
-    bool has(const char *name) const { return headers.find(name) != headers.end(); }
-    QByteArray header(const char *name) const
-    {
-        const auto it = headers.find(name);
-        return it == headers.end() ? QByteArray() : QByteArray::fromStdString(it->second);
-    }
-};
-
-QByteArray encoded(const QString &path)
-{
-    return QUrl::toPercentEncoding(path, "/");
-}
-
-QString profileName(Profile profile)
-{
-    switch (profile) {
-    case Profile::Classic:
-        return QStringLiteral("classic");
-    case Profile::AlistNew:
-        return QStringLiteral("alist-new");
-    case Profile::OpenList:
-        return QStringLiteral("openlist");
-    }
-    return {};
-}
-
-qovtest::UserSpec user(const QString &name, const QString &password, const QString &basePath = QStringLiteral("/"),
-                       bool admin = false)
-{
-    qovtest::UserSpec wanted;
-    wanted.name = name;
-    wanted.password = password;
-    wanted.basePath = basePath;
-    wanted.admin = admin;
-    return wanted;
-}
-
-const QList<Profile> kProfiles = {Profile::Classic, Profile::AlistNew, Profile::OpenList};
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
-
-QByteArray pattern(int size)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        data[i] = char('a' + (i * 7 + i / 251) % 26);
-    return data;
-}
-
-QByteArray jpeg(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
-}
 
 QString expectedSign(const QString &key, const QString &path)
 {
@@ -119,114 +37,6 @@ QString expectedSign(const QString &key, const QString &path)
                    .toBase64(QByteArray::Base64UrlEncoding))
          + QStringLiteral(":0");
 }
-
-// A server over three storages with users of every kind, files in a temporary folder:
-//   /files      docs/readme.md, docs/a b+c%.txt, 电影/片段.mp4, 电影/片段.srt, photo.jpg,
-//               big.bin (100000 bytes), empty.bin, emptydir/, 视频.mp4/ (a folder)
-//   /backup     old.zip
-//   /home/ann   notes.txt
-// Users: admin / adminpw (administrator), ann / annpw (base /home/ann),
-//        viewer / viewerpw (permission 0), gone / gonepw (disabled).
-class Peer
-{
-public:
-    explicit Peer(Profile profile, qovtest::StorageOptions filesOptions = {})
-        : server(profile)
-    {
-        const QString root = dir.path();
-        writeFile(root + "/files/docs/readme.md", "# readme\n");
-        writeFile(root + "/files/docs/a b+c%.txt", "odd name");
-        writeFile(root + "/files/电影/片段.mp4", "not really a video");
-        writeFile(root + "/files/电影/片段.srt", "1\n00:00:00,000 --> 00:00:01,000\nhi\n");
-        writeFile(root + "/files/photo.jpg", jpeg(400, 300));
-        writeFile(root + "/files/big.bin", pattern(100000));
-        writeFile(root + "/files/empty.bin", QByteArray());
-        QDir().mkpath(root + "/files/emptydir");
-        QDir().mkpath(root + "/files/视频.mp4");
-        writeFile(root + "/backup/old.zip", "PK");
-        writeFile(root + "/ann/notes.txt", "ann's notes");
-        server.addStorage("/files", root + "/files", filesOptions);
-        server.addStorage("/backup", root + "/backup");
-        server.addStorage("/home/ann", root + "/ann");
-        server.addUser(user("admin", "adminpw", "/", true));
-        server.addUser(user("ann", "annpw", "/home/ann"));
-        qovtest::UserSpec viewer = user("viewer", "viewerpw");
-        viewer.permission = 0;
-        server.addUser(viewer);
-        qovtest::UserSpec gone = user("gone", "gonepw");
-        gone.disabled = true;
-        server.addUser(gone);
-        started = server.start();
-        http = std::make_unique<httplib::Client>("127.0.0.1", server.port());
-        http->set_url_encode(false);
-        adminToken = server.issueToken("admin");
-        annToken = server.issueToken("ann");
-    }
-
-    QTemporaryDir dir;
-    AlistTestServer server;
-    bool started = false;
-    std::unique_ptr<httplib::Client> http;
-    QString adminToken;
-    QString annToken;
-
-    QString local(const QString &relative) const { return dir.path() + QLatin1Char('/') + relative; }
-
-    Reply send(const std::string &method, const QByteArray &target, httplib::Headers headers = {},
-               const QByteArray &body = {}, httplib::Client *client = nullptr)
-    {
-        httplib::Request request;
-        request.method = method;
-        request.path = target.toStdString();
-        request.headers = std::move(headers);
-        request.body = body.toStdString();
-        auto result = (client ? client : http.get())->send(request);
-        Reply reply;
-        if (result) {
-            reply.status = result->status;
-            reply.body = QByteArray::fromStdString(result->body);
-            reply.headers = result->headers;
-        }
-        return reply;
-    }
-
-    Reply get(const QByteArray &target, httplib::Headers headers = {})
-    {
-        return send("GET", target, std::move(headers));
-    }
-
-    Reply api(const QByteArray &endpoint, const QJsonObject &body, const QString &token)
-    {
-        httplib::Headers headers{{"Content-Type", "application/json"}};
-        if (!token.isEmpty())
-            headers.emplace("Authorization", token.toStdString());
-        return send("POST", endpoint, headers, QJsonDocument(body).toJson(QJsonDocument::Compact));
-    }
-
-    Reply asAdmin(const QByteArray &endpoint, const QJsonObject &body) { return api(endpoint, body, adminToken); }
-
-    Reply upload(const QByteArray &filePath, const QByteArray &body, const QString &token, httplib::Headers extra = {})
-    {
-        extra.emplace("Authorization", token.toStdString());
-        extra.emplace("File-Path", filePath.toStdString());
-        extra.emplace("Content-Type", "application/octet-stream");
-        return send("PUT", "/api/fs/put", extra, body);
-    }
-
-    QStringList names(const QString &path, const QString &token)
-    {
-        QStringList result;
-        for (const QJsonValue item : api("/api/fs/list", {{"path", path}}, token).data()["content"].toArray()) {
-            result.append(item["name"].toString());
-        }
-        return result;
-    }
-
-    static httplib::Headers basic(const QByteArray &user, const QByteArray &password)
-    {
-        return {{"Authorization", ("Basic " + (user + ':' + password).toBase64()).toStdString()}};
-    }
-};
 
 // ann as the administrator makes a new user: every right the tests use but bit 1, so folder
 // passwords are asked. Her tokens stay valid.
@@ -258,12 +68,6 @@ QStringList foundPaths(const Reply &reply)
         paths.append((parent == "/" ? QString() : parent) + '/' + item["name"].toString());
     }
     return paths;
-}
-
-void addProfileRows(const char *suffix = "")
-{
-    for (Profile profile : kProfiles)
-        QTest::newRow(qPrintable(profileName(profile) + suffix)) << profile;
 }
 
 } // namespace
@@ -807,7 +611,7 @@ void TstAlistTestServer::basePathIsJoinedServerSide_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("messageEnd");
 
-    for (Profile profile : kProfiles) {
+    for (Profile profile : profiles()) {
         const QString name = profileName(profile);
         const QString relative = profile == Profile::OpenList ? "using relative path is not allowed"
                                                               : "access using relative path is not allowed";
@@ -942,14 +746,14 @@ void TstAlistTestServer::fileOperations()
         peer.asAdmin("/api/fs/copy", {{"src_dir", "/backup"}, {"dst_dir", "/files"}, {"names", QJsonArray{"old.zip"}}});
     QCOMPARE(crossCopy.code(), 200);
     QCOMPARE(crossCopy.data()["tasks"].toArray().size(), 1);
-    QVERIFY(QFile::exists(peer.local("files/old.zip")));
+    QTRY_VERIFY(QFile::exists(peer.local("files/old.zip")));
     const Reply crossMove = peer.asAdmin(
         "/api/fs/move", {{"src_dir", "/files/new"}, {"dst_dir", "/backup"}, {"names", QJsonArray{"docs"}}});
     if (openList) {
         QCOMPARE(crossMove.code(), 200);
         QCOMPARE(crossMove.data()["message"].toString(), "Successfully created 1 move task(s)");
+        QTRY_VERIFY(!QFile::exists(peer.local("files/new/docs")));
         QVERIFY(QFile::exists(peer.local("backup/docs/readme.md")));
-        QVERIFY(!QFile::exists(peer.local("files/new/docs")));
     } else {
         QCOMPARE(crossMove.code(), 500);
         QCOMPARE(crossMove.message(), "can't move files between two storages, try to copy");
@@ -982,7 +786,7 @@ void TstAlistTestServer::moveAndCopyCheckAllNamesFirst()
         "/api/fs/copy",
         {{"src_dir", "/files"}, {"dst_dir", "/backup"}, {"names", QJsonArray{"big.bin"}}, {"overwrite", true}});
     QCOMPARE(overwritten.code(), 200);
-    QCOMPARE(QFileInfo(peer.local("backup/big.bin")).size(), 100000);
+    QTRY_COMPARE(QFileInfo(peer.local("backup/big.bin")).size(), 100000);
 }
 
 void TstAlistTestServer::permissionDenied_data()
@@ -1122,7 +926,7 @@ void TstAlistTestServer::downloadRanges_data()
     QTest::addColumn<qint64>("from"); // expected body: bytes [from, from + length)
     QTest::addColumn<qint64>("length");
 
-    for (Profile profile : kProfiles) {
+    for (Profile profile : profiles()) {
         const QString p = profileName(profile) + ' ';
         QTest::newRow(qPrintable(p + "whole"))
             << profile << "big.bin" << QByteArray() << 200 << QByteArray() << 0LL << 100000LL;
@@ -1188,7 +992,7 @@ void TstAlistTestServer::downloadErrors_data()
     QTest::addColumn<int>("code"); // the JSON code in AList, the HTTP status in OpenList
     QTest::addColumn<QString>("message");
 
-    for (Profile profile : kProfiles) {
+    for (Profile profile : profiles()) {
         const QString p = profileName(profile) + ' ';
         QTest::newRow(qPrintable(p + "no sign"))
             << profile << QByteArray("/d/files/big.bin") << 401 << "expire missing";
@@ -1234,7 +1038,7 @@ void TstAlistTestServer::webdav_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
 
-    for (Profile profile : kProfiles) {
+    for (Profile profile : profiles()) {
         const QString p = profileName(profile) + ' ';
         QTest::newRow(qPrintable(p + "no credentials"))
             << profile << QByteArray() << QByteArray() << QByteArray("/dav/files/big.bin") << 401 << QByteArray();
@@ -1679,7 +1483,7 @@ void TstAlistTestServer::folderPasswords_data()
     QTest::addColumn<bool>("asAdmin");
     QTest::addColumn<bool>("allowed");
 
-    for (Profile profile : kProfiles) {
+    for (Profile profile : profiles()) {
         for (bool sub : {false, true}) {
             const QString p = profileName(profile) + (sub ? " p_sub " : " ");
             const auto row = [&](const QString &name, const QString &request, const QString &path,
@@ -1928,7 +1732,7 @@ void TstAlistTestServer::search_data()
         "/files/docs/a b+c%.txt", "/files/big.bin",   "/files/docs",           "/files/empty.bin",
         "/files/emptydir",        "/files/photo.jpg", "/files/docs/readme.md", "/files/电影/片段.mp4",
         "/files/电影/片段.srt",   "/files/电影",      "/files/视频.mp4"};
-    for (Profile profile : kProfiles) {
+    for (Profile profile : profiles()) {
         const QString p = profileName(profile) + ' ';
         const auto row = [&](const QString &name, QJsonObject body, const QStringList &found, int matches) {
             if (!body.contains("page"))
@@ -1996,7 +1800,7 @@ void TstAlistTestServer::searchRequestChecks_data()
     QTest::addColumn<QJsonObject>("body");
     QTest::addColumn<QString>("message");
 
-    for (Profile profile : kProfiles) {
+    for (Profile profile : profiles()) {
         const QString p = profileName(profile) + ' ';
         QTest::newRow(qPrintable(p + "no page"))
             << profile << QJsonObject{{"parent", "/"}, {"per_page", 10}} << "page can't < 1";
@@ -2062,7 +1866,7 @@ void TstAlistTestServer::searchFilteredByBasePathAndPassword_data()
     const QStringList all{home + "/locked/inner/deep.txt", home + "/locked/inner", home + "/locked",
                           home + "/notes.txt", home + "/locked/secret.txt"};
     const QStringList unlocked{home + "/locked", home + "/notes.txt"};
-    for (Profile profile : kProfiles) {
+    for (Profile profile : profiles()) {
         const QString p = profileName(profile) + ' ';
         const bool countsShown = profile == Profile::AlistNew;
         const auto row = [&](const QString &name, bool sub, const QString &user, const QString &password, int perPage,

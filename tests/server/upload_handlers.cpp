@@ -52,30 +52,38 @@ StoreResult storeUpload(Exchange &ex, const QString &absPath, qint64 mtimeMillis
     return {};
 }
 
+std::optional<QString> uploadTarget(Exchange &ex, const User &user)
+{
+    QString escapeError;
+    const auto filePath = wire::pathUnescape(ex.header("File-Path"), &escapeError);
+    if (!filePath) {
+        ex.replyError(400, escapeError);
+        return std::nullopt;
+    }
+    const auto path = joinUserPath(ex, user, *filePath);
+    if (!path)
+        return std::nullopt;
+    // AList's FsUp also asks for the folder password (a "Password" header); OpenList stopped
+    // asking.
+    const bool allowed = user.can(perm::kWrite)
+                      && (ex.core.isOpenList()
+                          || canAccess(user, ex.core.metas.nearest(parentPath(*path)), *path,
+                                       QString::fromUtf8(ex.header("Password"))));
+    if (!allowed) {
+        ex.replyError(403, QStringLiteral("permission denied"));
+        return std::nullopt;
+    }
+    return path;
+}
+
 void handleFsPut(Exchange &ex)
 {
     const auto user = requireUser(ex);
     if (!user)
         return;
-    QString escapeError;
-    const auto filePath = wire::pathUnescape(ex.header("File-Path"), &escapeError);
-    if (!filePath) {
-        ex.replyError(400, escapeError);
-        return;
-    }
-    const auto path = joinUserPath(ex, *user, *filePath);
+    const auto path = uploadTarget(ex, *user);
     if (!path)
         return;
-    // AList's FsUp also asks for the folder password (a "Password" header); OpenList stopped
-    // asking.
-    const bool allowed = user->can(perm::kWrite)
-                      && (ex.core.isOpenList()
-                          || canAccess(*user, ex.core.metas.nearest(parentPath(*path)), *path,
-                                       QString::fromUtf8(ex.header("Password"))));
-    if (!allowed) {
-        ex.replyError(403, QStringLiteral("permission denied"));
-        return;
-    }
     if (ex.header("Overwrite") == "false" && getObj(ex.core.storages, *path).value) {
         ex.replyError(403, QStringLiteral("file exists"));
         return;
@@ -100,10 +108,13 @@ void handleFsPut(Exchange &ex)
         return;
     }
     if (ex.header("As-Task") == "true") {
+        // The body is stored before the reply, so the task is reported done.
         const auto location = ex.core.storages.locate(parentPath(*path));
         const QString name = QStringLiteral("upload %1 to [%2](%3)")
                                  .arg(baseName(*path), location->storage.mountPath, location->actualPath);
-        ex.replyData(QJsonObject{{"task", taskJson(ex, *user, name)}});
+        const auto size = statEntry(location->localPath + QLatin1Char('/') + baseName(*path));
+        const TaskInfo task = ex.core.tasks.addFinished(TaskKind::Upload, name, *user, size ? size->size : 0);
+        ex.replyData(QJsonObject{{"task", taskInfoJson(ex.core.profile, task)}});
         return;
     }
     ex.replyData();

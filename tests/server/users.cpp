@@ -3,6 +3,7 @@
 #include "storages.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
@@ -34,6 +35,14 @@ QString User::joinPath(const QString &request) const
     return joinBasePath(basePath, request);
 }
 
+QJsonValue roleJson(Profile profile, const User &user)
+{
+    const int role = user.admin ? 2 : user.guest ? 1 : 0;
+    if (profile == Profile::AlistNew)
+        return QJsonArray{role == 0 ? 3 : role};
+    return role;
+}
+
 UserStore::UserStore(Profile profile)
     : m_profile(profile)
     , m_jwtKey(randomBytes(16).toHex())
@@ -63,6 +72,7 @@ void UserStore::add(const UserSpec &wanted)
     user.password = wanted.password;
     user.basePath = cleanPath(wanted.basePath.isEmpty() ? QStringLiteral("/") : wanted.basePath);
     user.admin = wanted.admin;
+    user.guest = !wanted.admin && wanted.name == QLatin1String("guest");
     user.permission = wanted.permission.value_or(defaultPermission(wanted.admin));
     if (m_profile == Profile::AlistNew && wanted.admin)
         user.permission = 0xFFFF; // forced for the admin role
@@ -74,6 +84,8 @@ void UserStore::add(const UserSpec &wanted)
         id = std::max(id, u.id + 1);
     if (id == 2)
         id = 3;
+    if (user.guest)
+        id = 2;
     for (User &existing : m_users) {
         if (existing.name == wanted.name) {
             user.id = existing.id;

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -17,6 +18,7 @@ namespace qovtest::detail {
 
 namespace perm {
 inline constexpr int kAccessWithoutPassword = 1 << 1; ///< folder passwords are not asked
+inline constexpr int kOfflineDownload = 1 << 2;
 inline constexpr int kWrite = 1 << 3;
 inline constexpr int kRename = 1 << 4;
 inline constexpr int kMove = 1 << 5;
@@ -33,6 +35,7 @@ struct User
     QString password;
     QString basePath = QStringLiteral("/");
     bool admin = false;
+    bool guest = false; ///< the account named "guest", as on a real install
     int permission = 0;
     bool disabled = false;
     qint64 passwordSetAt = 0; ///< the pwd_ts claim
@@ -40,6 +43,9 @@ struct User
     bool can(int bits) const { return (permission & bits) == bits; }
     QString joinPath(const QString &request) const;
 };
+
+/// role / creator_role: an int, or an array of role ids in AList ≥ v3.46.
+QJsonValue roleJson(Profile profile, const User &user);
 
 /// Outcome of reading the Authorization header of an API request.
 struct AuthResult
