@@ -171,6 +171,13 @@ struct AlistTestServer::Private
         const std::string task = R"(/api/task/([^/]+)/([^/]+))";
         server.Get(task, plain(main, handleTask));
         server.Post(task, plain(main, handleTask));
+        if (core.isOpenList()) {
+            server.Post("/api/fs/multipart/init", plain(main, handleMultipartInit));
+            server.Put("/api/fs/multipart/chunk", streamed(main, handleMultipartChunk));
+            server.Post("/api/fs/multipart/complete", plain(main, handleMultipartComplete));
+            server.Get("/api/fs/multipart/status", plain(main, handleMultipartStatus));
+            server.Post("/api/fs/multipart/abort", plain(main, handleMultipartAbort));
+        }
         server.Get("/ping", plain(main, [](Exchange &ex) { ex.replyBody(200, "pong", "text/plain; charset=utf-8"); }));
         server.Get("/d/.*", plain(main, [](Exchange &ex) { handleDownload(ex, false); }));
         server.Get("/p/.*", plain(main, [](Exchange &ex) { handleDownload(ex, true); }));
@@ -374,6 +381,16 @@ void AlistTestServer::setTaskRate(qint64 bytesPerSecond)
 void AlistTestServer::failTasks(const QString &nameContains, const QString &error, int times)
 {
     d->core.tasks.failNext(nameContains, error, times);
+}
+
+void AlistTestServer::setMultipart(bool enabled, qint64 maxChunkSize)
+{
+    d->core.uploads.configure(enabled, maxChunkSize);
+}
+
+void AlistTestServer::expireUploadSessions()
+{
+    d->core.uploads.expireAll();
 }
 
 void AlistTestServer::setBodyRates(qint64 perConnection, qint64 total)

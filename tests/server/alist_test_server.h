@@ -25,6 +25,9 @@
 //               offline_download_transfer, decompress. Users see their own tasks, the
 //               administrator everyone's; an unknown or foreign tid is 404 "task not found"; the
 //               user named "guest" is the guest account and gets 403 "You are a guest".
+//   chunked     OpenList only, while enabled (setMultipart; else 403 "multipart upload is
+//   uploads     disabled"): POST /api/fs/multipart/init|complete|abort, PUT .../chunk,
+//               GET .../status?upload_id= or ?path=&size=
 //   downloads   GET|HEAD /d/<abs path>, /p/<abs path> (signed; ?type=thumb for thumbnails)
 //   WebDAV      GET, HEAD, OPTIONS, PUT, DELETE under /dav/ with Basic auth
 // Folder metas (password, readme, header) guard list, get, search and put as the real handlers
@@ -48,6 +51,19 @@
 // stores the body under the URL's last path segment, decoded ("download" when it has none),
 // replacing a file of that name; a non-2xx answer fails it with "failed to download: <status>
 // <reason>". Needs permission bit 2 (value 4) and the write bit, else 403 "permission denied".
+// Chunked uploads: init takes File-Path, X-File-Size (> 0, else 400 "invalid or missing
+// X-File-Size header"), X-Chunk-Size (1 MiB up to the ceiling, else 400 "invalid chunk size"),
+// Overwrite and Last-Modified as put does; a session of the same user, target, size and chunk
+// size is taken up again (attempt + 1, "resumed" true). Replies carry the session:
+// {upload_id, state "uploading", attempt, path (File-Path decoded, no base path), size,
+// chunk_size, total_chunks, received (inclusive ranges of chunk indices held), received_bytes,
+// frontier (chunks held from index 0 on without a gap), storage_progress 0, error "", resumed
+// (attempt > 1)}. chunk takes X-Upload-Id and X-Chunk-Index and exactly that chunk's bytes
+// (else 400 "chunk size mismatch", the chunk stays missing); 404 "upload session not found or
+// expired", 400 "invalid chunk index", 409 "chunk <n> is already being uploaded", 429 "upload
+// window is full, retry later" (index ≥ frontier + 8). complete answers {"success": true}, or
+// 400 "missing chunks: <count>"; abort {"success": true}. Chunks are staged in a private temporary
+// folder; sessions expire after 30 minutes idle.
 //
 // Not imitated: PROPFIND, MKCOL, MOVE and COPY over WebDAV (cpp-httplib rejects these methods
 // with 400), /api/fs/form, the index and meta admin API, decompress tasks (the kind exists,
@@ -260,6 +276,11 @@ public:
     /// The next `times` runs of tasks whose name contains nameContains fail after about half
     /// their bytes, in state 7 with `error` as their error.
     void failTasks(const QString &nameContains, const QString &error, int times = 1);
+    /// Chunked uploads (OpenList only): on or off, and the largest chunk size taken (the public
+    /// setting multipart_chunk_size). On with 10 MiB unless set.
+    void setMultipart(bool enabled, qint64 maxChunkSize = 10 * 1024 * 1024);
+    /// Every chunked-upload session expires now, as after 30 idle minutes.
+    void expireUploadSessions();
 
     /// Writes the demo tree (one folder per storage) unless rootDir holds the seed marker.
     static void seedDemo(const QString &rootDir);

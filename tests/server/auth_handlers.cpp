@@ -141,6 +141,10 @@ void handlePublicSettings(Exchange &ex)
                          {"ldap_login_enabled", "false"},
                          {"search_index", ex.core.search.kind()},
                          {"main_color", "#1890ff"}};
+    if (openList) {
+        settings.insert("multipart_enabled", ex.core.uploads.enabled() ? "true" : "false");
+        settings.insert("multipart_chunk_size", QString::number(ex.core.uploads.maxChunkSize()));
+    }
     ex.replyData(settings);
 }
 

@@ -42,6 +42,13 @@ struct StoreResult
 /// temporary name, renamed into place. mtimeMillis 0 keeps the time of writing.
 StoreResult storeUpload(Exchange &ex, const QString &absPath, qint64 mtimeMillis);
 
+// multipart_handlers.cpp (OpenList only)
+void handleMultipartInit(Exchange &ex);
+void handleMultipartChunk(Exchange &ex);
+void handleMultipartComplete(Exchange &ex);
+void handleMultipartStatus(Exchange &ex);
+void handleMultipartAbort(Exchange &ex);
+
 // task_handlers.cpp
 /// /api/task/<kind>/<action>, kind and action from the route's two captures.
 void handleTask(Exchange &ex);

@@ -9,6 +9,7 @@
 #include "storages.h"
 #include "task_store.h"
 #include "thumbnails.h"
+#include "upload_sessions.h"
 #include "users.h"
 #include "virtual_fs.h"
 
@@ -65,6 +66,7 @@ public:
     BodyPace pace;
     std::atomic<quint16> mainPort = 0;
     std::atomic<quint16> redirectPort = 0;
+    UploadSessions uploads;
     // Last: its workers use the members above, so it goes (and joins them) first.
     TaskStore tasks;
 
