@@ -284,10 +284,12 @@ public:
 
     /// Writes the demo tree (one folder per storage) unless rootDir holds the seed marker.
     static void seedDemo(const QString &rootDir);
-    /// Mounts every top-level folder of rootDir with thumbnails on, adds the demo users
-    /// admin / admin123 (administrator, base "/") and ann / ann123 (base "/home/ann", asked for
-    /// folder passwords), the metas of "/home/ann" (readme and header) and "/home/ann/私密"
-    /// (password "1234", for the folders below too), and builds a "database" search index.
+    /// Mounts every top-level folder of rootDir with thumbnails on, and rootDir/.ann-cloud at
+    /// "/home/ann/云盘" (a second storage in ann's home); adds the demo users admin / admin123
+    /// (administrator, base "/") and ann / ann123 (base "/home/ann", asked for folder passwords,
+    /// allowed offline downloads), the metas of "/home/ann" (readme and header) and
+    /// "/home/ann/私密" (password "1234", for the folders below too), and builds a "database"
+    /// search index.
     void addDemoUsersAndStorages(const QString &rootDir);
 
 private:

@@ -20,6 +20,7 @@ namespace qovtest {
 namespace {
 
 const char kMarker[] = ".alist-test-server-demo";
+const char kAnnCloud[] = ".ann-cloud";
 constexpr qint64 kGiB = 1024LL * 1024 * 1024;
 
 class Seeder
@@ -40,6 +41,7 @@ public:
         home();
         bigFolder();
         privateFolder();
+        annCloud();
     }
 
     /// A folder of 10,000 entries for the big-folder paths of the client: text files with a
@@ -68,6 +70,16 @@ public:
         write(folder + QStringLiteral("/日记.txt"), "今天把重要的文件都放进了带密码的文件夹。\n");
         picture(folder + QStringLiteral("/护照扫描.jpg"), 1200, 850, "JPEG");
         write(folder + QStringLiteral("/合同/租房合同.pdf"), pdf(QStringLiteral("租房合同")));
+    }
+
+    /// The folder of ann's second storage (a dot-folder, so mountFolders leaves it alone): a
+    /// couple of small files to copy between her storages. Added to older seeds as well.
+    void annCloud()
+    {
+        if (QFileInfo::exists(path(QLatin1String(kAnnCloud) + QStringLiteral("/旅行计划.txt"))))
+            return;
+        write(QLatin1String(kAnnCloud) + QStringLiteral("/旅行计划.txt"), "周五出发，周日回来。\n记得带充电器。\n");
+        write(QLatin1String(kAnnCloud) + QStringLiteral("/发票/2024-03 电费.pdf"), pdf(QStringLiteral("电费发票")));
     }
 
 private:
@@ -307,6 +319,7 @@ void AlistTestServer::seedDemo(const QString &rootDir)
         Seeder seeder(QDir(rootDir).absolutePath());
         seeder.bigFolder();
         seeder.privateFolder();
+        seeder.annCloud();
         return;
     }
     Seeder(QDir(rootDir).absolutePath()).run();
@@ -330,8 +343,13 @@ void AlistTestServer::addDemoUsersAndStorages(const QString &rootDir)
     ann.basePath = QStringLiteral("/home/ann");
     // What a new user gets, without bit 1: ann is asked for folder passwords.
     using namespace detail::perm;
-    ann.permission = kWrite | kRename | kMove | kCopy | kRemove | kWebdavRead | kWebdavManage;
+    // Offline downloads too.
+    ann.permission = kOfflineDownload | kWrite | kRename | kMove | kCopy | kRemove | kWebdavRead | kWebdavManage;
     addUser(ann);
+    // A second storage inside her home, so she can copy between storages.
+    const QString cloud = QDir(rootDir).filePath(QLatin1String(kAnnCloud));
+    QDir().mkpath(cloud);
+    addStorage(QStringLiteral("/home/ann/云盘"), cloud, options);
 
     MetaSpec home;
     home.path = QStringLiteral("/home/ann");

@@ -1997,6 +1997,21 @@ void TstAlistTestServer::demoSeed()
     QCOMPARE(found.size(), 1);
     QCOMPARE(found.at(0)["parent"].toString(), "/home/ann/私密");
 
+    // ann has a second storage at /云盘 (its folder is not mounted at the root as well), copies
+    // between her storages as a task, and may add offline downloads.
+    QStringList annNames;
+    for (const QJsonValue item : data("/api/fs/list", {{"path", "/"}}, ann)["content"].toArray())
+        annNames.append(item["name"].toString());
+    QVERIFY2(annNames.contains("云盘"), qPrintable(annNames.join(',')));
+    QCOMPARE(data("/api/fs/list", {{"path", "/云盘"}}, ann)["total"].toInt(), 2);
+    const QJsonValue copied = data(
+        "/api/fs/copy", {{"src_dir", "/云盘"}, {"dst_dir", "/共享文档"}, {"names", QJsonArray{"旅行计划.txt"}}}, ann);
+    QCOMPARE(copied["tasks"][0]["name"].toString(), "copy [/home/ann/云盘](/旅行计划.txt) to [/home](/ann/共享文档)");
+    QTRY_VERIFY(QFile::exists(root.filePath("home/ann/共享文档/旅行计划.txt")));
+    const auto me = http.Get("/api/me", {{"Authorization", ann.toStdString()}});
+    QVERIFY(me);
+    QVERIFY(QJsonDocument::fromJson(QByteArray::fromStdString(me->body))["data"]["permission"].toInt() & 4);
+
     QDir(root.filePath("相册/一万个文件")).removeRecursively(); // older seeds get it too
     QDir(root.filePath("home/ann/私密")).removeRecursively();
     AlistTestServer::seedDemo(root.path());
