@@ -97,6 +97,27 @@ QString rootRelative(const QString &path)
     return path.isEmpty() ? QStringLiteral("/") : path;
 }
 
+/// The piece size of resumable uploads: OpenList takes them from v4.2.5 when its administrator
+/// turned them on, in pieces of 1 MiB up to the ceiling it names (10 MiB unless it says).
+qint64 multipartChunkOf(const QJsonObject &settings, const QString &version)
+{
+    const QStringList parts = version.section(u'-', 0, 0).split(u'.');
+    QList<int> numbers;
+    for (const QString &part : parts)
+        numbers << part.toInt();
+    while (numbers.size() < 3)
+        numbers << 0;
+    const QList<int> first{4, 2, 5};
+    const bool recent = !std::lexicographical_compare(numbers.begin(), numbers.begin() + 3, first.begin(), first.end());
+    if (!recent || JsonRead::anyAsText(settings, QStringLiteral("multipart_enabled")) != u"true")
+        return 0;
+    constexpr qint64 kMiB = 1024 * 1024;
+    constexpr qint64 kDefault = 10 * kMiB;
+    constexpr qint64 kMost = 64 * kMiB; // a piece is held in the server's memory window
+    const qint64 ceiling = JsonRead::anyAsText(settings, QStringLiteral("multipart_chunk_size")).toLongLong();
+    return ceiling <= 0 ? kDefault : std::clamp(ceiling, kMiB, kMost);
+}
+
 } // namespace
 
 QString AlistApi::kStallMessage()
@@ -159,29 +180,44 @@ QNetworkRequest AlistApi::jsonRequest(const QString &endpoint, bool withToken) c
     return request;
 }
 
-QCoro::Task<AlistApi::Reply> AlistApi::sendOnce(QByteArray verb, QString endpoint, QJsonObject body, bool withToken)
+QCoro::Task<AlistApi::Reply> AlistApi::sendOnce(QByteArray verb, QString endpoint, QJsonObject body, bool withToken,
+                                                Headers extra)
 {
-    const QByteArray payload = verb == "GET" ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
+    const QByteArray payload =
+        verb == "GET" || !extra.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
     const ReplyLimits limits = jsonLimits;
-    const QNetworkRequest request = jsonRequest(endpoint, withToken);
+    QNetworkRequest request = jsonRequest(endpoint, withToken);
+    for (const auto &[name, value] : std::as_const(extra))
+        request.setRawHeader(name, value);
     const HttpResult result = co_await m_client.fetch(verb, request, payload, limits);
     co_return Reply{result.status, decode(result.status, result.body)};
 }
 
-QCoro::Task<AlistApi::Reply> AlistApi::send(QByteArray verb, QString endpoint, QJsonObject body, bool withToken)
+QCoro::Task<AlistApi::Reply> AlistApi::send(QByteArray verb, QString endpoint, QJsonObject body, bool withToken,
+                                            Headers extra)
 {
     const quint64 generation = m_tokenGeneration;
-    Reply reply = co_await sendOnce(verb, endpoint, body, withToken);
+    Reply reply = co_await sendOnce(verb, endpoint, body, withToken, extra);
     if (!withToken || !m_renewable || !SessionRenewal::isTokenRefusal(reply.envelope))
         co_return reply;
     if (m_renewal.lost())
         throw AlistApiException(SessionRenewal::kExpiredMessage(), 401);
     CrashLog::write(kAuthTag, QStringLiteral("%1 拒绝了令牌：%2").arg(endpoint, messageOf(reply.envelope)));
     co_await renewToken(generation);
-    reply = co_await sendOnce(verb, endpoint, body, withToken);
+    reply = co_await sendOnce(verb, endpoint, body, withToken, extra);
     if (SessionRenewal::isTokenRefusal(reply.envelope))
         loseSession(QStringLiteral("%1 再次拒绝了新令牌：%2").arg(endpoint, messageOf(reply.envelope)));
     co_return reply;
+}
+
+QCoro::Task<QJsonObject> AlistApi::headerCall(QByteArray verb, QString endpoint,
+                                              QList<QPair<QByteArray, QByteArray>> headers)
+{
+    const QJsonObject noBody;
+    const Reply reply = co_await send(verb, endpoint, noBody, true, headers);
+    if (reply.status != 200 || reply.envelope.isEmpty())
+        throwRefusal(reply.envelope, QStringLiteral("上传失败（HTTP %1）").arg(reply.status), reply.status);
+    co_return reply.envelope;
 }
 
 QCoro::Task<AlistApi::Reply> AlistApi::loginRequest()
@@ -285,6 +321,7 @@ QCoro::Task<> AlistApi::loadFacts()
             const int major = bare.section(u'.', 0, 0).toInt(&numbered);
             facts.openList = numbered && major >= 4;
             facts.alist = numbered && major > 0 && major < 4;
+            facts.multipartChunk = multipartChunkOf(settings, bare);
         }
     } catch (const std::exception &error) {
         CrashLog::write(kAuthTag, QStringLiteral("读取服务器设置失败：%1").arg(errorText(error)));
@@ -694,19 +731,25 @@ QCoro::Task<bool> AlistApi::uploadRenewing(QString localPath, QString remoteDir,
 {
     // A refused token is renewed and the same upload sent again from its first byte; the
     // transfer sees one slower run, not a failure.
+    // An upload in pieces may outlive several renewals (each restart of the server forgets the
+    // token), but not many in a row.
+    constexpr int kMostRenewals = 5;
+    int renewals = 0;
     for (bool repeated = false;; repeated = true) {
         const quint64 generation = m_tokenGeneration;
         QString refusal;
+        bool acceptedBefore = false;
         try {
             FileUpload upload(*this,
                               FileUpload::Request{localPath, remoteDir, name, onProgress, cancelToken, overwrite});
             co_return co_await upload.run();
         } catch (const TokenRefused &error) {
             refusal = error.text();
+            acceptedBefore = error.acceptedBefore();
         }
         if (!m_renewable)
             co_return false;
-        if (repeated)
+        if ((repeated && !acceptedBefore) || ++renewals > kMostRenewals)
             loseSession(QStringLiteral("上传再次拒绝了新令牌：%1").arg(refusal));
         CrashLog::write(kAuthTag, QStringLiteral("/api/fs/put 拒绝了令牌：%1").arg(refusal));
         co_await renewToken(generation);

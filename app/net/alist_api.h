@@ -89,6 +89,9 @@ public:
         bool alist = false;
         /// The server keeps a search index ("search_index" is not "none").
         bool searchIndex = false;
+        /// The size of the pieces resumable uploads go up in (OpenList from v4.2.5 with
+        /// "multipart_enabled"); 0 when the server takes only whole uploads.
+        qint64 multipartChunk = 0;
     };
 
     /// One page of a server search: the items found (names are whole client paths) and the
@@ -154,6 +157,10 @@ public:
     QCoro::Task<QStringList> offlineDownloadTools();
     /// Has the server download each URL into `dir` with `tool`; the tasks it made.
     QCoro::Task<QList<ServerTask>> addOfflineDownload(QStringList urls, QString dir, QString tool);
+    /// A request of the upload API whose arguments travel in headers (resumable uploads): the
+    /// server's envelope as it answered; a refused token is renewed and the request sent again.
+    QCoro::Task<QJsonObject> headerCall(QByteArray verb, QString endpoint,
+                                        QList<QPair<QByteArray, QByteArray>> headers);
     /// The account may add offline downloads (an administrator, or the permission bit).
     bool canOfflineDownload() const { return m_isAdmin || m_offlineDownload; }
     std::optional<QString> thumbUrl(const FileItem &item) const;
@@ -211,8 +218,11 @@ private:
 
     QNetworkRequest jsonRequest(const QString &endpoint, bool withToken) const;
     /// One request; one the server refused for its token is sent again after a renewal.
-    QCoro::Task<Reply> send(QByteArray verb, QString endpoint, QJsonObject body, bool withToken = true);
-    QCoro::Task<Reply> sendOnce(QByteArray verb, QString endpoint, QJsonObject body, bool withToken);
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+    QCoro::Task<Reply> send(QByteArray verb, QString endpoint, QJsonObject body, bool withToken = true,
+                            Headers extra = {});
+    QCoro::Task<Reply> sendOnce(QByteArray verb, QString endpoint, QJsonObject body, bool withToken,
+                                Headers extra = {});
     QCoro::Task<Reply> loginRequest();
     /// Returns once a token newer than the one of `refusedGeneration` is in place, logging in
     /// again unless another request did or does; throws the expiry when the server refuses the

@@ -3,6 +3,7 @@
 #include "logging/crash_log.h"
 #include "models/errors.h"
 #include "net/cancel_token.h"
+#include "net/multipart_upload.h"
 #include "net/transfer_client.h"
 #include "utils/remote_paths.h"
 #include "utils/uri_component.h"
@@ -59,11 +60,10 @@ private:
     qint64 m_taken = 0;
 };
 
-/// The PUT written straight to a kept connection (FilePut): Qt's manager, which hands a body to
-/// its network thread piece by piece, held a queue of small uploads to a few dozen a second.
-/// `file` becomes the request's.
-QCoro::Task<HttpResult> putDirect(HttpClient *client, QUrl url, FilePut::Headers headers, QIODevice *file, qint64 total,
-                                  ReplyLimits limits, RateLimit *pace)
+} // namespace
+
+QCoro::Task<HttpResult> FileUpload::putBody(HttpClient *client, QUrl url, FilePut::Headers headers, QIODevice *file,
+                                            qint64 total, ReplyLimits limits, RateLimit *pace)
 {
     FilePutPtr put;
     try {
@@ -84,8 +84,6 @@ QCoro::Task<HttpResult> putDirect(HttpClient *client, QUrl url, FilePut::Headers
         CrashLog::write(kUploadTag, QStringLiteral("7 写请求体异常: TransportError"));
     throw TransportError(put->errorWords(), put->errorString());
 }
-
-} // namespace
 
 FileUpload::FileUpload(AlistApi &api, Request request)
     : m_api(api)
@@ -122,6 +120,15 @@ QCoro::Task<bool> FileUpload::run()
     const qint64 total = QFileInfo(localPath).size();
     const QString &remoteDir = m_request.remoteDir;
     const QString target = RemotePaths::child(remoteDir.isEmpty() ? QStringLiteral("/") : remoteDir, m_request.name);
+    // Where the server takes uploads in pieces, a large file goes that way: a cut costs one
+    // piece, and the next run goes on from what the server holds.
+    const qint64 chunk = m_api.facts().multipartChunk;
+    if (chunk > 0 && total > chunk) {
+        MultipartUpload upload(m_api, MultipartUpload::Request{localPath, target, m_request.name, total, chunk,
+                                                               headers(target), m_request.onProgress,
+                                                               m_request.cancelToken, m_request.overwrite});
+        co_return co_await upload.run();
+    }
     CrashLog::write(kUploadTag, QStringLiteral("2 路径就绪 total=%1").arg(total));
 
     TransferClient client(m_request.cancelToken, m_api.transferLimits.connect);
@@ -167,7 +174,7 @@ QCoro::Task<bool> FileUpload::run()
         if (total == 0)
             logBodyDone();
         const HttpResult answer =
-            co_await putDirect(client.get(), url, headers(target), file, total, limits, &m_api.pace.upload);
+            co_await putBody(client.get(), url, headers(target), file, total, limits, &m_api.pace.upload);
         CrashLog::write(kUploadTag, QStringLiteral("8 收到响应 %1").arg(answer.status));
         const bool done = judge(answer, target);
         finish();

@@ -32,6 +32,12 @@ public:
     /// True once the server holds the file; false when the queue closed before it began.
     QCoro::Task<bool> run();
 
+    /// The PUT written straight to a kept connection (FilePut): Qt's manager, which hands a body
+    /// to its network thread piece by piece, held a queue of small uploads to a few dozen a
+    /// second. `file` becomes the request's. The answer, whatever its status; throws when none came.
+    static QCoro::Task<HttpResult> putBody(HttpClient *client, QUrl url, FilePut::Headers headers, QIODevice *file,
+                                           qint64 total, ReplyLimits limits, RateLimit *pace);
+
 private:
     FilePut::Headers headers(const QString &target) const;
     /// The server's answer judged: true for a success, else the refusal thrown.

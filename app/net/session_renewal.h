@@ -23,6 +23,17 @@ class TokenRefused final : public QovError
 {
 public:
     using QovError::QovError;
+    /// `acceptedBefore`: the same token did go through earlier in the same upload (an upload in
+    /// pieces that outlived the server's memory of it), so a refusal after a renewal does not
+    /// mean the server refuses every new token.
+    TokenRefused(const QString &message, bool acceptedBefore)
+        : QovError(message)
+        , m_acceptedBefore(acceptedBefore)
+    { }
+    bool acceptedBefore() const { return m_acceptedBefore; }
+
+private:
+    bool m_acceptedBefore = false;
 };
 
 /// The bookkeeping of renewing a session's token when the server stops accepting it: at most

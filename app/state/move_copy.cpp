@@ -40,8 +40,11 @@ QCoro::Task<> bringAs(std::shared_ptr<AlistApi> api, QString folder, QString nam
     co_await api->mkdir(target, holder);
     // Named: g++ 12 cannot pass a braced list as a coroutine's argument.
     const QStringList names{name};
-    const QList<ServerTask> tasks =
-        copy ? co_await api->copy(folder, holderPath, names) : co_await api->move(folder, holderPath, names);
+    QList<ServerTask> tasks;
+    if (copy)
+        tasks = co_await api->copy(folder, holderPath, names);
+    else
+        tasks = co_await api->move(folder, holderPath, names);
     if (!tasks.isEmpty()) {
         started->append(tasks);
         throw AlistApiException(
@@ -66,8 +69,12 @@ QCoro::Task<> carryOut(std::shared_ptr<AlistApi> api, QList<FolderPlan> plans, Q
         const QString folder = plan.folder;
         if (!plan.plain.isEmpty()) {
             const QStringList names = plan.plain;
-            const QList<ServerTask> made =
-                copy ? co_await api->copy(folder, target, names) : co_await api->move(folder, target, names);
+            // Not a conditional expression: g++ 12 frees its value before it is read.
+            QList<ServerTask> made;
+            if (copy)
+                made = co_await api->copy(folder, target, names);
+            else
+                made = co_await api->move(folder, target, names);
             started->append(made);
         }
         // A replacement arrives whole beside the old item first; only then does it take the name.
