@@ -1,6 +1,8 @@
 #include "models/server_task.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -44,6 +46,43 @@ QList<ServerTask> ServerTask::listFromJson(const QString &kind, const QJsonValue
             tasks.append(fromJson(kind, task.toObject()));
     }
     return tasks;
+}
+
+namespace {
+
+/// A mount and the path inside it, as one server path.
+QString joined(const QString &mount, const QString &path)
+{
+    QString whole = mount;
+    if (!path.isEmpty() && path != u"/")
+        whole += path.startsWith(u'/') ? path : u'/' + path;
+    return whole.isEmpty() ? QStringLiteral("/") : whole;
+}
+
+QString lastPart(const QString &path)
+{
+    const QString trimmed = path.endsWith(u'/') ? path.chopped(1) : path;
+    const QString last = trimmed.section(u'/', -1);
+    return last.isEmpty() ? path : last;
+}
+
+} // namespace
+
+QString ServerTask::title() const
+{
+    static const QRegularExpression transfer(
+        QStringLiteral("^(?:copy|move) \\[([^\\]]*)\\]\\((.*)\\) to \\[([^\\]]*)\\]\\((.*)\\)$"));
+    static const QRegularExpression download(QStringLiteral("^download (\\S+) to \\[([^\\]]*)\\]\\((.*)\\)$"));
+    if (const QRegularExpressionMatch match = transfer.match(name); match.hasMatch()) {
+        return lastPart(joined(match.captured(1), match.captured(2))) + QStringLiteral(" → ")
+             + joined(match.captured(3), match.captured(4));
+    }
+    if (const QRegularExpressionMatch match = download.match(name); match.hasMatch()) {
+        const QString file = lastPart(QUrl(match.captured(1)).path());
+        return (file.isEmpty() ? match.captured(1) : file) + QStringLiteral(" → ")
+             + joined(match.captured(2), match.captured(3));
+    }
+    return name;
 }
 
 QString ServerTask::kindText(const QString &kind)

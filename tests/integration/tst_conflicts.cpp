@@ -182,12 +182,16 @@ private slots:
         writeFileAt(folder + QStringLiteral("/big.bin"), old);
         auto api = fixture.loggedIn(QStringLiteral("ann"));
         const QString upload = localFile(QStringLiteral("big.bin"), pattern(16 * 1024 * 1024));
-        // The server holds the body back, so the cut comes while it is still arriving.
-        fixture.server.addFault(Fault::latency(500).on(QStringLiteral("PUT"), QStringLiteral("^/api/fs/put$")));
+        // The server holds the body back, so the cut comes while it is still arriving (whole, or
+        // its first piece where the server takes uploads in pieces).
+        fixture.server.addFault(
+            Fault::latency(500).on(QStringLiteral("PUT"), QStringLiteral("^/api/fs/(put|multipart/chunk)$")));
         CancelToken token;
         auto running =
             failureOf(api->uploadFile(upload, QStringLiteral("/docs"), QStringLiteral("big.bin"), {}, &token, true));
-        QTRY_VERIFY(requestCount(fixture.server.requests(), QStringLiteral("/api/fs/put")) == 1);
+        QTRY_VERIFY(requestCount(fixture.server.requests(), QStringLiteral("/api/fs/put"))
+                        + requestCount(fixture.server.requests(), QStringLiteral("/api/fs/multipart/chunk"))
+                    == 1);
         token.cancel();
         QCoro::waitFor(std::move(running)); // a cut upload may end either way: the files count
         QTRY_COMPARE(fixture.server.requestsInFlight(), 0);

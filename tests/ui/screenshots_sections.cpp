@@ -5,7 +5,9 @@
 #include "state/app_state.h"
 #include "storage/settings_store.h"
 #include "storage/window_memory.h"
+#include "ui/dialogs/offline_download_dialog.h"
 #include "ui/dialogs/proxy_dialog.h"
+#include "ui/pages/transfer_page.h"
 #include "ui/pages/category_page.h"
 #include "ui/pages/home_page.h"
 #include "ui/theme/qov_theme.h"
@@ -18,6 +20,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -118,6 +121,41 @@ int main(int argc, char **argv)
 
         state.goSection(HomeSection::Transfer);
         shot(QStringLiteral("sections-transfer"));
+        // The server's background work: a copy on its way, one waiting, a failed offline
+        // download, and two that ended.
+        {
+            const auto task = [](const QString &kind, const QString &id, const QString &name, int taskState,
+                                 double progress, qint64 bytes, const QString &error = {}) {
+                ServerTask made;
+                made.kind = kind;
+                made.id = id;
+                made.name = name;
+                made.state = taskState;
+                made.progress = progress;
+                made.totalBytes = bytes;
+                made.error = error;
+                return made;
+            };
+            ServerTasks *tasks = state.serverTasks();
+            tasks->track({task(QStringLiteral("copy"), QStringLiteral("1"),
+                               QStringLiteral("copy [/影视库](/电影/星际穿越.mkv) to [/Windows备份](/)"),
+                               ServerTask::Running, 45, 4'612'000'000),
+                          task(QStringLiteral("copy"), QStringLiteral("2"),
+                               QStringLiteral("copy [/相册](/2023) to [/Windows备份](/)"), ServerTask::Pending, 0, 0),
+                          task(QStringLiteral("offline_download"), QStringLiteral("3"),
+                               QStringLiteral("download https://mirror.example.org/debian-12.iso to [/mirrors](/)"),
+                               ServerTask::Failed, 12, 0, QStringLiteral("failed to download: 404 Not Found")),
+                          task(QStringLiteral("copy"), QStringLiteral("4"),
+                               QStringLiteral("copy [/上课课程资源包](/讲义.pdf) to [/home](/ann)"),
+                               ServerTask::Succeeded, 100, 2'300'000)},
+                         QStringLiteral("/Windows备份"));
+            tasks->dispose(); // nothing asks the server about these made-up tasks
+            if (auto *transfers = shell.findChild<TransferPage *>()) {
+                transfers->setFilter(TransferPage::ServerTasks);
+                shot(QStringLiteral("sections-server-tasks"));
+                transfers->setFilter(TransferPage::All);
+            }
+        }
         state.goSection(HomeSection::Trash);
         shot(QStringLiteral("sections-trash"));
         state.goSection(HomeSection::Settings);
@@ -133,6 +171,17 @@ int main(int argc, char **argv)
             manual.password = QStringLiteral("secret");
             ProxyDialog dialog(manual, theme, &shell);
             saveWithDialog(shell, &dialog, folder, QStringLiteral("settings-proxy"), themeName);
+        }
+        // 离线下载 over the files, a link typed and a line that is not one.
+        {
+            state.goSection(HomeSection::Files);
+            qovtest::openAndWait(state, QStringLiteral("/mirrors"));
+            OfflineDownloadDialog dialog(QStringLiteral("/mirrors"),
+                                         {QStringLiteral("SimpleHttp"), QStringLiteral("aria2")}, theme, &shell);
+            dialog.linksField()->setPlainText(
+                QStringLiteral("https://mirror.example.org/debian-12.iso\nmagnet:?xt=urn:btih:c9e15763\n不是链接"));
+            dialog.start();
+            saveWithDialog(shell, &dialog, folder, QStringLiteral("files-offline-download"), themeName);
         }
 
         // The type pages scan from the root of the storages.

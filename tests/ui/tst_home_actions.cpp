@@ -11,9 +11,11 @@
 #include "ui/dialogs/confirm_dialog.h"
 #include "ui/dialogs/file_info_dialogs.h"
 #include "ui/dialogs/full_preview_dialog.h"
+#include "ui/dialogs/offline_download_dialog.h"
 #include "ui/dialogs/target_dialog.h"
 #include "ui/dialogs/text_prompt_dialog.h"
 #include "ui/pages/home_actions.h"
+#include "ui/pages/home_bars.h"
 #include "ui/pages/home_page.h"
 #include "ui/previews/image_canvas.h"
 #include "ui/previews/image_viewer.h"
@@ -26,6 +28,8 @@
 #include "screen_fixture.h"
 
 #include <QClipboard>
+#include <QComboBox>
+#include <QPlainTextEdit>
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -715,6 +719,38 @@ private slots:
         QCoro::waitFor(screen.state->logout());
         screen.actions().dragOutToExplorer(FileItem(QStringLiteral("x.txt"), 1, false, {}, {}, {}, {}));
         QCOMPARE(feedback(screen.page.get()), QStringLiteral("传输模块尚未就绪"));
+    }
+
+    void offlineDownloadFromTheToolBar()
+    {
+        const QString remote = folderOf({"keep.txt"});
+        write(QStringLiteral("source/page.bin"), QByteArray(300'000, 'p'));
+        Screen screen = shownAt(remote);
+        auto *toolbar = screen.page->findChild<ToolBar *>();
+        QVERIFY(toolbar);
+        QVERIFY(toolbar->offlineButton()->isVisible()); // the administrator may
+        const QString link = m_server.url() + QStringLiteral("/d/files/source/page.bin?sign=")
+                           + m_server.sign(QStringLiteral("/files/source/page.bin"));
+        QString firstProblem;
+        onNextDialog([&firstProblem, link](QovDialog *dialog) {
+            auto *offline = qobject_cast<OfflineDownloadDialog *>(dialog);
+            QCOMPARE(offline->toolBox()->currentText(), QStringLiteral("SimpleHttp"));
+            // A line that is no link keeps the dialog open and says which.
+            offline->linksField()->setPlainText(QStringLiteral("not a link"));
+            QTest::keyClick(offline->linksField(), Qt::Key_Return, Qt::ControlModifier);
+            firstProblem = offline->problemLabel()->text();
+            QVERIFY(offline->isVisible());
+            offline->linksField()->setPlainText(link);
+            QTest::keyClick(offline->linksField(), Qt::Key_Return, Qt::ControlModifier);
+        });
+        QTest::mouseClick(toolbar->offlineButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen.state->serverTasks() && !screen.state->serverTasks()->rows().isEmpty());
+        QCOMPARE(firstProblem, QStringLiteral("第 1 行不是下载链接：not a link"));
+        QTRY_VERIFY(feedback(screen.page.get()).startsWith(QStringLiteral("服务器正在后台处理 1 个任务")));
+        // Done by the server, the file shows in the folder without a refresh by hand.
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(screen.state->items().cbegin(), screen.state->items().cend(),
+                                             [](const FileItem &item) { return item.name() == u"page.bin"; }),
+                                 20000);
     }
 };
 

@@ -6,7 +6,10 @@
 #include "manage_fixture.h"
 #include "state/app_state.h"
 #include "storage/settings_store.h"
+#include "ui/pages/server_task_view.h"
 #include "ui/pages/transfer_page.h"
+#include "ui/lists/server_task_list_model.h"
+#include "ui/lists/server_task_row_delegate.h"
 #include "ui/lists/transfer_list_model.h"
 #include "ui/lists/transfer_panel.h"
 #include "ui/lists/transfer_row_delegate.h"
@@ -25,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 using qovtest::Fault;
 using qovtest::TaskLook;
@@ -638,6 +642,62 @@ private slots:
     }
 
     // The menu stores the choice and starts more waiting tasks at once.
+    void serverTasksAreListedInPlaceAndAnswerTheKeys()
+    {
+        qovtest::ApiFixture fixture;
+        fixture.write(QStringLiteral("/files/big.bin"), qovtest::pattern(6 * kMiB));
+        fixture.server.setTaskRate(kMiB / 2);
+        AppState state(ConfigStore(m_home.filePath(QStringLiteral("tasks.json"))),
+                       std::make_shared<PreferenceStore>(m_home.filePath(QStringLiteral("tasks.ini"))));
+        QCoro::waitFor(
+            state.login(ServerConfig{fixture.server.url(), QStringLiteral("admin"), QStringLiteral("admin123")}));
+        QCoro::waitFor(state.open(QStringLiteral("/files")));
+        TransferPage page(state, state.transferManager(), nullptr, QovTheme::light());
+        page.show();
+        QVERIFY(page.chip(TransferPage::ServerTasks)->isHidden()); // nothing of the server's yet
+
+        state.toggleSelect(state.items().first());
+        QCoro::waitFor(state.copySelected(QStringLiteral("/home")));
+        QVERIFY(page.chip(TransferPage::ServerTasks)->isVisible());
+        QCOMPARE(page.chip(TransferPage::ServerTasks)->text(), QStringLiteral("服务器任务 1"));
+        page.setFilter(TransferPage::ServerTasks);
+        ServerTaskView *view = page.serverTaskView();
+        QVERIFY(view->isVisible());
+        QVERIFY(!page.bottomBar()->isVisible());
+        QAbstractItemModelTester tester(view->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(view->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy changes(view->model(), &QAbstractItemModel::dataChanged);
+        QCOMPARE(view->model()->rowCount(), 1);
+        const QModelIndex row = view->model()->index(0, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(row.data(Qt::AccessibleTextRole).toString().contains(QStringLiteral("进行中")), 20000);
+        QVERIFY(row.data(Qt::AccessibleTextRole).toString().contains(QStringLiteral("复制")));
+
+        // Delete cancels the task that runs; the row says so where it stands.
+        view->list()->setFocus();
+        view->list()->setCurrentIndex(row);
+        QTest::keyClick(view->list(), Qt::Key_Delete);
+        QTRY_VERIFY_WITH_TIMEOUT(row.data(Qt::AccessibleTextRole).toString().contains(QStringLiteral("已取消")), 20000);
+        QCOMPARE(ServerTaskRows::buttonText(view->model()->rowAt(0)->task, true), QStringLiteral("移除"));
+        // The menu key offers what the row can do now.
+        QStringList offered;
+        for (QAction *action : view->rowMenu()->actions()) {
+            if (action->isEnabled())
+                offered << action->text();
+        }
+        QCOMPARE(offered, (QStringList{"重试", "移除"}));
+        // Ctrl+R runs it again, to its end this time.
+        fixture.server.setTaskRate(0);
+        QTest::keyClick(view->list(), Qt::Key_R, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(row.data(Qt::AccessibleTextRole).toString().contains(QStringLiteral("已完成")), 20000);
+        QCOMPARE(fixture.read(QStringLiteral("/home/big.bin")), qovtest::pattern(6 * kMiB));
+        QCOMPARE(resets.size(), 0); // every change went to its row
+        QVERIFY(!changes.isEmpty());
+        // An ended row leaves with Delete.
+        QTest::keyClick(view->list(), Qt::Key_Delete);
+        QCOMPARE(view->model()->rowCount(), 0);
+        QVERIFY(view->showsEmptyState());
+    }
+
     void concurrencyMenuStartsMoreTasks()
     {
         qovtest::ApiFixture fixture;

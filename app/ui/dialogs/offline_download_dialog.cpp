@@ -3,7 +3,7 @@
 #include "utils/offline_links.h"
 
 #include <QComboBox>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -53,12 +53,22 @@ OfflineDownloadDialog::OfflineDownloadDialog(const QString &folder, const QStrin
     go->setToolTip(QStringLiteral("Ctrl+Enter"));
     connect(go, &QPushButton::clicked, this, &OfflineDownloadDialog::start);
     // Enter is a new line in the links: Ctrl+Enter starts.
-    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | key), this);
-        connect(shortcut, &QShortcut::activated, this, &OfflineDownloadDialog::start);
-    }
+    m_links->installEventFilter(this);
     setFocusProxy(m_links);
     m_links->setFocus();
+}
+
+bool OfflineDownloadDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_links && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && key->modifiers().testFlag(Qt::ControlModifier)) {
+            start();
+            return true;
+        }
+    }
+    return QovDialog::eventFilter(watched, event);
 }
 
 void OfflineDownloadDialog::start()

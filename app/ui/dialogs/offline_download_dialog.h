@@ -35,6 +35,9 @@ public:
     /// 开始下载, as if pressed.
     void start();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QPlainTextEdit *m_links = nullptr;
     QComboBox *m_tool = nullptr;

@@ -30,10 +30,11 @@ QVariant ServerTaskListModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return row->task.name;
+        return row->task.title();
     case Qt::AccessibleTextRole:
-        return row->task.name + QStringLiteral("，") + summary(*row);
+        return row->task.title() + QStringLiteral("，") + summary(*row);
     case Qt::ToolTipRole:
+        // The server's own words in full.
         return row->task.error.isEmpty() ? row->task.name : row->task.name + u'\n' + row->task.error;
     case RowRole:
         return QVariant::fromValue(row);
