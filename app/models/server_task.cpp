@@ -68,19 +68,27 @@ QString lastPart(const QString &path)
 
 } // namespace
 
-QString ServerTask::title() const
+QString ServerTask::title(const QString &basePath) const
 {
+    // The server names paths from its own root; the account sees them from its base path.
+    const auto seen = [&basePath](const QString &path) {
+        const QString base = basePath.endsWith(u'/') ? basePath.chopped(1) : basePath;
+        if (base.isEmpty() || !(path == base || path.startsWith(base + u'/')))
+            return path;
+        const QString rest = path.mid(base.size());
+        return rest.isEmpty() ? QStringLiteral("/") : rest;
+    };
     static const QRegularExpression transfer(
         QStringLiteral("^(?:copy|move) \\[([^\\]]*)\\]\\((.*)\\) to \\[([^\\]]*)\\]\\((.*)\\)$"));
     static const QRegularExpression download(QStringLiteral("^download (\\S+) to \\[([^\\]]*)\\]\\((.*)\\)$"));
     if (const QRegularExpressionMatch match = transfer.match(name); match.hasMatch()) {
         return lastPart(joined(match.captured(1), match.captured(2))) + QStringLiteral(" → ")
-             + joined(match.captured(3), match.captured(4));
+             + seen(joined(match.captured(3), match.captured(4)));
     }
     if (const QRegularExpressionMatch match = download.match(name); match.hasMatch()) {
         const QString file = lastPart(QUrl(match.captured(1)).path());
         return (file.isEmpty() ? match.captured(1) : file) + QStringLiteral(" → ")
-             + joined(match.captured(2), match.captured(3));
+             + seen(joined(match.captured(2), match.captured(3)));
     }
     return name;
 }

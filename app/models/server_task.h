@@ -47,8 +47,8 @@ struct ServerTask
     bool canRetry() const { return state == Failed || state == Canceled; }
     /// What it works on, in short: "星际穿越.mkv → /Windows备份" from the server's
     /// "copy [/影视库](/电影/星际穿越.mkv) to [/Windows备份](/)"; the name itself when it reads
-    /// otherwise.
-    QString title() const;
+    /// otherwise. Paths below `basePath` (the account's root) are shown as the account sees them.
+    QString title(const QString &basePath = QStringLiteral("/")) const;
     /// The state in the user's words ("复制中", "失败", …).
     QString stateText() const;
     /// What the task does, in the user's words ("复制", "移动", "离线下载", …).

@@ -12,27 +12,44 @@ private slots:
     void title_data()
     {
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("title");
         QTest::newRow("copy") << "copy [/影视库](/电影/星际穿越.mkv) to [/Windows备份](/)"
+                              << "/"
                               << "星际穿越.mkv → /Windows备份";
         QTest::newRow("move into a folder") << "move [/home](/ann/docs) to [/home/ann/云盘](/备份)"
+                                            << "/"
                                             << "docs → /home/ann/云盘/备份";
+        QTest::newRow("as the account sees it") << "move [/home](/ann/docs) to [/home/ann/云盘](/备份)"
+                                                << "/home/ann"
+                                                << "docs → /云盘/备份";
+        QTest::newRow("its root") << "copy [/a](/b.txt) to [/home/ann](/)"
+                                  << "/home/ann/"
+                                  << "b.txt → /";
+        QTest::newRow("beside its root") << "copy [/a](/b.txt) to [/home/anna](/)"
+                                         << "/home/ann"
+                                         << "b.txt → /home/anna";
         QTest::newRow("brackets in a name") << "copy [/a](/x [1](2).txt) to [/b](/)"
+                                            << "/"
                                             << "x [1](2).txt → /b";
         QTest::newRow("download") << "download https://mirror.example.org/debian-12.iso?x=1 to [/mirrors](/iso)"
+                                  << "/"
                                   << "debian-12.iso → /mirrors/iso";
         QTest::newRow("download of a bare host") << "download https://example.org to [/m](/)"
+                                                 << "/"
                                                  << "https://example.org → /m";
         QTest::newRow("anything else as it is") << "upload a.txt to [/files](/)"
+                                                << "/"
                                                 << "upload a.txt to [/files](/)";
     }
     void title()
     {
         QFETCH(QString, name);
+        QFETCH(QString, base);
         QFETCH(QString, title);
         ServerTask task;
         task.name = name;
-        QCOMPARE(task.title(), title);
+        QCOMPARE(task.title(base), title);
     }
 
     void readsWhatTheServerSends()

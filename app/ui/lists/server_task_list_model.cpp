@@ -30,9 +30,9 @@ QVariant ServerTaskListModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return row->task.title();
+        return titleOf(*row);
     case Qt::AccessibleTextRole:
-        return row->task.title() + QStringLiteral("，") + summary(*row);
+        return titleOf(*row) + QStringLiteral("，") + summary(*row);
     case Qt::ToolTipRole:
         // The server's own words in full.
         return row->task.error.isEmpty() ? row->task.name : row->task.name + u'\n' + row->task.error;

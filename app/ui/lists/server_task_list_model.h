@@ -25,12 +25,18 @@ public:
     { }
 
     void setRows(QList<ServerTasks::Row> rows) { becomeRows(std::move(rows), Staying::Replace); }
+    /// The account's root, from which its paths are shown.
+    void setBasePath(const QString &basePath) { m_basePath = basePath; }
+    QString titleOf(const ServerTasks::Row &row) const { return row.task.title(m_basePath); }
     const ServerTasks::Row *rowAt(int row) const;
 
     /// "复制 · 进行中 · 45%" and the error of a failed task: what a row says, in words.
     static QString summary(const ServerTasks::Row &row);
 
     QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QString m_basePath = QStringLiteral("/");
 };
 
 Q_DECLARE_METATYPE(const ServerTasks::Row *)

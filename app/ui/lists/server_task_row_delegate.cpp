@@ -101,7 +101,7 @@ void ServerTaskRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->setFont(title);
     painter->setPen(m_theme.text);
     painter->drawText(QRect(left, rect.top() + 10, width, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(title).elidedText(task.title(), Qt::ElideMiddle, width));
+                      QFontMetrics(title).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, width));
 
     if (!row->isFinished()) {
         const QRectF track(left, rect.top() + 35, width, 4);

@@ -89,7 +89,7 @@ HomePage::HomePage(AppState &state, const QovTheme &theme, std::unique_ptr<HomeA
     connect(&m_state, &AppState::changed, this, &HomePage::sync);
     connect(&m_state, &AppState::sessionEnding, this, &HomePage::endSessionViews);
     connect(&m_state, &AppState::serverTasksStarted, this, [this](int count) {
-        m_actions->toast(QStringLiteral("服务器正在后台处理 %1 个任务，进度见「传输 › 服务器任务」").arg(count));
+        m_actions->toast(QStringLiteral("服务器正在后台处理 %1 个任务，进度见「传输」").arg(count));
     });
     sync();
 }

@@ -103,6 +103,7 @@ bool ServerTaskView::showsEmptyState() const
 void ServerTaskView::sync()
 {
     const ServerTasks *tasks = m_state.serverTasks();
+    m_model->setBasePath(m_state.api() ? m_state.api()->basePath() : QStringLiteral("/"));
     m_model->setRows(tasks ? tasks->rows() : QList<ServerTasks::Row>());
     const int total = m_model->rowCount();
     m_stack->setCurrentIndex(total == 0 ? 1 : 0);
