@@ -46,10 +46,12 @@ std::optional<int> SegmentPlan::take()
     }
     if (largest < 0 || m_pieces.at(largest).left() < 2 * m_smallest)
         return std::nullopt;
+    // The front half shrinks before the back half is appended: appending may move the list.
     Piece &front = m_pieces[largest];
     const qint64 middle = front.pos + front.left() / 2;
-    m_pieces.append(Piece{middle, middle, front.end, true});
+    const qint64 end = front.end;
     front.end = middle;
+    m_pieces.append(Piece{middle, middle, end, true});
     return int(m_pieces.size() - 1);
 }
 

@@ -60,7 +60,8 @@ void ServerTasks::track(const QList<ServerTask> &tasks, const QString &targetDir
     if (tasks.isEmpty() || m_disposed)
         return;
     for (const ServerTask &task : tasks) {
-        CrashLog::write(kTag, QStringLiteral("服务器任务 %1 %2：%3").arg(task.kind, task.id, task.name));
+        // Not its name: an offline download's names its link, which may carry a key or a password.
+        CrashLog::write(kTag, QStringLiteral("服务器任务 %1 %2 → %3").arg(task.kind, task.id, targetDir));
         if (Row *row = findRow(task.key()))
             row->task = task;
         else

@@ -418,7 +418,11 @@ void TstAlistTestServerMultipart::cutChunkIsNotCounted()
         "application/octet-stream");
     QVERIFY(!cut);
 
-    QTRY_COMPARE(peer.server.requestsInFlight(), 0); // the server has seen the body end
+    // The server has taken the cut request in (it may not have when the client gave up) and
+    // seen its body end.
+    QTRY_VERIFY(std::any_of(peer.server.requests().cbegin(), peer.server.requests().cend(),
+                            [](const auto &request) { return request.decodedPath == u"/api/fs/multipart/chunk"; }));
+    QTRY_COMPARE(peer.server.requestsInFlight(), 0);
     QCOMPARE(upload.status("upload_id=" + id.toUtf8()).data()["received"].toArray(), QJsonArray());
     QCOMPARE(upload.chunk(id, 0, data.left(kMiB)).code(), 200);
     QCOMPARE(upload.chunk(id, 1, data.mid(kMiB)).code(), 200);

@@ -107,6 +107,25 @@ private slots:
         QCOMPARE(show(plan.done()), show(Spans{{0, 16 * kMiB}}));
     }
 
+    // Each steal splits a running piece and appends its back half; the list grows past what it
+    // had room for, and the front half must still end where the back half begins.
+    void stealingNeverOverlaps()
+    {
+        SegmentPlan plan(1024 * kMiB, {}, 1, kMiB);
+        QList<int> running{*plan.take()};
+        while (const std::optional<int> stolen = plan.take())
+            running.append(*stolen);
+        QVERIFY(running.size() > 100);
+        Spans spans = piecesOf(plan, int(running.size()));
+        std::sort(spans.begin(), spans.end(), [](const ByteSpan &a, const ByteSpan &b) { return a.begin < b.begin; });
+        qint64 at = 0;
+        for (const ByteSpan &span : std::as_const(spans)) {
+            QCOMPARE(span.begin, at);
+            at = span.end;
+        }
+        QCOMPARE(at, 1024 * kMiB);
+    }
+
     // Off, the limit grants everything; on, what it grants over a time stays near the rate,
     // and a pause does not save up a burst.
     void rateLimitGrants()
