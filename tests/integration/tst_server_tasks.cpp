@@ -288,8 +288,9 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(chunkIndexes(fixture.server.requests()).size() >= cutAt, 30000);
             QVERIFY(fixture.server.restart());
         }
-        QTRY_VERIFY_WITH_TIMEOUT(task->isFinished(), 60000);
-        QVERIFY2(task->state == TransferState::Success, qPrintable(task->error.value_or(QString())));
+        // A restart that cuts an answer fails the run; the queue tries it again by itself.
+        QTRY_VERIFY2_WITH_TIMEOUT(task->state == TransferState::Success, qPrintable(task->error.value_or(QString())),
+                                  60000);
         QCOMPARE(sha256(fixture.local(QStringLiteral("/files/big.bin"))), sha256(local));
 
         const QList<RecordedRequest> log = fixture.server.requests();
