@@ -1,5 +1,7 @@
 #include "models/server_task.h"
 
+#include "models/json_read.h"
+
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QUrl>
@@ -8,25 +10,11 @@
 
 #include <cmath>
 
-namespace {
-
-QString textOf(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return QString::number(qint64(value.toDouble()));
-    return {};
-}
-
-} // namespace
-
 ServerTask ServerTask::fromJson(const QString &kind, const QJsonObject &object)
 {
     ServerTask task;
     task.kind = kind;
-    task.id = textOf(object, QStringLiteral("id"));
+    task.id = JsonRead::anyAsText(object, QStringLiteral("id"));
     task.name = object.value(QStringLiteral("name")).toString();
     task.creator = object.value(QStringLiteral("creator")).toString();
     task.state = object.value(QStringLiteral("state")).toInt(Pending);

@@ -2,6 +2,7 @@
 
 #include "logging/crash_log.h"
 #include "models/errors.h"
+#include "models/json_read.h"
 #include "net/cancel_token.h"
 #include "net/file_upload.h"
 #include "net/transfer_client.h"
@@ -74,12 +75,6 @@ private:
     std::function<void(qint64)> m_onTaken;
 };
 
-QString text(const QJsonObject &object, const char *key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    return value.isString() ? value.toString() : value.isDouble() ? QString::number(value.toInteger()) : QString();
-}
-
 QCoro::Task<> pause(int ms)
 {
     QTimer timer;
@@ -93,7 +88,7 @@ QCoro::Task<> pause(int ms)
 MultipartUpload::Session MultipartUpload::Session::fromJson(const QJsonObject &data)
 {
     Session session;
-    session.id = text(data, "upload_id");
+    session.id = JsonRead::anyAsText(data, QStringLiteral("upload_id"));
     session.chunk = data.value(QStringLiteral("chunk_size")).toInteger();
     session.chunks = int(data.value(QStringLiteral("total_chunks")).toInteger());
     session.resumed = data.value(QStringLiteral("resumed")).toBool();

@@ -192,55 +192,47 @@ QCoro::Task<> ServerTasks::poll()
 QCoro::Task<> ServerTasks::cancel(QString key)
 {
     const Row *row = find(key);
-    const std::shared_ptr<AlistApi> api = m_api;
-    if (!row || !row->task.canCancel() || row->gone || !api || m_disposed)
-        co_return;
-    const ServerTask task = row->task;
-    const QPointer<ServerTasks> self(this);
-    QString failure;
-    try {
-        co_await api->serverTaskAction(task.kind, task.id, QStringLiteral("cancel"));
-    } catch (const AlistApiException &refusal) {
-        failure = QStringLiteral("取消失败：") + ServerRefusal::inWords(refusal.message(), task.name);
-    } catch (const std::exception &error) {
-        failure = QStringLiteral("取消失败：") + errorText(error);
-    }
-    if (!self)
-        co_return;
-    m_lastError = failure;
-    if (Row *now = findRow(key); now && failure.isEmpty() && !now->isFinished()) {
-        now->task.state = ServerTask::Canceling;
-        emit changed();
-    } else if (!failure.isEmpty()) {
-        emit changed();
-    }
-    schedule();
+    if (row && row->task.canCancel())
+        co_await ask(key, QStringLiteral("cancel"), QStringLiteral("取消失败："), [](ServerTask &task) {
+            if (!task.isFinished())
+                task.state = ServerTask::Canceling;
+        });
 }
 
 QCoro::Task<> ServerTasks::retry(QString key)
 {
     const Row *row = find(key);
+    if (row && row->task.canRetry())
+        co_await ask(key, QStringLiteral("retry"), QStringLiteral("重试失败："), [](ServerTask &task) {
+            task.state = ServerTask::Pending;
+            task.error.clear();
+            task.progress = 0;
+        });
+}
+
+QCoro::Task<> ServerTasks::ask(QString key, QString action, QString failurePrefix,
+                               std::function<void(ServerTask &)> taken)
+{
+    const Row *row = find(key);
     const std::shared_ptr<AlistApi> api = m_api;
-    if (!row || !row->task.canRetry() || row->gone || !api || m_disposed)
+    if (!row || row->gone || !api || m_disposed)
         co_return;
     const ServerTask task = row->task;
     const QPointer<ServerTasks> self(this);
     QString failure;
     try {
-        co_await api->serverTaskAction(task.kind, task.id, QStringLiteral("retry"));
+        co_await api->serverTaskAction(task.kind, task.id, action);
     } catch (const AlistApiException &refusal) {
-        failure = QStringLiteral("重试失败：") + ServerRefusal::inWords(refusal.message(), task.name);
+        failure = failurePrefix + ServerRefusal::inWords(refusal.message(), task.name);
     } catch (const std::exception &error) {
-        failure = QStringLiteral("重试失败：") + errorText(error);
+        failure = failurePrefix + errorText(error);
     }
     if (!self)
         co_return;
     m_lastError = failure;
-    if (Row *now = findRow(key); now && failure.isEmpty()) {
-        now->task.state = ServerTask::Pending;
-        now->task.error.clear();
-        now->task.progress = 0;
-    }
+    // Shown at once as the server took it; the next look says how it goes on.
+    if (Row *now = findRow(key); now && failure.isEmpty())
+        taken(now->task);
     emit changed();
     schedule();
 }

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class AlistApi;
@@ -66,6 +67,9 @@ signals:
     void taskEnded(const ServerTask &task, const QString &targetDir);
 
 private:
+    /// Asks the server to `action` the task; `taken` marks the row once it agreed, a refusal
+    /// goes to lastError() behind `failurePrefix`.
+    QCoro::Task<> ask(QString key, QString action, QString failurePrefix, std::function<void(ServerTask &)> taken);
     QCoro::Task<> poll();
     void schedule();
     /// Takes what the server says of a task; emits taskEnded when it just finished.

@@ -234,22 +234,15 @@ void TaskStore::cancelLocked(const std::shared_ptr<TaskRecord> &task)
 
 bool TaskStore::cancel(TaskKind kind, const QString &id, const User &viewer)
 {
-    std::function<void()> interrupt;
-    {
-        const std::lock_guard lock(m_mutex);
-        const auto task = findLocked(kind, id, viewer);
-        if (!task)
-            return false;
-        cancelLocked(task);
-        if (task->cancelRequested)
-            interrupt = task->interrupt;
-    }
-    if (interrupt)
-        interrupt();
-    return true;
+    return stop(kind, id, viewer, false);
 }
 
 bool TaskStore::remove(TaskKind kind, const QString &id, const User &viewer)
+{
+    return stop(kind, id, viewer, true);
+}
+
+bool TaskStore::stop(TaskKind kind, const QString &id, const User &viewer, bool forget)
 {
     std::function<void()> interrupt;
     {
@@ -260,8 +253,10 @@ bool TaskStore::remove(TaskKind kind, const QString &id, const User &viewer)
         cancelLocked(task);
         if (task->cancelRequested)
             interrupt = task->interrupt;
-        m_tasks.removeOne(task); // a running worker keeps its own reference
+        if (forget)
+            m_tasks.removeOne(task); // a running worker keeps its own reference
     }
+    // Outside the lock: the interrupt may wait on a worker that takes it.
     if (interrupt)
         interrupt();
     return true;

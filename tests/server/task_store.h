@@ -159,6 +159,8 @@ private:
     std::shared_ptr<TaskRecord> findLocked(TaskKind kind, const QString &id, const User &viewer) const;
     bool retryLocked(const std::shared_ptr<TaskRecord> &task);
     void cancelLocked(const std::shared_ptr<TaskRecord> &task);
+    /// Cancels the task, and (`forget`) takes it out of the store.
+    bool stop(TaskKind kind, const QString &id, const User &viewer, bool forget);
     /// Starts workers for the kind's pending tasks, up to the kind's limit.
     void scheduleLocked(TaskKind kind);
     void workerLoop(TaskKind kind, Worker *self);

@@ -11,15 +11,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace {
+using FilePaint::pixelFont;
 
-QFont pixelFont(const QFont &base, int pixels, QFont::Weight weight = QFont::Normal)
-{
-    QFont font(base);
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
+namespace {
 
 // Tinted icons are drawn once per name, colour and size, not once per painted row.
 QPixmap cachedIcon(const QString &name, const QColor &color, int size, qreal ratio)
@@ -63,6 +57,14 @@ FileColumns FileColumns::in(const QRect &row)
 }
 
 namespace FilePaint {
+
+QFont pixelFont(const QFont &base, int pixels, int weight)
+{
+    QFont font(base);
+    font.setPixelSize(pixels);
+    font.setWeight(QFont::Weight(weight));
+    return font;
+}
 
 void keyboardFocus(QPainter *painter, const QRectF &rect, const QStyleOptionViewItem &option, const ViewColors &colors)
 {

@@ -30,6 +30,9 @@ struct FileColumns
 /// Painting shared by rows, tiles and the header.
 namespace FilePaint {
 
+/// `base` at a size in pixels (the rows are laid out in pixels) and a weight.
+QFont pixelFont(const QFont &base, int pixels, int weight = QFont::Normal);
+
 /// A 15 × 15 box with corners 3 centred in `area`: checked filled blue with a white tick.
 void checkBox(QPainter *painter, const QRect &area, bool checked, bool enabled, const ViewColors &colors);
 /// The icon tile or the thumbnail of an item; `big` for tiles.

@@ -10,19 +10,13 @@
 #include <QPainter>
 #include <QToolTip>
 
+using FilePaint::pixelFont;
+
 namespace {
 
 const ServerTasks::Row *rowOf(const QModelIndex &index)
 {
     return index.data(ServerTaskListModel::RowRole).value<const ServerTasks::Row *>();
-}
-
-QFont pixelFont(const QFont &base, int pixels, int weight = QFont::Normal)
-{
-    QFont font = base;
-    font.setPixelSize(pixels);
-    font.setWeight(QFont::Weight(weight));
-    return font;
 }
 
 QString kindIcon(const QString &kind)

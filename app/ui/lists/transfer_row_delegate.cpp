@@ -13,6 +13,8 @@
 #include <QTextLayout>
 #include <QToolTip>
 
+using FilePaint::pixelFont;
+
 namespace {
 
 constexpr int kPageRowHeight = 92;
@@ -57,14 +59,6 @@ QString iconName(TransferAction action)
         return QStringLiteral("delete");
     }
     return {};
-}
-
-QFont pixelFont(const QFont &base, int pixels, int weight = QFont::Normal)
-{
-    QFont font = base;
-    font.setPixelSize(pixels);
-    font.setWeight(QFont::Weight(weight));
-    return font;
 }
 
 bool hasErrorBox(const TransferTask &task)

@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QToolTip>
 
+using FilePaint::pixelFont;
+
 namespace {
 
 QString kRestoreText()
@@ -28,14 +30,6 @@ QString kPurgeText()
 const TrashEntry *entryOf(const QModelIndex &index)
 {
     return index.data(TrashListModel::EntryRole).value<const TrashEntry *>();
-}
-
-QFont pixelFont(const QFont &base, int pixels, int weight = QFont::Normal)
-{
-    QFont font = base;
-    font.setPixelSize(pixels);
-    font.setWeight(QFont::Weight(weight));
-    return font;
 }
 
 } // namespace

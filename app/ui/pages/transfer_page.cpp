@@ -332,7 +332,6 @@ void TransferPage::sync()
     syncStats();
     const bool empty = m_model->rowCount() == 0;
     m_body->setCurrentIndex(m_filter == ServerTasks ? 2 : empty ? 1 : 0);
-    m_serverView->sync();
     m_emptyText->setText(emptyText(m_filter));
     const int restored = m_manager ? m_manager->restoredWaiting() : 0;
     m_restoredText->setText(QStringLiteral("上次有 %1 个任务未完成").arg(restored));
