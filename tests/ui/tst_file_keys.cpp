@@ -236,6 +236,9 @@ private slots:
         QTest::newRow("Ctrl+Shift+N makes a folder") << ""
                                                      << "Ctrl+Shift+N"
                                                      << "dialog=新建文件夹";
+        QTest::newRow("Ctrl+Shift+O adds an offline download") << ""
+                                                               << "Ctrl+Shift+O"
+                                                               << "dialog=离线下载";
         QTest::newRow("F1 lists the keys") << ""
                                            << "F1"
                                            << "dialog=键盘快捷键";

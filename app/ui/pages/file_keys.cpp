@@ -33,6 +33,7 @@ QList<FileKey> bindings()
         key(Qt::ControlModifier | Qt::Key_A, C::SelectAll, "Ctrl+A", "全选"),
         key(Qt::Key_Escape, C::ClearSelection, "Esc", "取消选择"),
         key(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_N, C::NewFolder, "Ctrl+Shift+N", "新建文件夹"),
+        key(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_O, C::OfflineDownload, "Ctrl+Shift+O", "离线下载"),
         key(Qt::Key_F5, C::Refresh, "F5", "刷新"),
         key(Qt::ControlModifier | Qt::Key_L, C::EditPath, "Ctrl+L", "输入路径"),
         key(Qt::ControlModifier | Qt::Key_C, C::Copy, "Ctrl+C", "复制"),
@@ -169,6 +170,11 @@ void FileKeyHandler::run(FileCommand command)
     case FileCommand::NewFolder:
         if (!m_state.isSearchMode())
             m_actions.newFolder();
+        break;
+    case FileCommand::OfflineDownload:
+        // As the tool bar offers it: only to accounts the server lets add offline downloads.
+        if (!m_state.isSearchMode() && m_state.api() && m_state.api()->canOfflineDownload())
+            m_actions.offlineDownload();
         break;
     case FileCommand::Refresh:
         fireAndForget(m_state.reload());

@@ -26,6 +26,7 @@ enum class FileCommand {
     SelectAll,
     ClearSelection,
     NewFolder,
+    OfflineDownload, ///< links the server downloads into the folder shown
     Refresh,
     EditPath, ///< the path bar becomes a field
     Copy,
