@@ -11,6 +11,7 @@
 #include "ui/pages/startup_trace.h"
 #include "ui/pages/tray_shell.h"
 #include "ui/theme/qov_theme.h"
+#include "ui/theme/app_language.h"
 #include "ui/theme/qt_translations.h"
 #include "state/app_state.h"
 #include "utils/server_address.h"
@@ -50,7 +51,11 @@ int startApplication(QWidget *hostWindow, std::optional<QString> offeredServer, 
     // The stored theme at start-up; a choice on the settings page restyles the shell at once.
     const QovTheme theme = QovTheme::forMode(SettingsStore::instance()->themeMode());
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    if (!loadQtTranslations())
+    // The language before the first screen: the setting, else the system's.
+    if (!AppLanguage::applySetting(SettingsStore::instance()->language()))
+        CrashLog::write(QStringLiteral("APP"),
+                        QStringLiteral("英文翻译未找到（%1），界面显示中文").arg(AppLanguage::folder()));
+    else if (AppLanguage::current() == UiLanguage::Chinese && !loadQtTranslations())
         CrashLog::write(QStringLiteral("APP"), QStringLiteral("Qt 的中文翻译未找到，标准对话框将显示英文"));
     hostWindow->setPalette(theme.palette());
 

@@ -1,6 +1,7 @@
 // What `--self-test` checks once the host has loaded this library: the pieces an installed copy
 // needs that a missing package or a broken install would take away, each reported on one line.
 
+#include "ui/theme/app_language.h"
 #include "ui/theme/qt_translations.h"
 #include "ui/video/video_screen.h"
 
@@ -84,9 +85,14 @@ extern "C" Q_DECL_EXPORT int qov_app_self_test()
         const bool icons = checkIcons();
         const bool pictures = checkPictures();
         const bool video = checkVideo();
+        // The English translation is part of the program: without it English systems get Chinese.
+        const bool english = AppLanguage::apply(UiLanguage::English);
+        report(english, english ? QStringLiteral("English translation loaded")
+                                : QStringLiteral("English translation missing in %1").arg(AppLanguage::folder()));
+        AppLanguage::apply(UiLanguage::Chinese);
         // Missing Chinese texts for Qt's own dialogs are a shortcoming, not a failure.
         std::printf("self-test: %s Qt's Chinese texts\n", loadQtTranslations() ? "found" : "did not find");
-        return icons && pictures && video ? 0 : 1;
+        return icons && pictures && video && english ? 0 : 1;
     } catch (const std::exception &error) {
         std::fprintf(stderr, "self-test: FAILED %s\n", error.what());
         return 1;

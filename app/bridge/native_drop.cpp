@@ -86,7 +86,7 @@ QCoro::Task<int> NativeDrop::dragOut(QStringList paths)
         co_return -1;
     const auto dragOutFn = reinterpret_cast<DragOutFn>(ProcessSymbols::find("qov_start_drag_out"));
     if (!dragOutFn)
-        throw QovError(QStringLiteral("找不到宿主程序的拖出接口 qov_start_drag_out"));
+        throw QovError(tr("找不到宿主程序的拖出接口 qov_start_drag_out"));
     const QByteArray json = QJsonDocument(QJsonArray::fromStringList(paths)).toJson(QJsonDocument::Compact);
     co_return int(dragOutFn(json.constData()));
 }

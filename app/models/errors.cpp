@@ -1,5 +1,7 @@
 #include "models/errors.h"
 
+#include <QCoreApplication>
+
 QString errorText(const std::exception &error)
 {
     if (const auto *own = dynamic_cast<const QovError *>(&error))
@@ -16,6 +18,6 @@ QString errorText(std::exception_ptr error)
     } catch (const std::exception &e) {
         return errorText(e);
     } catch (...) {
-        return QStringLiteral("未知错误");
+        return QCoreApplication::translate("Errors", "未知错误");
     }
 }

@@ -2,6 +2,7 @@
 
 #include "models/json_read.h"
 
+#include <QCoreApplication>
 #include <QJsonValue>
 
 #include <cmath>
@@ -68,16 +69,22 @@ QString FileItem::parentPath() const
 QString FileItem::typeName() const
 {
     if (m_isDir)
-        return QStringLiteral("文件夹");
+        //: file type, shown in the file list and the file's details
+        return QCoreApplication::translate("FileItem", "文件夹");
     if (isVideo())
-        return QStringLiteral("视频");
+        //: file type, shown in the file list and the file's details
+        return QCoreApplication::translate("FileItem", "视频");
     if (m_type == u"3")
-        return QStringLiteral("音频");
+        //: file type, shown in the file list and the file's details
+        return QCoreApplication::translate("FileItem", "音频");
     if (m_type == u"4")
-        return QStringLiteral("文档");
+        //: file type, shown in the file list and the file's details
+        return QCoreApplication::translate("FileItem", "文档");
     if (m_type == u"5")
-        return QStringLiteral("图片");
-    return QStringLiteral("文件");
+        //: file type, shown in the file list and the file's details
+        return QCoreApplication::translate("FileItem", "图片");
+    //: file type, shown in the file list and the file's details
+    return QCoreApplication::translate("FileItem", "文件");
 }
 
 bool FileItem::isDoc() const

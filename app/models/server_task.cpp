@@ -2,6 +2,7 @@
 
 #include "models/json_read.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QUrl>
@@ -84,17 +85,23 @@ QString ServerTask::title(const QString &basePath) const
 QString ServerTask::kindText(const QString &kind)
 {
     if (kind == u"copy")
-        return QStringLiteral("复制");
+        //: kind of a background task on the server, shown in the server task list
+        return QCoreApplication::translate("ServerTask", "复制");
     if (kind == u"move")
-        return QStringLiteral("移动");
+        //: kind of a background task on the server, shown in the server task list
+        return QCoreApplication::translate("ServerTask", "移动");
     if (kind == u"offline_download")
-        return QStringLiteral("离线下载");
+        //: kind of a background task on the server, shown in the server task list
+        return QCoreApplication::translate("ServerTask", "离线下载");
     if (kind == u"offline_download_transfer")
-        return QStringLiteral("离线下载转存");
+        //: kind of a background task on the server, shown in the server task list
+        return QCoreApplication::translate("ServerTask", "离线下载转存");
     if (kind == u"upload")
-        return QStringLiteral("上传到存储");
+        //: kind of a background task on the server, shown in the server task list
+        return QCoreApplication::translate("ServerTask", "上传到存储");
     if (kind == u"decompress")
-        return QStringLiteral("解压");
+        //: kind of a background task on the server, shown in the server task list
+        return QCoreApplication::translate("ServerTask", "解压");
     return kind;
 }
 
@@ -102,24 +109,33 @@ QString ServerTask::stateText() const
 {
     switch (state) {
     case Pending:
-        return QStringLiteral("排队中");
+        //: state of a background task on the server, shown in the server task list
+        return QCoreApplication::translate("ServerTask", "排队中");
     case Running:
-        return QStringLiteral("进行中");
+        //: state of a background task on the server, shown in the server task list
+        return QCoreApplication::translate("ServerTask", "进行中");
     case Succeeded:
-        return QStringLiteral("已完成");
+        //: state of a background task on the server, shown in the server task list
+        return QCoreApplication::translate("ServerTask", "已完成");
     case Canceling:
-        return QStringLiteral("正在取消");
+        //: state of a background task on the server, shown in the server task list
+        return QCoreApplication::translate("ServerTask", "正在取消");
     case Canceled:
-        return QStringLiteral("已取消");
+        //: state of a background task on the server, shown in the server task list
+        return QCoreApplication::translate("ServerTask", "已取消");
     case Errored:
     case Failing:
-        return QStringLiteral("出错");
+        //: state of a background task on the server that hit an error and may still go on or fail
+        return QCoreApplication::translate("ServerTask", "出错");
     case Failed:
-        return QStringLiteral("失败");
+        //: state of a background task on the server, shown in the server task list
+        return QCoreApplication::translate("ServerTask", "失败");
     case WaitingRetry:
     case BeforeRetry:
-        return QStringLiteral("等待重试");
+        //: state of a background task on the server, shown in the server task list
+        return QCoreApplication::translate("ServerTask", "等待重试");
     default:
-        return QStringLiteral("状态 %1").arg(state);
+        //: state of a server task this program does not know; %1 is the server's state number
+        return QCoreApplication::translate("ServerTask", "状态 %1").arg(state);
     }
 }

@@ -24,8 +24,9 @@ namespace {
 
 QJsonObject unreadable(int status)
 {
-    return QJsonObject{{QStringLiteral("code"), -1},
-                       {QStringLiteral("message"), QStringLiteral("响应解析失败（HTTP %1）").arg(status)}};
+    return QJsonObject{
+        {QStringLiteral("code"), -1},
+        {QStringLiteral("message"), QCoreApplication::translate("AlistApi", "响应解析失败（HTTP %1）").arg(status)}};
 }
 
 // The envelope of a reply, or a stand-in that carries the "unreadable" message.
@@ -122,7 +123,7 @@ qint64 multipartChunkOf(const QJsonObject &settings, const QString &version)
 
 QString AlistApi::kStallMessage()
 {
-    return QStringLiteral("传输停滞超过 90 秒，已中断（下次将断点续传）");
+    return QCoreApplication::translate("AlistApi", "传输停滞超过 90 秒，已中断（下次将断点续传）");
 }
 
 void throwRefusal(const QJsonObject &envelope, const QString &defaultMessage, int httpStatus)
@@ -216,7 +217,8 @@ QCoro::Task<QJsonObject> AlistApi::headerCall(QByteArray verb, QString endpoint,
     const QJsonObject noBody;
     const Reply reply = co_await send(verb, endpoint, noBody, true, headers);
     if (reply.status != 200 || reply.envelope.isEmpty())
-        throwRefusal(reply.envelope, QStringLiteral("上传失败（HTTP %1）").arg(reply.status), reply.status);
+        throwRefusal(reply.envelope, QCoreApplication::translate("AlistApi", "上传失败（HTTP %1）").arg(reply.status),
+                     reply.status);
     co_return reply.envelope;
 }
 
@@ -251,7 +253,9 @@ QCoro::Task<> AlistApi::renewToken(quint64 refusedGeneration)
         } else {
             // The server cannot sign in just now (starting, lock-out): this request fails, the
             // next refused one tries again.
-            throwRefusal(reply.envelope, QStringLiteral("登录失败（HTTP %1）").arg(reply.status), reply.status);
+            throwRefusal(reply.envelope,
+                         QCoreApplication::translate("AlistApi", "登录失败（HTTP %1）").arg(reply.status),
+                         reply.status);
         }
     } catch (const std::exception &error) {
         CrashLog::write(kAuthTag, QStringLiteral("重新登录失败：%1").arg(errorText(error)));
@@ -296,7 +300,8 @@ QCoro::Task<> AlistApi::login()
 {
     const Reply reply = co_await loginRequest();
     if (!reply.ok())
-        throwRefusal(reply.envelope, QStringLiteral("登录失败（HTTP %1）").arg(reply.status), reply.status);
+        throwRefusal(reply.envelope, QCoreApplication::translate("AlistApi", "登录失败（HTTP %1）").arg(reply.status),
+                     reply.status);
     m_token = tokenOf(reply.envelope);
     co_await loadMe();
     co_await loadFacts();
@@ -337,8 +342,9 @@ QCoro::Task<AlistApi::SearchPage> AlistApi::search(QString parent, QString keywo
                            {QStringLiteral("page"), page},
                            {QStringLiteral("per_page"), kSearchPageSize},
                            {QStringLiteral("password"), m_passwords.forPath(parent)}};
-    const QJsonObject data =
-        objectOrEmpty(co_await call(QStringLiteral("/api/fs/search"), body, QStringLiteral("搜索失败")), "search");
+    const QJsonObject data = objectOrEmpty(
+        co_await call(QStringLiteral("/api/fs/search"), body, QCoreApplication::translate("AlistApi", "搜索失败")),
+        "search");
     SearchPage result;
     result.total = wholeNumber(data, QStringLiteral("total")).value_or(0);
     const QJsonValue content = data.value(QStringLiteral("content"));
@@ -396,7 +402,8 @@ QCoro::Task<QJsonObject> AlistApi::listPage(QString path, int page, bool refresh
                            {QStringLiteral("page"), page},
                            {QStringLiteral("per_page"), listPageSize},
                            {QStringLiteral("refresh"), refresh}};
-    const QJsonValue value = co_await call(QStringLiteral("/api/fs/list"), body, QStringLiteral("列目录失败"));
+    const QJsonValue value =
+        co_await call(QStringLiteral("/api/fs/list"), body, QCoreApplication::translate("AlistApi", "列目录失败"));
     if (!value.isObject())
         throw FormatError(QStringLiteral("list: \"data\" should be an object"));
     co_return value.toObject();
@@ -482,7 +489,7 @@ QCoro::Task<FileListResult> AlistApi::list(QString path, ListMode mode, Freshnes
     if (failure)
         std::rethrow_exception(failure);
     if (overtaken())
-        throw TransportError(QStringLiteral("列表已被新的请求取代"));
+        throw TransportError(QCoreApplication::translate("AlistApi", "列表已被新的请求取代"));
     co_return all;
 }
 
@@ -564,7 +571,8 @@ QCoro::Task<QString> AlistApi::previewLink(QString path, bool forceRefresh)
     }
     const QJsonObject body{{QStringLiteral("path"), rootRelative(path)},
                            {QStringLiteral("password"), m_passwords.forPath(path)}};
-    const QJsonValue value = co_await call(QStringLiteral("/api/fs/get"), body, QStringLiteral("获取播放地址失败"));
+    const QJsonValue value =
+        co_await call(QStringLiteral("/api/fs/get"), body, QCoreApplication::translate("AlistApi", "获取播放地址失败"));
     const QString given = JsonRead::text(objectOrEmpty(value, "get"), QStringLiteral("raw_url"));
     if (given.isEmpty())
         co_return co_await rawLink(path);
@@ -587,14 +595,14 @@ QCoro::Task<QString> AlistApi::linkUrl(QString path, QString defaultMessage)
 
 QCoro::Task<QString> AlistApi::rawLink(QString path)
 {
-    co_return co_await linkUrl(path, QStringLiteral("获取下载直链失败"));
+    co_return co_await linkUrl(path, QCoreApplication::translate("AlistApi", "获取下载直链失败"));
 }
 
 QCoro::Task<QString> AlistApi::shareLink(QString path)
 {
     std::exception_ptr refusal;
     try {
-        co_return co_await linkUrl(path, QStringLiteral("获取分享链接失败"));
+        co_return co_await linkUrl(path, QCoreApplication::translate("AlistApi", "获取分享链接失败"));
     } catch (const AlistApiException &) {
         if (m_isAdmin)
             throw;
@@ -610,7 +618,7 @@ QCoro::Task<QString> AlistApi::shareLink(QString path)
 QCoro::Task<> AlistApi::mkdir(QString parentPath, QString name)
 {
     const QJsonObject body{{QStringLiteral("path"), RemotePaths::child(rootRelative(parentPath), name)}};
-    co_await mutate(QStringLiteral("/api/fs/mkdir"), body, QStringLiteral("新建目录失败"));
+    co_await mutate(QStringLiteral("/api/fs/mkdir"), body, QCoreApplication::translate("AlistApi", "新建目录失败"));
 }
 
 QCoro::Task<> AlistApi::rename(QString path, QString newName, bool overwrite)
@@ -618,7 +626,7 @@ QCoro::Task<> AlistApi::rename(QString path, QString newName, bool overwrite)
     QJsonObject body{{QStringLiteral("path"), rootRelative(path)}, {QStringLiteral("name"), newName}};
     if (overwrite)
         body.insert(QStringLiteral("overwrite"), true);
-    co_await mutate(QStringLiteral("/api/fs/rename"), body, QStringLiteral("重命名失败"));
+    co_await mutate(QStringLiteral("/api/fs/rename"), body, QCoreApplication::translate("AlistApi", "重命名失败"));
 }
 
 namespace {
@@ -645,22 +653,22 @@ QList<ServerTask> tasksOf(const QString &kind, const QJsonValue &data)
 QCoro::Task<QList<ServerTask>> AlistApi::move(QString srcDir, QString dstDir, QStringList names, bool overwrite)
 {
     const QJsonObject body = moveCopyBody(srcDir, dstDir, names, overwrite);
-    co_return tasksOf(QStringLiteral("move"),
-                      co_await call(QStringLiteral("/api/fs/move"), body, QStringLiteral("移动失败")));
+    co_return tasksOf(QStringLiteral("move"), co_await call(QStringLiteral("/api/fs/move"), body,
+                                                            QCoreApplication::translate("AlistApi", "移动失败")));
 }
 
 QCoro::Task<QList<ServerTask>> AlistApi::copy(QString srcDir, QString dstDir, QStringList names, bool overwrite)
 {
     const QJsonObject body = moveCopyBody(srcDir, dstDir, names, overwrite);
-    co_return tasksOf(QStringLiteral("copy"),
-                      co_await call(QStringLiteral("/api/fs/copy"), body, QStringLiteral("复制失败")));
+    co_return tasksOf(QStringLiteral("copy"), co_await call(QStringLiteral("/api/fs/copy"), body,
+                                                            QCoreApplication::translate("AlistApi", "复制失败")));
 }
 
 QCoro::Task<> AlistApi::remove(QString dir, QStringList names)
 {
     const QJsonObject body{{QStringLiteral("names"), QJsonArray::fromStringList(names)},
                            {QStringLiteral("dir"), rootRelative(dir)}};
-    co_await mutate(QStringLiteral("/api/fs/remove"), body, QStringLiteral("删除失败"));
+    co_await mutate(QStringLiteral("/api/fs/remove"), body, QCoreApplication::translate("AlistApi", "删除失败"));
 }
 
 QCoro::Task<bool> AlistApi::exists(QString path)

@@ -6,6 +6,8 @@
 #include "net/file_download.h"
 #include "utils/uri_component.h"
 
+#include <QCoreApplication>
+
 QString AlistApi::davUrl(const QString &path) const
 {
     // The server joins the user's base path itself: the client's own path goes on the wire.
@@ -48,7 +50,7 @@ QCoro::Task<> AlistApi::removeDir(QString path)
 {
     QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
     if (parts.isEmpty())
-        throw AlistApiException(QStringLiteral("不能删除根目录"));
+        throw AlistApiException(QCoreApplication::translate("AlistApi", "不能删除根目录"));
     const QString last = parts.takeLast();
     const QString parent = u'/' + parts.join(u'/');
     const QStringList names{last};

@@ -4,6 +4,7 @@
 #include "net/http_wire.h"
 #include "net/proxy_route.h"
 
+#include <QCoreApplication>
 #include <QCoroTimer>
 #include <QSslSocket>
 #include <QTimer>
@@ -17,18 +18,20 @@ QString problemOf(const QSslError &error)
     switch (error.error()) {
     case QSslError::SelfSignedCertificate:
     case QSslError::SelfSignedCertificateInChain:
-        return QStringLiteral("这是自签名证书，没有受信任的机构为它担保");
+        return QCoreApplication::translate("CertificateProbe", "这是自签名证书，没有受信任的机构为它担保");
     case QSslError::UnableToGetLocalIssuerCertificate:
     case QSslError::UnableToGetIssuerCertificate:
     case QSslError::UnableToVerifyFirstCertificate:
     case QSslError::CertificateUntrusted:
-        return QStringLiteral("签发它的机构不在本机的信任列表中");
+        return QCoreApplication::translate("CertificateProbe", "签发它的机构不在本机的信任列表中");
     case QSslError::CertificateExpired:
-        return QStringLiteral("证书已过期");
+        //: a problem of the server's certificate, listed in the certificate dialog
+        return QCoreApplication::translate("CertificateProbe", "证书已过期");
     case QSslError::CertificateNotYetValid:
-        return QStringLiteral("证书尚未生效");
+        //: a problem of the server's certificate, listed in the certificate dialog
+        return QCoreApplication::translate("CertificateProbe", "证书尚未生效");
     case QSslError::HostNameMismatch:
-        return QStringLiteral("证书上的名称与服务器地址不符");
+        return QCoreApplication::translate("CertificateProbe", "证书上的名称与服务器地址不符");
     default:
         break;
     }
@@ -43,7 +46,8 @@ QString names(const QSslCertificate &certificate, bool issuer)
                                             : certificate.subjectInfo(QSslCertificate::Organization);
     QStringList parts = common;
     parts += organization;
-    return parts.join(QStringLiteral("，"));
+    //: separator between the names a certificate is issued to or by
+    return parts.join(QCoreApplication::translate("CertificateProbe", "，"));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "net/transfer_refusal.h"
 #include "net/wire_limits.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace DownloadWire {
@@ -65,7 +66,8 @@ QUrl nextHop(const QUrl &url, QNetworkReply *raw, int hop)
         throw transferRefusal(false, HttpResult{status, {}, reason, {}});
     // Never to a file, a data address or another scheme a server could name.
     if (target.scheme() != u"http" && target.scheme() != u"https")
-        throw AlistApiException(QStringLiteral("服务器跳转到了不支持的地址：%1").arg(target.scheme()));
+        throw AlistApiException(
+            QCoreApplication::translate("DownloadWire", "服务器跳转到了不支持的地址：%1").arg(target.scheme()));
     return target;
 }
 

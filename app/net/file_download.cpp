@@ -16,6 +16,7 @@
 #include "utils/local_paths.h"
 #include "utils/remote_paths.h"
 
+#include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QCoroTimer>
 #include <QDir>
@@ -71,13 +72,13 @@ struct FileDownload::Sink
             return true;
         if (describePart && !last) {
             if (!describePart()) {
-                failure = QStringLiteral("无法写入文件：%1").arg(part.fileName());
+                failure = QCoreApplication::translate("FileDownload", "无法写入文件：%1").arg(part.fileName());
                 return false;
             }
             describePart = nullptr;
         }
         if (part.write(buffer) != buffer.size()) {
-            failure = QStringLiteral("写入文件失败：%1").arg(part.errorString());
+            failure = QCoreApplication::translate("FileDownload", "写入文件失败：%1").arg(part.errorString());
             return false;
         }
         buffer.resize(0); // keeps the allocation for the next piece
@@ -132,7 +133,7 @@ struct FileDownload::Sink
         const auto mode =
             append ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate;
         if (!part.open(mode)) {
-            failure = QStringLiteral("无法写入文件：%1").arg(part.errorString());
+            failure = QCoreApplication::translate("FileDownload", "无法写入文件：%1").arg(part.errorString());
             abortSoon(raw);
             return;
         }
@@ -214,13 +215,13 @@ bool FileDownload::cancelled() const
 QCoro::Task<bool> FileDownload::run()
 {
     if (!RemotePaths::isOneElement(m_request.name))
-        throw AlistApiException(QStringLiteral("文件名无效：%1").arg(m_request.name));
+        throw AlistApiException(QCoreApplication::translate("FileDownload", "文件名无效：%1").arg(m_request.name));
     if (cancelled())
         co_return false;
     // One look when the folder is there, as it is for every file after a folder's first.
     const QString &localDir = m_request.localDir;
     if (!QFileInfo(localDir).isDir() && !QDir().mkpath(localDir))
-        throw AlistApiException(QStringLiteral("无法创建文件夹：%1").arg(localDir));
+        throw AlistApiException(QCoreApplication::translate("FileDownload", "无法创建文件夹：%1").arg(localDir));
 
     // A partial file is resumed only after a look at the remote file now; a fresh download may
     // start from the listing, since its reply is checked against it.
@@ -280,7 +281,7 @@ QCoro::Task<std::optional<bool>> FileDownload::inSegments(std::shared_ptr<Identi
             break;
         }
     }
-    throw AlistApiException(QStringLiteral("文件在下载过程中被修改，请稍后重试"));
+    throw AlistApiException(QCoreApplication::translate("FileDownload", "文件在下载过程中被修改，请稍后重试"));
 }
 
 std::optional<PartialFile::Identity> FileDownload::segmentedStart(const Identity &expected) const
@@ -405,7 +406,7 @@ QCoro::Task<bool> FileDownload::once(std::shared_ptr<Identity> expected, HttpCli
         PartialFile::discard(m_finalPath);
         if (mayRestart && !cancelled())
             co_return co_await once(expected, client, false);
-        throw AlistApiException(QStringLiteral("服务器返回的数据范围不符"));
+        throw AlistApiException(QCoreApplication::translate("FileDownload", "服务器返回的数据范围不符"));
     }
     if (const std::optional<bool> early = endedEarly(raw, fetched.watch, *sink))
         co_return *early;
@@ -468,13 +469,17 @@ bool FileDownload::finishBody(Sink &sink, qint64 expectedSize) const
     sink.part.close();
     if (sink.part.error() != QFileDevice::NoError) {
         PartialFile::discard(m_finalPath);
-        throw AlistApiException(QStringLiteral("写入文件失败：%1").arg(sink.part.errorString()));
+        throw AlistApiException(
+            QCoreApplication::translate("FileDownload", "写入文件失败：%1").arg(sink.part.errorString()));
     }
     const qint64 mustBe = expectedSize >= 0 ? expectedSize : sink.total;
     if ((mustBe > 0 || expectedSize == 0) && length != mustBe) {
         // Not the file listed (an error page, a short body): never put it in place.
         PartialFile::discard(m_finalPath);
-        throw AlistApiException(QStringLiteral("下载的数据与文件大小不符（%1 / %2 字节）").arg(length).arg(mustBe));
+        //: %1 is the bytes received, %2 the file's size in bytes
+        throw AlistApiException(QCoreApplication::translate("FileDownload", "下载的数据与文件大小不符（%1 / %2 字节）")
+                                    .arg(length)
+                                    .arg(mustBe));
     }
     if (m_request.onProgress)
         m_request.onProgress(length, length);
@@ -502,7 +507,7 @@ void FileDownload::putInPlace()
             break;
     }
     if (saved.isEmpty())
-        throw AlistApiException(QStringLiteral("无法保存文件：%1").arg(m_finalPath));
+        throw AlistApiException(QCoreApplication::translate("FileDownload", "无法保存文件：%1").arg(m_finalPath));
     QFile::remove(PartialFile::identityPath(m_finalPath));
     if (saved != name) {
         CrashLog::write(QStringLiteral("DOWN"), QStringLiteral("“%1”已被占用，另存为 %2").arg(m_finalPath, saved));

@@ -40,7 +40,7 @@ void FilePut::start()
     const bool tls = m_url.scheme() == u"https";
     if (!m_url.isValid() || (!tls && m_url.scheme() != u"http") || m_url.host().isEmpty()) {
         QMetaObject::invokeMethod(
-            this, [this] { fail(QStringLiteral("无效的服务器地址")); }, Qt::QueuedConnection);
+            this, [this] { fail(tr("无效的服务器地址")); }, Qt::QueuedConnection);
         return;
     }
     m_bodyStart = m_bodyDevice ? m_bodyDevice->pos() : 0;
@@ -159,7 +159,7 @@ void FilePut::pump()
         return;
     while (m_read < m_size && m_socket->bytesToWrite() < kBuffered) {
         if (!m_bodyDevice) {
-            fail(QStringLiteral("无法读取文件"));
+            fail(tr("无法读取文件"));
             return;
         }
         const qint64 allowed =
@@ -173,7 +173,7 @@ void FilePut::pump()
         const qint64 read = m_bodyDevice->read(chunk.data(), chunk.size());
         if (read <= 0) {
             // The file shrank or became unreadable: the server must not get a short body.
-            fail(QStringLiteral("无法读取文件：%1").arg(m_bodyDevice->errorString()));
+            fail(tr("无法读取文件：%1").arg(m_bodyDevice->errorString()));
             return;
         }
         chunk.truncate(read);
@@ -199,7 +199,7 @@ void FilePut::readAnswer()
         case HttpHead::Take::Incomplete:
             return;
         case HttpHead::Take::Invalid:
-            fail(QStringLiteral("服务器的响应无效"));
+            fail(tr("服务器的响应无效"));
             return;
         case HttpHead::Take::Done:
             break;
@@ -211,7 +211,7 @@ void FilePut::readAnswer()
     }
     if (m_head.chunked) {
         if (!m_chunks.decode(m_in, m_body)) {
-            fail(QStringLiteral("服务器的响应无效"));
+            fail(tr("服务器的响应无效"));
             return;
         }
     } else {
@@ -262,14 +262,14 @@ void FilePut::closedByPeer()
         return;
     if (!m_headParsed)
         m_socketError = QAbstractSocket::RemoteHostClosedError;
-    fail(m_headParsed ? QStringLiteral("服务器的响应不完整") : m_socket->errorString());
+    fail(m_headParsed ? tr("服务器的响应不完整") : m_socket->errorString());
 }
 
 void FilePut::fail(const QString &reason, Expired expired)
 {
     if (m_finished)
         return;
-    m_error = reason.isEmpty() ? QStringLiteral("连接已断开") : reason;
+    m_error = reason.isEmpty() ? tr("连接已断开") : reason;
     m_expired = expired;
     finish();
 }

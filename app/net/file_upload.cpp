@@ -8,6 +8,7 @@
 #include "utils/remote_paths.h"
 #include "utils/uri_component.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QFile>
 #include <QFileInfo>
@@ -20,7 +21,7 @@ namespace {
 
 QString kUploadStallMessage()
 {
-    return QStringLiteral("上传停滞超过 90 秒，已中断");
+    return QCoreApplication::translate("FileUpload", "上传停滞超过 90 秒，已中断");
 }
 
 constexpr char kUploadTag[] = "UPTRACE";
@@ -116,7 +117,7 @@ QCoro::Task<bool> FileUpload::run()
     const QString &localPath = m_request.localPath;
     CrashLog::write(kUploadTag, QStringLiteral("1 开始 localPath=") + localPath);
     if (!QFileInfo(localPath).isFile())
-        throw AlistApiException(QStringLiteral("文件不存在：") + localPath);
+        throw AlistApiException(QCoreApplication::translate("FileUpload", "文件不存在：%1").arg(localPath));
     const qint64 total = QFileInfo(localPath).size();
     const QString &remoteDir = m_request.remoteDir;
     const QString target = RemotePaths::child(remoteDir.isEmpty() ? QStringLiteral("/") : remoteDir, m_request.name);
@@ -166,7 +167,7 @@ QCoro::Task<bool> FileUpload::run()
         if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             const QString reason = file->errorString();
             delete file;
-            throw AlistApiException(QStringLiteral("无法读取文件：%1").arg(reason));
+            throw AlistApiException(QCoreApplication::translate("FileUpload", "无法读取文件：%1").arg(reason));
         }
         ReplyLimits limits = m_api.transferLimits;
         limits.connect = client->connectTimeout();
@@ -208,7 +209,7 @@ bool FileUpload::judge(const HttpResult &answer, const QString &target) const
     if (!m_request.overwrite && code.isDouble() && code.toInteger() == 403
         && message.contains(QLatin1String("exists"))) {
         CrashLog::write(QStringLiteral("UP"), QStringLiteral("服务器拒绝替换 %1：%2").arg(target, message));
-        throw NameTakenError(QStringLiteral("“%1” 已存在，未替换").arg(m_request.name));
+        throw NameTakenError(QCoreApplication::translate("FileUpload", "“%1” 已存在，未替换").arg(m_request.name));
     }
     if (code.isDouble() && code.toDouble() == 200)
         return true;

@@ -68,7 +68,7 @@ void HttpClient::close(bool force)
 ReplyPtr HttpClient::start(const QByteArray &verb, const QNetworkRequest &plain, const QByteArray &body)
 {
     if (m_closed || !m_manager)
-        throw TransportError(QStringLiteral("连接已关闭"));
+        throw TransportError(tr("连接已关闭"));
     const QNetworkRequest request = pinned(plain);
     // The standard operations: a custom verb makes Qt hold the whole reply body in memory.
     if (verb == "GET") {
@@ -87,7 +87,7 @@ ReplyPtr HttpClient::start(const QByteArray &verb, const QNetworkRequest &plain,
 ReplyPtr HttpClient::start(const QByteArray &verb, const QNetworkRequest &plain, QIODevice *body)
 {
     if (m_closed || !m_manager)
-        throw TransportError(QStringLiteral("连接已关闭"));
+        throw TransportError(tr("连接已关闭"));
     const QNetworkRequest request = pinned(plain);
     if (verb == "PUT")
         return track(m_manager->put(request, body));
@@ -109,7 +109,7 @@ FilePutPtr HttpClient::startFilePut(const QUrl &url, FilePut::Headers headers, Q
                                     ReplyLimits limits)
 {
     if (m_closed)
-        throw TransportError(QStringLiteral("连接已关闭"));
+        throw TransportError(tr("连接已关闭"));
     m_puts.removeIf([](const QPointer<FilePut> &put) { return !put || put->isFinished(); });
     auto *transfers = qobject_cast<TransferNetworkManager *>(m_manager.get());
     FilePutPtr put(new FilePut(url, std::move(headers), body, size, limits, transfers ? transfers->pool() : nullptr));
@@ -152,7 +152,7 @@ QCoro::Task<HttpResult> HttpClient::fetch(QByteArray verb, QNetworkRequest reque
     co_await reply.get();
     throwIfNoAnswer(reply.get(), watch);
     if (limits.maxBody > 0 && reply->bytesAvailable() > limits.maxBody)
-        throw TransportError(QStringLiteral("服务器的响应过大"));
+        throw TransportError(tr("服务器的响应过大"));
     co_return HttpResult{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
                          reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(),
                          reply->rawHeader("Retry-After")};

@@ -4,6 +4,7 @@
 #include "net/proxy_route.h"
 #include "net/wire_limits.h"
 
+#include <QCoreApplication>
 #include <QSslSocket>
 #include <QTcpSocket>
 
@@ -63,7 +64,7 @@ QAbstractSocket *newHttpSocket(const QUrl &url, QObject *context, std::function<
         return socket;
     }
     if (!QSslSocket::supportsSsl()) {
-        *whyNot = QStringLiteral("此系统不支持 HTTPS 连接");
+        *whyNot = QCoreApplication::translate("HttpWire", "此系统不支持 HTTPS 连接");
         return nullptr;
     }
     auto *socket = new QSslSocket;

@@ -7,6 +7,7 @@
 #include "net/file_upload.h"
 #include "net/transfer_client.h"
 
+#include <QCoreApplication>
 #include <QCoroTimer>
 #include <QFile>
 #include <QHash>
@@ -150,10 +151,10 @@ QCoro::Task<MultipartUpload::Session> MultipartUpload::begin()
     const QString message = envelope.value(QStringLiteral("message")).toString();
     if (code == 403 && !m_request.overwrite && message.contains(QLatin1String("exists"))) {
         CrashLog::write(QStringLiteral("UP"), QStringLiteral("服务器拒绝替换 %1：%2").arg(m_request.target, message));
-        throw NameTakenError(QStringLiteral("“%1” 已存在，未替换").arg(m_request.name));
+        throw NameTakenError(QCoreApplication::translate("MultipartUpload", "“%1” 已存在，未替换").arg(m_request.name));
     }
     if (code != 200)
-        throwRefusal(envelope, QStringLiteral("上传失败"));
+        throwRefusal(envelope, QCoreApplication::translate("MultipartUpload", "上传失败"));
     Session session = Session::fromJson(envelope.value(QStringLiteral("data")).toObject());
     CrashLog::write(kTag, QStringLiteral("分片会话 %1 %2：%3 片，已有 %4 字节%5")
                               .arg(session.id, m_request.target)
@@ -183,7 +184,7 @@ QCoro::Task<MultipartUpload::Outcome> MultipartUpload::sendPiece(int index, int 
     if (!piece->open(QIODevice::ReadOnly)) {
         const QString reason = piece->errorString();
         delete piece;
-        throw AlistApiException(QStringLiteral("无法读取文件：%1").arg(reason));
+        throw AlistApiException(QCoreApplication::translate("MultipartUpload", "无法读取文件：%1").arg(reason));
     }
     FilePut::Headers headers{
         {"Content-Type", "application/octet-stream"},
@@ -252,7 +253,7 @@ QCoro::Task<MultipartUpload::Outcome> MultipartUpload::complete()
         CrashLog::write(kTag, QStringLiteral("服务器缺少分片：%1").arg(message));
         co_return Outcome::InFlight;
     }
-    throwRefusal(envelope, QStringLiteral("上传失败"));
+    throwRefusal(envelope, QCoreApplication::translate("MultipartUpload", "上传失败"));
 }
 
 QCoro::Task<bool> MultipartUpload::run()
@@ -281,20 +282,24 @@ QCoro::Task<bool> MultipartUpload::run()
                 if (outcome == Outcome::Short) {
                     if (++shortSends[index] > kMostShortPieces)
                         throw AlistApiException(
-                            QStringLiteral("服务器多次未收全第 %1 个分片，请稍后重试").arg(index + 1));
+                            //: %1 is the piece's position in the file (1 for the first)
+                            QCoreApplication::translate("MultipartUpload", "服务器多次未收全第 %1 个分片，请稍后重试")
+                                .arg(index + 1));
                     CrashLog::write(kTag, QStringLiteral("分片 %1 未收全，重发").arg(index));
                     continue;
                 }
                 if (outcome == Outcome::Expired) {
                     if (++restarts > kMostRestarts)
-                        throw AlistApiException(QStringLiteral("服务器反复丢失上传会话，请稍后重试"));
+                        throw AlistApiException(
+                            QCoreApplication::translate("MultipartUpload", "服务器反复丢失上传会话，请稍后重试"));
                     CrashLog::write(kTag, QStringLiteral("上传会话已过期，重新开始 %1").arg(m_request.target));
                     m_session = co_await begin();
                     again = true;
                     break;
                 }
                 if (++waits > kMostWaits)
-                    throw AlistApiException(QStringLiteral("服务器长时间繁忙，未接收分片，请稍后重试"));
+                    throw AlistApiException(
+                        QCoreApplication::translate("MultipartUpload", "服务器长时间繁忙，未接收分片，请稍后重试"));
                 // A full window empties as the server stores what it holds; a piece still
                 // arriving elsewhere is either held soon or given up.
                 const int ms = retryAfterMs > 0 ? std::min(retryAfterMs, 60000) : waitMs;
@@ -314,7 +319,8 @@ QCoro::Task<bool> MultipartUpload::run()
             co_return true;
         }
         if (++restarts > kMostRestarts)
-            throw AlistApiException(QStringLiteral("服务器未能合并上传的分片，请稍后重试"));
+            throw AlistApiException(
+                QCoreApplication::translate("MultipartUpload", "服务器未能合并上传的分片，请稍后重试"));
         if (done == Outcome::Expired)
             m_session = co_await begin();
         else

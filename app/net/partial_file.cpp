@@ -3,6 +3,7 @@
 #include "models/errors.h"
 #include "utils/replaced_file.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,7 +32,7 @@ void discard(const QString &finalPath)
 void Identity::describe(const std::optional<FileItem> &remote, const QString &remotePath)
 {
     if (remote && remote->isDir())
-        throw AlistApiException(QStringLiteral("这是一个文件夹：%1").arg(remotePath));
+        throw AlistApiException(QCoreApplication::translate("PartialFile", "这是一个文件夹：%1").arg(remotePath));
     if (remote) {
         size = remote->size();
         modified = remote->modified();

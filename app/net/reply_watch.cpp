@@ -82,13 +82,13 @@ QString ReplyWatch::text(Expired limit)
 {
     switch (limit) {
     case Expired::Connect:
-        return QStringLiteral("连接服务器超时");
+        return tr("连接服务器超时");
     case Expired::Headers:
-        return QStringLiteral("等待服务器响应超时");
+        return tr("等待服务器响应超时");
     case Expired::Stall:
-        return QStringLiteral("服务器响应中断超时");
+        return tr("服务器响应中断超时");
     case Expired::TooLarge:
-        return QStringLiteral("服务器的响应过大");
+        return tr("服务器的响应过大");
     case Expired::None:
         break;
     }

@@ -9,6 +9,7 @@
 #include "net/transport_words.h"
 #include "net/wire_limits.h"
 
+#include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QCoroTimer>
 #include <QFile>
@@ -66,7 +67,8 @@ QCoro::Task<SegmentedDownload::Outcome> SegmentedDownload::run()
         // The partial file has the file's length from the start: each piece is written in place.
         QFile part(m_partPath);
         if (!part.open(QIODevice::ReadWrite) || (part.size() != m_plan.size() && !part.resize(m_plan.size())))
-            throw AlistApiException(QStringLiteral("无法写入文件：%1").arg(part.errorString()));
+            throw AlistApiException(
+                QCoreApplication::translate("SegmentedDownload", "无法写入文件：%1").arg(part.errorString()));
     }
     if (m_identity.done->isEmpty())
         QFile::remove(PartialFile::identityPath(m_setup.finalPath)); // it described another file
@@ -92,7 +94,7 @@ QCoro::Task<SegmentedDownload::Outcome> SegmentedDownload::run()
     if (!m_plan.complete()) {
         if (m_lastBreak)
             std::rethrow_exception(m_lastBreak);
-        throw AlistApiException(QStringLiteral("下载未完成"));
+        throw AlistApiException(QCoreApplication::translate("SegmentedDownload", "下载未完成"));
     }
     if (m_setup.onProgress)
         m_setup.onProgress(m_plan.size(), m_plan.size());
@@ -103,7 +105,8 @@ QCoro::Task<> SegmentedDownload::worker(QString hostKey)
 {
     QFile file(m_partPath);
     if (!file.open(QIODevice::ReadWrite)) {
-        fail(std::make_exception_ptr(AlistApiException(QStringLiteral("无法写入文件：%1").arg(file.errorString()))));
+        fail(std::make_exception_ptr(AlistApiException(
+            QCoreApplication::translate("SegmentedDownload", "无法写入文件：%1").arg(file.errorString()))));
     }
     const RateLimit::Mover sharing(&m_api.pace.download);
     ++m_running;
@@ -199,7 +202,8 @@ QCoro::Task<SegmentedDownload::Attempt> SegmentedDownload::fetchOnce(int piece, 
                 m_lastBreak =
                     std::make_exception_ptr(TransportError(TransportWords::of(raw->error()), raw->errorString()));
             else
-                m_lastBreak = std::make_exception_ptr(AlistApiException(QStringLiteral("服务器提前结束了数据")));
+                m_lastBreak = std::make_exception_ptr(
+                    AlistApiException(QCoreApplication::translate("SegmentedDownload", "服务器提前结束了数据")));
             co_return Attempt::Broken;
         }
         if (m_stopping)
@@ -359,8 +363,8 @@ bool SegmentedDownload::flush(Reader &reader)
         if (!reader.file->seek(piece.pos) || reader.file->write(reader.buffer.constData(), length) != length) {
             m_buffered -= reader.buffer.size();
             reader.buffer.clear();
-            fail(std::make_exception_ptr(
-                AlistApiException(QStringLiteral("写入文件失败：%1").arg(reader.file->errorString()))));
+            fail(std::make_exception_ptr(AlistApiException(
+                QCoreApplication::translate("SegmentedDownload", "写入文件失败：%1").arg(reader.file->errorString()))));
             return false;
         }
         m_plan.advance(reader.piece, length);

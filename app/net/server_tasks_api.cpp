@@ -3,6 +3,7 @@
 
 #include "net/alist_api.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QUrl>
 
@@ -26,7 +27,7 @@ QCoro::Task<QList<ServerTask>> AlistApi::serverTasks(QString kind, bool done)
     const Reply reply =
         co_await send("GET", taskEndpoint(kind, done ? QStringLiteral("done") : QStringLiteral("undone")), noBody);
     if (!reply.ok())
-        throwRefusal(reply.envelope, QStringLiteral("读取服务器任务失败"), reply.status);
+        throwRefusal(reply.envelope, QCoreApplication::translate("AlistApi", "读取服务器任务失败"), reply.status);
     // An empty list is null in the reply of older servers.
     co_return ServerTask::listFromJson(kind, reply.envelope.value(QStringLiteral("data")));
 }
@@ -38,14 +39,15 @@ QCoro::Task<std::optional<ServerTask>> AlistApi::serverTask(QString kind, QStrin
     if (reply.envelope.value(QStringLiteral("code")).toInt() == kNotFound)
         co_return std::nullopt;
     if (!reply.ok())
-        throwRefusal(reply.envelope, QStringLiteral("读取服务器任务失败"), reply.status);
+        throwRefusal(reply.envelope, QCoreApplication::translate("AlistApi", "读取服务器任务失败"), reply.status);
     co_return ServerTask::fromJson(kind, reply.envelope.value(QStringLiteral("data")).toObject());
 }
 
 QCoro::Task<> AlistApi::serverTaskAction(QString kind, QString id, QString action)
 {
     const QJsonObject noBody;
-    co_await mutate(taskEndpoint(kind, action, id), noBody, QStringLiteral("服务器任务操作失败"));
+    co_await mutate(taskEndpoint(kind, action, id), noBody,
+                    QCoreApplication::translate("AlistApi", "服务器任务操作失败"));
 }
 
 QCoro::Task<QStringList> AlistApi::offlineDownloadTools()
@@ -53,7 +55,7 @@ QCoro::Task<QStringList> AlistApi::offlineDownloadTools()
     const QJsonObject noBody;
     const Reply reply = co_await send("GET", QStringLiteral("/api/public/offline_download_tools"), noBody, false);
     if (!reply.ok())
-        throwRefusal(reply.envelope, QStringLiteral("读取离线下载工具失败"), reply.status);
+        throwRefusal(reply.envelope, QCoreApplication::translate("AlistApi", "读取离线下载工具失败"), reply.status);
     QStringList tools;
     for (const QJsonValue &tool : reply.envelope.value(QStringLiteral("data")).toArray()) {
         if (tool.isString() && !tool.toString().isEmpty())
@@ -68,8 +70,8 @@ QCoro::Task<QList<ServerTask>> AlistApi::addOfflineDownload(QStringList urls, QS
                            {QStringLiteral("path"), dir.isEmpty() ? QStringLiteral("/") : dir},
                            {QStringLiteral("tool"), tool},
                            {QStringLiteral("delete_policy"), QStringLiteral("delete_on_upload_succeed")}};
-    const QJsonValue data =
-        co_await call(QStringLiteral("/api/fs/add_offline_download"), body, QStringLiteral("添加离线下载失败"));
+    const QJsonValue data = co_await call(QStringLiteral("/api/fs/add_offline_download"), body,
+                                          QCoreApplication::translate("AlistApi", "添加离线下载失败"));
     co_return ServerTask::listFromJson(QStringLiteral("offline_download"),
                                        data.toObject().value(QStringLiteral("tasks")));
 }

@@ -1,10 +1,11 @@
 #include "net/session_renewal.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 
 QString SessionRenewal::kExpiredMessage()
 {
-    return QStringLiteral("登录已失效，请重新登录");
+    return QCoreApplication::translate("SessionRenewal", "登录已失效，请重新登录");
 }
 
 namespace {

@@ -1,46 +1,48 @@
 #include "net/transport_words.h"
 
+#include <QCoreApplication>
+
 namespace TransportWords {
 
 QString of(QNetworkReply::NetworkError code)
 {
     switch (code) {
     case QNetworkReply::ConnectionRefusedError:
-        return QStringLiteral("无法连接服务器：连接被拒绝（服务没有运行，或端口不对）");
+        return QCoreApplication::translate("TransportWords", "无法连接服务器：连接被拒绝（服务没有运行，或端口不对）");
     case QNetworkReply::RemoteHostClosedError:
-        return QStringLiteral("服务器中途断开了连接");
+        return QCoreApplication::translate("TransportWords", "服务器中途断开了连接");
     case QNetworkReply::HostNotFoundError:
-        return QStringLiteral("找不到服务器（地址无法解析）");
+        return QCoreApplication::translate("TransportWords", "找不到服务器（地址无法解析）");
     case QNetworkReply::TimeoutError:
-        return QStringLiteral("连接服务器超时");
+        return QCoreApplication::translate("TransportWords", "连接服务器超时");
     case QNetworkReply::OperationCanceledError:
-        return QStringLiteral("连接已中断");
+        return QCoreApplication::translate("TransportWords", "连接已中断");
     case QNetworkReply::SslHandshakeFailedError:
-        return QStringLiteral("安全连接（TLS）失败：服务器的证书不受信任或无效");
+        return QCoreApplication::translate("TransportWords", "安全连接（TLS）失败：服务器的证书不受信任或无效");
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::BackgroundRequestNotAllowedError:
-        return QStringLiteral("网络暂时不可用");
+        return QCoreApplication::translate("TransportWords", "网络暂时不可用");
     case QNetworkReply::TooManyRedirectsError:
-        return QStringLiteral("跳转次数过多（可能是跳转循环）");
+        return QCoreApplication::translate("TransportWords", "跳转次数过多（可能是跳转循环）");
     case QNetworkReply::InsecureRedirectError:
-        return QStringLiteral("服务器从安全连接跳转到了不安全的地址");
+        return QCoreApplication::translate("TransportWords", "服务器从安全连接跳转到了不安全的地址");
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyConnectionClosedError:
     case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::ProxyTimeoutError:
     case QNetworkReply::UnknownProxyError:
-        return QStringLiteral("无法通过网络代理连接服务器");
+        return QCoreApplication::translate("TransportWords", "无法通过网络代理连接服务器");
     case QNetworkReply::ProxyAuthenticationRequiredError:
-        return QStringLiteral("网络代理要求登录");
+        return QCoreApplication::translate("TransportWords", "网络代理要求登录");
     case QNetworkReply::ProtocolUnknownError:
     case QNetworkReply::ProtocolInvalidOperationError:
     case QNetworkReply::ProtocolFailure:
-        return QStringLiteral("服务器的回答不是有效的 HTTP");
+        return QCoreApplication::translate("TransportWords", "服务器的回答不是有效的 HTTP");
     default:
         break;
     }
-    return QStringLiteral("网络错误");
+    return QCoreApplication::translate("TransportWords", "网络错误");
 }
 
 QString of(QAbstractSocket::SocketError code)
@@ -59,7 +61,7 @@ QString of(QAbstractSocket::SocketError code)
     case QAbstractSocket::SslInvalidUserDataError:
         return of(QNetworkReply::SslHandshakeFailedError);
     case QAbstractSocket::NetworkError:
-        return QStringLiteral("网络连接中断");
+        return QCoreApplication::translate("TransportWords", "网络连接中断");
     case QAbstractSocket::ProxyConnectionRefusedError:
     case QAbstractSocket::ProxyConnectionClosedError:
     case QAbstractSocket::ProxyConnectionTimeoutError:
@@ -71,7 +73,7 @@ QString of(QAbstractSocket::SocketError code)
     default:
         break;
     }
-    return QStringLiteral("网络错误");
+    return QCoreApplication::translate("TransportWords", "网络错误");
 }
 
 } // namespace TransportWords

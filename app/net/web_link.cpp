@@ -2,6 +2,7 @@
 
 #include "models/errors.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 namespace WebLink {
@@ -19,11 +20,16 @@ QString checked(const QString &link)
         return link;
     const QString scheme = QUrl(link).scheme();
     // "C:\…" reads as the scheme "c": a path on some Windows machine.
-    const QString what = scheme.size() == 1 ? QStringLiteral("是本机路径")
-                       : scheme.isEmpty()   ? QStringLiteral("不是网址")
-                                            : QStringLiteral("是 %1: 链接").arg(scheme);
-    throw AlistApiException(
-        QStringLiteral("服务器给出的文件链接%1，不会打开它（只打开 http 和 https 地址）").arg(what));
+    if (scheme.size() == 1)
+        throw AlistApiException(QCoreApplication::translate(
+            "WebLink", "服务器给出的文件链接是本机路径，不会打开它（只打开 http 和 https 地址）"));
+    if (scheme.isEmpty())
+        throw AlistApiException(QCoreApplication::translate(
+            "WebLink", "服务器给出的文件链接不是网址，不会打开它（只打开 http 和 https 地址）"));
+    //: %1 is the link's scheme, such as "file" or "ftp"
+    throw AlistApiException(QCoreApplication::translate(
+                                "WebLink", "服务器给出的文件链接是 %1: 链接，不会打开它（只打开 http 和 https 地址）")
+                                .arg(scheme));
 }
 
 } // namespace WebLink

@@ -3,6 +3,7 @@
 #include "models/errors.h"
 #include "utils/local_paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -40,27 +41,27 @@ QByteArray readOrCreateKey()
     crypto_secretbox_keygen(reinterpret_cast<unsigned char *>(key.data()));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw QovError(QStringLiteral("无法创建密钥文件：%1").arg(file.errorString()));
+        throw QovError(QCoreApplication::translate("DataProtection", "无法创建密钥文件：%1").arg(file.errorString()));
     if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         file.cancelWriting();
-        throw QovError(QStringLiteral("无法保护密钥文件：%1").arg(path));
+        throw QovError(QCoreApplication::translate("DataProtection", "无法保护密钥文件：%1").arg(path));
     }
     if (file.write(key) != key.size())
-        throw QovError(QStringLiteral("无法写入密钥文件：%1").arg(file.errorString()));
+        throw QovError(QCoreApplication::translate("DataProtection", "无法写入密钥文件：%1").arg(file.errorString()));
     // Another process may have created a good key meanwhile: that one wins.
     if (auto other = readKey()) {
         file.cancelWriting();
         return *other;
     }
     if (!file.commit())
-        throw QovError(QStringLiteral("无法写入密钥文件：%1").arg(file.errorString()));
+        throw QovError(QCoreApplication::translate("DataProtection", "无法写入密钥文件：%1").arg(file.errorString()));
     return key;
 }
 
 void ensureSodium()
 {
     if (sodium_init() < 0)
-        throw QovError(QStringLiteral("无法初始化加密库"));
+        throw QovError(QCoreApplication::translate("DataProtection", "无法初始化加密库"));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "models/errors.h"
 #include "platform/win32/user_protection.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 std::vector<std::uint8_t> bytesOf(const QByteArray &data)
@@ -23,7 +25,7 @@ QByteArray protect(const QByteArray &plain)
 {
     const auto blob = qov::win32::protectForUser(bytesOf(plain));
     if (!blob)
-        throw QovError(QStringLiteral("无法保护密码"));
+        throw QovError(QCoreApplication::translate("DataProtection", "无法保护密码"));
     return byteArrayOf(*blob);
 }
 

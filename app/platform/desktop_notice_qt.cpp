@@ -31,7 +31,8 @@ bool DesktopNotice::show(const QString &title, const QString &text)
         // The default action is what a click on the notice does.
         const QDBusReply<uint> reply = service.call(
             QStringLiteral("Notify"), QStringLiteral("Nuvra网盘"), m_shown, QStringLiteral("io.github.nuvra.Nuvra"),
-            title, text, QStringList{QStringLiteral("default"), QStringLiteral("打开")}, QVariantMap(), int(-1));
+            //: The button of a desktop notice that opens the program
+            title, text, QStringList{QStringLiteral("default"), tr("打开")}, QVariantMap(), int(-1));
         if (reply.isValid()) {
             m_shown = reply.value();
             return true;

@@ -7,7 +7,8 @@ namespace NativePicker {
 
 QStringList pickFiles()
 {
-    return QFileDialog::getOpenFileNames(QApplication::activeWindow(), QStringLiteral("选择要上传的文件"));
+    return QFileDialog::getOpenFileNames(QApplication::activeWindow(),
+                                         QCoreApplication::translate("NativePicker", "选择要上传的文件"));
 }
 
 std::optional<QString> pickDirectory(const QString &title, const QString &start)

@@ -2,6 +2,7 @@
 
 #include "models/errors.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <windows.h>
@@ -30,7 +31,7 @@ std::optional<QStringList> show(bool pickFolders, bool many, const QString &titl
     };
     if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog)))) {
         cleanUp();
-        throw QovError(QStringLiteral("无法打开系统文件对话框"));
+        throw QovError(QCoreApplication::translate("NativePicker", "无法打开系统文件对话框"));
     }
     FILEOPENDIALOGOPTIONS options = FOS_NOCHANGEDIR | FOS_FORCEFILESYSTEM;
     if (pickFolders)
@@ -74,7 +75,7 @@ namespace NativePicker {
 
 QStringList pickFiles()
 {
-    const auto chosen = show(false, true, QStringLiteral("选择要上传的文件"), QString());
+    const auto chosen = show(false, true, QCoreApplication::translate("NativePicker", "选择要上传的文件"), QString());
     return chosen ? *chosen : QStringList();
 }
 

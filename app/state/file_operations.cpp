@@ -23,7 +23,7 @@
 
 QString AppState::kNothingMovedToTrash()
 {
-    return QStringLiteral("移到回收站失败，文件未被删除");
+    return tr("移到回收站失败，文件未被删除");
 }
 
 using SelectionPaths::byFolder;
@@ -100,9 +100,12 @@ QString AppState::trashRefusalText(const TrashOutcome &outcome)
 {
     QStringList storages;
     for (const QString &root : outcome.refusedStorages)
-        storages << (root == u"/" ? QStringLiteral("当前网盘") : QStringLiteral("“%1”").arg(root));
-    return QStringLiteral("%1 不支持回收站：服务器不允许在其中建立回收站或移动文件，文件未被删除")
-        .arg(storages.join(QStringLiteral("、")));
+        //: Names the storage at the top of the server in a list of storages
+        storages << (root == u"/" ? tr("当前网盘") : QStringLiteral("“%1”").arg(root));
+    //: Separator between the entries of a list of names
+    const QString separator = tr("、");
+    //: %1: one or more storage names
+    return tr("%1 不支持回收站：服务器不允许在其中建立回收站或移动文件，文件未被删除").arg(storages.join(separator));
 }
 
 QCoro::Task<AppState::TrashOutcome> AppState::deleteSelected()
@@ -189,18 +192,22 @@ QCoro::Task<AppState::TrashOutcome> AppState::deleteSelected()
     if (refused > 0) {
         m_error = trashRefusalText(outcome);
         if (moved + refused < total)
-            *m_error += QStringLiteral("；另有 %1 项移动失败").arg(total - moved - refused);
+            //: %1: the message about the storages that refused; %n: further items that failed
+            m_error = tr("%1；另有 %n 项移动失败", nullptr, total - moved - refused).arg(*m_error);
     } else if (!mountPoints.isEmpty() && moved + mountPoints.size() == total) {
         // A storage is removed in the server's storage management, not by a client.
         QStringList quoted;
         for (const QString &path : mountPoints)
             quoted << QStringLiteral("“%1”").arg(path);
-        m_error = QStringLiteral("%1 是服务器上的存储，不能移到回收站；要移除存储，请在服务器的管理页面中删除它")
-                      .arg(quoted.join(QStringLiteral("、")));
+        //: Separator between the entries of a list of names
+        const QString separator = tr("、");
+        //: %1: one or more folder paths
+        m_error = tr("%1 是服务器上的存储，不能移到回收站；要移除存储，请在服务器的管理页面中删除它")
+                      .arg(quoted.join(separator));
     } else if (moved > 0) {
         // Some arrived and some did not: the listing shows which, the error how many.
-        m_error = QStringLiteral("%1 项已移到回收站，其余 %2 项移动失败，未被删除")
-                      .arg(QString::number(moved), QString::number(total - moved));
+        //: %n: items moved to the recycle bin; %1: the items that failed and were not deleted
+        m_error = tr("%n 项已移到回收站，其余 %1 项移动失败，未被删除", nullptr, moved).arg(total - moved);
     } else {
         // The user agreed to a move that can be undone; deleting for good now would break that.
         m_error = kNothingMovedToTrash();
@@ -235,7 +242,7 @@ QCoro::Task<QString> AppState::shareLink(FileItem item)
 {
     const std::shared_ptr<AlistApi> api = m_api;
     if (!api)
-        throw AlistApiException(QStringLiteral("请先登录"));
+        throw AlistApiException(tr("请先登录"));
     const QString path = fullPath(item);
     co_return co_await api->shareLink(path);
 }
@@ -358,13 +365,17 @@ QCoro::Task<> AppState::uploadFiles(QStringList paths, ConflictRun::Ask ask, std
         try {
             folderPlans.append(co_await FolderWalk::readUpload(folder, target, api));
         } catch (const std::exception &error) {
-            unreadable << QStringLiteral("“%1”：%2").arg(QFileInfo(folder).fileName(), errorText(error));
+            //: %1: a local folder's name; %2: why it cannot be read
+            unreadable << tr("“%1”：%2").arg(QFileInfo(folder).fileName(), errorText(error));
         }
         if (!self || m_transferManager.get() != manager)
             co_return; // the session ended meanwhile
     }
     if (!unreadable.isEmpty()) {
-        m_error = QStringLiteral("无法上传文件夹 ") + unreadable.join(QStringLiteral("；"));
+        //: Separator between the folders (with their reasons) that cannot be uploaded
+        const QString separator = tr("；");
+        //: %1: the folders, each with its reason
+        m_error = tr("无法上传文件夹 %1").arg(unreadable.join(separator));
         notify();
     }
 

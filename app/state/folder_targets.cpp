@@ -11,7 +11,7 @@ QCoro::Task<QStringList> AppState::subfolders(QString path)
 {
     const std::shared_ptr<AlistApi> api = m_api;
     if (!api)
-        throw AlistApiException(QStringLiteral("未登录，请重新登录"));
+        throw AlistApiException(tr("未登录，请重新登录"));
     const FileListResult listing = co_await api->list(path);
     QStringList names;
     for (const FileItem &item : listing.itemsByName()) {
@@ -25,7 +25,7 @@ QCoro::Task<> AppState::makeFolderIn(QString parent, QString name)
 {
     const std::shared_ptr<AlistApi> api = m_api;
     if (!api)
-        throw AlistApiException(QStringLiteral("未登录，请重新登录"));
+        throw AlistApiException(tr("未登录，请重新登录"));
     const QPointer<AppState> self(this);
     co_await api->mkdir(parent, name);
     // The folder shown gains a row when it is the one the new folder went into.

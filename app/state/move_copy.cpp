@@ -10,6 +10,7 @@
 #include "utils/server_refusal.h"
 #include "utils/target_rule.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QPointer>
 
@@ -36,7 +37,8 @@ QCoro::Task<> bringAs(std::shared_ptr<AlistApi> api, QString folder, QString nam
     const QString holder = QStringLiteral("%1 的副本 %2").arg(newName).arg(QDateTime::currentMSecsSinceEpoch());
     const QString holderPath = RemotePaths::child(target, holder);
     if (co_await api->exists(holderPath))
-        throw AlistApiException(QStringLiteral("临时文件夹“%1”已存在，请稍后再试").arg(holder));
+        throw AlistApiException(
+            QCoreApplication::translate("AppState", "临时文件夹“%1”已存在，请稍后再试").arg(holder));
     co_await api->mkdir(target, holder);
     // Named: g++ 12 cannot pass a braced list as a coroutine's argument.
     const QStringList names{name};
@@ -48,7 +50,8 @@ QCoro::Task<> bringAs(std::shared_ptr<AlistApi> api, QString folder, QString nam
     if (!tasks.isEmpty()) {
         started->append(tasks);
         throw AlistApiException(
-            QStringLiteral("服务器正在后台处理“%1”，完成后它在文件夹“%2”中，请再移出").arg(name, holder));
+            QCoreApplication::translate("AppState", "服务器正在后台处理“%1”，完成后它在文件夹“%2”中，请再移出")
+                .arg(name, holder));
     }
     if (newName != name) {
         const QString inHolder = RemotePaths::child(holderPath, name);
@@ -111,7 +114,7 @@ QCoro::Task<bool> AppState::moveOrCopy(QList<SelectionPaths::FolderGroup> groups
         existing = listing.itemsByName();
     } catch (const AlistApiException &refusal) {
         if (self) {
-            m_error = QStringLiteral("无法读取目标文件夹：") + ServerRefusal::inWords(refusal.message(), QString());
+            m_error = tr("无法读取目标文件夹：%1").arg(ServerRefusal::inWords(refusal.message(), QString()));
             notify();
         }
         co_return false;

@@ -47,7 +47,8 @@ QCoro::Task<> AppState::goForward()
 
 QStringList AppState::pathSegments() const
 {
-    return QStringList{QStringLiteral("全部文件")} + m_currentPath.split(u'/', Qt::SkipEmptyParts);
+    //: First entry of the path bar, the top of the server's folders
+    return QStringList{tr("全部文件")} + m_currentPath.split(u'/', Qt::SkipEmptyParts);
 }
 
 QString AppState::pathAtSegment(int index) const

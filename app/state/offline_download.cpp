@@ -25,7 +25,7 @@ QCoro::Task<QString> AppState::addOfflineDownload(QStringList urls, QString tool
 {
     const std::shared_ptr<AlistApi> api = m_api;
     if (!api)
-        co_return QStringLiteral("未登录");
+        co_return tr("未登录");
     const QString folder = m_currentPath;
     const QPointer<AppState> self(this);
     QList<ServerTask> tasks;
@@ -34,9 +34,9 @@ QCoro::Task<QString> AppState::addOfflineDownload(QStringList urls, QString tool
         tasks = co_await api->addOfflineDownload(urls, folder, tool);
     } catch (const AlistApiException &refusal) {
         CrashLog::write(QStringLiteral("TASK"), QStringLiteral("服务器拒绝离线下载：%1").arg(refusal.message()));
-        failure = QStringLiteral("离线下载未开始：") + ServerRefusal::inWords(refusal.message(), QString());
+        failure = tr("离线下载未开始：%1").arg(ServerRefusal::inWords(refusal.message(), QString()));
     } catch (const std::exception &error) {
-        failure = QStringLiteral("离线下载未开始：") + errorText(error);
+        failure = tr("离线下载未开始：%1").arg(errorText(error));
     }
     if (!self || m_api != api)
         co_return failure;

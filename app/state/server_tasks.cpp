@@ -193,7 +193,7 @@ QCoro::Task<> ServerTasks::cancel(QString key)
 {
     const Row *row = find(key);
     if (row && row->task.canCancel())
-        co_await ask(key, QStringLiteral("cancel"), QStringLiteral("取消失败："), [](ServerTask &task) {
+        co_await ask(key, QStringLiteral("cancel"), tr("取消失败：%1"), [](ServerTask &task) {
             if (!task.isFinished())
                 task.state = ServerTask::Canceling;
         });
@@ -203,15 +203,14 @@ QCoro::Task<> ServerTasks::retry(QString key)
 {
     const Row *row = find(key);
     if (row && row->task.canRetry())
-        co_await ask(key, QStringLiteral("retry"), QStringLiteral("重试失败："), [](ServerTask &task) {
+        co_await ask(key, QStringLiteral("retry"), tr("重试失败：%1"), [](ServerTask &task) {
             task.state = ServerTask::Pending;
             task.error.clear();
             task.progress = 0;
         });
 }
 
-QCoro::Task<> ServerTasks::ask(QString key, QString action, QString failurePrefix,
-                               std::function<void(ServerTask &)> taken)
+QCoro::Task<> ServerTasks::ask(QString key, QString action, QString shown, std::function<void(ServerTask &)> taken)
 {
     const Row *row = find(key);
     const std::shared_ptr<AlistApi> api = m_api;
@@ -223,9 +222,9 @@ QCoro::Task<> ServerTasks::ask(QString key, QString action, QString failurePrefi
     try {
         co_await api->serverTaskAction(task.kind, task.id, action);
     } catch (const AlistApiException &refusal) {
-        failure = failurePrefix + ServerRefusal::inWords(refusal.message(), task.name);
+        failure = shown.arg(ServerRefusal::inWords(refusal.message(), task.name));
     } catch (const std::exception &error) {
-        failure = failurePrefix + errorText(error);
+        failure = shown.arg(errorText(error));
     }
     if (!self)
         co_return;

@@ -68,8 +68,8 @@ signals:
 
 private:
     /// Asks the server to `action` the task; `taken` marks the row once it agreed, a refusal
-    /// goes to lastError() behind `failurePrefix`.
-    QCoro::Task<> ask(QString key, QString action, QString failurePrefix, std::function<void(ServerTask &)> taken);
+    /// goes to lastError() as `shown` with its reason for %1.
+    QCoro::Task<> ask(QString key, QString action, QString shown, std::function<void(ServerTask &)> taken);
     QCoro::Task<> poll();
     void schedule();
     /// Takes what the server says of a task; emits taskEnded when it just finished.

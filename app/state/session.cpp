@@ -19,17 +19,19 @@
 
 QString AppState::kLoginNotSaved()
 {
-    return QStringLiteral("已登录，但登录信息未能保存：");
+    //: Start of an error text; the reason the login could not be saved follows it
+    return tr("已登录，但登录信息未能保存：");
 }
 
 namespace {
 
-// What a failure is shown as, with what it was, for the advice over it.
-Failure failureOf(const std::exception &error, const QString &prefix)
+// What a failure is shown as, with what it was, for the advice over it; `shown` holds %1 for
+// the error's text.
+Failure failureOf(const std::exception &error, const QString &shown)
 {
     if (const auto *refusal = dynamic_cast<const AlistApiException *>(&error))
         return Failure::of(error, refusal->message());
-    return Failure::of(error, prefix + errorText(error));
+    return Failure::of(error, shown.arg(errorText(error)));
 }
 
 } // namespace
@@ -78,7 +80,7 @@ QCoro::Task<> AppState::login(ServerConfig config, bool rememberPassword)
         if (!self)
             co_return;
         if (m_pendingApi != api)
-            throw TransportError(QStringLiteral("已退出登录"));
+            throw TransportError(tr("已退出登录"));
         m_pendingApi.reset();
         if (m_api)
             endSession(); // a login over a running session replaces it
@@ -119,7 +121,7 @@ QCoro::Task<> AppState::login(ServerConfig config, bool rememberPassword)
         if (!self)
             co_return;
         if (m_api != api)
-            throw TransportError(QStringLiteral("已退出登录"));
+            throw TransportError(tr("已退出登录"));
         m_storages = storages;
 
         if (WindowMemory::viewMode() == u"grid")
@@ -156,7 +158,7 @@ QCoro::Task<> AppState::login(ServerConfig config, bool rememberPassword)
         if (m_pendingApi == api)
             m_pendingApi.reset();
         if (!superseded)
-            setFailure(failureOf(error, QStringLiteral("连接失败：")));
+            setFailure(failureOf(error, tr("连接失败：%1")));
     }
     m_loggingIn = false;
     m_loading = m_listingInFlight;
@@ -290,10 +292,9 @@ QCoro::Task<> AppState::refresh(AlistApi::Freshness freshness)
         facts = std::move(result);
     } catch (const AlistApiException &refusal) {
         locked = FolderPasswords::isRefusal(refusal.message());
-        failure = locked ? Failure::described(QStringLiteral("“%1” 需要密码").arg(path))
-                         : failureOf(refusal, QStringLiteral("加载失败："));
+        failure = locked ? Failure::described(tr("“%1” 需要密码").arg(path)) : failureOf(refusal, tr("加载失败：%1"));
     } catch (const std::exception &error) {
-        failure = failureOf(error, QStringLiteral("加载失败："));
+        failure = failureOf(error, tr("加载失败：%1"));
     }
     if (!self || generation != m_listingGeneration)
         co_return; // a newer listing (or a logout) owns `loading` and `items` now

@@ -4,6 +4,7 @@
 #include "platform/data_protection.h"
 #include "utils/local_paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -81,16 +82,16 @@ QCoro::Task<> ConfigStore::save(ServerConfig config) const
 {
     const QString parent = QFileInfo(m_path).absolutePath();
     if (!QDir().mkpath(parent))
-        throw QovError(QStringLiteral("无法创建文件夹：%1").arg(parent));
+        throw QovError(QCoreApplication::translate("ConfigStore", "无法创建文件夹：%1").arg(parent));
     config.password = protectPassword(config.password);
 
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
-        throw QovError(QStringLiteral("无法保存登录信息：%1").arg(file.errorString()));
+        throw QovError(QCoreApplication::translate("ConfigStore", "无法保存登录信息：%1").arg(file.errorString()));
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(QJsonDocument(config.toJson()).toJson(QJsonDocument::Compact));
     if (!file.commit())
-        throw QovError(QStringLiteral("无法保存登录信息：%1").arg(file.errorString()));
+        throw QovError(QCoreApplication::translate("ConfigStore", "无法保存登录信息：%1").arg(file.errorString()));
     co_return;
 }
 

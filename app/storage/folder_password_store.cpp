@@ -3,6 +3,7 @@
 #include "models/errors.h"
 #include "storage/config_store.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -60,9 +61,11 @@ void FolderPasswordStore::save(const QString &account, const QString &folder, co
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
-        throw QovError(QStringLiteral("无法保存文件夹密码：%1").arg(file.errorString()));
+        throw QovError(
+            QCoreApplication::translate("FolderPasswordStore", "无法保存文件夹密码：%1").arg(file.errorString()));
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(QJsonDocument(all).toJson(QJsonDocument::Compact));
     if (!file.commit())
-        throw QovError(QStringLiteral("无法保存文件夹密码：%1").arg(file.errorString()));
+        throw QovError(
+            QCoreApplication::translate("FolderPasswordStore", "无法保存文件夹密码：%1").arg(file.errorString()));
 }

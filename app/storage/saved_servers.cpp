@@ -3,6 +3,7 @@
 #include "models/errors.h"
 #include "storage/config_store.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -50,14 +51,14 @@ void SavedServers::save(const QList<ServerConfig> &servers) const
     }
     const QString parent = QFileInfo(m_path).absolutePath();
     if (!QDir().mkpath(parent))
-        throw QovError(QStringLiteral("无法创建文件夹：%1").arg(parent));
+        throw QovError(QCoreApplication::translate("SavedServers", "无法创建文件夹：%1").arg(parent));
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
-        throw QovError(QStringLiteral("无法保存服务器列表：%1").arg(file.errorString()));
+        throw QovError(QCoreApplication::translate("SavedServers", "无法保存服务器列表：%1").arg(file.errorString()));
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(QJsonDocument(QJsonObject{{QStringLiteral("servers"), entries}}).toJson(QJsonDocument::Compact));
     if (!file.commit())
-        throw QovError(QStringLiteral("无法保存服务器列表：%1").arg(file.errorString()));
+        throw QovError(QCoreApplication::translate("SavedServers", "无法保存服务器列表：%1").arg(file.errorString()));
 }
 
 bool SavedServers::sameAccount(const ServerConfig &a, const ServerConfig &b)

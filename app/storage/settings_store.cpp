@@ -12,6 +12,7 @@
 namespace {
 
 constexpr char kThemeMode[] = "settings.themeMode";
+constexpr char kLanguage[] = "settings.language";
 constexpr char kConcurrent[] = "settings.concurrent";
 constexpr char kDownloadDir[] = "settings.downloadDir";
 constexpr char kAutoStart[] = "settings.autoStart";
@@ -63,6 +64,11 @@ QString SettingsStore::defaultDownloadDir()
 QString SettingsStore::themeMode() const
 {
     return m_prefs->text(kThemeMode).value_or(QStringLiteral("system"));
+}
+
+QString SettingsStore::language() const
+{
+    return m_prefs->text(kLanguage).value_or(QStringLiteral("system"));
 }
 
 QString SettingsStore::closeAction() const
@@ -194,6 +200,11 @@ void SettingsStore::setProxy(const ProxySetting &setting)
 void SettingsStore::setThemeMode(const QString &mode)
 {
     m_prefs->setText(kThemeMode, mode);
+}
+
+void SettingsStore::setLanguage(const QString &language)
+{
+    m_prefs->setText(kLanguage, language);
 }
 
 void SettingsStore::setConcurrent(qint64 count)

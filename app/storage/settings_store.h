@@ -26,6 +26,8 @@ public:
     static QString defaultDownloadDir();
 
     QString themeMode() const;
+    /// "语言 / Language": "system" (the default), "zh_CN" or "en" (see LanguageSetting).
+    QString language() const;
     qint64 concurrent() const;
     /// "单个文件的连接数": connections one large download may open (1–8, 4 unless chosen).
     int connectionsPerFile() const;
@@ -52,6 +54,7 @@ public:
     ProxySetting proxy() const;
 
     void setThemeMode(const QString &mode);
+    void setLanguage(const QString &language);
     void setConcurrent(qint64 count);
     void setConnectionsPerFile(int count);
     void setDownloadLimit(qint64 bytesPerSecond);

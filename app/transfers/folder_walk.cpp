@@ -7,6 +7,7 @@
 #include "utils/local_names.h"
 #include "utils/local_paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QHash>
@@ -38,12 +39,17 @@ QString DownloadPlan::leftOutText() const
 {
     QStringList parts;
     if (!unsafeNames.isEmpty()) {
-        parts << QStringLiteral("%1 个名称无法在本地使用，已跳过（%2）")
-                     .arg(QString::number(unsafeNames.size()), unsafeNames.mid(0, 3).join(QStringLiteral("、")));
+        const int count = int(unsafeNames.size());
+        //: Separator between the entries of a list of names
+        const QString separator = QCoreApplication::translate("DownloadPlan", "、");
+        //: %1: the first few of the names
+        parts << QCoreApplication::translate("DownloadPlan", "%n 个名称无法在本地使用，已跳过（%1）", nullptr, count)
+                     .arg(unsafeNames.mid(0, 3).join(separator));
     }
     if (leftOut > 0)
-        parts << QStringLiteral("超出层级或数量上限，略去 %1 项").arg(QString::number(leftOut));
-    return parts.join(QStringLiteral("；"));
+        parts << QCoreApplication::translate("DownloadPlan", "超出层级或数量上限，略去 %n 项", nullptr, int(leftOut));
+    //: Separator between the parts of a folder download left out
+    return parts.join(QCoreApplication::translate("DownloadPlan", "；"));
 }
 
 QCoro::Task<DownloadPlan> FolderWalk::planDownload(QString remoteFolder, QString localParent,
@@ -52,7 +58,7 @@ QCoro::Task<DownloadPlan> FolderWalk::planDownload(QString remoteFolder, QString
 {
     const QString remoteName = lastElement(remoteFolder);
     if (remoteName.isEmpty())
-        throw AlistApiException(QStringLiteral("不能下载整个根目录"));
+        throw AlistApiException(QCoreApplication::translate("FolderWalk", "不能下载整个根目录"));
     DownloadPlan plan;
     const std::optional<QString> folderName = LocalNames::sanitize(remoteName, windows);
     if (!folderName) {
@@ -141,7 +147,7 @@ QCoro::Task<UploadPlan> FolderWalk::readUpload(QString localFolder, QString remo
         co_return plan;
     const QString remoteRoot = RemotePaths::child(remoteParent, lastElement(localFolder));
     if (RemotePaths::isTrashFolder(remoteRoot))
-        throw AlistApiException(QStringLiteral("不能上传到客户端的回收站文件夹"));
+        throw AlistApiException(QCoreApplication::translate("FolderWalk", "不能上传到客户端的回收站文件夹"));
 
     // The whole listing first; a folder that cannot be read fails the walk before anything is made.
     QStringList folders;
@@ -155,7 +161,8 @@ QCoro::Task<UploadPlan> FolderWalk::readUpload(QString localFolder, QString remo
             continue;
         if (info.isDir()) {
             if (!info.isReadable() || !info.isExecutable())
-                throw AlistApiException(QStringLiteral("无法读取文件夹：%1").arg(info.filePath()));
+                throw AlistApiException(
+                    QCoreApplication::translate("FolderWalk", "无法读取文件夹：%1").arg(info.filePath()));
             folders << info.filePath();
         } else if (info.isFile()) {
             files << info.filePath();

@@ -1,5 +1,6 @@
 #include "transfers/speed_limit.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace SpeedLimit {
@@ -12,7 +13,8 @@ QList<qint64> presets()
 QString text(qint64 bytesPerSecond)
 {
     if (bytesPerSecond <= 0)
-        return QStringLiteral("不限");
+        //: A speed limit of none, in the settings' choices
+        return QCoreApplication::translate("SpeedLimit", "不限");
     const auto number = [](double value) {
         // Whole numbers without a point; others with one decimal, as the speeds are shown.
         const double rounded = qRound64(value * 10) / 10.0;
@@ -32,7 +34,8 @@ QString summary(qint64 downloadLimit, qint64 uploadLimit)
         parts << QStringLiteral("↓") + text(downloadLimit);
     if (uploadLimit > 0)
         parts << QStringLiteral("↑") + text(uploadLimit);
-    return parts.isEmpty() ? QString() : QStringLiteral("限速 ") + parts.join(u' ');
+    //: Beside the total speed of the transfer page; %1: the limits, as "↓5 MB/s ↑1 MB/s"
+    return parts.isEmpty() ? QString() : QCoreApplication::translate("SpeedLimit", "限速 %1").arg(parts.join(u' '));
 }
 
 } // namespace SpeedLimit

@@ -77,7 +77,7 @@ TransferManager::TaskPtr TransferManager::newDownload(const QString &name, const
     if (!safe) {
         CrashLog::write(QStringLiteral("DOWN"), QStringLiteral("跳过无法在本地使用的名称 ") + remotePath);
         task->state = TransferState::Failed;
-        task->error = QStringLiteral("文件名无法在本地使用：") + name;
+        task->error = tr("文件名无法在本地使用：%1").arg(name);
         task->attempts = kMaxAutoRetries; // the same name fails again
         task->finishedAt = QDateTime::currentDateTimeUtc();
     } else if (!isFolder) {
@@ -161,7 +161,7 @@ QCoro::Task<int> TransferManager::walkDownload(QString remoteFolder, QString loc
         co_return 0; // the session ended during the walk
     const QString folderName = RemotePaths::lastElement(remoteFolder);
     if (plan.rootError) {
-        const QString failure = QStringLiteral("无法读取文件夹“%1”：%2").arg(remoteFolder, *plan.rootError);
+        const QString failure = tr("无法读取文件夹“%1”：%2").arg(remoteFolder, *plan.rootError);
         if (folderTask)
             throw AlistApiException(failure);
         // Retried by the queue like a transfer, and shown there when it keeps failing.
@@ -190,7 +190,8 @@ QCoro::Task<int> TransferManager::walkDownload(QString remoteFolder, QString loc
             }
         }
         if (report) {
-            report->error = QStringLiteral("文件夹“%1”未完整下载：%2").arg(folderName, leftOut);
+            //: %2: what was left out and why
+            report->error = tr("文件夹“%1”未完整下载：%2").arg(folderName, leftOut);
             report->attempts = kMaxAutoRetries; // a new walk leaves out the same
         }
     }

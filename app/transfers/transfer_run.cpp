@@ -131,8 +131,7 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
             task->state = TransferState::Canceled;
         } else if (!ok) {
             task->state = TransferState::Failed;
-            const QString failed =
-                task->kind == TransferKind::Upload ? QStringLiteral("上传失败") : QStringLiteral("下载失败");
+            const QString failed = task->kind == TransferKind::Upload ? tr("上传失败") : tr("下载失败");
             task->error = task->error.value_or(failed);
         } else {
             task->transferred = task->size;
@@ -163,7 +162,8 @@ QCoro::Task<> TransferManager::run(TaskPtr task)
             task->state = TransferState::Paused;
         } else if (token->cancelled()) {
             task->state = TransferState::Canceled;
-            task->error = QStringLiteral("已取消");
+            //: A transfer's state in its row
+            task->error = tr("已取消");
         } else {
             task->state = TransferState::Failed;
             task->error = errorText(error);
@@ -229,7 +229,7 @@ void TransferManager::settleConflict(const QString &id, ConflictChoice choice)
     switch (choice) {
     case ConflictChoice::Skip:
         task->state = TransferState::Canceled;
-        task->error = QStringLiteral("已跳过：“%1” 已存在").arg(task->name);
+        task->error = tr("已跳过：“%1” 已存在").arg(task->name);
         notify();
         return;
     case ConflictChoice::Replace:
@@ -301,8 +301,11 @@ void TransferManager::scheduleAutoRetry(const TaskPtr &task)
     const std::chrono::milliseconds delay =
         std::max<std::chrono::milliseconds>(timings.retryDelays[qMin(n, 3) - 1], task->retryNoSooner);
     const qint64 shownSeconds = (delay.count() + 999) / 1000;
-    task->error = task->error.value_or(QStringLiteral("传输失败"))
-                + QStringLiteral("（%1 秒后自动重试 %2/%3）").arg(shownSeconds).arg(n).arg(kMaxAutoRetries);
+    // The reason stays at the start: the next run compares it with what it ran into.
+    task->error = task->error.value_or(tr("传输失败"))
+                //: Appended to the reason a transfer failed; %n: seconds until the next try; %1/%2: try
+                //: number out of the most tries
+                + tr("（%n 秒后自动重试 %1/%2）", nullptr, int(shownSeconds)).arg(n).arg(kMaxAutoRetries);
     notify();
     // The timer belongs to the manager: once it is gone or disposed, a late expiry does nothing.
     QTimer::singleShot(delay, this, [this, task, n] {

@@ -3,6 +3,8 @@
 #include "utils/local_paths.h"
 #include "utils/remote_paths.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace {
@@ -101,19 +103,26 @@ QString TransferTask::etaText() const
         return {};
     const double remaining = double(size - transferred) / speed;
     if (remaining < 1)
-        return QStringLiteral("剩余不到 1 秒");
-    if (remaining < 60)
-        return QStringLiteral("剩余 %1 秒").arg(fixed(remaining, 0));
-    if (remaining < 3600)
-        return QStringLiteral("剩余约 %1 分钟").arg(qint64(std::ceil(remaining / 60)));
-    return QStringLiteral("剩余约 %1 小时").arg(qint64(std::ceil(remaining / 3600)));
+        //: Time left of a running transfer
+        return QCoreApplication::translate("TransferTask", "剩余不到 1 秒");
+    if (remaining < 60) {
+        const int seconds = int(std::round(remaining));
+        return QCoreApplication::translate("TransferTask", "剩余 %n 秒", nullptr, seconds);
+    }
+    if (remaining < 3600) {
+        const int minutes = int(std::ceil(remaining / 60));
+        return QCoreApplication::translate("TransferTask", "剩余约 %n 分钟", nullptr, minutes);
+    }
+    const int hours = int(std::ceil(remaining / 3600));
+    return QCoreApplication::translate("TransferTask", "剩余约 %n 小时", nullptr, hours);
 }
 
 QString TransferTask::statusText() const
 {
     switch (state) {
     case TransferState::Waiting:
-        return QStringLiteral("排队中…");
+        //: A transfer's state in its row
+        return QCoreApplication::translate("TransferTask", "排队中…");
     case TransferState::Transferring: {
         QStringList parts;
         for (const QString &part : {speedText(), etaText()}) {
@@ -124,14 +133,20 @@ QString TransferTask::statusText() const
     }
     case TransferState::Paused:
         if (transferred < 1)
-            return QStringLiteral("已暂停");
-        return QStringLiteral("已暂停 · ") + formatBytes(transferred) + u'/' + formatBytes(size);
+            //: A transfer's state in its row
+            return QCoreApplication::translate("TransferTask", "已暂停");
+        //: A paused transfer's state; %1/%2: bytes done of its size
+        return QCoreApplication::translate("TransferTask", "已暂停 · %1/%2")
+            .arg(formatBytes(transferred), formatBytes(size));
     case TransferState::Success:
-        return QStringLiteral("已完成");
+        //: A transfer's state in its row
+        return QCoreApplication::translate("TransferTask", "已完成");
     case TransferState::Failed:
-        return error.value_or(QStringLiteral("失败"));
+        //: A transfer's state in its row
+        return error.value_or(QCoreApplication::translate("TransferTask", "失败"));
     case TransferState::Canceled:
-        return QStringLiteral("已取消");
+        //: A transfer's state in its row
+        return QCoreApplication::translate("TransferTask", "已取消");
     }
     return {};
 }
@@ -141,11 +156,15 @@ QString TransferTask::timeText(const QDateTime &now) const
     if (!finishedAt)
         return {};
     const qint64 seconds = finishedAt->secsTo(now);
+    const int minutes = int(seconds / 60);
+    const int hours = int(seconds / 3600);
+    const int days = int(seconds / 86400);
     if (seconds < 60)
-        return QStringLiteral("刚刚");
+        //: When a transfer finished: less than a minute ago
+        return QCoreApplication::translate("TransferTask", "刚刚");
     if (seconds < 3600)
-        return QStringLiteral("%1 分钟前").arg(seconds / 60);
+        return QCoreApplication::translate("TransferTask", "%n 分钟前", nullptr, minutes);
     if (seconds >= 86400)
-        return QStringLiteral("%1 天前").arg(seconds / 86400);
-    return QStringLiteral("%1 小时前").arg(seconds / 3600);
+        return QCoreApplication::translate("TransferTask", "%n 天前", nullptr, days);
+    return QCoreApplication::translate("TransferTask", "%n 小时前", nullptr, hours);
 }

@@ -1,20 +1,26 @@
 #include "trash/trash_texts.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 QString trashAgeText(const QDateTime &deletedAt, const QDateTime &now)
 {
     const qint64 seconds = deletedAt.secsTo(now);
+    const int minutes = int(seconds / 60);
+    const int hours = int(seconds / 3600);
+    const int days = int(seconds / 86400);
     if (seconds < 60)
-        return QStringLiteral("刚刚删除");
+        //: When a recycle-bin entry was deleted: less than a minute ago
+        return QCoreApplication::translate("TrashTexts", "刚刚删除");
     if (seconds < 3600)
-        return QStringLiteral("%1 分钟前删除").arg(seconds / 60);
+        return QCoreApplication::translate("TrashTexts", "%n 分钟前删除", nullptr, minutes);
     if (seconds < 86400)
-        return QStringLiteral("%1 小时前删除").arg(seconds / 3600);
+        return QCoreApplication::translate("TrashTexts", "%n 小时前删除", nullptr, hours);
     if (seconds < 30 * 86400)
-        return QStringLiteral("%1 天前删除").arg(seconds / 86400);
+        return QCoreApplication::translate("TrashTexts", "%n 天前删除", nullptr, days);
     const QDate date = deletedAt.toLocalTime().date();
-    return QStringLiteral("%1-%2-%3 删除")
+    //: When a recycle-bin entry was deleted; %1: year, %2: month, %3: day (two digits each)
+    return QCoreApplication::translate("TrashTexts", "%1-%2-%3 删除")
         .arg(date.year())
         .arg(date.month(), 2, 10, QLatin1Char('0'))
         .arg(date.day(), 2, 10, QLatin1Char('0'));

@@ -2,6 +2,8 @@
 
 #include "models/errors.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 QString cut(const QString &text, qsizetype length)
@@ -33,15 +35,16 @@ QString adviceFor(const Failure &failure)
 {
     switch (failure.kind) {
     case Failure::Kind::Connection:
-        return QStringLiteral("无法连接到服务器，请检查网络或确认 NAS 是否开机（") + cut(failure.text, 40)
-             + QStringLiteral("）");
+        //: %1: the start of the error text
+        return QCoreApplication::translate("FailureAdvice", "无法连接到服务器，请检查网络或确认 NAS 是否开机（%1）")
+            .arg(cut(failure.text, 40));
     case Failure::Kind::Refused:
         if (failure.code == 401)
-            return QStringLiteral("登录已失效，请退出后重新登录");
+            return QCoreApplication::translate("FailureAdvice", "登录已失效，请退出后重新登录");
         if (failure.code == 403)
-            return QStringLiteral("没有访问该目录的权限，请换一个位置试试");
+            return QCoreApplication::translate("FailureAdvice", "没有访问该目录的权限，请换一个位置试试");
         if (failure.code == 404 || (failure.code == 500 && namesMissing(failure.text)))
-            return QStringLiteral("目标不存在或已被移动，请刷新后重试");
+            return QCoreApplication::translate("FailureAdvice", "目标不存在或已被移动，请刷新后重试");
         break;
     case Failure::Kind::Other:
         break;

@@ -1,5 +1,6 @@
 #include "utils/format.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 
@@ -32,12 +33,12 @@ QString formatTime(const QString &text)
     // move to another day for users in other zones than the server's.
     const QDate day = parsed.date();
     if (day == QDate::currentDate()) {
-        return QStringLiteral("今天 ") + parsed.time().toString(QStringLiteral("HH:mm"));
+        //: A time of today in the file list; %1 is the time as 14:05
+        return QCoreApplication::translate("Format", "今天 %1").arg(parsed.time().toString(QStringLiteral("HH:mm")));
     }
-    return QStringLiteral("%1-%2-%3")
-        .arg(day.year())
-        .arg(day.month(), 2, 10, QLatin1Char('0'))
-        .arg(day.day(), 2, 10, QLatin1Char('0'));
+    // The day in the language's own order; month names (MMM) come in English.
+    //: The date format of the file list (Qt's QDate format letters): "MMM d, yyyy" gives Jan 5, 2025
+    return day.toString(QCoreApplication::translate("Format", "yyyy-MM-dd"));
 }
 
 QString extensionOf(const QString &name)

@@ -1,5 +1,6 @@
 #include "utils/offline_links.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 namespace OfflineLinks {
@@ -27,14 +28,16 @@ Parsed parse(const QString &text)
             continue;
         if (!isLink(line)) {
             const QString shown = line.size() > 60 ? line.left(57) + QStringLiteral("…") : line;
-            parsed.problem = QStringLiteral("第 %1 行不是下载链接：%2").arg(i + 1).arg(shown);
+            //: %1: the line's number; %2: the start of the line
+            parsed.problem =
+                QCoreApplication::translate("OfflineLinks", "第 %1 行不是下载链接：%2").arg(i + 1).arg(shown);
             return parsed;
         }
         if (!parsed.urls.contains(line))
             parsed.urls << line;
     }
     if (parsed.urls.isEmpty())
-        parsed.problem = QStringLiteral("请输入至少一个下载链接");
+        parsed.problem = QCoreApplication::translate("OfflineLinks", "请输入至少一个下载链接");
     return parsed;
 }
 

@@ -2,20 +2,24 @@
 
 #include "utils/remote_paths.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace TargetRule {
 
 std::optional<QString> refusal(const QStringList &sources, const QString &target, bool copy)
 {
-    const QString verb = copy ? QStringLiteral("复制") : QStringLiteral("移动");
     for (const QString &source : sources) {
         const QString name = RemotePaths::lastElement(source);
         if (source == target || RemotePaths::isInside(target, source)) {
-            return QStringLiteral("不能把“%1”%2到它自己里面，请选择别的文件夹").arg(name, verb);
+            return copy ? QCoreApplication::translate("TargetRule", "不能把“%1”复制到它自己里面，请选择别的文件夹")
+                              .arg(name)
+                        : QCoreApplication::translate("TargetRule", "不能把“%1”移动到它自己里面，请选择别的文件夹")
+                              .arg(name);
         }
         if (!copy && RemotePaths::parent(source) == target)
-            return QStringLiteral("“%1”已在这个文件夹中，请选择别的文件夹").arg(name);
+            return QCoreApplication::translate("TargetRule", "“%1”已在这个文件夹中，请选择别的文件夹").arg(name);
     }
     return std::nullopt;
 }

@@ -2,6 +2,8 @@
 
 #include "utils/remote_paths.h"
 
+#include <QCoreApplication>
+
 bool VirtualLevel::isVirtual(const QString &absPath) const
 {
     if (mountPaths) {
@@ -18,5 +20,6 @@ bool VirtualLevel::isVirtual(const QString &absPath) const
 
 QString VirtualLevel::reason()
 {
-    return QStringLiteral("这里是服务器的虚拟目录，不属于任何存储，不能新建文件夹或上传；请先进入一个存储");
+    return QCoreApplication::translate(
+        "VirtualLevel", "这里是服务器的虚拟目录，不属于任何存储，不能新建文件夹或上传；请先进入一个存储");
 }

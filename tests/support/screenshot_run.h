@@ -2,6 +2,7 @@
 
 #include "screen_fixture.h"
 #include "storage/window_memory.h"
+#include "ui/theme/app_language.h"
 #include "ui/theme/ui_font.h"
 
 #include <QApplication>
@@ -22,6 +23,11 @@ public:
         , m_folder(screenshotFolder(argc, argv))
     {
         UiFont::apply();
+        // QOV_SHOT_LANGUAGE=en draws the screens in English (the translation from QOV_TRANSLATIONS).
+        if (qgetenv("QOV_SHOT_LANGUAGE") == "en" && !AppLanguage::apply(UiLanguage::English)) {
+            std::fprintf(stderr, "screenshots: no English translation in %s\n", qPrintable(AppLanguage::folder()));
+            ++screenFaults();
+        }
         qputenv("APPDATA", home.filePath(QStringLiteral("appdata")).toUtf8());
         qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
     }

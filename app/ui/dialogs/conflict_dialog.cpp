@@ -12,31 +12,39 @@
 
 ConflictDialog::ConflictDialog(const ConflictQuestion &question, const QovTheme &theme, QWidget *parent,
                                const ConflictPictures &pictures)
-    : QovDialog(question.isDir ? QStringLiteral("跳过或保留两者") : QStringLiteral("替换或跳过文件"), theme, parent)
+    : QovDialog(question.isDir ? tr("跳过或保留两者") : tr("替换或跳过文件"), theme, parent)
 {
     const QString folder = question.targetFolder.isEmpty() ? QStringLiteral("/") : question.targetFolder;
-    addText(QStringLiteral("目标文件夹“%1”中已有名为“%2”的项目。").arg(folder, question.name));
-    m_newPicture = addSide(QStringLiteral("新的：") + sideText(question.newSize, question.newModified),
-                           QStringLiteral("新的文件的缩略图"));
-    m_oldPicture = addSide(QStringLiteral("已有：") + sideText(question.oldSize, question.oldModified),
-                           QStringLiteral("已有文件的缩略图"));
+    addText(tr("目标文件夹“%1”中已有名为“%2”的项目。").arg(folder, question.name));
+    //: the item being copied or uploaded; %1 is its size and time
+    const QString newSide = tr("新的：%1").arg(sideText(question.newSize, question.newModified));
+    //: the item already in the target folder; %1 is its size and time
+    const QString oldSide = tr("已有：%1").arg(sideText(question.oldSize, question.oldModified));
+    //: screen-reader name of the new item's picture
+    m_newPicture = addSide(newSide, tr("新的文件的缩略图"));
+    //: screen-reader name of the existing item's picture
+    m_oldPicture = addSide(oldSide, tr("已有文件的缩略图"));
     setPicture(false, pictures.newSide);
     setPicture(true, pictures.oldSide);
     if (question.remaining > 0) {
-        m_forAll = new QCheckBox(QStringLiteral("为之后的 %1 个冲突执行相同操作").arg(question.remaining), this);
+        m_forAll = new QCheckBox(tr("为之后的 %n 个冲突执行相同操作", nullptr, question.remaining), this);
         m_forAll->setAccessibleName(m_forAll->text());
         m_forAll->setStyleSheet(QStringLiteral("QCheckBox { color: %1; }").arg(theme.text.name()));
         body()->addWidget(m_forAll);
     }
-    connect(addButton(QStringLiteral("取消"), ButtonKind::Plain), &QPushButton::clicked, this, &QDialog::reject);
-    connect(addButton(QStringLiteral("跳过"), ButtonKind::Plain), &QPushButton::clicked, this,
+    //: button
+    connect(addButton(tr("取消"), ButtonKind::Plain), &QPushButton::clicked, this, &QDialog::reject);
+    //: button: leave the existing item, do not copy this one
+    connect(addButton(tr("跳过"), ButtonKind::Plain), &QPushButton::clicked, this,
             [this] { choose(ConflictChoice::Skip); });
     // A folder is never replaced whole (nor a file by a folder or the other way round).
     if (!question.isDir) {
-        connect(addButton(QStringLiteral("替换"), ButtonKind::Plain), &QPushButton::clicked, this,
+        //: button: overwrite the existing file
+        connect(addButton(tr("替换"), ButtonKind::Plain), &QPushButton::clicked, this,
                 [this] { choose(ConflictChoice::Replace); });
     }
-    QPushButton *both = addButton(QStringLiteral("保留两者"), ButtonKind::Primary);
+    //: button: keep the existing item and add this one under a new name
+    QPushButton *both = addButton(tr("保留两者"), ButtonKind::Primary);
     connect(both, &QPushButton::clicked, this, [this] { choose(ConflictChoice::KeepBoth); });
     both->setFocus(); // the choice that loses nothing
 }
@@ -73,7 +81,8 @@ void ConflictDialog::setPicture(bool oldSide, const QPixmap &picture)
 QString ConflictDialog::sideText(qint64 size, const QString &modified)
 {
     QStringList parts;
-    parts << (size < 0 ? QStringLiteral("大小未知") : formatSize(size));
+    //: in place of a size the server did not give
+    parts << (size < 0 ? tr("大小未知") : formatSize(size));
     const QString time = formatTime(modified);
     if (!modified.isEmpty() && time != u"-")
         parts << time;

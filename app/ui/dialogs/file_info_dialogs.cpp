@@ -11,9 +11,11 @@ UnsupportedFileDialog::UnsupportedFileDialog(const QString &displayName, const Q
     : QovDialog(displayName, theme, parent)
 {
     addText(message(typeName, sizeText));
-    addText(QStringLiteral("可下载到本地后用对应程序打开。"), true);
-    connect(addButton(QStringLiteral("关闭"), ButtonKind::Plain), &QPushButton::clicked, this, &QDialog::reject);
-    connect(addButton(QStringLiteral("下载"), ButtonKind::Primary), &QPushButton::clicked, this, [this] {
+    addText(tr("可下载到本地后用对应程序打开。"), true);
+    //: button
+    connect(addButton(tr("关闭"), ButtonKind::Plain), &QPushButton::clicked, this, &QDialog::reject);
+    //: button: download the file
+    connect(addButton(tr("下载"), ButtonKind::Primary), &QPushButton::clicked, this, [this] {
         m_download = true;
         accept();
     });
@@ -21,7 +23,8 @@ UnsupportedFileDialog::UnsupportedFileDialog(const QString &displayName, const Q
 
 QString UnsupportedFileDialog::message(const QString &typeName, const QString &sizeText)
 {
-    return QStringLiteral("该格式暂不支持在线预览（%1，%2）").arg(typeName, sizeText);
+    //: %1 is the file type, %2 its size
+    return tr("该格式暂不支持在线预览（%1，%2）").arg(typeName, sizeText);
 }
 
 PropertiesDialog::PropertiesDialog(const QString &name, const Values &values, const QovTheme &theme, QWidget *parent)
@@ -31,10 +34,15 @@ PropertiesDialog::PropertiesDialog(const QString &name, const Values &values, co
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(10);
-    const QList<std::pair<QString, QString>> rows{{QStringLiteral("类型"), values.typeName},
-                                                  {QStringLiteral("大小"), values.size},
-                                                  {QStringLiteral("修改时间"), values.modified},
-                                                  {QStringLiteral("路径"), values.path}};
+    QList<std::pair<QString, QString>> rows;
+    //: property name: the item's type
+    rows.append({tr("类型"), values.typeName});
+    //: property name: the item's size
+    rows.append({tr("大小"), values.size});
+    //: property name: when the item was last changed
+    rows.append({tr("修改时间"), values.modified});
+    //: property name: where the item is on the server
+    rows.append({tr("路径"), values.path});
     for (int row = 0; row < rows.size(); ++row) {
         auto *key = new QLabel(rows.at(row).first, this);
         key->setProperty("role", QStringLiteral("propKey"));
@@ -48,7 +56,8 @@ PropertiesDialog::PropertiesDialog(const QString &name, const Values &values, co
     }
     grid->setColumnStretch(1, 1);
     body()->addLayout(grid);
-    connect(addButton(QStringLiteral("关闭"), ButtonKind::Plain), &QPushButton::clicked, this, &QDialog::accept);
+    //: button
+    connect(addButton(tr("关闭"), ButtonKind::Plain), &QPushButton::clicked, this, &QDialog::accept);
 }
 
 bool offerDownloadOfUnsupported(QWidget *parent, const QovTheme &theme, const QString &displayName,

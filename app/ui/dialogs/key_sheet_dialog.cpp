@@ -8,7 +8,7 @@
 #include <QPushButton>
 
 KeySheetDialog::KeySheetDialog(const QovTheme &theme, QWidget *parent)
-    : QovDialog(QStringLiteral("键盘快捷键"), theme, parent)
+    : QovDialog(tr("键盘快捷键"), theme, parent)
 {
     setMinimumWidth(640);
     QList<QPair<QString, QString>> rows;
@@ -32,16 +32,18 @@ KeySheetDialog::KeySheetDialog(const QovTheme &theme, QWidget *parent)
         auto *what = new QLabel(rows.at(i).second, this);
         what->setProperty("role", QStringLiteral("dialogText"));
         // Read as one: "Ctrl+C：复制".
-        keys->setAccessibleName(rows.at(i).first + QStringLiteral("：") + rows.at(i).second);
+        //: screen-reader name of one shortcut: %1 the keys, %2 what they do
+        keys->setAccessibleName(tr("%1：%2").arg(rows.at(i).first, rows.at(i).second));
         grid->addWidget(keys, row, column, Qt::AlignLeft | Qt::AlignVCenter);
         grid->addWidget(what, row, column + 1);
     }
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     body()->addLayout(grid);
-    addText(QStringLiteral("在输入框中时，这些快捷键不起作用。"), true);
+    addText(tr("在输入框中时，这些快捷键不起作用。"), true);
 
-    QPushButton *close = addButton(QStringLiteral("关闭"), ButtonKind::Primary);
+    //: button
+    QPushButton *close = addButton(tr("关闭"), ButtonKind::Primary);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     close->setFocus();
 }

@@ -7,15 +7,19 @@
 #include <QPushButton>
 
 LogoutDialog::LogoutDialog(int unfinished, const QovTheme &theme, QWidget *parent)
-    : QovDialog(QStringLiteral("退出登录"), theme, parent)
+    //: dialog title
+    : QovDialog(tr("退出登录"), theme, parent)
 {
-    addText(QStringLiteral("还有 %1 个任务未完成。保留的任务在下次登录这个账号时可以继续。").arg(unfinished));
-    connect(addButton(QStringLiteral("取消"), ButtonKind::Plain), &QPushButton::clicked, this, &QDialog::reject);
-    connect(addButton(QStringLiteral("清除任务"), ButtonKind::Danger), &QPushButton::clicked, this, [this] {
+    addText(tr("还有 %n 个任务未完成。保留的任务在下次登录这个账号时可以继续。", nullptr, unfinished));
+    //: button
+    connect(addButton(tr("取消"), ButtonKind::Plain), &QPushButton::clicked, this, &QDialog::reject);
+    //: button: log out and drop the unfinished transfers
+    connect(addButton(tr("清除任务"), ButtonKind::Danger), &QPushButton::clicked, this, [this] {
         m_answer = Choice::ClearTasks;
         accept();
     });
-    QPushButton *keep = addButton(QStringLiteral("保留任务并退出"), ButtonKind::Primary);
+    //: button: log out, keeping the unfinished transfers for the next login
+    QPushButton *keep = addButton(tr("保留任务并退出"), ButtonKind::Primary);
     connect(keep, &QPushButton::clicked, this, [this] {
         m_answer = Choice::KeepTasks;
         accept();

@@ -11,17 +11,20 @@
 
 OfflineDownloadDialog::OfflineDownloadDialog(const QString &folder, const QStringList &tools, const QovTheme &theme,
                                              QWidget *parent)
-    : QovDialog(QStringLiteral("离线下载"), theme, parent)
+    //: dialog title: the server downloads links by itself
+    : QovDialog(tr("离线下载"), theme, parent)
 {
     setMinimumWidth(480);
-    addText(QStringLiteral("服务器会把这些链接下载到“%1”，关闭本程序也不影响。").arg(folder), true);
+    addText(tr("服务器会把这些链接下载到“%1”，关闭本程序也不影响。").arg(folder), true);
 
     m_links = new QPlainTextEdit(this);
-    m_links->setAccessibleName(QStringLiteral("下载链接"));
+    //: screen-reader name of the links field
+    m_links->setAccessibleName(tr("下载链接"));
     m_links->setPlaceholderText(QStringLiteral("https://example.com/file.iso\nmagnet:?xt=urn:btih:…"));
     m_links->setTabChangesFocus(true);
     m_links->setMinimumHeight(120);
-    auto *linksLabel = new QLabel(QStringLiteral("下载链接，每行一个(&L)"), this);
+    //: field label; & marks the Alt key letter
+    auto *linksLabel = new QLabel(tr("下载链接，每行一个(&L)"), this);
     linksLabel->setProperty("role", QStringLiteral("fieldLabel"));
     linksLabel->setBuddy(m_links);
     body()->addWidget(linksLabel);
@@ -29,8 +32,10 @@ OfflineDownloadDialog::OfflineDownloadDialog(const QString &folder, const QStrin
 
     m_tool = new QComboBox(this);
     m_tool->addItems(tools);
-    m_tool->setAccessibleName(QStringLiteral("下载工具"));
-    auto *toolLabel = new QLabel(QStringLiteral("下载工具(&T)"), this);
+    //: screen-reader name of the list of the server's download tools
+    m_tool->setAccessibleName(tr("下载工具"));
+    //: field label; & marks the Alt key letter
+    auto *toolLabel = new QLabel(tr("下载工具(&T)"), this);
     toolLabel->setProperty("role", QStringLiteral("fieldLabel"));
     toolLabel->setBuddy(m_tool);
     body()->addWidget(toolLabel);
@@ -43,12 +48,14 @@ OfflineDownloadDialog::OfflineDownloadDialog(const QString &folder, const QStrin
     m_problem->hide();
     body()->addWidget(m_problem);
     if (tools.isEmpty()) {
-        m_problem->setText(QStringLiteral("服务器没有可用的离线下载工具，请管理员在服务器设置中配置"));
+        m_problem->setText(tr("服务器没有可用的离线下载工具，请管理员在服务器设置中配置"));
         m_problem->show();
     }
 
-    connect(addButton(QStringLiteral("取消"), ButtonKind::Plain), &QPushButton::clicked, this, &QDialog::reject);
-    QPushButton *go = addButton(QStringLiteral("开始下载"), ButtonKind::Primary);
+    //: button
+    connect(addButton(tr("取消"), ButtonKind::Plain), &QPushButton::clicked, this, &QDialog::reject);
+    //: button
+    QPushButton *go = addButton(tr("开始下载"), ButtonKind::Primary);
     go->setEnabled(!tools.isEmpty());
     go->setToolTip(QStringLiteral("Ctrl+Enter"));
     connect(go, &QPushButton::clicked, this, &OfflineDownloadDialog::start);

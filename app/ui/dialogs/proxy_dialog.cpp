@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 ProxyDialog::ProxyDialog(const ProxySetting &current, const QovTheme &theme, QWidget *parent)
-    : QovDialog(QStringLiteral("手动设置代理"), theme, parent)
+    : QovDialog(tr("手动设置代理"), theme, parent)
 {
     setMinimumWidth(420);
     auto *form = new QFormLayout;
@@ -19,36 +19,45 @@ ProxyDialog::ProxyDialog(const ProxySetting &current, const QovTheme &theme, QWi
         auto *label = new QLabel(text, this);
         label->setProperty("role", QStringLiteral("fieldLabel"));
         label->setBuddy(widget); // the label names the field for screen readers and Alt keys
-        widget->setAccessibleName(text.chopped(1));
+        widget->setAccessibleName(text.chopped(1)); // the label without its closing colon
         form->addRow(label, widget);
     };
     m_type = new QComboBox(this);
     m_type->addItem(QStringLiteral("HTTP"), int(QNetworkProxy::HttpProxy));
     m_type->addItem(QStringLiteral("SOCKS5"), int(QNetworkProxy::Socks5Proxy));
     m_type->setCurrentIndex(current.type == QNetworkProxy::Socks5Proxy ? 1 : 0);
-    field(QStringLiteral("类型："), m_type);
+    //: field label: the proxy's kind (HTTP or SOCKS5); keep one colon at the end
+    field(tr("类型："), m_type);
     m_host = new QLineEdit(current.host, this);
-    m_host->setPlaceholderText(QStringLiteral("例如 127.0.0.1"));
-    field(QStringLiteral("服务器："), m_host);
+    //: placeholder of the proxy server's address
+    m_host->setPlaceholderText(tr("例如 127.0.0.1"));
+    //: field label: the proxy server's address; keep one colon at the end
+    field(tr("服务器："), m_host);
     m_port = new QSpinBox(this);
     m_port->setRange(1, 65535);
     m_port->setValue(current.port > 0 ? current.port : 7890);
-    field(QStringLiteral("端口："), m_port);
+    //: field label; keep one colon at the end
+    field(tr("端口："), m_port);
     m_user = new QLineEdit(current.user, this);
-    m_user->setPlaceholderText(QStringLiteral("不需要时留空"));
-    field(QStringLiteral("用户名："), m_user);
+    //: placeholder of the proxy's optional user name and password
+    m_user->setPlaceholderText(tr("不需要时留空"));
+    //: field label; keep one colon at the end
+    field(tr("用户名："), m_user);
     m_password = new QLineEdit(current.password, this);
     m_password->setEchoMode(QLineEdit::Password);
-    m_password->setPlaceholderText(QStringLiteral("不需要时留空"));
-    field(QStringLiteral("密码："), m_password);
+    m_password->setPlaceholderText(tr("不需要时留空"));
+    //: field label; keep one colon at the end
+    field(tr("密码："), m_password);
     body()->addLayout(form);
-    addText(QStringLiteral("本机地址（127.0.0.1、localhost）总是直接连接；密码只以加密形式保存在本机。"), true);
+    addText(tr("本机地址（127.0.0.1、localhost）总是直接连接；密码只以加密形式保存在本机。"), true);
     m_problem = addText(QString(), true);
     m_problem->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(QovTheme::kDanger).name()));
     m_problem->hide();
 
-    connect(addButton(QStringLiteral("取消"), ButtonKind::Plain), &QPushButton::clicked, this, &QDialog::reject);
-    connect(addButton(QStringLiteral("保存"), ButtonKind::Primary), &QPushButton::clicked, this, &ProxyDialog::save);
+    //: button
+    connect(addButton(tr("取消"), ButtonKind::Plain), &QPushButton::clicked, this, &QDialog::reject);
+    //: button
+    connect(addButton(tr("保存"), ButtonKind::Primary), &QPushButton::clicked, this, &ProxyDialog::save);
     m_host->setFocus();
 }
 
@@ -67,7 +76,7 @@ void ProxyDialog::save()
 {
     const QString host = m_host->text().trimmed();
     if (host.isEmpty() || host.contains(u' ') || host.contains(u'/')) {
-        m_problem->setText(QStringLiteral("请填写代理服务器的地址（不含 http:// 和路径）"));
+        m_problem->setText(tr("请填写代理服务器的地址（不含 http:// 和路径）"));
         m_problem->show();
         m_host->setFocus();
         return;

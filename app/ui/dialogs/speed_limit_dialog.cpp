@@ -15,16 +15,19 @@ SpeedLimitDialog::SpeedLimitDialog(const QString &title, qint64 current, const Q
     setMinimumWidth(360);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
-    auto *label = new QLabel(QStringLiteral("速度上限："), this);
+    //: field label before the number and its unit
+    auto *label = new QLabel(tr("速度上限："), this);
     label->setProperty("role", QStringLiteral("fieldLabel"));
     m_value = new QSpinBox(this);
     m_value->setRange(1, 999999);
-    m_value->setAccessibleName(QStringLiteral("速度上限"));
+    //: screen-reader name of the number field
+    m_value->setAccessibleName(tr("速度上限"));
     label->setBuddy(m_value);
     m_unit = new QComboBox(this);
     m_unit->addItem(QStringLiteral("KB/s"), SpeedLimit::kKiB);
     m_unit->addItem(QStringLiteral("MB/s"), SpeedLimit::kMiB);
-    m_unit->setAccessibleName(QStringLiteral("单位"));
+    //: screen-reader name of the unit list (KB/s, MB/s)
+    m_unit->setAccessibleName(tr("单位"));
     // Shown in the larger unit when it is a whole number of it.
     const bool inMiB = current >= SpeedLimit::kMiB && current % SpeedLimit::kMiB == 0;
     m_unit->setCurrentIndex(inMiB || current <= 0 ? 1 : 0);
@@ -33,11 +36,12 @@ SpeedLimitDialog::SpeedLimitDialog(const QString &title, qint64 current, const Q
     row->addWidget(m_value, 1);
     row->addWidget(m_unit);
     body()->addLayout(row);
-    addText(QStringLiteral("所有正在进行的任务共用这个速度，设置后立即生效。"), true);
+    addText(tr("所有正在进行的任务共用这个速度，设置后立即生效。"), true);
 
-    connect(addButton(QStringLiteral("取消"), ButtonKind::Plain), &QPushButton::clicked, this, &QDialog::reject);
-    connect(addButton(QStringLiteral("确定"), ButtonKind::Primary), &QPushButton::clicked, this,
-            &SpeedLimitDialog::save);
+    //: button
+    connect(addButton(tr("取消"), ButtonKind::Plain), &QPushButton::clicked, this, &QDialog::reject);
+    //: button
+    connect(addButton(tr("确定"), ButtonKind::Primary), &QPushButton::clicked, this, &SpeedLimitDialog::save);
     m_value->setFocus();
     m_value->selectAll();
 }

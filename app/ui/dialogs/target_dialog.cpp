@@ -8,6 +8,7 @@
 #include "utils/server_refusal.h"
 #include "utils/target_rule.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -21,7 +22,18 @@ namespace {
 
 QString shownPath(const QString &path)
 {
-    return path == u"/" ? QStringLiteral("根目录（全部存储）") : path.mid(1);
+    //: the server's root folder, which holds every storage
+    return path == u"/" ? QCoreApplication::translate("TargetDialog", "根目录（全部存储）") : path.mid(1);
+}
+
+QString titleFor(bool copy)
+{
+    if (copy) {
+        //: dialog title when copying items
+        return QCoreApplication::translate("TargetDialog", "复制到");
+    }
+    //: dialog title when moving items
+    return QCoreApplication::translate("TargetDialog", "移动到");
 }
 
 /// The folders from "/" down to `path`: "/a/b" → "/", "/a", "/a/b".
@@ -51,7 +63,7 @@ QList<TargetDialog::Shortcut> TargetDialog::shortcutsFor(const QStringList &quic
 }
 
 TargetDialog::TargetDialog(Setup setup, const QovTheme &theme, QWidget *parent)
-    : QovDialog(setup.copy ? QStringLiteral("复制到") : QStringLiteral("移动到"), theme, parent)
+    : QovDialog(titleFor(setup.copy), theme, parent)
     , m_setup(std::move(setup))
     , m_shortcutList(shortcutsFor(m_setup.quickFolders, m_setup.recent))
 {
@@ -60,7 +72,8 @@ TargetDialog::TargetDialog(Setup setup, const QovTheme &theme, QWidget *parent)
     panes->setSpacing(12);
 
     m_shortcuts = new QListWidget(this);
-    m_shortcuts->setAccessibleName(QStringLiteral("常用位置"));
+    //: screen-reader name of the list of quick folders and recent targets
+    m_shortcuts->setAccessibleName(tr("常用位置"));
     m_shortcuts->setFrameShape(QFrame::NoFrame);
     m_shortcuts->setFixedWidth(200);
     m_shortcuts->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -73,14 +86,16 @@ TargetDialog::TargetDialog(Setup setup, const QovTheme &theme, QWidget *parent)
         const bool recent = shortcut.path != u"/" && !m_setup.quickFolders.contains(shortcut.path);
         auto *item = new QListWidgetItem(recent ? recentIcon : folderIcon, shortcut.label, m_shortcuts);
         item->setToolTip(shortcut.path);
-        if (recent)
-            item->setData(Qt::AccessibleTextRole, QStringLiteral("最近使用：") + shortcut.label);
+        if (recent) {
+            //: screen-reader text of a recently used target folder %1
+            item->setData(Qt::AccessibleTextRole, tr("最近使用：%1").arg(shortcut.label));
+        }
     }
     panes->addWidget(m_shortcuts);
 
     m_model = new FolderTreeModel(m_setup.lister, shownPath(QStringLiteral("/")), folderIcon, this);
     m_tree = new QTreeView(this);
-    m_tree->setAccessibleName(QStringLiteral("服务器上的文件夹"));
+    m_tree->setAccessibleName(tr("服务器上的文件夹"));
     m_tree->setModel(m_model);
     m_tree->setHeaderHidden(true);
     m_tree->setUniformRowHeights(true);
@@ -101,12 +116,17 @@ TargetDialog::TargetDialog(Setup setup, const QovTheme &theme, QWidget *parent)
     m_problem->hide();
     body()->addWidget(m_problem);
 
-    m_newFolder = addButton(QStringLiteral("新建文件夹"), ButtonKind::Plain);
-    m_newFolder->setToolTip(QStringLiteral("在选中的文件夹里新建文件夹 (Ctrl+Shift+N)"));
-    addButton(QStringLiteral("取消"), ButtonKind::Plain);
-    m_accept =
-        addButton(m_setup.copy ? QStringLiteral("复制到这里") : QStringLiteral("移动到这里"), ButtonKind::Primary);
-    connect(button(QStringLiteral("取消")), &QPushButton::clicked, this, &QDialog::reject);
+    //: button
+    m_newFolder = addButton(tr("新建文件夹"), ButtonKind::Plain);
+    m_newFolder->setToolTip(tr("在选中的文件夹里新建文件夹 (Ctrl+Shift+N)"));
+    //: button
+    QPushButton *cancel = addButton(tr("取消"), ButtonKind::Plain);
+    //: button when copying items into the chosen folder
+    const QString copyHere = tr("复制到这里");
+    //: button when moving items into the chosen folder
+    const QString moveHere = tr("移动到这里");
+    m_accept = addButton(m_setup.copy ? copyHere : moveHere, ButtonKind::Primary);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_accept, &QPushButton::clicked, this, &TargetDialog::confirm);
     connect(m_newFolder, &QPushButton::clicked, this, [this] {
         if (m_making || m_chosen.isEmpty())
@@ -159,13 +179,13 @@ TargetDialog::TargetDialog(Setup setup, const QovTheme &theme, QWidget *parent)
 QString TargetDialog::refusal() const
 {
     if (m_chosen.isEmpty())
-        return QStringLiteral("请选择一个文件夹");
+        return tr("请选择一个文件夹");
     if (const std::optional<QString> refused = TargetRule::refusal(m_setup.sources, m_chosen, m_setup.copy))
         return *refused;
     // A remembered folder that has gone since.
     const QString parent = RemotePaths::parent(m_chosen);
     if (m_chosen != u"/" && m_model->isRead(parent) && !m_model->indexOf(m_chosen).isValid())
-        return QStringLiteral("文件夹“%1”已不存在").arg(m_chosen);
+        return tr("文件夹“%1”已不存在").arg(m_chosen);
     return {};
 }
 
@@ -208,7 +228,7 @@ void TargetDialog::revealNext()
 
 void TargetDialog::showChosen()
 {
-    m_where->setText(m_chosen.isEmpty() ? QString() : QStringLiteral("目标文件夹：") + shownPath(m_chosen));
+    m_where->setText(m_chosen.isEmpty() ? QString() : tr("目标文件夹：%1").arg(shownPath(m_chosen)));
     const QString refused = refusal();
     const QString problem = refused.isEmpty() ? m_failure : refused;
     m_problem->setText(problem);
@@ -245,7 +265,7 @@ void TargetDialog::keyPressEvent(QKeyEvent *event)
 QCoro::Task<> TargetDialog::makeFolder(QString parent, QString name)
 {
     if (!RemotePaths::isOneElement(name)) {
-        m_failure = QStringLiteral("文件夹名不能包含“/”或“\\”，也不能是“.”或“..”");
+        m_failure = tr("文件夹名不能包含“/”或“\\”，也不能是“.”或“..”");
         showChosen();
         co_return;
     }

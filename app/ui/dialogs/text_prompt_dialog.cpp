@@ -9,17 +9,21 @@
 TextPromptDialog::Prompt TextPromptDialog::newFolder()
 {
     Prompt prompt;
-    prompt.title = QStringLiteral("新建文件夹");
-    prompt.confirmText = QStringLiteral("创建");
+    //: dialog title
+    prompt.title = tr("新建文件夹");
+    //: button: create the new folder
+    prompt.confirmText = tr("创建");
     return prompt;
 }
 
 TextPromptDialog::Prompt TextPromptDialog::rename(const QString &currentName)
 {
     Prompt prompt;
-    prompt.title = QStringLiteral("重命名");
+    //: dialog title
+    prompt.title = tr("重命名");
     prompt.prefill = currentName;
-    prompt.confirmText = QStringLiteral("确定");
+    //: button
+    prompt.confirmText = tr("确定");
     prompt.unchanged = currentName;
     return prompt;
 }
@@ -27,11 +31,14 @@ TextPromptDialog::Prompt TextPromptDialog::rename(const QString &currentName)
 TextPromptDialog::Prompt TextPromptDialog::saveTo(const QString &defaultDir)
 {
     Prompt prompt;
-    prompt.title = QStringLiteral("保存到");
-    prompt.label = QStringLiteral("本地文件夹路径");
-    prompt.hint = QStringLiteral("C:\\Users\\你的用户名\\Downloads");
+    //: dialog title: choosing the local folder downloads go to
+    prompt.title = tr("保存到");
+    //: field label
+    prompt.label = tr("本地文件夹路径");
+    //: placeholder: an example of a local folder path
+    prompt.hint = tr("C:\\Users\\你的用户名\\Downloads");
     prompt.prefill = defaultDir;
-    prompt.confirmText = QStringLiteral("确定");
+    prompt.confirmText = tr("确定");
     prompt.stayOpenWhenEmpty = true;
     return prompt;
 }
@@ -54,7 +61,8 @@ TextPromptDialog::TextPromptDialog(const Prompt &prompt, const QovTheme &theme, 
     setFocusProxy(m_field);
     m_field->setFocus();
 
-    connect(addButton(QStringLiteral("取消"), ButtonKind::Plain), &QPushButton::clicked, this, &QDialog::reject);
+    //: button
+    connect(addButton(tr("取消"), ButtonKind::Plain), &QPushButton::clicked, this, &QDialog::reject);
     connect(addButton(prompt.confirmText, ButtonKind::Primary), &QPushButton::clicked, this,
             &TextPromptDialog::confirm);
 }

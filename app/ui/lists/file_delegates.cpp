@@ -181,9 +181,12 @@ void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->setPen(colors.muted);
     const QString size = item.isDir() ? QStringLiteral("—") : formatSize(item.size());
     painter->drawText(columns.size, Qt::AlignVCenter | Qt::AlignRight, size);
-    QString type = item.isDir() ? QStringLiteral("文件夹") : item.typeName();
-    if (type.isEmpty())
-        type = QStringLiteral("文件");
+    //: type column of a folder's row in the file list
+    QString type = item.isDir() ? tr("文件夹") : item.typeName();
+    if (type.isEmpty()) {
+        //: type column of a file whose kind is not known
+        type = tr("文件");
+    }
     painter->drawText(columns.type, Qt::AlignVCenter | Qt::AlignLeft, type);
     painter->drawText(columns.time, Qt::AlignVCenter | Qt::AlignLeft, formatTime(item.modified()));
     FilePaint::keyboardFocus(painter, QRectF(row).adjusted(1.5, 1.5, -1.5, -1.5), option, colors);
@@ -232,7 +235,8 @@ void FileTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->setFont(pixelFont(base, 11));
     painter->setPen(colors.muted);
     const QRect sizeRect(inner.left(), nameRect.bottom() + 1, inner.width(), 15);
-    painter->drawText(sizeRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      item.isDir() ? QStringLiteral("文件夹") : formatSize(item.size()));
+    //: under a folder's name in the grid, where a file shows its size
+    const QString sizeText = item.isDir() ? tr("文件夹") : formatSize(item.size());
+    painter->drawText(sizeRect, Qt::AlignLeft | Qt::AlignVCenter, sizeText);
     painter->restore();
 }

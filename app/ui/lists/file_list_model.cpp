@@ -23,7 +23,8 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return item.displayName();
     case Qt::AccessibleTextRole:
-        return data(index, CutRole).toBool() ? item.displayName() + QStringLiteral("（已剪切）") : item.displayName();
+        //: read out by screen readers for a file that was cut and not pasted yet; %1 is its name
+        return data(index, CutRole).toBool() ? tr("%1（已剪切）").arg(item.displayName()) : item.displayName();
     case Qt::ToolTipRole:
         return item.displayName();
     case SelectedRole:

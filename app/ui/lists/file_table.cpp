@@ -112,10 +112,12 @@ QListView *FileTable::makeView(bool grid)
         view->setDragEnabled(false);
         m_tiles = new FileTileDelegate(&m_context, view);
         view->setItemDelegate(m_tiles);
-        view->setAccessibleName(QStringLiteral("文件网格"));
+        //: accessible name of the file list shown as a grid of tiles
+        view->setAccessibleName(tr("文件网格"));
     } else {
         view->setItemDelegate(new FileRowDelegate(&m_context, view));
-        view->setAccessibleName(QStringLiteral("文件列表"));
+        //: accessible name of the file list shown as rows
+        view->setAccessibleName(tr("文件列表"));
     }
     view->viewport()->installEventFilter(this);
     auto *cursor = new FileCursor(view, m_model, m_state, view);
@@ -155,10 +157,8 @@ void FileTable::sync()
             m_emptyKey = key;
             const QString icon = searching ? QStringLiteral("search_off") : QStringLiteral("folder_open");
             m_emptyIcon->setPixmap(Icons::pixmap(icon, ViewColors::of(m_theme).faint, 56));
-            m_emptyTitle->setText(searching ? QStringLiteral("没有匹配「%1」的文件").arg(query)
-                                            : QStringLiteral("此目录为空"));
-            m_emptyHint->setText(searching ? QStringLiteral("试试其他关键词")
-                                           : QStringLiteral("把文件拖到窗口即可上传"));
+            m_emptyTitle->setText(searching ? tr("没有匹配「%1」的文件").arg(query) : tr("此目录为空"));
+            m_emptyHint->setText(searching ? tr("试试其他关键词") : tr("把文件拖到窗口即可上传"));
         }
         m_stack->setCurrentWidget(m_empty);
     } else {

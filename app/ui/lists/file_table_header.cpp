@@ -5,6 +5,7 @@
 #include "ui/lists/file_delegates.h"
 #include "ui/lists/file_table_header_access.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -13,15 +14,20 @@ namespace {
 struct Head
 {
     SortField field;
-    const char16_t *label;
+    const char *label; ///< translated when shown
     bool right;
 };
 
+// Column headings of the file list, also what screen readers call the sort buttons.
 constexpr Head kHeads[] = {
-    {SortField::Name, u"文件名", false},
-    {SortField::Size, u"大小", true},
-    {SortField::Type, u"类型", false},
-    {SortField::Modified, u"修改时间", false},
+    //: column heading in the file list
+    {SortField::Name, QT_TRANSLATE_NOOP("FileTableHeader", "文件名"), false},
+    //: column heading in the file list: the file's size
+    {SortField::Size, QT_TRANSLATE_NOOP("FileTableHeader", "大小"), true},
+    //: column heading in the file list: the kind of file
+    {SortField::Type, QT_TRANSLATE_NOOP("FileTableHeader", "类型"), false},
+    //: column heading in the file list: when the file was last changed
+    {SortField::Modified, QT_TRANSLATE_NOOP("FileTableHeader", "修改时间"), false},
 };
 static_assert(std::size(kHeads) + 1 == FileTableHeader::kParts, "the select-all box and one part per head");
 
@@ -40,6 +46,11 @@ QRect columnOf(const FileColumns &columns, SortField field)
     return QRect();
 }
 
+QString labelOf(const Head &head)
+{
+    return QCoreApplication::translate("FileTableHeader", head.label);
+}
+
 } // namespace
 
 FileTableHeader::FileTableHeader(AppState &state, const ViewColors &colors, QWidget *parent)
@@ -52,7 +63,8 @@ FileTableHeader::FileTableHeader(AppState &state, const ViewColors &colors, QWid
     FileTableHeaderAccess::install();
     setFixedHeight(kHeight);
     setMouseTracking(true);
-    setAccessibleName(QStringLiteral("排序与全选"));
+    //: accessible name of the file list's header: the sort buttons and the select-all box
+    setAccessibleName(tr("排序与全选"));
 }
 
 bool FileTableHeader::allSelected() const
@@ -62,19 +74,23 @@ bool FileTableHeader::allSelected() const
 
 QString FileTableHeader::partName(int part) const
 {
-    if (part == 0)
-        return QStringLiteral("全选");
-    return part > 0 && part < kParts ? QString::fromUtf16(kHeads[part - 1].label) : QString();
+    if (part == 0) {
+        //: the select-all box in the file list's header, as screen readers call it
+        return tr("全选");
+    }
+    return part > 0 && part < kParts ? labelOf(kHeads[part - 1]) : QString();
 }
 
 QString FileTableHeader::partDescription(int part) const
 {
     if (part <= 0 || part >= kParts)
         return {};
-    if (m_state.sortField() != kHeads[part - 1].field)
-        return QStringLiteral("按此列排序");
-    return m_state.sortDir() == SortDir::Asc ? QStringLiteral("已按此列升序排列，按下改为降序")
-                                             : QStringLiteral("已按此列降序排列，按下改为升序");
+    if (m_state.sortField() != kHeads[part - 1].field) {
+        //: what pressing a column heading does, for screen readers
+        return tr("按此列排序");
+    }
+    return m_state.sortDir() == SortDir::Asc ? tr("已按此列升序排列，按下改为降序")
+                                             : tr("已按此列降序排列，按下改为升序");
 }
 
 QRect FileTableHeader::partRect(int part) const
@@ -139,7 +155,7 @@ void FileTableHeader::paintEvent(QPaintEvent *)
         font.setWeight(current ? QFont::DemiBold : QFont::Normal);
         painter.setFont(font);
         painter.setPen(current ? m_colors.text : m_colors.muted);
-        const QString label = QString::fromUtf16(head.label);
+        const QString label = labelOf(head);
         QRect area = columnOf(columns, head.field);
         const int textWidth = painter.fontMetrics().horizontalAdvance(label);
         const int arrow = current ? 16 : 0;

@@ -177,7 +177,8 @@ QCoro::Task<> FolderTreeModel::readLevel(QString path, quint64 ticket)
         settle(node, names);
     } else {
         node->state = Node::State::Failed;
-        node->error = QStringLiteral("无法读取：") + error;
+        //: tooltip of a folder in the folder tree that could not be listed; %1 says why
+        node->error = tr("无法读取：%1").arg(error);
         const QModelIndex index = indexOfNode(node);
         emit dataChanged(index, index);
     }

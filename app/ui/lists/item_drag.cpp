@@ -87,10 +87,15 @@ void ItemDrag::show(const Aim &aim, QPoint global)
     using Kind = TargetRule::DropVerdict::Kind;
     const Kind kind = aim.spot ? aim.verdict.kind : Kind::Nothing;
     QString caption;
-    if (kind == Kind::Go)
-        caption = (aim.copy ? QStringLiteral("复制到“%1”") : QStringLiteral("移动到“%1”")).arg(aim.spot->label);
-    else if (kind == Kind::Refused)
+    if (kind == Kind::Go && aim.copy) {
+        //: on the card that follows a drag with Ctrl held; %1 is the folder under the pointer
+        caption = tr("复制到“%1”").arg(aim.spot->label);
+    } else if (kind == Kind::Go) {
+        //: on the card that follows a drag; %1 is the folder under the pointer
+        caption = tr("移动到“%1”").arg(aim.spot->label);
+    } else if (kind == Kind::Refused) {
         caption = aim.verdict.reason;
+    }
     const bool refused = kind == Kind::Refused;
     if (caption != m_caption || refused != m_refused || m_card->pixmap().isNull()) {
         m_caption = caption;
@@ -150,7 +155,8 @@ QPixmap ItemDrag::cardPixmap(const QList<FileItem> &items, const QString &captio
     small.setPixelSize(12);
     const QFontMetrics metrics(font);
     const QFontMetrics smallMetrics(small);
-    const QString title = items.size() == 1 ? items.first().displayName() : QStringLiteral("%1 项").arg(items.size());
+    //: title of the card that follows a drag of several files and folders
+    const QString title = items.size() == 1 ? items.first().displayName() : tr("%n 项", nullptr, int(items.size()));
     const QString name = metrics.elidedText(title, Qt::ElideRight, kMaxText);
     const QString line = smallMetrics.elidedText(caption, Qt::ElideRight, kMaxText + 24);
     const int textWidth = std::max(36 + metrics.horizontalAdvance(name), 12 + smallMetrics.horizontalAdvance(line));

@@ -17,9 +17,12 @@ QString PhotoWallModel::monthOf(const QString &modified)
 {
     // The server's own calendar fields, as sent (as the file list shows its days).
     const QDateTime parsed = QDateTime::fromString(modified, Qt::ISODateWithMs);
-    if (!parsed.isValid())
-        return QStringLiteral("日期不详");
-    return QStringLiteral("%1 年 %2 月").arg(parsed.date().year()).arg(parsed.date().month());
+    if (!parsed.isValid()) {
+        //: heading in the photo wall over pictures with no known date
+        return tr("日期不详");
+    }
+    //: heading in the photo wall over one month's pictures; %1 is the year, %2 the month's number
+    return tr("%1 年 %2 月").arg(parsed.date().year()).arg(parsed.date().month());
 }
 
 void PhotoWallModel::setFiles(QList<FileItem> files)

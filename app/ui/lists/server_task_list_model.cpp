@@ -11,7 +11,8 @@ QString ServerTaskListModel::summary(const ServerTasks::Row &row)
 {
     const ServerTask &task = row.task;
     QStringList parts{ServerTask::kindText(task.kind)};
-    parts << (row.gone ? QStringLiteral("已结束") : task.stateText());
+    //: state of a server task the server no longer lists
+    parts << (row.gone ? tr("已结束") : task.stateText());
     if (!row.isFinished())
         parts << QStringLiteral("%1%").arg(qRound(task.progress));
     if (task.totalBytes > 0)
@@ -32,7 +33,8 @@ QVariant ServerTaskListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return titleOf(*row);
     case Qt::AccessibleTextRole:
-        return titleOf(*row) + QStringLiteral("，") + summary(*row);
+        //: read out by screen readers for a server task: %1 its title, %2 its state and progress
+        return tr("%1，%2").arg(titleOf(*row), summary(*row));
     case Qt::ToolTipRole:
         // The server's own words in full.
         return row->task.error.isEmpty() ? row->task.name : row->task.name + u'\n' + row->task.error;

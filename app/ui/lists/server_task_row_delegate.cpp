@@ -5,6 +5,7 @@
 #include "ui/theme/view_colors.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,24 +31,52 @@ QString kindIcon(const QString &kind)
     return QStringLiteral("dns");
 }
 
-QString buttonIcon(const QString &text)
+QString buttonIcon(ServerTaskRows::Button button)
 {
-    if (text == u"取消")
+    switch (button) {
+    case ServerTaskRows::Button::Cancel:
         return QStringLiteral("close");
-    if (text == u"重试")
+    case ServerTaskRows::Button::Retry:
         return QStringLiteral("refresh");
+    case ServerTaskRows::Button::None:
+    case ServerTaskRows::Button::Remove:
+        break;
+    }
     return QStringLiteral("delete");
 }
 
 } // namespace
 
-QString ServerTaskRows::buttonText(const ServerTask &task, bool finished)
+ServerTaskRows::Button ServerTaskRows::button(const ServerTask &task, bool finished)
 {
     if (!finished)
-        return task.canCancel() ? QStringLiteral("取消") : QString();
+        return task.canCancel() ? Button::Cancel : Button::None;
     if (task.state == ServerTask::Failed)
-        return QStringLiteral("重试");
-    return QStringLiteral("移除");
+        return Button::Retry;
+    return Button::Remove;
+}
+
+QString ServerTaskRows::buttonText(Button button)
+{
+    switch (button) {
+    case Button::Cancel:
+        //: tooltip of a server task's button: stop the task on the server
+        return QCoreApplication::translate("ServerTaskRows", "取消");
+    case Button::Retry:
+        //: tooltip of a failed server task's button
+        return QCoreApplication::translate("ServerTaskRows", "重试");
+    case Button::Remove:
+        //: tooltip of an ended server task's button: take it off the list
+        return QCoreApplication::translate("ServerTaskRows", "移除");
+    case Button::None:
+        break;
+    }
+    return QString();
+}
+
+QString ServerTaskRows::buttonText(const ServerTask &task, bool finished)
+{
+    return buttonText(button(task, finished));
 }
 
 ServerTaskRowDelegate::ServerTaskRowDelegate(const QovTheme &theme, QObject *parent)
@@ -111,8 +140,8 @@ void ServerTaskRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->drawText(QRect(left, rect.top() + 42, width, 18), Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(small).elidedText(ServerTaskListModel::summary(*row), Qt::ElideRight, width));
 
-    const QString action = ServerTaskRows::buttonText(task, row->isFinished());
-    if (!action.isEmpty()) {
+    const ServerTaskRows::Button action = ServerTaskRows::button(task, row->isFinished());
+    if (action != ServerTaskRows::Button::None) {
         const bool hover = option.state.testFlag(QStyle::State_MouseOver)
                         && button.contains(option.widget ? option.widget->mapFromGlobal(QCursor::pos()) : QPoint());
         RowButtons::paint(painter, button, m_icons.get(buttonIcon(action), m_theme.mutedText, 20),
@@ -134,7 +163,7 @@ bool ServerTaskRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *, con
     const auto *mouse = static_cast<QMouseEvent *>(event);
     if (mouse->button() != Qt::LeftButton || !buttonRect(option.rect).contains(mouse->position().toPoint()))
         return false;
-    if (ServerTaskRows::buttonText(row->task, row->isFinished()).isEmpty())
+    if (ServerTaskRows::button(row->task, row->isFinished()) == ServerTaskRows::Button::None)
         return false;
     emit buttonClicked(row->task.key());
     return true;

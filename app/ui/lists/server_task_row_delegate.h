@@ -36,6 +36,12 @@ private:
 
 struct ServerTask;
 namespace ServerTaskRows {
-/// What the row's one button does now: "取消", "重试" or "移除"; "" for none.
+/// What the row's one button does.
+enum class Button { None, Cancel, Retry, Remove };
+/// The row's one button now: cancel while it runs (if the server can), retry once it failed,
+/// remove once it ended.
+Button button(const ServerTask &task, bool finished);
+/// The button's words: "取消", "重试" or "移除"; "" for none.
+QString buttonText(Button button);
 QString buttonText(const ServerTask &task, bool finished);
 } // namespace ServerTaskRows

@@ -152,8 +152,10 @@ QVariant TransferListModel::data(const QModelIndex &index, int role) const
         return task->name + QStringLiteral(" ") + task->statusText();
     case Qt::ToolTipRole:
         // A failure's own words from the server (status line, message) beside the advice.
-        if (task->state == TransferState::Failed && !task->errorDetail.isEmpty())
-            return task->statusText() + QStringLiteral("\n详情：") + task->errorDetail;
+        if (task->state == TransferState::Failed && !task->errorDetail.isEmpty()) {
+            //: tooltip of a failed transfer: %1 the advice shown in the row, %2 the server's own words
+            return tr("%1\n详情：%2").arg(task->statusText(), task->errorDetail);
+        }
         return {};
     case TaskIdRole:
         return task->id;

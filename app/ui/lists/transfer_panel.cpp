@@ -54,7 +54,7 @@ TransferPanel::TransferPanel(TransferManager *manager, const QovTheme &theme, st
     m_header->setObjectName(QStringLiteral("qovPanelHeader"));
     m_header->setFixedHeight(kHeaderHeight);
     m_header->setCursor(Qt::PointingHandCursor);
-    m_header->setAccessibleName(QStringLiteral("展开或收起传输列表"));
+    m_header->setAccessibleName(tr("展开或收起传输列表"));
     m_header->installEventFilter(this);
     auto *row = new QHBoxLayout(m_header);
     row->setContentsMargins(14, 0, 12, 0);
@@ -85,14 +85,15 @@ TransferPanel::TransferPanel(TransferManager *manager, const QovTheme &theme, st
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setUniformItemSizes(true);
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setAccessibleName(QStringLiteral("传输任务"));
+    //: accessible name of the list in the transfer panel
+    m_list->setAccessibleName(tr("传输任务"));
     connect(m_delegate, &TransferRowDelegate::actionTriggered, this, &TransferPanel::run);
     // The rows' buttons from the keyboard and for screen readers, as on the transfer page.
     attachTransferRowKeys(m_list, m_model, theme,
                           [this](const QString &id, TransferAction action) { run(id, action); });
     bodyColumn->addWidget(m_list);
     bodyColumn->addWidget(PageParts::divider(theme, m_body));
-    m_openAll = new QPushButton(QStringLiteral("查看全部传输任务"), m_body);
+    m_openAll = new QPushButton(tr("查看全部传输任务"), m_body);
     m_openAll->setProperty("role", QStringLiteral("text"));
     m_openAll->setFixedHeight(kLinkHeight);
     m_openAll->setCursor(Qt::PointingHandCursor);
@@ -155,15 +156,21 @@ void TransferPanel::sync()
     QString title;
     if (!active.isEmpty() || !paused.isEmpty()) {
         QStringList parts;
-        if (manager->uploadingCount() > 0)
-            parts << QStringLiteral("上传 %1").arg(manager->uploadingCount());
-        if (manager->downloadingCount() > 0)
-            parts << QStringLiteral("下载 %1").arg(manager->downloadingCount());
-        if (!paused.isEmpty())
-            parts << QStringLiteral("暂停 %1").arg(paused.size());
+        if (manager->uploadingCount() > 0) {
+            //: part of the transfer panel's title: how many uploads are under way
+            parts << tr("上传 %n", nullptr, manager->uploadingCount());
+        }
+        if (manager->downloadingCount() > 0) {
+            //: part of the transfer panel's title: how many downloads are under way
+            parts << tr("下载 %n", nullptr, manager->downloadingCount());
+        }
+        if (!paused.isEmpty()) {
+            //: part of the transfer panel's title: how many transfers are paused
+            parts << tr("暂停 %n", nullptr, int(paused.size()));
+        }
         title = parts.join(QStringLiteral(" · "));
     } else {
-        title = manager->finishedCount() > 0 ? QStringLiteral("传输完成") : QStringLiteral("暂无进行中任务");
+        title = manager->finishedCount() > 0 ? tr("传输完成") : tr("暂无进行中任务");
     }
     m_title->setText(title);
     const double speed = manager->totalSpeed();

@@ -6,6 +6,7 @@
 #include "ui/lists/transfer_list_model.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -132,19 +133,26 @@ QString transferActionText(TransferAction action)
 {
     switch (action) {
     case TransferAction::Pause:
-        return QStringLiteral("暂停");
+        //: button of a running transfer
+        return QCoreApplication::translate("TransferAction", "暂停");
     case TransferAction::Resume:
-        return QStringLiteral("继续");
+        //: button of a paused transfer
+        return QCoreApplication::translate("TransferAction", "继续");
     case TransferAction::Retry:
-        return QStringLiteral("重试");
+        //: button of a failed or canceled transfer
+        return QCoreApplication::translate("TransferAction", "重试");
     case TransferAction::Reveal:
-        return QStringLiteral("打开位置");
+        //: button of a finished download: show the file in the system's file manager
+        return QCoreApplication::translate("TransferAction", "打开位置");
     case TransferAction::InCloud:
-        return QStringLiteral("已在云端");
+        //: mark of a finished upload: the file is on the server now
+        return QCoreApplication::translate("TransferAction", "已在云端");
     case TransferAction::Cancel:
-        return QStringLiteral("取消");
+        //: button of an unfinished transfer: stop it and drop it
+        return QCoreApplication::translate("TransferAction", "取消");
     case TransferAction::Remove:
-        return QStringLiteral("移除");
+        //: button of a finished transfer: take it off the list
+        return QCoreApplication::translate("TransferAction", "移除");
     }
     return {};
 }
@@ -261,8 +269,12 @@ void TransferRowDelegate::paintPageRow(QPainter *painter, const QRect &rect, con
     const bool failed = task.state == TransferState::Failed;
     painter->drawPixmap(left, rect.top() + 34,
                         m_icons.get(QStringLiteral("folder"), failed ? colour : m_theme.mutedText, 14));
-    const QString where =
-        download ? QStringLiteral("保存到 ") + task.targetDir : QStringLiteral("上传到 ") + task.remotePath();
+    //: second line of a download's row; %1 is the local folder it is saved in
+    QString where = tr("保存到 %1").arg(task.targetDir);
+    if (!download) {
+        //: second line of an upload's row; %1 is the folder on the server
+        where = tr("上传到 %1").arg(task.remotePath());
+    }
     const QFont small = pixelFont(base, 12);
     painter->setFont(small);
     painter->setPen(m_theme.mutedText);

@@ -7,6 +7,7 @@
 #include "utils/format.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,12 +19,14 @@ namespace {
 
 QString kRestoreText()
 {
-    return QStringLiteral("还原");
+    //: painted button of a recycle-bin row: put the entry back where it was
+    return QCoreApplication::translate("TrashRowDelegate", "还原");
 }
 
 QString kPurgeText()
 {
-    return QStringLiteral("彻底删除");
+    //: tooltip of a recycle-bin row's delete button: delete the entry for good
+    return QCoreApplication::translate("TrashRowDelegate", "彻底删除");
 }
 
 // The row's entry through its role, so a proxy model may sit in between.
@@ -57,8 +60,12 @@ QString trashSymbolIcon(TrashSymbol symbol)
 
 QString trashSubtitle(const TrashEntry &entry, const QDateTime &now)
 {
-    return (entry.isDir ? QStringLiteral("文件夹") : formatSize(entry.size)) + QStringLiteral(" · ")
-         + trashAgeText(entry.deletedTime(), now) + QStringLiteral("\u3000来自 ") + entry.path;
+    //: in a recycle-bin row's subtitle, where a file shows its size
+    const QString what =
+        entry.isDir ? QCoreApplication::translate("TrashRowDelegate", "文件夹") : formatSize(entry.size);
+    //: a recycle-bin row's subtitle: %1 size (or folder), %2 when it was deleted, %3 where it was
+    return QCoreApplication::translate("TrashRowDelegate", "%1 · %2\u3000来自 %3")
+        .arg(what, trashAgeText(entry.deletedTime(), now), entry.path);
 }
 
 TrashRowDelegate::TrashRowDelegate(const QovTheme &theme, QObject *parent)

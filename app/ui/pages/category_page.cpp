@@ -143,8 +143,9 @@ void CategoryPage::buildHeader(QWidget *header)
     m_refresh = new QToolButton(header);
     m_refresh->setIcon(Icons::icon(QStringLiteral("refresh"), m_theme.mutedText, 20));
     m_refresh->setIconSize(QSize(20, 20));
-    m_refresh->setToolTip(QStringLiteral("重新扫描"));
-    m_refresh->setAccessibleName(QStringLiteral("重新扫描"));
+    //: tool tip of the refresh button in a type page's header
+    m_refresh->setToolTip(tr("重新扫描"));
+    m_refresh->setAccessibleName(m_refresh->toolTip());
     m_refresh->setAutoRaise(true);
     m_refresh->setCursor(Qt::PointingHandCursor);
     connect(m_refresh, &QToolButton::clicked, this, &CategoryPage::rescan);
@@ -160,8 +161,10 @@ void CategoryPage::buildHeader(QWidget *header)
         connect(button, &QToolButton::clicked, this, [this, wall] { showWall(wall); });
         return button;
     };
-    m_wallButton = viewButton(QStringLiteral("grid_view"), QStringLiteral("照片墙"), true);
-    m_listButton = viewButton(QStringLiteral("view_list"), QStringLiteral("列表"), false);
+    //: button that shows pictures as a wall of thumbnails
+    m_wallButton = viewButton(QStringLiteral("grid_view"), tr("照片墙"), true);
+    //: button that shows pictures as a list
+    m_listButton = viewButton(QStringLiteral("view_list"), tr("列表"), false);
     row->addWidget(m_icon);
     row->addWidget(m_title);
     row->addWidget(m_count);
@@ -181,9 +184,9 @@ QWidget *CategoryPage::buildScanningView()
     m_spinner = new Spinner(26, m_profile.color, view);
     column->addWidget(m_spinner, 0, Qt::AlignHCenter);
     column->addSpacing(6);
-    column->addWidget(label(QStringLiteral("正在扫描整个存储…"), 14, m_theme.text, view), 0, Qt::AlignHCenter);
-    column->addWidget(label(QStringLiteral("服务端无索引，需逐层遍历，大存储可能要几秒"), 12, m_theme.mutedText, view),
-                      0, Qt::AlignHCenter);
+    column->addWidget(label(tr("正在扫描整个存储…"), 14, m_theme.text, view), 0, Qt::AlignHCenter);
+    column->addWidget(label(tr("服务端无索引，需逐层遍历，大存储可能要几秒"), 12, m_theme.mutedText, view), 0,
+                      Qt::AlignHCenter);
     m_progress = label(QString(), 12, m_theme.mutedText, view);
     m_progress->setObjectName(QStringLiteral("scanProgress"));
     column->addWidget(m_progress, 0, Qt::AlignHCenter);
@@ -204,11 +207,11 @@ QWidget *CategoryPage::buildEmptyView()
     column->addSpacing(4);
     m_emptyTitle = label(QString(), 15, m_theme.text, view, QFont::DemiBold);
     column->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
-    column->addWidget(
-        label(QStringLiteral("扫描范围是当前所在存储及其子目录（最多 5 层）"), 12, m_theme.mutedText, view), 0,
-        Qt::AlignHCenter);
+    column->addWidget(label(tr("扫描范围是当前所在存储及其子目录（最多 5 层）"), 12, m_theme.mutedText, view), 0,
+                      Qt::AlignHCenter);
     column->addSpacing(6);
-    auto *again = new QPushButton(QStringLiteral("重新扫描"), view);
+    //: button under "nothing found" that scans again
+    auto *again = new QPushButton(tr("重新扫描"), view);
     again->setProperty("role", QStringLiteral("primary"));
     again->setCursor(Qt::PointingHandCursor);
     again->setMinimumWidth(120);
@@ -231,7 +234,7 @@ QWidget *CategoryPage::buildStatusBar()
     row->setContentsMargins(20, 0, 20, 0);
     m_total = label(QString(), 12, m_theme.mutedText, line);
     m_total->setObjectName(QStringLiteral("categoryTotal"));
-    m_limit = label(QStringLiteral("已达 500 条上限，可能还有更多"), 12, QColor(QovTheme::kPaused), line);
+    m_limit = label(tr("已达 500 条上限，可能还有更多"), 12, QColor(QovTheme::kPaused), line);
     m_limit->setObjectName(QStringLiteral("categoryLimit"));
     row->addWidget(m_total);
     row->addStretch(1);
@@ -300,7 +303,8 @@ void CategoryPage::takeProgress(int foldersRead, int filesFound)
 
 void CategoryPage::showProgress()
 {
-    m_progress->setText(QStringLiteral("已读取 %1 个文件夹，找到 %2 个文件").arg(m_foldersRead).arg(m_filesFound));
+    //: while scanning: %1 folders read so far, %n files found so far
+    m_progress->setText(tr("已读取 %1 个文件夹，找到 %n 个文件", nullptr, m_filesFound).arg(m_foldersRead));
     m_progressClock.start();
 }
 
@@ -311,10 +315,12 @@ void CategoryPage::sync()
     const bool listed = m_results.has_value() && !m_scanning;
     const qsizetype count = listed ? m_results->size() : 0;
     m_count->setVisible(listed);
-    m_count->setText(QString::number(count) + QStringLiteral(" 个"));
+    //: number of files found, next to the page title (for example "Pictures")
+    m_count->setText(tr("%n 个", nullptr, int(count)));
     m_refresh->setVisible(m_scanning || m_results.has_value());
     m_emptyIcon->setPixmap(emptyBadge(m_profile.icon, m_theme));
-    m_emptyTitle->setText(QStringLiteral("当前存储里没有") + m_profile.label);
+    //: %1 is the kind of file, for example "图片" (pictures)
+    m_emptyTitle->setText(tr("当前存储里没有%1").arg(m_profile.label));
 
     if (m_scanning) {
         m_body->setCurrentWidget(m_scanningView);
@@ -344,8 +350,9 @@ void CategoryPage::sync()
         qint64 total = 0;
         for (const FileItem &file : *m_results)
             total += file.size();
+        //: status bar: %n found files of kind %1 (for example "图片"), %2 their total size
         m_total->setText(
-            QStringLiteral("共 %1 个%2，合计 %3").arg(count).arg(m_profile.label, Format::formatSize(total)));
+            tr("共 %n 个%1，合计 %2", nullptr, int(count)).arg(m_profile.label, Format::formatSize(total)));
         m_limit->setVisible(count >= kLimitNotice);
     }
 }
@@ -354,7 +361,7 @@ void CategoryPage::open(const FileItem &file)
 {
     if (!m_state.api()) {
         if (m_openers.snack)
-            m_openers.snack(QStringLiteral("登录状态已失效，请重新登录"));
+            m_openers.snack(tr("登录状态已失效，请重新登录"));
         return;
     }
     const QString displayName = CategoryRowText::of(file.name()).displayName;
@@ -386,7 +393,8 @@ QListView *CategoryPage::buildWall()
 {
     auto *wall = new QListView(this);
     wall->setObjectName(QStringLiteral("photoWall"));
-    wall->setAccessibleName(QStringLiteral("照片墙"));
+    //: accessible name of the wall of picture thumbnails
+    wall->setAccessibleName(tr("照片墙"));
     m_wallModel = new PhotoWallModel(this);
     m_wallDelegate = new PhotoWallDelegate(wall, m_theme, this);
     wall->setModel(m_wallModel);

@@ -11,6 +11,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -22,37 +23,54 @@ QList<FileKey> bindings()
 {
     using C = FileCommand;
     const auto key = [](QKeyCombination keys, C command, const char *text, const char *what) {
-        return FileKey{keys, command, QString::fromUtf8(text), QString::fromUtf8(what)};
+        return FileKey{keys, command, QString::fromUtf8(text), QCoreApplication::translate("FileKeys", what)};
     };
     return {
-        key(Qt::Key_Return, C::Open, "Enter", "打开"),
-        key(Qt::Key_Backspace, C::Up, "Backspace", "上一级文件夹"),
-        key(Qt::Key_Delete, C::Trash, "Delete", "移到回收站"),
-        key(Qt::ShiftModifier | Qt::Key_Delete, C::DeleteForever, "Shift+Delete", "彻底删除"),
-        key(Qt::Key_F2, C::Rename, "F2", "重命名"),
-        key(Qt::ControlModifier | Qt::Key_A, C::SelectAll, "Ctrl+A", "全选"),
-        key(Qt::Key_Escape, C::ClearSelection, "Esc", "取消选择"),
-        key(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_N, C::NewFolder, "Ctrl+Shift+N", "新建文件夹"),
-        key(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_O, C::OfflineDownload, "Ctrl+Shift+O", "离线下载"),
-        key(Qt::Key_F5, C::Refresh, "F5", "刷新"),
-        key(Qt::ControlModifier | Qt::Key_L, C::EditPath, "Ctrl+L", "输入路径"),
-        key(Qt::ControlModifier | Qt::Key_C, C::Copy, "Ctrl+C", "复制"),
-        key(Qt::ControlModifier | Qt::Key_X, C::Cut, "Ctrl+X", "剪切"),
-        key(Qt::ControlModifier | Qt::Key_V, C::Paste, "Ctrl+V", "粘贴（本机复制的文件会上传）"),
-        key(Qt::Key_F1, C::Help, "F1", "键盘快捷键"),
+        //: Key sheet: Enter opens the item
+        key(Qt::Key_Return, C::Open, "Enter", QT_TRANSLATE_NOOP("FileKeys", "打开")),
+        key(Qt::Key_Backspace, C::Up, "Backspace", QT_TRANSLATE_NOOP("FileKeys", "上一级文件夹")),
+        key(Qt::Key_Delete, C::Trash, "Delete", QT_TRANSLATE_NOOP("FileKeys", "移到回收站")),
+        key(Qt::ShiftModifier | Qt::Key_Delete, C::DeleteForever, "Shift+Delete",
+            QT_TRANSLATE_NOOP("FileKeys", "彻底删除")),
+        key(Qt::Key_F2, C::Rename, "F2", QT_TRANSLATE_NOOP("FileKeys", "重命名")),
+        key(Qt::ControlModifier | Qt::Key_A, C::SelectAll, "Ctrl+A", QT_TRANSLATE_NOOP("FileKeys", "全选")),
+        key(Qt::Key_Escape, C::ClearSelection, "Esc", QT_TRANSLATE_NOOP("FileKeys", "取消选择")),
+        key(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_N, C::NewFolder, "Ctrl+Shift+N",
+            QT_TRANSLATE_NOOP("FileKeys", "新建文件夹")),
+        key(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_O, C::OfflineDownload, "Ctrl+Shift+O",
+            QT_TRANSLATE_NOOP("FileKeys", "离线下载")),
+        //: Key sheet: F5 reloads the folder
+        key(Qt::Key_F5, C::Refresh, "F5", QT_TRANSLATE_NOOP("FileKeys", "刷新")),
+        //: Key sheet: Ctrl+L turns the path bar into a field to type a path in
+        key(Qt::ControlModifier | Qt::Key_L, C::EditPath, "Ctrl+L", QT_TRANSLATE_NOOP("FileKeys", "输入路径")),
+        //: Key sheet: Ctrl+C copies the items (verb)
+        key(Qt::ControlModifier | Qt::Key_C, C::Copy, "Ctrl+C", QT_TRANSLATE_NOOP("FileKeys", "复制")),
+        //: Key sheet: Ctrl+X cuts the items (verb)
+        key(Qt::ControlModifier | Qt::Key_X, C::Cut, "Ctrl+X", QT_TRANSLATE_NOOP("FileKeys", "剪切")),
+        key(Qt::ControlModifier | Qt::Key_V, C::Paste, "Ctrl+V",
+            QT_TRANSLATE_NOOP("FileKeys", "粘贴（本机复制的文件会上传）")),
+        key(Qt::Key_F1, C::Help, "F1", QT_TRANSLATE_NOOP("FileKeys", "键盘快捷键")),
     };
 }
 
 QList<QPair<QString, QString>> viewKeys()
 {
     return {
-        {QStringLiteral("↑ ↓ ← →"), QStringLiteral("移动当前项")},
-        {QStringLiteral("Shift+方向键 / Shift+单击"), QStringLiteral("连续选择")},
-        {QStringLiteral("Ctrl+单击"), QStringLiteral("选择或取消一项")},
-        {QStringLiteral("按住再拖到文件夹上"), QStringLiteral("移到该文件夹（按住 Ctrl 复制，Esc 取消）")},
-        {QStringLiteral("输入名称开头"), QStringLiteral("跳到该项")},
-        {QStringLiteral("Alt+← / Alt+→"), QStringLiteral("后退 / 前进")},
-        {QStringLiteral("Ctrl+F"), QStringLiteral("搜索")},
+        {QStringLiteral("↑ ↓ ← →"), QCoreApplication::translate("FileKeys", "移动当前项")},
+        //: Key sheet: Shift with the arrow keys, or Shift and a click
+        {QCoreApplication::translate("FileKeys", "Shift+方向键 / Shift+单击"),
+         QCoreApplication::translate("FileKeys", "连续选择")},
+        //: Key sheet: Ctrl and a click
+        {QCoreApplication::translate("FileKeys", "Ctrl+单击"),
+         QCoreApplication::translate("FileKeys", "选择或取消一项")},
+        //: Key sheet: press on an item and drag it onto a folder
+        {QCoreApplication::translate("FileKeys", "按住再拖到文件夹上"),
+         QCoreApplication::translate("FileKeys", "移到该文件夹（按住 Ctrl 复制，Esc 取消）")},
+        //: Key sheet: typing the first letters of a name
+        {QCoreApplication::translate("FileKeys", "输入名称开头"), QCoreApplication::translate("FileKeys", "跳到该项")},
+        {QStringLiteral("Alt+← / Alt+→"), QCoreApplication::translate("FileKeys", "后退 / 前进")},
+        //: Key sheet: Ctrl+F moves to the search box
+        {QStringLiteral("Ctrl+F"), QCoreApplication::translate("FileKeys", "搜索")},
     };
 }
 

@@ -4,6 +4,7 @@
 #include "ui/previews/safe_text_browser.h"
 #include "ui/theme/view_colors.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QScrollBar>
 #include <QTextDocument>
@@ -14,7 +15,9 @@ namespace {
 
 QString titleOf(FolderNote::Place place)
 {
-    return place == FolderNote::Place::Header ? QStringLiteral("文件夹公告") : QStringLiteral("README");
+    //: title of the note the server's administrator wrote for a folder, shown over the file list
+    return place == FolderNote::Place::Header ? QCoreApplication::translate("FolderNote", "文件夹公告")
+                                              : QStringLiteral("README");
 }
 
 // The tallest a note grows before it scrolls: the list keeps most of the page.
@@ -100,8 +103,16 @@ void FolderNote::setFolded(bool folded)
     const ViewColors colors = ViewColors::of(m_theme);
     m_toggle->setIcon(
         Icons::icon(folded ? QStringLiteral("chevron_right") : QStringLiteral("expand_more"), colors.muted, 16));
-    m_toggle->setToolTip(folded ? QStringLiteral("展开") : QStringLiteral("收起"));
-    m_toggle->setAccessibleName(titleOf(m_place) + (folded ? QStringLiteral("（已收起）") : QString()));
+    if (folded) {
+        //: tool tip of the button that shows a folded folder note again
+        m_toggle->setToolTip(tr("展开"));
+        //: accessible name of a folded folder note's button; %1 is the note's title
+        m_toggle->setAccessibleName(tr("%1（已收起）").arg(titleOf(m_place)));
+    } else {
+        //: tool tip of the button that folds a folder note away
+        m_toggle->setToolTip(tr("收起"));
+        m_toggle->setAccessibleName(titleOf(m_place));
+    }
     m_view->setVisible(!folded);
     fitHeight();
 }

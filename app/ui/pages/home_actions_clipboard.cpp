@@ -6,6 +6,7 @@
 #include "state/app_state.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
@@ -35,8 +36,11 @@ void HomeActions::clip(bool cut, const std::optional<FileItem> &alone)
         system->setMimeData(mime);
     else
         delete mime;
-    toast(cut ? QStringLiteral("已剪切 %1 项，按 Ctrl+V 移到打开的文件夹").arg(items.size())
-              : QStringLiteral("已复制 %1 项，按 Ctrl+V 粘贴").arg(items.size()));
+    const int count = int(items.size());
+    if (cut)
+        toast(QCoreApplication::translate("HomeActions", "已剪切 %n 项，按 Ctrl+V 移到打开的文件夹", nullptr, count));
+    else
+        toast(QCoreApplication::translate("HomeActions", "已复制 %n 项，按 Ctrl+V 粘贴", nullptr, count));
 }
 
 void HomeActions::paste()
@@ -59,5 +63,5 @@ void HomeActions::paste()
         fireAndForget(m_state.paste(conflictQuestion()));
         return;
     }
-    toast(QStringLiteral("剪贴板里没有可粘贴的文件"));
+    toast(QCoreApplication::translate("HomeActions", "剪贴板里没有可粘贴的文件"));
 }

@@ -17,6 +17,7 @@
 #include "ui/widgets/share_link.h"
 #include "utils/format.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -47,12 +48,14 @@ QCoro::Task<> moveToTrashAndTell(QPointer<AppState> state, QPointer<QWidget> pag
         co_return;
     FeedbackOverlay::SnackOptions options;
     options.durationMs = 5000;
-    options.actionLabel = QStringLiteral("去回收站");
+    //: button on the notice after items went to the recycle bin; opens the recycle bin
+    options.actionLabel = QCoreApplication::translate("HomeActions", "去回收站");
     options.action = [state] {
         if (state)
             state->goSection(HomeSection::Trash);
     };
-    FeedbackOverlay::snackBar(page, QStringLiteral("已将 %1 个项目移到回收站").arg(moved), options);
+    FeedbackOverlay::snackBar(
+        page, QCoreApplication::translate("HomeActions", "已将 %n 个项目移到回收站", nullptr, moved), options);
 }
 
 } // namespace

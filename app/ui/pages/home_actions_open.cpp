@@ -16,6 +16,7 @@
 #include "utils/format.h"
 #include "utils/open_rule.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 
 namespace {
@@ -42,9 +43,10 @@ QCoro::Task<> openResult(QPointer<AppState> state, QPointer<QWidget> page, FileI
     const bool there = co_await state->openResult(result);
     if (!state || !page || there || state->error())
         co_return;
-    const QString text = fromIndex
-                           ? QStringLiteral("“%1” 已不在这个文件夹中：服务器的搜索索引还没有更新，结果可能已过期")
-                           : QStringLiteral("“%1” 已不在这个文件夹中，可能刚被移动或删除");
+    const QString text =
+        fromIndex ? QCoreApplication::translate("HomeActions",
+                                                "“%1” 已不在这个文件夹中：服务器的搜索索引还没有更新，结果可能已过期")
+                  : QCoreApplication::translate("HomeActions", "“%1” 已不在这个文件夹中，可能刚被移动或删除");
     FeedbackOverlay::toast(page, text.arg(result.displayName()));
 }
 
@@ -111,7 +113,7 @@ void HomeActions::openVideo(const FileItem &item)
     VideoScreen *player =
         VideoScreen::open(m_state.fullPath(item), item.displayName(), item.size(), m_state.api(), m_theme, &error);
     if (!player) {
-        toast(QStringLiteral("无法加载视频播放组件：%1").arg(error));
+        toast(QCoreApplication::translate("HomeActions", "无法加载视频播放组件：%1").arg(error));
         return;
     }
     showPreview(player);

@@ -18,6 +18,7 @@
 #include "utils/remote_paths.h"
 #include "utils/save_dir.h"
 
+#include <QCoreApplication>
 #include <QCoroTimer>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -100,9 +101,9 @@ QCoro::Task<> handOver(QPointer<QWidget> page, QString localPath)
         const QStringList paths{localPath};
         const int result = co_await NativeDrop::instance().dragOut(paths);
         if (result < 0)
-            tell(page, QStringLiteral("拖出失败，请重试"));
+            tell(page, QCoreApplication::translate("HomeActions", "拖出失败，请重试"));
     } catch (const std::exception &error) {
-        tell(page, QStringLiteral("拖出失败：") + errorText(error));
+        tell(page, QCoreApplication::translate("HomeActions", "拖出失败：%1").arg(errorText(error)));
     }
 }
 
@@ -121,7 +122,7 @@ QCoro::Task<> runDragOut(DragOutJob job)
             const QString saveDir = job.saveDir;
             co_await job.manager->enqueueDownloadFolder(remote, saveDir);
         } catch (const std::exception &error) {
-            tell(job.page, QStringLiteral("拖出失败：") + errorText(error));
+            tell(job.page, QCoreApplication::translate("HomeActions", "拖出失败：%1").arg(errorText(error)));
             co_return;
         }
         if (!job.manager)
@@ -132,19 +133,19 @@ QCoro::Task<> runDragOut(DragOutJob job)
             if (QFileInfo(localFolder).isDir())
                 co_await handOver(page, localFolder);
             else
-                tell(job.page, QStringLiteral("拖出失败：未能创建下载任务"));
+                tell(job.page, QCoreApplication::translate("HomeActions", "拖出失败：未能创建下载任务"));
             co_return;
         }
     } else {
         fileTask = queueFile(*job.manager, job);
         if (!fileTask) {
-            tell(job.page, QStringLiteral("拖出失败：未能创建下载任务"));
+            tell(job.page, QCoreApplication::translate("HomeActions", "拖出失败：未能创建下载任务"));
             co_return;
         }
     }
     while (true) {
         if (deadline.hasExpired()) {
-            tell(job.page, QStringLiteral("下载超时，已取消拖出"));
+            tell(job.page, QCoreApplication::translate("HomeActions", "下载超时，已取消拖出"));
             co_return;
         }
         co_await QCoro::sleepFor(HomeActions::kDragOutPoll);
@@ -161,10 +162,10 @@ QCoro::Task<> runDragOut(DragOutJob job)
         case Wait::Running:
             continue;
         case Wait::Gone:
-            tell(job.page, QStringLiteral("下载超时，已取消拖出"));
+            tell(job.page, QCoreApplication::translate("HomeActions", "下载超时，已取消拖出"));
             co_return;
         case Wait::Failed:
-            tell(job.page, QStringLiteral("下载失败，已取消拖出"));
+            tell(job.page, QCoreApplication::translate("HomeActions", "下载失败，已取消拖出"));
             co_return;
         case Wait::Done: {
             // Named: g++ 12 frees a conditional expression's result twice as a coroutine argument.
@@ -257,11 +258,16 @@ QString HomeActions::dropSummary(const QStringList &paths)
         folders += QFileInfo(path).isDir() ? 1 : 0;
     const int files = int(paths.size()) - folders;
     QStringList parts;
-    if (files > 0)
-        parts << QStringLiteral("%1 个文件").arg(files);
-    if (folders > 0)
-        parts << QStringLiteral("%1 个文件夹").arg(folders);
-    return parts.join(QStringLiteral("、"));
+    if (files > 0) {
+        //: part of a summary like "2 个文件、1 个文件夹" (2 files, 1 folder)
+        parts << QCoreApplication::translate("HomeActions", "%n 个文件", nullptr, files);
+    }
+    if (folders > 0) {
+        //: part of a summary like "2 个文件、1 个文件夹" (2 files, 1 folder)
+        parts << QCoreApplication::translate("HomeActions", "%n 个文件夹", nullptr, folders);
+    }
+    //: separator between "2 个文件" and "1 个文件夹" in a summary (in English ", ")
+    return parts.join(QCoreApplication::translate("HomeActions", "、"));
 }
 
 void HomeActions::download(const std::optional<FileItem> &item)
@@ -288,7 +294,8 @@ std::optional<QString> HomeActions::pickSaveDir()
     if (settings && !settings->askSaveDir())
         return folder;
     try {
-        if (const std::optional<QString> picked = m_pickers.directory(QStringLiteral("选择下载位置"), folder))
+        if (const std::optional<QString> picked =
+                m_pickers.directory(QCoreApplication::translate("HomeActions", "选择下载位置"), folder))
             return picked;
     } catch (const std::exception &error) {
         CrashLog::write(QStringLiteral("PICK"), QStringLiteral("选择文件夹失败: ") + errorText(error));
@@ -311,7 +318,8 @@ void HomeActions::pickFolderAndUpload()
 {
     if (refuseNewItems())
         return;
-    if (const std::optional<QString> folder = m_pickers.directory(QStringLiteral("选择要上传的文件夹"), QString()))
+    if (const std::optional<QString> folder =
+            m_pickers.directory(QCoreApplication::translate("HomeActions", "选择要上传的文件夹"), QString()))
         fireAndForget(m_state.uploadFiles({*folder}, conflictQuestion()));
 }
 
@@ -320,12 +328,14 @@ void HomeActions::onDropUpload(const QStringList &paths, const std::optional<QSt
     if (!pageShown())
         return;
     if (paths.isEmpty()) {
-        toast(QStringLiteral("没有可上传的文件（可能是不支持的快捷方式）"));
+        toast(QCoreApplication::translate("HomeActions", "没有可上传的文件（可能是不支持的快捷方式）"));
         return;
     }
     if (refuseNewItems(into))
         return;
-    toast(QStringLiteral("正在上传 %1 到 %2…").arg(dropSummary(paths), into.value_or(m_state.currentPath())));
+    //: %1 is a summary like "2 个文件、1 个文件夹" (2 files, 1 folder), %2 the folder on the server
+    toast(QCoreApplication::translate("HomeActions", "正在上传 %1 到 %2…")
+              .arg(dropSummary(paths), into.value_or(m_state.currentPath())));
     fireAndForget(uploadDrop(&m_state, paths, conflictQuestion(), into));
 }
 
@@ -333,11 +343,13 @@ void HomeActions::dragOutToExplorer(const FileItem &item)
 {
     TransferManager *manager = m_state.transferManager();
     if (!manager) {
-        toast(QStringLiteral("传输模块尚未就绪"));
+        toast(QCoreApplication::translate("HomeActions", "传输模块尚未就绪"));
         return;
     }
     const QString dir = saveDir();
-    toast(QStringLiteral("正在下载「%1」到 %2，完成后可拖出…").arg(item.displayName(), dir));
+    //: %1 is the item's name, %2 the local download folder
+    toast(
+        QCoreApplication::translate("HomeActions", "正在下载「%1」到 %2，完成后可拖出…").arg(item.displayName(), dir));
     DragOutJob job{manager, m_page, item, m_state.fullPath(item), dir};
     fireAndForget(runDragOut(job));
 }

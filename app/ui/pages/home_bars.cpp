@@ -97,25 +97,28 @@ TopBar::TopBar(AppState &state, const QovTheme &theme, QWidget *parent)
     auto *title = new QLabel(QStringLiteral("Nuvra网盘"), this);
     title->setObjectName(QStringLiteral("qovHomeTitle"));
 
-    m_back = iconButton(QStringLiteral("arrow_back"), QStringLiteral("后退"), colors.muted, colors.faint, 18, this);
-    m_forward =
-        iconButton(QStringLiteral("arrow_forward"), QStringLiteral("前进"), colors.muted, colors.faint, 18, this);
-    m_refresh = iconButton(QStringLiteral("refresh"), QStringLiteral("刷新"), colors.muted, colors.faint, 18, this);
+    //: Tooltip of a button: go back to the previous folder
+    m_back = iconButton(QStringLiteral("arrow_back"), tr("后退"), colors.muted, colors.faint, 18, this);
+    //: Tooltip of a button: go forward again
+    m_forward = iconButton(QStringLiteral("arrow_forward"), tr("前进"), colors.muted, colors.faint, 18, this);
+    //: Tooltip of a button: reload the folder
+    m_refresh = iconButton(QStringLiteral("refresh"), tr("刷新"), colors.muted, colors.faint, 18, this);
     connect(m_back, &QToolButton::clicked, this, [this] { fireAndForget(m_state.goBack()); });
     connect(m_forward, &QToolButton::clicked, this, [this] { fireAndForget(m_state.goForward()); });
     connect(m_refresh, &QToolButton::clicked, this, [this] { fireAndForget(m_state.reload()); });
 
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("qovSearch"));
-    m_search->setPlaceholderText(QStringLiteral("搜索全部文件…"));
-    m_search->setAccessibleName(QStringLiteral("搜索全部文件"));
+    m_search->setPlaceholderText(tr("搜索全部文件…"));
+    m_search->setAccessibleName(tr("搜索全部文件"));
     m_search->addAction(Icons::icon(QStringLiteral("search"), colors.muted, 18), QLineEdit::LeadingPosition);
     m_search->setFixedHeight(36);
     m_clear = new QToolButton(m_search);
     m_clear->setIcon(Icons::icon(QStringLiteral("close"), colors.muted, 16));
     m_clear->setIconSize(QSize(16, 16));
-    m_clear->setToolTip(QStringLiteral("清除"));
-    m_clear->setAccessibleName(QStringLiteral("清除"));
+    //: Tooltip of the button that empties the search box
+    m_clear->setToolTip(tr("清除"));
+    m_clear->setAccessibleName(tr("清除"));
     m_clear->setProperty("role", QStringLiteral("nav"));
     m_clear->setCursor(Qt::PointingHandCursor);
     m_clear->hide();
@@ -137,23 +140,25 @@ TopBar::TopBar(AppState &state, const QovTheme &theme, QWidget *parent)
     m_user = new QToolButton(this);
     m_user->setObjectName(QStringLiteral("qovUserBadge"));
     m_user->setFixedSize(34, 34);
-    m_user->setToolTip(QStringLiteral("账户"));
-    m_user->setAccessibleName(QStringLiteral("账户"));
+    //: Tooltip of the user's badge that opens the account menu
+    m_user->setToolTip(tr("账户"));
+    m_user->setAccessibleName(tr("账户"));
     m_user->setCursor(Qt::PointingHandCursor);
     m_user->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(m_user);
     ItemContextMenu::dress(menu, theme);
-    QAction *settings = menu->addAction(QStringLiteral("设置"));
+    //: Account menu entry: open the settings page
+    QAction *settings = menu->addAction(tr("设置"));
     settings->setData(QStringLiteral("settings"));
-    QAction *keys = menu->addAction(QStringLiteral("键盘快捷键"));
+    QAction *keys = menu->addAction(tr("键盘快捷键"));
     keys->setData(QStringLiteral("keys"));
     keys->setShortcut(QKeySequence(Qt::Key_F1));
     keys->setShortcutContext(Qt::WidgetShortcut); // shown in the menu; F1 itself is the page's key
     connect(keys, &QAction::triggered, this, &TopBar::keysWanted);
-    QAction *switchServer = menu->addAction(QStringLiteral("切换服务器"));
+    QAction *switchServer = menu->addAction(tr("切换服务器"));
     switchServer->setData(QStringLiteral("switch"));
     connect(switchServer, &QAction::triggered, this, [this] { fireAndForget(m_state.switchServer()); });
-    QAction *logout = menu->addAction(QStringLiteral("退出登录"));
+    QAction *logout = menu->addAction(tr("退出登录"));
     logout->setData(QStringLiteral("logout"));
     connect(settings, &QAction::triggered, this, [this] { m_state.goSection(HomeSection::Settings); });
     connect(logout, &QAction::triggered, this, [this, theme] { logOutAsking(m_state, this, theme); });
@@ -203,7 +208,8 @@ void TopBar::sync()
     if (m_search->text() != m_state.query())
         m_search->setText(m_state.query());
     m_clear->setVisible(!m_state.query().isEmpty());
-    m_storages->setText(QStringLiteral("%1 个存储已连接").arg(m_state.storages().size()));
+    //: %n is the number of storages the server has mounted
+    m_storages->setText(tr("%n 个存储已连接", nullptr, int(m_state.storages().size())));
     m_user->setText(userLetter(m_state));
 }
 
@@ -218,17 +224,17 @@ ToolBar::ToolBar(AppState &state, HomeActions &actions, const QovTheme &theme, Q
 
     m_actionBar = new QWidget(this);
     m_actionBar->setObjectName(QStringLiteral("actionBar"));
-    auto *upload = toolButton(QStringLiteral("upload_file"), QStringLiteral("上传"), QStringLiteral("toolPrimary"),
-                              Qt::white, m_actionBar);
-    auto *uploadFolder = toolButton(QStringLiteral("drive_folder_upload"), QStringLiteral("上传文件夹"),
-                                    QStringLiteral("tool"), colors.text, m_actionBar);
-    auto *newFolder = toolButton(QStringLiteral("create_new_folder"), QStringLiteral("新建文件夹"),
-                                 QStringLiteral("tool"), colors.text, m_actionBar);
+    auto *upload =
+        //: Button: upload files
+        toolButton(QStringLiteral("upload_file"), tr("上传"), QStringLiteral("toolPrimary"), Qt::white, m_actionBar);
+    auto *uploadFolder = toolButton(QStringLiteral("drive_folder_upload"), tr("上传文件夹"), QStringLiteral("tool"),
+                                    colors.text, m_actionBar);
+    auto *newFolder = toolButton(QStringLiteral("create_new_folder"), tr("新建文件夹"), QStringLiteral("tool"),
+                                 colors.text, m_actionBar);
     connect(upload, &QPushButton::clicked, this, [&actions] { actions.pickAndUpload(); });
     connect(uploadFolder, &QPushButton::clicked, this, [&actions] { actions.pickFolderAndUpload(); });
     connect(newFolder, &QPushButton::clicked, this, [&actions] { actions.newFolder(); });
-    m_offline = toolButton(QStringLiteral("link"), QStringLiteral("离线下载"), QStringLiteral("tool"), colors.text,
-                           m_actionBar);
+    m_offline = toolButton(QStringLiteral("link"), tr("离线下载"), QStringLiteral("tool"), colors.text, m_actionBar);
     connect(m_offline, &QPushButton::clicked, this, [&actions] { actions.offlineDownload(); });
     m_makers = {upload, uploadFolder, newFolder, m_offline};
 
@@ -249,8 +255,8 @@ ToolBar::ToolBar(AppState &state, HomeActions &actions, const QovTheme &theme, Q
         });
         return button;
     };
-    m_listButton = viewButton(QStringLiteral("view_list"), QStringLiteral("列表视图"), ViewMode::List);
-    m_gridButton = viewButton(QStringLiteral("grid_view"), QStringLiteral("网格视图"), ViewMode::Grid);
+    m_listButton = viewButton(QStringLiteral("view_list"), tr("列表视图"), ViewMode::List);
+    m_gridButton = viewButton(QStringLiteral("grid_view"), tr("网格视图"), ViewMode::Grid);
     toggle->setFixedHeight(34);
     auto *toggleLayout = new QHBoxLayout(toggle);
     toggleLayout->setContentsMargins(3, 3, 3, 3);
@@ -272,28 +278,31 @@ ToolBar::ToolBar(AppState &state, HomeActions &actions, const QovTheme &theme, Q
     m_batchBar->setObjectName(QStringLiteral("batchBar"));
     m_count = new QLabel(m_batchBar);
     m_count->setObjectName(QStringLiteral("qovBatchCount"));
-    auto *download = toolButton(QStringLiteral("download"), QStringLiteral("下载"), QStringLiteral("toolPrimary"),
-                                Qt::white, m_batchBar);
-    auto *move = toolButton(QStringLiteral("drive_file_move"), QStringLiteral("移动到…"), QStringLiteral("tool"),
-                            colors.text, m_batchBar);
-    auto *copy = toolButton(QStringLiteral("content_copy"), QStringLiteral("复制到…"), QStringLiteral("tool"),
-                            colors.text, m_batchBar);
-    auto *remove = toolButton(QStringLiteral("delete"), QStringLiteral("删除"), QStringLiteral("toolDanger"),
-                              colors.danger, m_batchBar);
-    remove->setToolTip(QStringLiteral("移到回收站 (Delete)"));
+    auto *download =
+        //: Button: download the selected items
+        toolButton(QStringLiteral("download"), tr("下载"), QStringLiteral("toolPrimary"), Qt::white, m_batchBar);
+    auto *move =
+        toolButton(QStringLiteral("drive_file_move"), tr("移动到…"), QStringLiteral("tool"), colors.text, m_batchBar);
+    auto *copy =
+        toolButton(QStringLiteral("content_copy"), tr("复制到…"), QStringLiteral("tool"), colors.text, m_batchBar);
+    auto *remove =
+        //: Button: delete the selected items
+        toolButton(QStringLiteral("delete"), tr("删除"), QStringLiteral("toolDanger"), colors.danger, m_batchBar);
+    remove->setToolTip(tr("移到回收站 (Delete)"));
     m_more =
-        iconButton(QStringLiteral("more_horiz"), QStringLiteral("更多"), colors.text, colors.faint, 18, m_batchBar);
-    m_more->setAccessibleName(QStringLiteral("更多操作"));
+        //: Tooltip of the button that opens more actions for the selection
+        iconButton(QStringLiteral("more_horiz"), tr("更多"), colors.text, colors.faint, 18, m_batchBar);
+    m_more->setAccessibleName(tr("更多操作"));
     m_more->setPopupMode(QToolButton::InstantPopup);
     m_more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto *more = new QMenu(m_more);
     ItemContextMenu::dress(more, theme);
-    QAction *wipe =
-        more->addAction(Icons::icon(QStringLiteral("delete_forever"), colors.danger, 18), QStringLiteral("彻底删除"));
+    QAction *wipe = more->addAction(Icons::icon(QStringLiteral("delete_forever"), colors.danger, 18), tr("彻底删除"));
     m_more->setMenu(more);
     auto *cancel =
-        toolButton(QStringLiteral("close"), QStringLiteral("取消"), QStringLiteral("tool"), colors.text, m_batchBar);
-    cancel->setToolTip(QStringLiteral("取消选择 (Esc)"));
+        //: Button: end the selection
+        toolButton(QStringLiteral("close"), tr("取消"), QStringLiteral("tool"), colors.text, m_batchBar);
+    cancel->setToolTip(tr("取消选择 (Esc)"));
     connect(download, &QPushButton::clicked, this, [&actions] { actions.download(); });
     connect(move, &QPushButton::clicked, this, [&actions] { actions.pickTarget(false); });
     connect(copy, &QPushButton::clicked, this, [&actions] { actions.pickTarget(true); });
@@ -325,7 +334,8 @@ void ToolBar::sync()
     m_actionBar->setVisible(!batch);
     m_batchBar->setVisible(batch);
     if (batch)
-        m_count->setText(QStringLiteral("已选 %1 项").arg(m_state.selected().size()));
+        //: %n is the number of selected items
+        m_count->setText(tr("已选 %n 项", nullptr, int(m_state.selected().size())));
     m_listButton->setChecked(m_state.viewMode() == ViewMode::List);
     m_gridButton->setChecked(m_state.viewMode() == ViewMode::Grid);
     // Only for accounts the server lets add offline downloads.
@@ -363,8 +373,9 @@ PathBar::PathBar(AppState &state, const QovTheme &theme, QWidget *parent)
     m_scroll->setWidget(row);
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("qovPathField"));
-    m_edit->setAccessibleName(QStringLiteral("路径"));
-    m_edit->setPlaceholderText(QStringLiteral("输入服务器上的路径，按 Enter 打开"));
+    //: Name of the field where a server path is typed
+    m_edit->setAccessibleName(tr("路径"));
+    m_edit->setPlaceholderText(tr("输入服务器上的路径，按 Enter 打开"));
     m_edit->setStyleSheet(QStringLiteral("QLineEdit#qovPathField { background: %1; color: %2; border: 1px solid %3;"
                                          " border-radius: 6px; padding: 3px 8px; font-size: 13px; }")
                               .arg(theme.fieldBackground.name(), theme.text.name(), theme.primary.name()));
@@ -479,7 +490,8 @@ ErrorBar::ErrorBar(AppState &state, const QovTheme &theme, QWidget *parent)
     m_text = new QLabel(this);
     m_text->setObjectName(QStringLiteral("qovErrorText"));
     m_text->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(theme.dangerText.name()));
-    m_retry = new QPushButton(Icons::icon(QStringLiteral("refresh"), red, 15), QStringLiteral("重试"), this);
+    //: Button: try loading the folder again
+    m_retry = new QPushButton(Icons::icon(QStringLiteral("refresh"), red, 15), tr("重试"), this);
     m_retry->setIconSize(QSize(15, 15));
     m_retry->setProperty("role", QStringLiteral("retry"));
     m_retry->setCursor(Qt::PointingHandCursor);
@@ -505,7 +517,8 @@ void ErrorBar::sync()
 
 QString StatusBar::kPublisher()
 {
-    return QStringLiteral("Nuvra网盘 " QOV_VERSION " · 自建 AList 客户端");
+    //: %1 is the program's version number
+    return tr("Nuvra网盘 %1 · 自建 AList 客户端").arg(QStringLiteral(QOV_VERSION));
 }
 
 StatusBar::StatusBar(AppState &state, const QovTheme &theme, QWidget *parent)
@@ -560,19 +573,28 @@ void StatusBar::sync()
         else
             bytes += item.size();
     }
-    if (searching)
-        m_left->setText(QStringLiteral("正在搜索…"));
-    else if (query)
-        m_left->setText(QStringLiteral("找到 %1 个结果（%2）· 点击可跳转到所在目录")
-                            .arg(shown.size())
-                            .arg(m_state.searchSource() == AppState::SearchSource::Index
-                                     ? QStringLiteral("服务器索引")
-                                     : QStringLiteral("逐个文件夹查找")));
-    else
-        m_left->setText(QStringLiteral("%1 项 · %2 个文件夹 · %3 个文件")
-                            .arg(shown.size())
-                            .arg(folders)
-                            .arg(shown.size() - folders));
+    if (searching) {
+        m_left->setText(tr("正在搜索…"));
+    } else if (query) {
+        const bool index = m_state.searchSource() == AppState::SearchSource::Index;
+        //: In brackets after the number of search results: found through the server's search index
+        const QString byIndex = tr("服务器索引");
+        //: In brackets after the number of search results: found by looking through each folder
+        const QString byWalk = tr("逐个文件夹查找");
+        m_left->setText(
+            //: %n is the number of results, %1 how they were found (the server's index or a walk through the folders)
+            tr("找到 %n 个结果（%1）· 点击可跳转到所在目录", nullptr, int(shown.size())).arg(index ? byIndex : byWalk));
+    } else {
+        // Three counts, each with its own plural form.
+        //: Status bar, first of three counts joined by " · ": all items shown
+        const QString all = tr("%n 项", nullptr, int(shown.size()));
+        //: Status bar, second of three counts joined by " · "
+        const QString dirs = tr("%n 个文件夹", nullptr, int(folders));
+        //: Status bar, third of three counts joined by " · "
+        const QString files = tr("%n 个文件", nullptr, int(shown.size() - folders));
+        m_left->setText(QStringList{all, dirs, files}.join(QStringLiteral(" · ")));
+    }
     m_total->setVisible(!query);
-    m_total->setText(QStringLiteral("共 ") + formatSize(bytes));
+    //: Status bar: %1 is the total size of the files shown
+    m_total->setText(tr("共 %1").arg(formatSize(bytes)));
 }

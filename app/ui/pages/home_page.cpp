@@ -89,7 +89,8 @@ HomePage::HomePage(AppState &state, const QovTheme &theme, std::unique_ptr<HomeA
     connect(&m_state, &AppState::changed, this, &HomePage::sync);
     connect(&m_state, &AppState::sessionEnding, this, &HomePage::endSessionViews);
     connect(&m_state, &AppState::serverTasksStarted, this, [this](int count) {
-        m_actions->toast(QStringLiteral("服务器正在后台处理 %1 个任务，进度见「传输」").arg(count));
+        //: 「传输」 is the name of the transfers section in the side bar
+        m_actions->toast(tr("服务器正在后台处理 %n 个任务，进度见「传输」", nullptr, count));
     });
     sync();
 }
@@ -150,8 +151,10 @@ void HomePage::showSection(HomeSection section)
         return;
     }
     m_sectionPage = createSectionPage(section, m_state, m_theme, m_content, m_actions.get());
-    if (auto *settings = qobject_cast<SettingsPage *>(m_sectionPage.data()))
+    if (auto *settings = qobject_cast<SettingsPage *>(m_sectionPage.data())) {
         connect(settings, &SettingsPage::themeModeChanged, this, &HomePage::themeModeChanged);
+        connect(settings, &SettingsPage::languageChanged, this, &HomePage::languageChanged);
+    }
     m_content->addWidget(m_sectionPage);
     m_content->setCurrentWidget(m_sectionPage);
 }

@@ -56,6 +56,7 @@ public:
 signals:
     /// The settings page stored another theme mode ("system", "light", "dark").
     void themeModeChanged(const QString &mode);
+    void languageChanged(const QString &setting);
 
 protected:
     void showEvent(QShowEvent *event) override;

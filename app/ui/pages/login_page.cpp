@@ -114,7 +114,7 @@ LoginPage::LoginPage(AppState &state, const QovTheme &theme, QWidget *parent)
     logo->setPixmap(logoImage);
     logo->setAlignment(Qt::AlignCenter);
     layout->addWidget(logo);
-    auto *publisher = new QLabel(QStringLiteral("Nuvra 出品 · 你的 AList 私有云客户端"), column);
+    auto *publisher = new QLabel(tr("Nuvra 出品 · 你的 AList 私有云客户端"), column);
     publisher->setProperty("role", QStringLiteral("muted"));
     publisher->setAlignment(Qt::AlignCenter);
     QFont small = publisher->font();
@@ -138,35 +138,39 @@ LoginPage::LoginPage(AppState &state, const QovTheme &theme, QWidget *parent)
         layout->addWidget(edit);
         return edit;
     };
-    auto *serverLabel = new QLabel(QStringLiteral("服务器地址"), column);
+    auto *serverLabel = new QLabel(tr("服务器地址"), column);
     layout->addWidget(serverLabel);
     m_server = field(kDefaultServer(), kServerIcon, kDefaultServer());
     serverLabel->setBuddy(m_server);
-    auto *userLabel = new QLabel(QStringLiteral("用户名"), column);
+    //: Label above the user name field, and the empty field's placeholder
+    auto *userLabel = new QLabel(tr("用户名"), column);
     layout->addWidget(userLabel);
-    m_user = field(QStringLiteral("用户名"), kUserIcon, kDefaultUser());
+    //: Label above the user name field, and the empty field's placeholder
+    m_user = field(tr("用户名"), kUserIcon, kDefaultUser());
     userLabel->setBuddy(m_user);
-    auto *passwordLabel = new QLabel(QStringLiteral("密码"), column);
+    //: Label above the password field, and the empty field's placeholder
+    auto *passwordLabel = new QLabel(tr("密码"), column);
     layout->addWidget(passwordLabel);
-    m_password = field(QStringLiteral("密码"), kPasswordIcon, QString());
+    //: Label above the password field, and the empty field's placeholder
+    m_password = field(tr("密码"), kPasswordIcon, QString());
     passwordLabel->setBuddy(m_password);
     m_password->setEchoMode(QLineEdit::Password);
     QAction *eye = m_password->addAction(Icons::icon(kShowPasswordIcon, theme.mutedText, kFieldIconSize),
                                          QLineEdit::TrailingPosition);
-    eye->setToolTip(QStringLiteral("显示密码"));
+    eye->setToolTip(tr("显示密码"));
     connect(eye, &QAction::triggered, this, [this, eye] {
         m_obscured = !m_obscured;
         m_password->setEchoMode(m_obscured ? QLineEdit::Password : QLineEdit::Normal);
         eye->setIcon(Icons::icon(m_obscured ? kShowPasswordIcon : QStringLiteral("visibility"), m_theme.mutedText,
                                  kFieldIconSize));
-        eye->setToolTip(m_obscured ? QStringLiteral("显示密码") : QStringLiteral("隐藏密码"));
+        eye->setToolTip(m_obscured ? tr("显示密码") : tr("隐藏密码"));
     });
     // Enter submits even while a login runs; AppState ignores the second one.
     connect(m_password, &QLineEdit::returnPressed, this, [this] { fireAndForget(submit()); });
 
     // Unticked, the password is used for this login only: the next start (and the server list)
     // asks for it again.
-    m_remember = new QCheckBox(QStringLiteral("记住密码"), column);
+    m_remember = new QCheckBox(tr("记住密码"), column);
     m_remember->setChecked(true);
     m_remember->setCursor(Qt::PointingHandCursor);
     m_remember->setStyleSheet(QStringLiteral("QCheckBox { color: %1; }").arg(theme.text.name()));
@@ -178,7 +182,8 @@ LoginPage::LoginPage(AppState &state, const QovTheme &theme, QWidget *parent)
     m_error->hide();
     layout->addWidget(m_error);
 
-    m_login = new QPushButton(QStringLiteral("登录"), column);
+    //: Button: sign in to the server
+    m_login = new QPushButton(tr("登录"), column);
     m_login->setProperty("role", QStringLiteral("primary"));
     m_login->setCursor(Qt::PointingHandCursor);
     m_login->setMinimumHeight(46);
@@ -254,7 +259,8 @@ void LoginPage::sync()
     m_error->setVisible(!error.isEmpty());
     const bool busy = m_state.loading();
     m_login->setEnabled(!busy);
-    m_login->setText(busy ? QString() : QStringLiteral("登录"));
+    //: Button: sign in to the server
+    m_login->setText(busy ? QString() : tr("登录"));
     m_spinner->move((m_login->width() - m_spinner->width()) / 2, (m_login->height() - m_spinner->height()) / 2);
     m_spinner->setRunning(busy);
 }

@@ -2,6 +2,7 @@
 
 #include "ui/theme/icons.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,11 +28,16 @@ struct PageText
 };
 
 constexpr PageText kPageTexts[OnboardingPage::kPages] = {
-    {"cloud", "欢迎使用Nuvra网盘",
-     "连接你的私有存储，六大数据中心一站直达：\n全部文件、影视库、课程包、相册、文档、备份。"},
-    {"swap_vert", "上传下载都很快", "支持拖拽上传、多选批量下载、断点续传。\n传输队列实时显示进度与速度，随时可取消。"},
-    {"play_circle", "在线预览与播放", "txt、图片、视频点开即看，不必先下载。\n视频支持倍速与拖动进度条。"},
-    {"lock", "数据在内网，隐私可控", "服务运行在你自己的设备上，不经过第三方云。\n账号信息仅保存在本机。"},
+    {"cloud", QT_TRANSLATE_NOOP("OnboardingPage", "欢迎使用Nuvra网盘"),
+     QT_TRANSLATE_NOOP("OnboardingPage",
+                       "连接你的私有存储，六大数据中心一站直达：\n全部文件、影视库、课程包、相册、文档、备份。")},
+    {"swap_vert", QT_TRANSLATE_NOOP("OnboardingPage", "上传下载都很快"),
+     QT_TRANSLATE_NOOP("OnboardingPage",
+                       "支持拖拽上传、多选批量下载、断点续传。\n传输队列实时显示进度与速度，随时可取消。")},
+    {"play_circle", QT_TRANSLATE_NOOP("OnboardingPage", "在线预览与播放"),
+     QT_TRANSLATE_NOOP("OnboardingPage", "txt、图片、视频点开即看，不必先下载。\n视频支持倍速与拖动进度条。")},
+    {"lock", QT_TRANSLATE_NOOP("OnboardingPage", "数据在内网，隐私可控"),
+     QT_TRANSLATE_NOOP("OnboardingPage", "服务运行在你自己的设备上，不经过第三方云。\n账号信息仅保存在本机。")},
 };
 
 /// The large icon on a light-blue square with soft corners.
@@ -138,7 +144,8 @@ OnboardingPage::OnboardingPage(std::shared_ptr<PreferenceStore> prefs, const Qov
     setAttribute(Qt::WA_StyledBackground);
     setFocusPolicy(Qt::StrongFocus);
 
-    auto *skip = new QPushButton(QStringLiteral("跳过"), this);
+    //: Button: skip the introduction
+    auto *skip = new QPushButton(tr("跳过"), this);
     skip->setProperty("role", QStringLiteral("text"));
     skip->setCursor(Qt::PointingHandCursor);
     skip->setFocusPolicy(Qt::NoFocus); // the arrow keys belong to the pages
@@ -155,7 +162,7 @@ OnboardingPage::OnboardingPage(std::shared_ptr<PreferenceStore> prefs, const Qov
         column->addStretch(1);
         column->addWidget(new IconTile(QString::fromUtf8(page.icon), theme, pane), 0, Qt::AlignHCenter);
         column->addSpacing(32);
-        auto *title = new QLabel(QString::fromUtf8(page.title), pane);
+        auto *title = new QLabel(QCoreApplication::translate("OnboardingPage", page.title), pane);
         title->setProperty("role", QStringLiteral("title"));
         title->setAlignment(Qt::AlignCenter);
         QFont titleFont = title->font();
@@ -164,7 +171,7 @@ OnboardingPage::OnboardingPage(std::shared_ptr<PreferenceStore> prefs, const Qov
         title->setFont(titleFont);
         column->addWidget(title);
         column->addSpacing(14);
-        auto *text = new QLabel(QString::fromUtf8(page.text), pane);
+        auto *text = new QLabel(QCoreApplication::translate("OnboardingPage", page.text), pane);
         text->setProperty("role", QStringLiteral("muted"));
         text->setAlignment(Qt::AlignCenter);
         QFont textFont = text->font();
@@ -178,7 +185,8 @@ OnboardingPage::OnboardingPage(std::shared_ptr<PreferenceStore> prefs, const Qov
     m_slide->setEasingCurve(QEasingCurve::OutCubic);
 
     m_indicator = new PageIndicator(theme, this);
-    m_next = new QPushButton(QStringLiteral("下一步"), this);
+    //: Button: the introduction's next page
+    m_next = new QPushButton(tr("下一步"), this);
     m_next->setProperty("role", QStringLiteral("primary"));
     m_next->setCursor(Qt::PointingHandCursor);
     m_next->setMinimumHeight(46);
@@ -219,7 +227,8 @@ void OnboardingPage::goToPage(int page, bool animated)
 {
     page = qBound(0, page, kPages - 1);
     m_page = page;
-    m_next->setText(page == kPages - 1 ? QStringLiteral("开始使用") : QStringLiteral("下一步"));
+    //: Button on the introduction's last page: close it and start
+    m_next->setText(page == kPages - 1 ? tr("开始使用") : tr("下一步"));
     m_indicator->setCurrent(page, animated);
     const QPoint target(-page * m_viewport->width(), 0);
     m_slide->stop();

@@ -4,6 +4,8 @@
 #include "platform/window_fullscreen.h"
 #include "utils/fire_and_forget.h"
 #include "state/app_state.h"
+#include "logging/crash_log.h"
+#include "ui/theme/app_language.h"
 
 QovApp::QovApp(QSize initialSize, std::shared_ptr<PreferenceStore> prefs, const QovTheme &theme, QWidget *parent,
                std::optional<QString> offeredServer)
@@ -25,6 +27,7 @@ QovApp::QovApp(QSize initialSize, std::shared_ptr<PreferenceStore> prefs, const 
         applyTheme(QovTheme::forMode(mode));
     };
     connect(m_root, &RootView::themeModeChanged, this, apply, Qt::QueuedConnection);
+    connect(m_root, &RootView::languageChanged, this, &QovApp::applyLanguage, Qt::QueuedConnection);
     connect(&WindowFullscreen::instance(), &WindowFullscreen::activeChanged, this, [this] { layoutRoot(); });
 }
 
@@ -44,6 +47,14 @@ void QovApp::applyTheme(const QovTheme &theme)
     setPalette(theme.palette());
     setStyleSheet(theme.styleSheet());
     m_root->setTheme(theme);
+}
+
+void QovApp::applyLanguage(const QString &setting)
+{
+    if (!AppLanguage::applySetting(setting))
+        CrashLog::write(QStringLiteral("APP"),
+                        QStringLiteral("英文翻译未找到（%1），界面仍显示中文").arg(AppLanguage::folder()));
+    m_root->buildAgain();
 }
 
 AppState &QovApp::appState()

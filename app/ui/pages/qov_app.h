@@ -29,6 +29,9 @@ public:
     const QovTheme &theme() const { return m_theme; }
     /// Restyles the whole shell: palette, stylesheet and the shown screen, built again.
     void applyTheme(const QovTheme &theme);
+    /// Shows the program in the language of `setting` ("system", "zh_CN", "en") at once: the
+    /// translation swapped and the shown screen built again, in the same place.
+    void applyLanguage(const QString &setting);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -70,6 +70,11 @@ void RootView::showPage(QWidget *page)
 void RootView::setTheme(const QovTheme &theme)
 {
     m_theme = theme;
+    buildAgain();
+}
+
+void RootView::buildAgain()
+{
     // Called from the event loop, never from inside the page: it can go at once, so the new
     // one takes over the process-wide hooks (the drop handler) without the old one undoing it.
     if (m_page) {
@@ -111,6 +116,7 @@ void RootView::rebuild()
     if (wanted == 2) {
         auto *home = new HomePage(state, m_theme, nullptr, this);
         connect(home, &HomePage::themeModeChanged, this, &RootView::themeModeChanged);
+        connect(home, &HomePage::languageChanged, this, &RootView::languageChanged);
         showPage(home);
     } else {
         showPage(new LoginPage(state, m_theme, this));

@@ -29,10 +29,15 @@ public:
     const QovTheme &theme() const { return m_theme; }
     /// Builds the shown screen again in `theme`; what it shows lives in the state and stays.
     void setTheme(const QovTheme &theme);
+    /// Builds the shown screen again, its texts read anew (after the language changed); what it
+    /// shows lives in the state and stays.
+    void buildAgain();
 
 signals:
     /// The user chose another theme mode on the settings page.
     void themeModeChanged(const QString &mode);
+    /// The user chose another language on the settings page.
+    void languageChanged(const QString &setting);
 
 protected:
     void showEvent(QShowEvent *event) override;

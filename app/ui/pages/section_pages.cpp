@@ -12,6 +12,7 @@
 #include "ui/theme/view_colors.h"
 #include "ui/widgets/feedback_overlay.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -35,7 +36,7 @@ SectionPlaceholder::SectionPlaceholder(const QString &text, bool relogin, const 
     layout->addSpacing(8);
     layout->addWidget(label);
     if (relogin) {
-        auto *hint = new QLabel(QStringLiteral("请退出后重新登录"), this);
+        auto *hint = new QLabel(tr("请退出后重新登录"), this);
         hint->setAlignment(Qt::AlignCenter);
         hint->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(theme.mutedText.name()));
         layout->addSpacing(4);
@@ -116,19 +117,22 @@ QWidget *createSectionPage(HomeSection section, AppState &state, const QovTheme 
     switch (section) {
     case HomeSection::Transfer: {
         if (!state.transferManager())
-            return new SectionPlaceholder(QStringLiteral("传输模块尚未就绪"), true, theme, parent);
+            return new SectionPlaceholder(QCoreApplication::translate("SectionPages", "传输模块尚未就绪"), true, theme,
+                                          parent);
         return new TransferPage(state, state.transferManager(), SettingsStore::instance(), theme, parent);
     }
     case HomeSection::Trash: {
         if (!state.trashService())
-            return new SectionPlaceholder(QStringLiteral("回收站尚未就绪"), true, theme, parent);
+            return new SectionPlaceholder(QCoreApplication::translate("SectionPages", "回收站尚未就绪"), true, theme,
+                                          parent);
         return withSnacks(new TrashPage(
             state, state.trashService(), theme, [&state] { fireAndForget(state.refresh()); }, parent));
     }
     case HomeSection::Settings: {
         SettingsStore *settings = SettingsStore::instance();
         if (!settings)
-            return new SectionPlaceholder(QStringLiteral("设置尚未就绪"), false, theme, parent);
+            return new SectionPlaceholder(QCoreApplication::translate("SectionPages", "设置尚未就绪"), false, theme,
+                                          parent);
         return withSnacks(new SettingsPage(state, *settings, theme, parent));
     }
     case HomeSection::Pictures:

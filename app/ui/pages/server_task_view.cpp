@@ -39,7 +39,7 @@ ServerTaskView::ServerTaskView(AppState &state, const QovTheme &theme, QWidget *
     m_list->setMouseTracking(true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setAccessibleName(QStringLiteral("服务器任务"));
+    m_list->setAccessibleName(tr("服务器任务"));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setContextMenuPolicy(Qt::DefaultContextMenu);
     m_list->installEventFilter(this);
@@ -48,7 +48,7 @@ ServerTaskView::ServerTaskView(AppState &state, const QovTheme &theme, QWidget *
         const ServerTasks *tasks = m_state.serverTasks();
         const ServerTasks::Row *row = tasks ? tasks->find(key) : nullptr;
         if (row)
-            act(key, ServerTaskRows::buttonText(row->task, row->isFinished()));
+            act(key, ServerTaskRows::button(row->task, row->isFinished()));
     });
     m_stack->addWidget(m_list);
 
@@ -59,12 +59,11 @@ ServerTaskView::ServerTaskView(AppState &state, const QovTheme &theme, QWidget *
     symbol->setPixmap(Icons::pixmap(QStringLiteral("dns"), theme.mutedText, 64));
     symbol->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(symbol);
-    auto *title = PageParts::label(QStringLiteral("没有服务器任务"), 15, empty, {}, 500);
+    auto *title = PageParts::label(tr("没有服务器任务"), 15, empty, {}, 500);
     title->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(title);
-    auto *hint =
-        PageParts::label(QStringLiteral("在不同存储之间复制或移动、离线下载时，服务器在后台完成的工作显示在这里"), 13,
-                         empty, QStringLiteral("muted"));
+    auto *hint = PageParts::label(tr("在不同存储之间复制或移动、离线下载时，服务器在后台完成的工作显示在这里"), 13,
+                                  empty, QStringLiteral("muted"));
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     emptyColumn->addWidget(hint);
@@ -80,7 +79,8 @@ ServerTaskView::ServerTaskView(AppState &state, const QovTheme &theme, QWidget *
     m_note = PageParts::label(QString(), 13, bar, QStringLiteral("muted"));
     m_note->setWordWrap(true);
     row->addWidget(m_note, 1);
-    m_clear = new QPushButton(QStringLiteral("清除已结束"), bar);
+    //: button that removes the server tasks that have ended from the list
+    m_clear = new QPushButton(tr("清除已结束"), bar);
     m_clear->setProperty("role", QStringLiteral("bar"));
     m_clear->setCursor(Qt::PointingHandCursor);
     connect(m_clear, &QPushButton::clicked, this, [this] {
@@ -108,9 +108,9 @@ void ServerTaskView::sync()
     const int total = m_model->rowCount();
     m_stack->setCurrentIndex(total == 0 ? 1 : 0);
     const int running = tasks ? tasks->unfinishedCount() : 0;
-    QString note = total == 0
-                     ? QString()
-                     : QStringLiteral("共 %1 个任务，%2 个进行中（每 2 秒向服务器查询一次）").arg(total).arg(running);
+    //: under the server's tasks: %n tasks in all, %1 of them still running
+    QString note = total == 0 ? QString()
+                              : tr("共 %n 个任务，%1 个进行中（每 2 秒向服务器查询一次）", nullptr, total).arg(running);
     if (tasks && !tasks->lastError().isEmpty())
         note = tasks->lastError();
     m_note->setText(note);
@@ -122,17 +122,24 @@ QString ServerTaskView::currentKey() const
     return m_list->currentIndex().data(ServerTaskListModel::KeyRole).toString();
 }
 
-void ServerTaskView::act(const QString &key, const QString &action)
+void ServerTaskView::act(const QString &key, Action action)
 {
     ServerTasks *tasks = m_state.serverTasks();
     if (!tasks || key.isEmpty())
         return;
-    if (action == u"取消")
+    switch (action) {
+    case Action::Cancel:
         fireAndForget(tasks->cancel(key));
-    else if (action == u"重试")
+        return;
+    case Action::Retry:
         fireAndForget(tasks->retry(key));
-    else if (action == u"移除")
+        return;
+    case Action::Remove:
         fireAndForget(tasks->remove(key));
+        return;
+    case Action::None:
+        return;
+    }
 }
 
 QMenu *ServerTaskView::rowMenu()
@@ -143,15 +150,18 @@ QMenu *ServerTaskView::rowMenu()
     const ServerTasks::Row *row = tasks ? tasks->find(key) : nullptr;
     if (!row)
         return m_menu;
-    const auto add = [this, &key](const QString &text, const QString &shortcut, bool enabled) {
+    const auto add = [this, &key](const QString &text, const QString &shortcut, Action what, bool enabled) {
         QAction *action = m_menu->addAction(text);
         action->setShortcut(QKeySequence(shortcut));
         action->setEnabled(enabled);
-        connect(action, &QAction::triggered, this, [this, key, text] { act(key, text); });
+        connect(action, &QAction::triggered, this, [this, key, what] { act(key, what); });
     };
-    add(QStringLiteral("取消"), QStringLiteral("Del"), !row->isFinished() && row->task.canCancel());
-    add(QStringLiteral("重试"), QStringLiteral("Ctrl+R"), !row->gone && row->task.canRetry());
-    add(QStringLiteral("移除"), QStringLiteral("Del"), row->isFinished());
+    //: menu entry of a server task that is still running: stops it
+    add(tr("取消"), QStringLiteral("Del"), Action::Cancel, !row->isFinished() && row->task.canCancel());
+    //: menu entry of a failed server task: runs it again
+    add(tr("重试"), QStringLiteral("Ctrl+R"), Action::Retry, !row->gone && row->task.canRetry());
+    //: menu entry of an ended server task: takes it off the list
+    add(tr("移除"), QStringLiteral("Del"), Action::Remove, row->isFinished());
     return m_menu;
 }
 
@@ -163,11 +173,11 @@ bool ServerTaskView::eventFilter(QObject *watched, QEvent *event)
         const ServerTasks *tasks = m_state.serverTasks();
         const ServerTasks::Row *row = tasks ? tasks->find(current) : nullptr;
         if (key->key() == Qt::Key_Delete && row) {
-            act(current, row->isFinished() ? QStringLiteral("移除") : QStringLiteral("取消"));
+            act(current, row->isFinished() ? Action::Remove : Action::Cancel);
             return true;
         }
         if (key->key() == Qt::Key_R && key->modifiers() == Qt::ControlModifier && row) {
-            act(current, QStringLiteral("重试"));
+            act(current, Action::Retry);
             return true;
         }
         if ((key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier))

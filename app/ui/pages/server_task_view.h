@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/lists/server_task_row_delegate.h"
 #include "ui/theme/qov_theme.h"
 
 #include <QWidget>
@@ -33,8 +34,10 @@ public:
     /// The actions of the current row, as the menu key shows them; tests look at it.
     QMenu *rowMenu();
 
-    /// "取消", "重试" or "移除" of the row with that key, as its button or menu does.
-    void act(const QString &key, const QString &action);
+    /// What a row's button or menu entry does.
+    using Action = ServerTaskRows::Button;
+    /// Cancels, retries or removes the row with that key, as its button or menu does.
+    void act(const QString &key, Action action);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

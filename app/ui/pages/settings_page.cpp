@@ -13,6 +13,7 @@
 #include "ui/dialogs/proxy_dialog.h"
 #include "models/errors.h"
 #include "ui/theme/icons.h"
+#include "utils/language_choice.h"
 #include "ui/views/settings_tiles.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/page_parts.h"
@@ -30,7 +31,7 @@
 
 QString SettingsPage::kAutoStartFailed()
 {
-    return QStringLiteral("无法设置开机自动启动");
+    return tr("无法设置开机自动启动");
 }
 
 namespace {
@@ -41,7 +42,7 @@ constexpr char kPlaceholderLetter[] = "N";
 
 SettingsPage::SettingsPage(AppState &state, SettingsStore &settings, const QovTheme &theme, QWidget *parent)
     : QWidget(parent)
-    , pickDirectory([] { return NativePicker::pickDirectory(QStringLiteral("选择默认下载目录")); })
+    , pickDirectory([] { return NativePicker::pickDirectory(tr("选择默认下载目录")); })
     , askProxy([this](const ProxySetting &current) { return answerOf(new ProxyDialog(current, m_theme, this)); })
     , askSpeedLimit([this](const QString &title, qint64 current) {
         return answerOf(new SpeedLimitDialog(title, current, m_theme, this));
@@ -68,7 +69,7 @@ SettingsPage::SettingsPage(AppState &state, SettingsStore &settings, const QovTh
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     QToolButton *close = nullptr;
-    QWidget *bar = PageParts::header(QStringLiteral("设置"), theme, &close, this);
+    QWidget *bar = PageParts::header(tr("设置"), theme, &close, this);
     static_cast<QHBoxLayout *>(bar->layout())->addStretch(1);
     bar->layout()->addWidget(close);
     connect(close, &QToolButton::clicked, this, [this] { m_state.goSection(HomeSection::Files); });
@@ -97,7 +98,8 @@ QWidget *SettingsPage::buildList()
         column->addWidget(SettingsTiles::heading(title, list));
     };
 
-    section(QStringLiteral("账号"), true);
+    //: Section heading on the settings page
+    section(tr("账号"), true);
     m_avatar = new QLabel;
     m_avatar->setFixedSize(40, 40);
     m_avatar->setAlignment(Qt::AlignCenter);
@@ -135,14 +137,16 @@ QWidget *SettingsPage::buildList()
         column->addWidget(SettingsTiles::tile(icon, icons, title, &sub, *target, m_theme, list));
         sub->setText(subtitle);
     };
-    section(QStringLiteral("下载与传输"), false);
-    auto *change = new QPushButton(QStringLiteral("更改"));
+    //: Section heading on the settings page
+    section(tr("下载与传输"), false);
+    //: Button: choose another default download folder
+    auto *change = new QPushButton(tr("更改"));
     change->setProperty("role", QStringLiteral("text"));
     change->setCursor(Qt::PointingHandCursor);
     connect(change, &QPushButton::clicked, this, &SettingsPage::changeDownloadDir);
     QLabel *placeholder = nullptr;
-    QWidget *dirTile = SettingsTiles::tile(QStringLiteral("folder"), icons, QStringLiteral("默认下载目录"),
-                                           &placeholder, change, m_theme, list);
+    QWidget *dirTile =
+        SettingsTiles::tile(QStringLiteral("folder"), icons, tr("默认下载目录"), &placeholder, change, m_theme, list);
     // Long folders wrap over two lines at most, the second ending with an ellipsis.
     m_downloadDir = new ElidedLabel(2, dirTile);
     m_downloadDir->setFont(placeholder->font());
@@ -150,41 +154,45 @@ QWidget *SettingsPage::buildList()
     placeholder->parentWidget()->layout()->replaceWidget(placeholder, m_downloadDir);
     delete placeholder;
     column->addWidget(dirTile);
-    change->setAccessibleName(QStringLiteral("更改默认下载目录"));
-    switchTile(QStringLiteral("askSaveDir"), QStringLiteral("download"), QStringLiteral("每次下载前询问保存位置"),
-               QStringLiteral("关闭后，下载直接保存到默认下载目录"), &m_askSaveDir);
+    change->setAccessibleName(tr("更改默认下载目录"));
+    switchTile(QStringLiteral("askSaveDir"), QStringLiteral("download"), tr("每次下载前询问保存位置"),
+               tr("关闭后，下载直接保存到默认下载目录"), &m_askSaveDir);
 
     m_concurrency = new QComboBox;
     for (int n = 1; n <= 6; ++n)
         m_concurrency->addItem(QString::number(n), n);
     connect(m_concurrency, &QComboBox::activated, this,
             [this](int index) { chooseConcurrency(m_concurrency->itemData(index).toInt()); });
-    column->addWidget(SettingsTiles::tile(QStringLiteral("speed"), icons, QStringLiteral("同时传输数"),
-                                          &m_concurrencyText, m_concurrency, m_theme, list));
-    m_concurrency->setAccessibleName(QStringLiteral("同时传输数"));
+    column->addWidget(SettingsTiles::tile(QStringLiteral("speed"), icons, tr("同时传输数"), &m_concurrencyText,
+                                          m_concurrency, m_theme, list));
+    m_concurrency->setAccessibleName(tr("同时传输数"));
 
     m_connections = new QComboBox;
     for (int n = 1; n <= TransferPace::kMaxConnectionsPerFile; ++n)
         m_connections->addItem(QString::number(n), n);
-    m_connections->setAccessibleName(QStringLiteral("单个文件的连接数"));
+    m_connections->setAccessibleName(tr("单个文件的连接数"));
     connect(m_connections, &QComboBox::activated, this,
             [this](int index) { chooseConnectionsPerFile(m_connections->itemData(index).toInt()); });
-    column->addWidget(SettingsTiles::tile(QStringLiteral("link"), icons, QStringLiteral("单个文件的连接数"),
-                                          &m_connectionsText, m_connections, m_theme, list));
-    m_downloadLimit = speedLimitBox(QStringLiteral("下载限速"), &SettingsPage::chooseDownloadLimit);
-    column->addWidget(SettingsTiles::tile(QStringLiteral("download"), icons, QStringLiteral("下载限速"),
-                                          &m_downloadLimitText, m_downloadLimit, m_theme, list));
-    m_uploadLimit = speedLimitBox(QStringLiteral("上传限速"), &SettingsPage::chooseUploadLimit);
-    column->addWidget(SettingsTiles::tile(QStringLiteral("upload_file"), icons, QStringLiteral("上传限速"),
-                                          &m_uploadLimitText, m_uploadLimit, m_theme, list));
+    column->addWidget(SettingsTiles::tile(QStringLiteral("link"), icons, tr("单个文件的连接数"), &m_connectionsText,
+                                          m_connections, m_theme, list));
+    m_downloadLimit = speedLimitBox(tr("下载限速"), tr("自定义下载限速"), &SettingsPage::chooseDownloadLimit);
+    column->addWidget(SettingsTiles::tile(QStringLiteral("download"), icons, tr("下载限速"), &m_downloadLimitText,
+                                          m_downloadLimit, m_theme, list));
+    m_uploadLimit = speedLimitBox(tr("上传限速"), tr("自定义上传限速"), &SettingsPage::chooseUploadLimit);
+    column->addWidget(SettingsTiles::tile(QStringLiteral("upload_file"), icons, tr("上传限速"), &m_uploadLimitText,
+                                          m_uploadLimit, m_theme, list));
 
     const auto conflictTile = [&](const QString &icon, const QString &title, const QString &subtitle,
                                   void (SettingsStore::*store)(ConflictDefault)) {
         auto *box = new QComboBox;
-        const QList<QPair<QString, ConflictDefault>> choices{{QStringLiteral("询问"), ConflictDefault::Ask},
-                                                             {QStringLiteral("保留两者"), ConflictDefault::KeepBoth},
-                                                             {QStringLiteral("跳过"), ConflictDefault::Skip},
-                                                             {QStringLiteral("替换"), ConflictDefault::Replace}};
+        //: Drop-down choice: ask each time what to do
+        const QList<QPair<QString, ConflictDefault>> choices{{tr("询问"), ConflictDefault::Ask},
+                                                             //: Same-name file: keep both (the new one is renamed)
+                                                             {tr("保留两者"), ConflictDefault::KeepBoth},
+                                                             //: Same-name file: skip this file
+                                                             {tr("跳过"), ConflictDefault::Skip},
+                                                             //: Same-name file: replace the existing one
+                                                             {tr("替换"), ConflictDefault::Replace}};
         for (const auto &[label, value] : choices)
             box->addItem(label, int(value));
         box->setAccessibleName(title);
@@ -197,57 +205,64 @@ QWidget *SettingsPage::buildList()
         text->setText(subtitle);
         return box;
     };
-    m_uploadConflict = conflictTile(QStringLiteral("upload_file"), QStringLiteral("上传遇到同名文件时"),
-                                    QStringLiteral("目标文件夹已有同名文件：询问，或直接保留两者、跳过、替换"),
-                                    &SettingsStore::setUploadConflict);
+    m_uploadConflict =
+        conflictTile(QStringLiteral("upload_file"), tr("上传遇到同名文件时"),
+                     tr("目标文件夹已有同名文件：询问，或直接保留两者、跳过、替换"), &SettingsStore::setUploadConflict);
     m_proxy = new QComboBox;
-    m_proxy->addItem(QStringLiteral("使用系统代理"), int(ProxyMode::System));
-    m_proxy->addItem(QStringLiteral("不使用"), int(ProxyMode::None));
-    m_proxy->addItem(QStringLiteral("手动设置…"), int(ProxyMode::Manual));
-    m_proxy->setAccessibleName(QStringLiteral("网络代理"));
+    m_proxy->addItem(tr("使用系统代理"), int(ProxyMode::System));
+    //: Network proxy choice: no proxy
+    m_proxy->addItem(tr("不使用"), int(ProxyMode::None));
+    m_proxy->addItem(tr("手动设置…"), int(ProxyMode::Manual));
+    m_proxy->setAccessibleName(tr("网络代理"));
     connect(m_proxy, &QComboBox::activated, this,
             [this](int index) { chooseProxy(ProxyMode(m_proxy->itemData(index).toInt())); });
-    column->addWidget(SettingsTiles::tile(QStringLiteral("link"), icons, QStringLiteral("网络代理"), &m_proxyText,
-                                          m_proxy, m_theme, list));
+    column->addWidget(
+        SettingsTiles::tile(QStringLiteral("link"), icons, tr("网络代理"), &m_proxyText, m_proxy, m_theme, list));
 
-    m_downloadConflict = conflictTile(QStringLiteral("download"), QStringLiteral("下载遇到同名文件时"),
-                                      QStringLiteral("下载文件夹已有同名文件：默认保留两者（另存为“名称 (1)”）"),
+    m_downloadConflict = conflictTile(QStringLiteral("download"), tr("下载遇到同名文件时"),
+                                      tr("下载文件夹已有同名文件：默认保留两者（另存为“名称 (1)”）"),
                                       &SettingsStore::setDownloadConflict);
 
-    switchTile(QStringLiteral("confirmDelete"), QStringLiteral("delete"), QStringLiteral("删除前确认"),
-               QStringLiteral("删除文件或文件夹时弹出确认框"), &m_confirmDelete);
+    switchTile(QStringLiteral("confirmDelete"), QStringLiteral("delete"), tr("删除前确认"),
+               tr("删除文件或文件夹时弹出确认框"), &m_confirmDelete);
 
     m_closeAction = new QComboBox;
-    m_closeAction->addItem(QStringLiteral("询问"), QStringLiteral("ask"));
-    m_closeAction->addItem(QStringLiteral("最小化到通知区域"), QStringLiteral("tray"));
-    m_closeAction->addItem(QStringLiteral("退出"), QStringLiteral("quit"));
-    m_closeAction->setAccessibleName(QStringLiteral("传输时关闭窗口"));
+    //: Drop-down choice: ask each time what to do
+    m_closeAction->addItem(tr("询问"), QStringLiteral("ask"));
+    m_closeAction->addItem(tr("最小化到通知区域"), QStringLiteral("tray"));
+    //: Closing the window during transfers: quit the program
+    m_closeAction->addItem(tr("退出"), QStringLiteral("quit"));
+    m_closeAction->setAccessibleName(tr("传输时关闭窗口"));
     connect(m_closeAction, &QComboBox::activated, this, [this](int index) {
         m_settings.setCloseAction(m_closeAction->itemData(index).toString());
         sync();
     });
     QLabel *closeText = nullptr;
-    column->addWidget(SettingsTiles::tile(QStringLiteral("close"), icons, QStringLiteral("传输时关闭窗口"), &closeText,
+    column->addWidget(SettingsTiles::tile(QStringLiteral("close"), icons, tr("传输时关闭窗口"), &closeText,
                                           m_closeAction, m_theme, list));
-    closeText->setText(QStringLiteral("有任务正在传输时关闭窗口：询问，或直接最小化到通知区域、退出（下次继续）"));
-    switchTile(QStringLiteral("notifyDone"), QStringLiteral("check_circle"), QStringLiteral("传输完成时通知"),
-               QStringLiteral("窗口不在前台时，全部任务结束后发出系统通知"), &m_notifyDone);
+    closeText->setText(tr("有任务正在传输时关闭窗口：询问，或直接最小化到通知区域、退出（下次继续）"));
+    switchTile(QStringLiteral("notifyDone"), QStringLiteral("check_circle"), tr("传输完成时通知"),
+               tr("窗口不在前台时，全部任务结束后发出系统通知"), &m_notifyDone);
 
-    section(QStringLiteral("界面"), false);
+    //: Section heading on the settings page (appearance)
+    section(tr("界面"), false);
     {
         auto *themeBlock = new QWidget(list);
         auto *blockColumn = new QVBoxLayout(themeBlock);
         blockColumn->setContentsMargins(0, 0, 0, 6);
         blockColumn->setSpacing(0);
-        blockColumn->addWidget(SettingsTiles::tile(QStringLiteral("palette"), icons, QStringLiteral("主题外观"),
-                                                   nullptr, nullptr, m_theme, themeBlock));
+        blockColumn->addWidget(SettingsTiles::tile(QStringLiteral("palette"), icons, tr("主题外观"), nullptr, nullptr,
+                                                   m_theme, themeBlock));
         auto *options = new QHBoxLayout;
         options->setContentsMargins(62, 0, 24, 8);
         options->setSpacing(12);
         const QList<std::array<QString, 3>> choices = {
-            {QStringLiteral("system"), QStringLiteral("跟随系统"), QStringLiteral("brightness_auto")},
-            {QStringLiteral("light"), QStringLiteral("浅色"), QStringLiteral("light_mode")},
-            {QStringLiteral("dark"), QStringLiteral("深色"), QStringLiteral("dark_mode")}};
+            //: Theme: follow the system's light or dark mode
+            {QStringLiteral("system"), tr("跟随系统"), QStringLiteral("brightness_auto")},
+            //: Theme: light
+            {QStringLiteral("light"), tr("浅色"), QStringLiteral("light_mode")},
+            //: Theme: dark
+            {QStringLiteral("dark"), tr("深色"), QStringLiteral("dark_mode")}};
         for (const auto &[value, label, icon] : choices) {
             auto *option = new ThemeOption(value, label, icon, m_theme, themeBlock);
             connect(option, &ThemeOption::clicked, this, [this, mode = value] { chooseTheme(mode); });
@@ -257,16 +272,34 @@ QWidget *SettingsPage::buildList()
         blockColumn->addLayout(options);
         column->addWidget(themeBlock);
     }
-    switchTile(QStringLiteral("showThumbs"), QStringLiteral("image"), QStringLiteral("显示缩略图"),
-               QStringLiteral("图片与视频显示预览缩略图"), &m_showThumbs);
+    switchTile(QStringLiteral("showThumbs"), QStringLiteral("image"), tr("显示缩略图"), tr("图片与视频显示预览缩略图"),
+               &m_showThumbs);
+    {
+        // Named in both languages and each language in its own words: whoever cannot read the
+        // one shown finds the way back.
+        const QString title = QStringLiteral("语言 / Language");
+        m_language = new QComboBox;
+        //: Language choice: the language of the operating system
+        m_language->addItem(tr("跟随系统"), QLatin1String(LanguageSetting::kSystem));
+        m_language->addItem(QStringLiteral("简体中文"), QLatin1String(LanguageSetting::kChinese));
+        m_language->addItem(QStringLiteral("English"), QLatin1String(LanguageSetting::kEnglish));
+        m_language->setAccessibleName(title);
+        connect(m_language, &QComboBox::activated, this,
+                [this](int index) { chooseLanguage(m_language->itemData(index).toString()); });
+        QLabel *text = nullptr;
+        column->addWidget(
+            SettingsTiles::tile(QStringLiteral("language"), icons, title, &text, m_language, m_theme, list));
+        text->setText(tr("界面文字的语言，选择后立即生效"));
+    }
 
-    section(QStringLiteral("系统"), false);
-    switchTile(QStringLiteral("autoStart"), QStringLiteral("power_settings_new"), QStringLiteral("开机自动启动"),
-               QStringLiteral("登录 Windows 后自动运行Nuvra网盘"), &m_autoStart);
+    //: Section heading on the settings page (start with the operating system)
+    section(tr("系统"), false);
+    switchTile(QStringLiteral("autoStart"), QStringLiteral("power_settings_new"), tr("开机自动启动"),
+               tr("登录 Windows 后自动运行Nuvra网盘"), &m_autoStart);
     {
         // The whole tile is the button: an action row, not a control at its end.
         m_logout = new QPushButton(list);
-        m_logout->setAccessibleName(QStringLiteral("退出登录"));
+        m_logout->setAccessibleName(tr("退出登录"));
         m_logout->setCursor(Qt::PointingHandCursor);
         m_logout->setFlat(true);
         m_logout->setStyleSheet(
@@ -281,11 +314,10 @@ QWidget *SettingsPage::buildList()
         inner->addWidget(logoutIcon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *title = PageParts::label(QStringLiteral("退出登录"), 14, m_logout, {}, 500);
+        auto *title = PageParts::label(tr("退出登录"), 14, m_logout, {}, 500);
         title->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(QovTheme::kDanger).name()));
         texts->addWidget(title);
-        texts->addWidget(
-            PageParts::label(QStringLiteral("清除本机保存的服务器地址与账号"), 12, m_logout, QStringLiteral("muted")));
+        texts->addWidget(PageParts::label(tr("清除本机保存的服务器地址与账号"), 12, m_logout, QStringLiteral("muted")));
         inner->addLayout(texts, 1);
         m_logout->setMinimumHeight(60);
         for (QLabel *label : m_logout->findChildren<QLabel *>())
@@ -294,7 +326,8 @@ QWidget *SettingsPage::buildList()
         column->addWidget(m_logout);
     }
 
-    section(QStringLiteral("关于"), false);
+    //: Section heading on the settings page
+    section(tr("关于"), false);
     column->addWidget(aboutBlock(list));
     column->addStretch(1);
     return list;
@@ -318,10 +351,9 @@ QWidget *SettingsPage::aboutBlock(QWidget *parent)
         column->addWidget(label);
     };
     centred(PageParts::label(QStringLiteral("Nuvra网盘"), 16, block, {}, 700));
-    centred(
-        PageParts::label(QStringLiteral("版本 ") + QStringLiteral(QOV_VERSION), 12, block, QStringLiteral("muted")));
-    centred(
-        PageParts::label(QStringLiteral("Nuvra 出品 · 你的 AList 私有云客户端"), 12, block, QStringLiteral("muted")));
+    //: %1 is the program's version number
+    centred(PageParts::label(tr("版本 %1").arg(QStringLiteral(QOV_VERSION)), 12, block, QStringLiteral("muted")));
+    centred(PageParts::label(tr("Nuvra 出品 · 你的 AList 私有云客户端"), 12, block, QStringLiteral("muted")));
 
     auto *info = new QFrame(block);
     info->setProperty("role", QStringLiteral("infoBox"));
@@ -330,12 +362,11 @@ QWidget *SettingsPage::aboutBlock(QWidget *parent)
     notes->setContentsMargins(16, 14, 16, 14);
     notes->setSpacing(4);
     const QList<QPair<QString, QString>> texts = {
-        {QStringLiteral("播放格式说明"),
-         QStringLiteral("在线播放依赖 Windows 自带解码器：MP4(H.264/AAC) 可直接播放；MKV / AVI / HEVC 等格式需安装 "
-                        "K-Lite 解码包（约 18MB）。")},
-        {QStringLiteral("搜索说明"),
-         QStringLiteral(
-             "搜索由客户端遍历目录实现，大目录首次搜索需要数秒；结果按匹配文件名展示，点击可跳转到所在目录。")}};
+        {tr("播放格式说明"),
+         tr("在线播放依赖 Windows 自带解码器：MP4(H.264/AAC) 可直接播放；MKV / AVI / HEVC 等格式需安装 "
+            "K-Lite 解码包（约 18MB）。")},
+        {tr("搜索说明"),
+         tr("搜索由客户端遍历目录实现，大目录首次搜索需要数秒；结果按匹配文件名展示，点击可跳转到所在目录。")}};
     for (int i = 0; i < texts.size(); ++i) {
         if (i > 0)
             notes->addSpacing(8);
@@ -359,39 +390,44 @@ void SettingsPage::sync()
     const auto &config = m_state.config();
     const QString user = config ? config->username : QString();
     m_avatar->setText(user.isEmpty() ? kPlaceholderLetter : user.left(1).toUpper());
-    m_accountTitle->setText(config ? user : QStringLiteral("未登录"));
+    //: In place of the user name when nobody is signed in
+    m_accountTitle->setText(config ? user : tr("未登录"));
     m_accountSubtitle->setText(config ? config->baseUrl : QString());
     m_accountSubtitle->setVisible(config.has_value());
 
     const QString dir = m_settings.downloadDir();
     m_downloadDir->setFullText(dir);
     const qint64 concurrent = m_settings.concurrent();
-    m_concurrencyText->setText(QStringLiteral("当前 %1 个，NAS 内存有限时建议 1~2").arg(concurrent));
+    //: %n is how many transfers run at the same time
+    m_concurrencyText->setText(tr("当前 %n 个，NAS 内存有限时建议 1~2", nullptr, int(concurrent)));
     m_concurrency->setCurrentIndex(m_concurrency->findData(int(concurrent)));
     const int connections = m_settings.connectionsPerFile();
     m_connections->setCurrentIndex(m_connections->findData(connections));
     m_connectionsText->setText(
         connections > 1
-            ? QStringLiteral("16 MB 以上的文件同时用 %1 个连接下载；云盘限制单个连接的速度时更快").arg(connections)
-            : QStringLiteral("每个文件只用一个连接下载"));
+            //: %n is the number of connections per file
+            ? tr("16 MB 以上的文件同时用 %n 个连接下载；云盘限制单个连接的速度时更快", nullptr, connections)
+            : tr("每个文件只用一个连接下载"));
     const qint64 downLimit = m_settings.downloadLimit();
     fillSpeedLimitBox(m_downloadLimit, downLimit);
-    m_downloadLimitText->setText(downLimit > 0 ? QStringLiteral("所有下载共用 %1").arg(SpeedLimit::text(downLimit))
-                                               : QStringLiteral("不限制下载速度"));
+    //: %1 is a speed such as "2 MB/s"
+    m_downloadLimitText->setText(downLimit > 0 ? tr("所有下载共用 %1").arg(SpeedLimit::text(downLimit))
+                                               : tr("不限制下载速度"));
     const qint64 upLimit = m_settings.uploadLimit();
     fillSpeedLimitBox(m_uploadLimit, upLimit);
-    m_uploadLimitText->setText(upLimit > 0 ? QStringLiteral("所有上传共用 %1").arg(SpeedLimit::text(upLimit))
-                                           : QStringLiteral("不限制上传速度"));
+    //: %1 is a speed such as "2 MB/s"
+    m_uploadLimitText->setText(upLimit > 0 ? tr("所有上传共用 %1").arg(SpeedLimit::text(upLimit))
+                                           : tr("不限制上传速度"));
     m_uploadConflict->setCurrentIndex(m_uploadConflict->findData(int(m_settings.uploadConflict())));
     m_downloadConflict->setCurrentIndex(m_downloadConflict->findData(int(m_settings.downloadConflict())));
     const ProxySetting proxy = m_settings.proxy();
     m_proxy->setCurrentIndex(m_proxy->findData(int(proxy.mode)));
     switch (proxy.mode) {
     case ProxyMode::System:
-        m_proxyText->setText(QStringLiteral("跟随系统设置（含 http_proxy / https_proxy 环境变量）"));
+        m_proxyText->setText(tr("跟随系统设置（含 http_proxy / https_proxy 环境变量）"));
         break;
     case ProxyMode::None:
-        m_proxyText->setText(QStringLiteral("所有连接都直接连接服务器"));
+        m_proxyText->setText(tr("所有连接都直接连接服务器"));
         break;
     case ProxyMode::Manual:
         m_proxyText->setText(
@@ -404,6 +440,7 @@ void SettingsPage::sync()
     m_confirmDelete->setChecked(m_settings.confirmDelete());
     m_notifyDone->setChecked(m_settings.notifyDone());
     m_closeAction->setCurrentIndex(m_closeAction->findData(m_settings.closeAction()));
+    m_language->setCurrentIndex(std::max(0, m_language->findData(m_settings.language())));
     m_askSaveDir->setChecked(m_settings.askSaveDir());
     m_showThumbs->setChecked(m_settings.showThumbs());
     // The entry itself, not only the stored wish: it may have been removed outside the program.
@@ -439,7 +476,8 @@ void SettingsPage::chooseProxy(ProxyMode mode)
     try {
         m_settings.setProxy(setting);
     } catch (const std::exception &error) {
-        emit showSnack(QStringLiteral("代理设置未能保存：") + errorText(error), QColor(QovTheme::kDanger), 4000);
+        //: %1 is the reason
+        emit showSnack(tr("代理设置未能保存：%1").arg(errorText(error)), QColor(QovTheme::kDanger), 4000);
         sync();
         return;
     }
@@ -484,16 +522,16 @@ constexpr qint64 kCustomLimit = -1;
 
 } // namespace
 
-QComboBox *SettingsPage::speedLimitBox(const QString &title, void (SettingsPage::*choose)(qint64))
+QComboBox *SettingsPage::speedLimitBox(const QString &title, const QString &customTitle,
+                                       void (SettingsPage::*choose)(qint64))
 {
     auto *box = new QComboBox;
     box->setAccessibleName(title);
-    connect(box, &QComboBox::activated, this, [this, box, title, choose](int index) {
+    connect(box, &QComboBox::activated, this, [this, box, customTitle, choose](int index) {
         qint64 value = box->itemData(index).toLongLong();
         if (value == kCustomLimit) {
             const qint64 current = box->property("limit").toLongLong();
-            const std::optional<qint64> entered =
-                askSpeedLimit ? askSpeedLimit(QStringLiteral("自定义") + title, current) : std::nullopt;
+            const std::optional<qint64> entered = askSpeedLimit ? askSpeedLimit(customTitle, current) : std::nullopt;
             if (!entered) {
                 sync(); // cancelled: the box shows the limit in force again
                 return;
@@ -516,7 +554,8 @@ void SettingsPage::fillSpeedLimitBox(QComboBox *box, qint64 current)
     box->clear();
     for (const qint64 value : std::as_const(values))
         box->addItem(SpeedLimit::text(value), value);
-    box->addItem(QStringLiteral("自定义…"), kCustomLimit);
+    //: Last entry of a speed-limit list: enter a value of one's own
+    box->addItem(tr("自定义…"), kCustomLimit);
     box->setCurrentIndex(box->findData(current));
 }
 
@@ -545,6 +584,18 @@ void SettingsPage::chooseTheme(const QString &mode)
     m_settings.setThemeMode(mode);
     sync();
     emit themeModeChanged(mode);
+}
+
+void SettingsPage::chooseLanguage(const QString &setting)
+{
+    m_settings.setLanguage(setting);
+    sync();
+    emit languageChanged(setting);
+}
+
+QString SettingsPage::languageChoice() const
+{
+    return m_language->currentData().toString();
 }
 
 ToggleSwitch *SettingsPage::switchFor(const QString &key) const

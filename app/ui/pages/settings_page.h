@@ -48,6 +48,10 @@ public:
     void chooseUploadLimit(qint64 bytesPerSecond);
     void setSwitch(const QString &key, bool on);
     void chooseTheme(const QString &mode);
+    /// "system", "zh_CN" or "en": stored, and the shell shows itself in that language at once.
+    void chooseLanguage(const QString &setting);
+    /// The language choice the box shows.
+    QString languageChoice() const;
     /// Stores and applies the route at once (new connections take it); 手动 asks for the entry.
     void chooseProxy(ProxyMode mode);
 
@@ -66,6 +70,7 @@ public:
     QComboBox *proxyBox() const { return m_proxy; }
     QLabel *proxyLabel() const { return m_proxyText; }
     QComboBox *closeActionBox() const { return m_closeAction; }
+    QComboBox *languageBox() const { return m_language; }
     /// "confirmDelete", "askSaveDir", "showThumbs", "autoStart" or "notifyDone".
     ToggleSwitch *switchFor(const QString &key) const;
     ThemeOption *themeOption(const QString &mode) const;
@@ -75,12 +80,14 @@ signals:
     void showSnack(const QString &text, const QColor &colour, int durationMs);
     /// The stored theme mode changed; the shell may apply it at once.
     void themeModeChanged(const QString &mode);
+    /// The stored language choice changed; the shell applies it at once.
+    void languageChanged(const QString &setting);
 
 private:
     QWidget *buildList();
     /// A "下载限速" / "上传限速" box: the presets, the value in force when it is none of them, and
-    /// "自定义…".
-    QComboBox *speedLimitBox(const QString &title, void (SettingsPage::*choose)(qint64));
+    /// "自定义…", which asks for a value under `customTitle`.
+    QComboBox *speedLimitBox(const QString &title, const QString &customTitle, void (SettingsPage::*choose)(qint64));
     void fillSpeedLimitBox(QComboBox *box, qint64 current);
     void applyPace();
     QWidget *aboutBlock(QWidget *parent);
@@ -112,5 +119,6 @@ private:
     ToggleSwitch *m_showThumbs = nullptr;
     ToggleSwitch *m_autoStart = nullptr;
     QList<ThemeOption *> m_themes;
+    QComboBox *m_language = nullptr;
     QPushButton *m_logout = nullptr;
 };

@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
@@ -28,35 +29,53 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 QString TransferPage::emptyText(int filter)
 {
     switch (filter) {
     case Uploads:
-        return QStringLiteral("还没有上传任务");
+        return tr("还没有上传任务");
     case Downloads:
-        return QStringLiteral("还没有下载任务");
+        return tr("还没有下载任务");
     case Finished:
-        return QStringLiteral("还没有已完成的任务");
+        return tr("还没有已完成的任务");
     case ServerTasks:
-        return QStringLiteral("没有服务器任务");
+        return tr("没有服务器任务");
     default:
-        return QStringLiteral("暂无传输任务");
+        return tr("暂无传输任务");
     }
 }
 
 namespace {
 
-QStringList kChipNames()
-{
-    return {QStringLiteral("全部"), QStringLiteral("上传"), QStringLiteral("下载"), QStringLiteral("已完成"),
-            QStringLiteral("服务器任务")};
-}
+// The filter chips, in the order of TransferPage::Filter; each is followed by its count.
+constexpr const char *kChipNames[] = {
+    //: filter chip over the transfer list: every task
+    QT_TRANSLATE_NOOP("TransferPage", "全部"),
+    //: filter chip over the transfer list: uploads only
+    QT_TRANSLATE_NOOP("TransferPage", "上传"),
+    //: filter chip over the transfer list: downloads only
+    QT_TRANSLATE_NOOP("TransferPage", "下载"),
+    //: filter chip over the transfer list: finished tasks only
+    QT_TRANSLATE_NOOP("TransferPage", "已完成"),
+    //: filter chip over the transfer list: the server's background tasks
+    QT_TRANSLATE_NOOP("TransferPage", "服务器任务"),
+};
 
-QStringList kBulkNames()
-{
-    return {QStringLiteral("全部暂停"), QStringLiteral("全部继续"), QStringLiteral("重试失败"),
-            QStringLiteral("清除完成"), QStringLiteral("清空")};
-}
+// The bulk buttons under the list; bulkButton() finds them by these untranslated names.
+constexpr const char *kBulkNames[] = {
+    //: button under the transfer list
+    QT_TRANSLATE_NOOP("TransferPage", "全部暂停"),
+    //: button under the transfer list
+    QT_TRANSLATE_NOOP("TransferPage", "全部继续"),
+    //: button under the transfer list: retries every failed task
+    QT_TRANSLATE_NOOP("TransferPage", "重试失败"),
+    //: button under the transfer list: removes the finished tasks
+    QT_TRANSLATE_NOOP("TransferPage", "清除完成"),
+    //: button under the transfer list: removes every task
+    QT_TRANSLATE_NOOP("TransferPage", "清空"),
+};
 
 TransferListModel::Rows rowsFor(int filter)
 {
@@ -108,7 +127,7 @@ TransferPage::TransferPage(AppState &state, TransferManager *manager, SettingsSt
     // Per item: per pixel would add up the height of every row on each reordering.
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setAccessibleName(QStringLiteral("传输任务"));
+    m_list->setAccessibleName(tr("传输任务"));
     m_list->setFrameShape(QFrame::NoFrame);
     connect(m_delegate, &TransferRowDelegate::actionTriggered, this, &TransferPage::run);
     m_rowKeys = attachTransferRowKeys(m_list, m_model, theme,
@@ -125,7 +144,7 @@ TransferPage::TransferPage(AppState &state, TransferManager *manager, SettingsSt
     m_emptyText = PageParts::label(emptyText(All), 15, empty, {}, 500);
     m_emptyText->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(m_emptyText);
-    auto *hint = PageParts::label(QStringLiteral("在文件列表里右键「上传 / 下载」，或直接把文件拖进窗口"), 13, empty,
+    auto *hint = PageParts::label(tr("在文件列表里右键「上传 / 下载」，或直接把文件拖进窗口"), 13, empty,
                                   QStringLiteral("muted"));
     hint->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(hint);
@@ -146,7 +165,8 @@ TransferPage::TransferPage(AppState &state, TransferManager *manager, SettingsSt
 void TransferPage::buildHeader(QWidget *surface)
 {
     QToolButton *close = nullptr;
-    QWidget *bar = PageParts::header(QStringLiteral("传输"), m_theme, &close, surface);
+    //: title of the transfers page
+    QWidget *bar = PageParts::header(tr("传输"), m_theme, &close, surface);
     auto *row = static_cast<QHBoxLayout *>(bar->layout());
     m_speed = PageParts::label(QString(), 13, bar, QStringLiteral("muted"));
     row->addWidget(m_speed);
@@ -154,8 +174,9 @@ void TransferPage::buildHeader(QWidget *surface)
 
     m_concurrency = new QToolButton(bar);
     m_concurrency->setProperty("role", QStringLiteral("box"));
-    m_concurrency->setToolTip(QStringLiteral("同时传输数"));
-    m_concurrency->setAccessibleName(QStringLiteral("同时传输数"));
+    //: tool tip of the button that sets how many tasks transfer at the same time
+    m_concurrency->setToolTip(tr("同时传输数"));
+    m_concurrency->setAccessibleName(m_concurrency->toolTip());
     m_concurrency->setPopupMode(QToolButton::InstantPopup);
     m_concurrency->setCursor(Qt::PointingHandCursor);
     auto *menu = new QMenu(m_concurrency);
@@ -163,7 +184,8 @@ void TransferPage::buildHeader(QWidget *surface)
         menu->clear();
         const int current = m_manager ? m_manager->maxConcurrent() : 0;
         for (int n = 1; n <= 6; ++n) {
-            QAction *item = menu->addAction(QStringLiteral("同时 %1 个任务").arg(n));
+            //: menu entry: transfer %n tasks at the same time
+            QAction *item = menu->addAction(tr("同时 %n 个任务", nullptr, n));
             item->setCheckable(true);
             item->setChecked(n == current);
             connect(item, &QAction::triggered, this, [this, n] { chooseConcurrency(n); });
@@ -181,8 +203,16 @@ void TransferPage::buildStats(QWidget *surface)
     auto *row = new QHBoxLayout;
     row->setContentsMargins(24, 16, 24, 8);
     row->setSpacing(12);
-    const QStringList labels = {QStringLiteral("正在上传"), QStringLiteral("正在下载"), QStringLiteral("已完成"),
-                                QStringLiteral("失败")};
+    const QStringList labels = {
+        //: title of the card counting the uploads that run
+        tr("正在上传"),
+        //: title of the card counting the downloads that run
+        tr("正在下载"),
+        //: title of the card counting the finished tasks
+        tr("已完成"),
+        //: title of the card counting the failed tasks
+        tr("失败"),
+    };
     for (int i = 0; i < 4; ++i) {
         m_cards[i] = new StatCard(labels.at(i), surface);
         row->addWidget(m_cards[i], 1);
@@ -197,7 +227,7 @@ void TransferPage::buildFilter(QWidget *surface)
     row->setSpacing(8);
     m_chips = new QButtonGroup(this);
     m_chips->setExclusive(true);
-    for (int i = 0; i < int(kChipNames().size()); ++i) {
+    for (int i = 0; i < int(std::size(kChipNames)); ++i) {
         auto *chip = new QPushButton(surface);
         chip->setProperty("role", QStringLiteral("chip"));
         chip->setCheckable(true);
@@ -234,8 +264,10 @@ void TransferPage::buildRestoredBar(QWidget *surface)
         });
         row->addWidget(b);
     };
-    button(QStringLiteral("全部继续"), false, &TransferManager::resumeRestored);
-    button(QStringLiteral("全部清除"), true, &TransferManager::clearRestored);
+    //: button beside "上次有 N 个任务未完成": resumes those tasks
+    button(tr("全部继续"), false, &TransferManager::resumeRestored);
+    //: button beside "上次有 N 个任务未完成": drops those tasks
+    button(tr("全部清除"), true, &TransferManager::clearRestored);
     auto *margin = new QHBoxLayout;
     margin->setContentsMargins(24, 0, 24, 8);
     margin->addWidget(m_restoredBar);
@@ -254,8 +286,8 @@ void TransferPage::buildBottomBar(QWidget *surface)
     m_count = PageParts::label(QString(), 13, m_bottomBar, QStringLiteral("muted"));
     row->addWidget(m_count);
     row->addStretch(1);
-    for (int i = 0; i < kBulkNames().size(); ++i) {
-        auto *button = new QPushButton(kBulkNames().at(i), m_bottomBar);
+    for (int i = 0; i < int(std::size(kBulkNames)); ++i) {
+        auto *button = new QPushButton(QCoreApplication::translate("TransferPage", kBulkNames[i]), m_bottomBar);
         button->setProperty("role", QStringLiteral("bar"));
         button->setProperty("danger", i >= 3);
         button->setCursor(Qt::PointingHandCursor);
@@ -283,8 +315,11 @@ QAbstractItemView *TransferPage::list() const
 
 QPushButton *TransferPage::bulkButton(const QString &text) const
 {
-    const int i = int(kBulkNames().indexOf(text));
-    return i < 0 ? nullptr : m_bulk.at(i);
+    for (int i = 0; i < int(std::size(kBulkNames)); ++i) {
+        if (text == QString::fromUtf8(kBulkNames[i]))
+            return m_bulk.at(i);
+    }
+    return nullptr;
 }
 
 QPushButton *TransferPage::chip(int filter) const
@@ -334,7 +369,7 @@ void TransferPage::sync()
     m_body->setCurrentIndex(m_filter == ServerTasks ? 2 : empty ? 1 : 0);
     m_emptyText->setText(emptyText(m_filter));
     const int restored = m_manager ? m_manager->restoredWaiting() : 0;
-    m_restoredText->setText(QStringLiteral("上次有 %1 个任务未完成").arg(restored));
+    m_restoredText->setText(tr("上次有 %n 个任务未完成", nullptr, restored));
     m_restoredBar->setVisible(restored > 0);
     syncBottomBar();
 }
@@ -344,13 +379,16 @@ void TransferPage::syncStats()
     TransferManager *manager = m_manager;
     const double total = manager ? manager->totalSpeed() : 0;
     QStringList speed;
-    if (total > 0)
-        speed << QStringLiteral("实时速度 ") + formatSpeed(total);
+    if (total > 0) {
+        //: %1 is the current speed of all transfers, for example "1.2 MB/s"
+        speed << tr("实时速度 %1").arg(formatSpeed(total));
+    }
     if (manager)
         speed << SpeedLimit::summary(manager->downloadLimit(), manager->uploadLimit());
     speed.removeAll(QString());
     m_speed->setText(speed.join(QStringLiteral(" · ")));
-    m_concurrency->setText(QStringLiteral("并发 %1").arg(manager ? manager->maxConcurrent() : 0));
+    //: button text: %1 is how many tasks may transfer at the same time
+    m_concurrency->setText(tr("并发 %1").arg(manager ? manager->maxConcurrent() : 0));
 
     const QColor blue(QovTheme::kBrandBlue);
     const QColor green(QovTheme::kSuccess);
@@ -360,14 +398,15 @@ void TransferPage::syncStats()
     const double down = manager ? manager->downloadSpeed() : 0;
     const int finished = manager ? manager->finishedCount() : 0;
     const int failed = manager ? manager->failedCount() : 0;
-    m_cards[0]->setValues(manager ? manager->uploadingCount() : 0, up > 0 ? formatSpeed(up) : QStringLiteral("空闲"),
-                          blue);
-    m_cards[1]->setValues(manager ? manager->downloadingCount() : 0,
-                          down > 0 ? formatSpeed(down) : QStringLiteral("空闲"), green);
+    //: shown on a card instead of a speed while nothing transfers
+    const QString idle = tr("空闲");
+    m_cards[0]->setValues(manager ? manager->uploadingCount() : 0, up > 0 ? formatSpeed(up) : idle, blue);
+    m_cards[1]->setValues(manager ? manager->downloadingCount() : 0, down > 0 ? formatSpeed(down) : idle, green);
     m_cards[2]->setValues(finished, finished > 0 ? formatBytes(manager->transferredBytes()) : QStringLiteral("—"),
                           grey);
-    m_cards[3]->setValues(failed, failed >= 1 ? QStringLiteral("可重试") : QStringLiteral("—"),
-                          failed >= 1 ? red : grey);
+    //: shown on the card of failed tasks: they can be retried
+    const QString retryable = tr("可重试");
+    m_cards[3]->setValues(failed, failed >= 1 ? retryable : QStringLiteral("—"), failed >= 1 ? red : grey);
 
     int all = 0;
     int uploads = 0;
@@ -381,7 +420,8 @@ void TransferPage::syncStats()
     const int serverCount = serverTasks ? int(serverTasks->rows().size()) : 0;
     const int counts[5] = {all, uploads, downloads, finished, serverCount};
     for (int i = 0; i < 5; ++i) {
-        m_chips->button(i)->setText(QStringLiteral("%1 %2").arg(kChipNames().at(i)).arg(counts[i]));
+        m_chips->button(i)->setText(
+            QStringLiteral("%1 %2").arg(QCoreApplication::translate("TransferPage", kChipNames[i])).arg(counts[i]));
         m_chips->button(i)->setChecked(i == m_filter);
     }
     // Shown once the server has work of this account to show, and while it is the filter.
@@ -398,10 +438,13 @@ void TransferPage::syncBottomBar()
     if (total == 0)
         return;
     const int listed = m_model->rowCount();
-    QString text = QStringLiteral("共 %1 个任务").arg(total);
-    if (listed != total)
-        text += QStringLiteral("（当前筛选 %1 个）").arg(listed);
-    m_count->setText(text);
+    if (listed == total) {
+        //: under the transfer list: how many tasks there are
+        m_count->setText(tr("共 %n 个任务", nullptr, total));
+    } else {
+        //: under the transfer list: %n tasks in all, %1 of them shown by the chosen filter
+        m_count->setText(tr("共 %n 个任务（当前筛选 %1 个）", nullptr, total).arg(listed));
+    }
 
     bool running = false;
     bool paused = false;

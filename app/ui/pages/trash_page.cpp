@@ -24,7 +24,9 @@
 
 QString TrashPage::kWarning()
 {
-    return QStringLiteral("\u3000回收站内容仍占用网盘空间，清空后不可恢复");
+    // The wide space keeps the warning apart from the count and size before it.
+    //: follows "N 个条目 · 占用 <size>" on the recycle bin's info line
+    return QStringLiteral("\u3000") + tr("回收站内容仍占用网盘空间，清空后不可恢复");
 }
 
 namespace {
@@ -45,11 +47,14 @@ TrashPage::TrashPage(AppState &state, TrashService *service, const QovTheme &the
     QWidget *surface = column->parentWidget();
 
     QToolButton *close = nullptr;
-    QWidget *bar = PageParts::header(QStringLiteral("回收站"), theme, &close, surface);
+    //: title of the recycle bin page
+    QWidget *bar = PageParts::header(tr("回收站"), theme, &close, surface);
     auto *barRow = static_cast<QHBoxLayout *>(bar->layout());
     barRow->addStretch(1);
-    m_empty = new QPushButton(Icons::icon(QStringLiteral("delete_sweep"), QColor(QovTheme::kDanger), 18),
-                              QStringLiteral("清空"), bar);
+    //: button in the recycle bin's header: deletes everything in it for good
+    const QString emptyLabel = tr("清空");
+    m_empty =
+        new QPushButton(Icons::icon(QStringLiteral("delete_sweep"), QColor(QovTheme::kDanger), 18), emptyLabel, bar);
     m_empty->setProperty("role", QStringLiteral("text"));
     m_empty->setProperty("danger", true);
     m_empty->setCursor(Qt::PointingHandCursor);
@@ -88,7 +93,7 @@ TrashPage::TrashPage(AppState &state, TrashService *service, const QovTheme &the
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setAccessibleName(QStringLiteral("回收站条目"));
+    m_list->setAccessibleName(tr("回收站条目"));
     connect(m_delegate, &TrashRowDelegate::clicked, this, &TrashPage::runRow);
     // The row's buttons from the keyboard: Enter or Space restores, Delete deletes for good
     // (after asking), the context-menu key (or a right click) offers both.
@@ -106,11 +111,15 @@ TrashPage::TrashPage(AppState &state, TrashService *service, const QovTheme &the
         [this](int row) {
             if (m_busy || !m_model->entryAt(row))
                 return RowKeys::Actions();
-            return RowKeys::Actions{{QStringLiteral("还原"),
+            //: menu entry of an item in the recycle bin: puts it back where it was
+            const QString restore = tr("还原");
+            //: menu entry of an item in the recycle bin: deletes it for good
+            const QString purge = tr("彻底删除");
+            return RowKeys::Actions{{restore,
                                      [this, row] {
                                          runRow(row, TrashRowDelegate::Button::Restore);
                                      }},
-                                    {QStringLiteral("彻底删除"), [this, row] {
+                                    {purge, [this, row] {
                                          runRow(row, TrashRowDelegate::Button::Purge);
                                      }}};
         });
@@ -123,11 +132,11 @@ TrashPage::TrashPage(AppState &state, TrashService *service, const QovTheme &the
     symbol->setPixmap(Icons::pixmap(QStringLiteral("delete"), theme.mutedText, 64));
     symbol->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(symbol);
-    auto *emptyTitle = PageParts::label(QStringLiteral("回收站是空的"), 15, emptyState, {}, 500);
+    auto *emptyTitle = PageParts::label(tr("回收站是空的"), 15, emptyState, {}, 500);
     emptyTitle->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyTitle);
-    auto *emptyHint = PageParts::label(QStringLiteral("删除的文件和文件夹会先放到这里，可以随时还原"), 13, emptyState,
-                                       QStringLiteral("muted"));
+    auto *emptyHint =
+        PageParts::label(tr("删除的文件和文件夹会先放到这里，可以随时还原"), 13, emptyState, QStringLiteral("muted"));
     emptyHint->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyHint);
     emptyColumn->addStretch(2);
@@ -159,7 +168,8 @@ void TrashPage::reload()
 {
     m_model->setEntries(m_service ? m_service->list() : QList<TrashEntry>());
     const TrashStats stats = m_service ? m_service->stats() : TrashStats{};
-    m_info->setText(QStringLiteral("%1 个条目 · 占用 ").arg(stats.count) + formatSize(stats.totalSize) + kWarning());
+    //: %n items in the recycle bin, %1 the space they take
+    m_info->setText(tr("%n 个条目 · 占用 %1", nullptr, stats.count).arg(formatSize(stats.totalSize)) + kWarning());
     m_body->setCurrentIndex(m_model->rowCount() == 0 ? 1 : 0);
     m_empty->setVisible(m_model->rowCount() > 0);
     setBusy(m_busy);
@@ -216,22 +226,27 @@ QCoro::Task<> TrashPage::restore(TrashEntry entry)
     finishAction();
     if (!restored && *skipped)
         co_return; // the user left it in the recycle bin
-    if (restored && *restored == entry.name)
-        emit showSnack(QStringLiteral("已还原「%1」").arg(entry.name), QColor(QovTheme::kSuccess), PageParts::kSnackMs);
-    else if (restored)
-        emit showSnack(QStringLiteral("原位置已有「%1」，已还原为「%2」").arg(entry.name, *restored),
-                       QColor(QovTheme::kSuccess), PageParts::kSnackMs);
-    else
-        emit showSnack(QStringLiteral("还原失败：原位置不可用"), QColor(QovTheme::kDanger), PageParts::kSnackMs);
+    if (restored && *restored == entry.name) {
+        emit showSnack(tr("已还原「%1」").arg(entry.name), QColor(QovTheme::kSuccess), PageParts::kSnackMs);
+    } else if (restored) {
+        //: %1 is the item's name, %2 the new name it was restored under
+        emit showSnack(tr("原位置已有「%1」，已还原为「%2」").arg(entry.name, *restored), QColor(QovTheme::kSuccess),
+                       PageParts::kSnackMs);
+    } else {
+        emit showSnack(tr("还原失败：原位置不可用"), QColor(QovTheme::kDanger), PageParts::kSnackMs);
+    }
 }
 
 QCoro::Task<> TrashPage::purge(TrashEntry entry)
 {
     if (m_busy || !m_service)
         co_return;
-    const bool confirmed = PageParts::confirmDanger(
-        this, QStringLiteral("彻底删除"), QStringLiteral("「%1」将被永久删除，无法恢复。确定吗？").arg(entry.name),
-        QStringLiteral("永久删除"));
+    //: title of the question before deleting an item of the recycle bin for good
+    const QString title = tr("彻底删除");
+    const QString text = tr("「%1」将被永久删除，无法恢复。确定吗？").arg(entry.name);
+    //: button of that question that deletes the item
+    const QString confirm = tr("永久删除");
+    const bool confirmed = PageParts::confirmDanger(this, title, text, confirm);
     if (!confirmed || m_busy)
         co_return;
     QPointer<TrashPage> self(this);
@@ -241,16 +256,18 @@ QCoro::Task<> TrashPage::purge(TrashEntry entry)
         co_return;
     finishAction();
     if (!purged)
-        emit showSnack(QStringLiteral("删除失败"), QColor(QovTheme::kDanger), kPurgeFailedMs);
+        emit showSnack(tr("删除失败"), QColor(QovTheme::kDanger), kPurgeFailedMs);
 }
 
 QCoro::Task<> TrashPage::empty()
 {
     if (m_busy || !m_service)
         co_return;
-    const bool confirmed = PageParts::confirmDanger(
-        this, QStringLiteral("清空回收站"),
-        QStringLiteral("将永久删除 %1 个条目，无法恢复。确定吗？").arg(m_model->rowCount()), QStringLiteral("清空"));
+    const QString title = tr("清空回收站");
+    const QString text = tr("将永久删除 %n 个条目，无法恢复。确定吗？", nullptr, m_model->rowCount());
+    //: button of the question before emptying the recycle bin
+    const QString confirm = tr("清空");
+    const bool confirmed = PageParts::confirmDanger(this, title, text, confirm);
     if (!confirmed || m_busy)
         co_return;
     QPointer<TrashPage> self(this);

@@ -30,21 +30,21 @@ TrayShell::TrayShell(QWidget *window, AppState &state, SettingsStore &settings, 
     };
 
     m_menu = new QMenu(window);
-    QAction *show = m_menu->addAction(QStringLiteral("显示主窗口"));
-    connect(show, &QAction::triggered, this, &TrayShell::showWindow);
-    m_pauseAll = m_menu->addAction(QStringLiteral("全部暂停"));
+    m_show = m_menu->addAction(QString());
+    connect(m_show, &QAction::triggered, this, &TrayShell::showWindow);
+    m_pauseAll = m_menu->addAction(QString());
     connect(m_pauseAll, &QAction::triggered, this, [this] {
         if (m_manager)
             m_manager->pauseAll();
     });
-    m_resumeAll = m_menu->addAction(QStringLiteral("全部继续"));
+    m_resumeAll = m_menu->addAction(QString());
     connect(m_resumeAll, &QAction::triggered, this, [this] {
         if (m_manager)
             m_manager->resumeAll();
     });
     m_menu->addSeparator();
-    QAction *quit = m_menu->addAction(QStringLiteral("退出"));
-    connect(quit, &QAction::triggered, this, [this] {
+    m_quit = m_menu->addAction(QString());
+    connect(m_quit, &QAction::triggered, this, [this] {
         m_quitting = true;
         quitApplication();
     });
@@ -52,7 +52,7 @@ TrayShell::TrayShell(QWidget *window, AppState &state, SettingsStore &settings, 
 
     m_tray = new QSystemTrayIcon(Icons::icon(QStringLiteral("cloud"), QColor(QovTheme::kBrandBlue), 64), this);
     m_tray->setContextMenu(m_menu);
-    m_tray->setToolTip(tooltip());
+    retranslate();
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
             showWindow();
@@ -67,6 +67,8 @@ TrayShell::TrayShell(QWidget *window, AppState &state, SettingsStore &settings, 
 
     m_launcher = std::make_unique<LauncherProgress>(window);
     window->installEventFilter(this);
+    // The tray outlives the window's pages: it follows a change of language itself.
+    qApp->installEventFilter(this);
     connect(&m_state, &AppState::changed, this, &TrayShell::follow);
     follow();
 }
@@ -75,15 +77,34 @@ TrayShell::~TrayShell()
 {
     if (m_window)
         m_window->removeEventFilter(this);
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+void TrayShell::retranslate()
+{
+    m_show->setText(tr("显示主窗口"));
+    m_pauseAll->setText(tr("全部暂停"));
+    m_resumeAll->setText(tr("全部继续"));
+    //: Tray menu entry: quit the program
+    m_quit->setText(tr("退出"));
+    m_tray->setToolTip(tooltip());
 }
 
 QString TrayShell::trayText()
 {
-    return QSystemTrayIcon::isSystemTrayAvailable() ? QStringLiteral("最小化到通知区域") : QStringLiteral("最小化");
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        return tr("最小化到通知区域");
+    //: Choice when closing the window during transfers, where the system has no notification area
+    return tr("最小化");
 }
 
 bool TrayShell::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == qApp && event->type() == QEvent::LanguageChange) {
+        retranslate();
+        return false;
+    }
     if (watched != m_window)
         return false;
     if (event->type() == QEvent::WindowStateChange && m_startHidden && m_window->isMinimized()) {
@@ -173,7 +194,8 @@ QString TrayShell::tooltip() const
     if (!m_manager || !m_manager->hasActive())
         return QStringLiteral("Nuvra网盘");
     const QList<TransferManager::TaskPtr> running = m_manager->active();
-    QString text = QStringLiteral("Nuvra网盘 · %1 个任务").arg(running.size());
+    //: Tray icon tooltip: %n is the number of running transfers
+    QString text = tr("Nuvra网盘 · %n 个任务", nullptr, int(running.size()));
     if (const std::optional<double> share = shareDone(running))
         text += QStringLiteral(" · %1%").arg(int(*share * 100));
     if (const double speed = m_manager->totalSpeed(); speed > 0)
@@ -240,13 +262,13 @@ void TrayShell::noticeDone()
     }
     QString text;
     if (failed > 0) {
-        text = QStringLiteral("%1 个任务失败").arg(failed);
+        text = tr("%n 个任务失败", nullptr, failed);
         m_noticePath.clear();
     } else if (downloaded > 0) {
-        text = QStringLiteral("%1 个文件已下载完成").arg(downloaded);
+        text = tr("%n 个文件已下载完成", nullptr, downloaded);
         m_noticePath = lastFile;
     } else if (uploaded > 0) {
-        text = QStringLiteral("%1 个文件已上传完成").arg(uploaded);
+        text = tr("%n 个文件已上传完成", nullptr, uploaded);
         m_noticePath.clear();
     } else {
         return; // paused or canceled: nothing to tell

@@ -67,6 +67,8 @@ private:
     void queueChanged();
     void noticeDone();
     void syncMenu();
+    /// The menu's entries and the tooltip in the language in force.
+    void retranslate();
 
     QWidget *m_window;
     AppState &m_state;
@@ -74,8 +76,10 @@ private:
     QPointer<TransferManager> m_manager;
     QSystemTrayIcon *m_tray = nullptr;
     QMenu *m_menu = nullptr;
+    QAction *m_show = nullptr;
     QAction *m_pauseAll = nullptr;
     QAction *m_resumeAll = nullptr;
+    QAction *m_quit = nullptr;
     DesktopNotice *m_notice = nullptr;
     std::unique_ptr<LauncherProgress> m_launcher;
     bool m_startHidden = false;

@@ -197,8 +197,7 @@ void ImageCanvas::paintEvent(QPaintEvent *)
         QFont font = painter.font();
         font.setPixelSize(13);
         painter.setFont(font);
-        painter.drawText(QRectF(0, centre.y() + 14, width(), 24), Qt::AlignHCenter | Qt::AlignTop,
-                         QStringLiteral("图片加载失败"));
+        painter.drawText(QRectF(0, centre.y() + 14, width(), 24), Qt::AlignHCenter | Qt::AlignTop, tr("图片加载失败"));
         return;
     }
     case State::Picture:

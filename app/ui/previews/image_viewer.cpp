@@ -188,7 +188,8 @@ QWidget *ImageViewer::buildToolbar()
     row->addWidget(m_size);
     row->addStretch(1);
     const QColor iconColour = m_theme.viewerIcon;
-    auto *rotateButton = toolbarButton(QStringLiteral("rotate_right"), QStringLiteral("旋转"), iconColour, bar);
+    //: tooltip of the image viewer's button that turns the picture a quarter turn
+    auto *rotateButton = toolbarButton(QStringLiteral("rotate_right"), tr("旋转"), iconColour, bar);
     connect(rotateButton, &QToolButton::clicked, this, &ImageViewer::rotate);
     row->addWidget(rotateButton);
     m_zoomLabel = new QLabel(bar);
@@ -196,7 +197,8 @@ QWidget *ImageViewer::buildToolbar()
     m_zoomLabel->setMinimumWidth(40);
     m_zoomLabel->setAlignment(Qt::AlignCenter);
     row->addWidget(m_zoomLabel);
-    auto *closeButton = toolbarButton(QStringLiteral("close"), QStringLiteral("关闭"), iconColour, bar);
+    //: tooltip of the image viewer's close button
+    auto *closeButton = toolbarButton(QStringLiteral("close"), tr("关闭"), iconColour, bar);
     connect(closeButton, &QToolButton::clicked, this, &ImageViewer::closeRequested);
     row->addWidget(closeButton);
     return bar;
@@ -212,9 +214,11 @@ QWidget *ImageViewer::buildPictureArea()
     connect(m_canvas, &ImageCanvas::zoomChanged, this, &ImageViewer::syncChrome);
     connect(m_canvas, &ImageCanvas::doubleClicked, this, &ImageViewer::toggleZoom);
 
-    m_previous = new RoundNavButton(QStringLiteral("chevron_left"), QStringLiteral("上一张"), m_pictureArea);
+    //: tooltip: the previous picture in the folder
+    m_previous = new RoundNavButton(QStringLiteral("chevron_left"), tr("上一张"), m_pictureArea);
     connect(m_previous, &QToolButton::clicked, this, [this] { go(-1); });
-    m_next = new RoundNavButton(QStringLiteral("chevron_right"), QStringLiteral("下一张"), m_pictureArea);
+    //: tooltip: the next picture in the folder
+    m_next = new RoundNavButton(QStringLiteral("chevron_right"), tr("下一张"), m_pictureArea);
     connect(m_next, &QToolButton::clicked, this, [this] { go(+1); });
     m_counter = new CounterPill(m_pictureArea);
     m_counter->setObjectName(QStringLiteral("viewerCounter"));

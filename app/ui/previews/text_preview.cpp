@@ -8,6 +8,7 @@
 #include "ui/widgets/spinner.h"
 #include "ui/widgets/elided_label.h"
 
+#include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -37,7 +38,7 @@ std::optional<QString> serverMessage(const QByteArray &body)
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(body);
     if (decoder.hasError())
-        throw FormatError(QStringLiteral("服务端响应不是有效的 UTF-8"));
+        throw FormatError(QCoreApplication::translate("TextPreview", "服务端响应不是有效的 UTF-8"));
     static const QRegularExpression pattern(QStringLiteral(R"re("message"\s*:\s*"([^"]*)")re"));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
@@ -110,7 +111,7 @@ QPushButton#retry { background: %7; color: white; border: none; border-radius: 8
     loadingLayout->addStretch(1);
     loadingLayout->addWidget(new Spinner(32, theme.primary, loadingPage), 0, Qt::AlignHCenter);
     loadingLayout->addSpacing(12);
-    auto *loadingText = new QLabel(QStringLiteral("正在读取文件…"), loadingPage);
+    auto *loadingText = new QLabel(tr("正在读取文件…"), loadingPage);
     loadingText->setProperty("role", QStringLiteral("muted"));
     loadingLayout->addWidget(loadingText, 0, Qt::AlignHCenter);
     loadingLayout->addStretch(1);
@@ -128,7 +129,8 @@ QPushButton#retry { background: %7; color: white; border: none; border-radius: 8
     m_rendered = new SafeTextBrowser(m_pages);
     m_rendered->setFrameShape(QFrame::NoFrame);
     m_rendered->setLinkColour(theme.primary);
-    m_rendered->setAccessibleName(QStringLiteral("排版后的 %1").arg(m_name));
+    //: accessible name of the formatted view of a Markdown file; %1 is the file's name
+    m_rendered->setAccessibleName(tr("排版后的 %1").arg(m_name));
     m_rendered->document()->setDocumentMargin(24);
     m_pages->addWidget(m_rendered);
     layout->addWidget(m_pages, 1);
@@ -163,7 +165,7 @@ QWidget *TextPreview::buildToolbar()
     row->addStretch(1);
 
     const QColor iconColour = m_theme.viewerIcon;
-    m_smaller = iconButton(QStringLiteral("缩小字号"), bar);
+    m_smaller = iconButton(tr("缩小字号"), bar);
     m_smaller->setIcon(Icons::icon(QStringLiteral("text_decrease"), iconColour, 20));
     connect(m_smaller, &QToolButton::clicked, this, [this] { setFontSize(m_fontSize - 2); });
     row->addWidget(m_smaller);
@@ -172,11 +174,12 @@ QWidget *TextPreview::buildToolbar()
     m_sizeLabel->setMinimumWidth(22);
     m_sizeLabel->setAlignment(Qt::AlignCenter);
     row->addWidget(m_sizeLabel);
-    m_larger = iconButton(QStringLiteral("放大字号"), bar);
+    m_larger = iconButton(tr("放大字号"), bar);
     m_larger->setIcon(Icons::icon(QStringLiteral("text_increase"), iconColour, 20));
     connect(m_larger, &QToolButton::clicked, this, [this] { setFontSize(m_fontSize + 2); });
     row->addWidget(m_larger);
-    m_sourceButton = iconButton(QStringLiteral("显示源代码"), bar);
+    //: tooltip: show a Markdown file as plain text
+    m_sourceButton = iconButton(tr("显示源代码"), bar);
     m_sourceButton->setIcon(Icons::icon(QStringLiteral("article"), iconColour, 20));
     m_sourceButton->setObjectName(QStringLiteral("qovSourceToggle"));
     m_sourceButton->setCheckable(true);
@@ -186,11 +189,13 @@ QWidget *TextPreview::buildToolbar()
     m_wrapButton = iconButton(QString(), bar);
     connect(m_wrapButton, &QToolButton::clicked, this, [this] { setWrap(!m_wrap); });
     row->addWidget(m_wrapButton);
-    auto *reloadButton = iconButton(QStringLiteral("重新加载"), bar);
+    //: tooltip: read the file from the server again
+    auto *reloadButton = iconButton(tr("重新加载"), bar);
     reloadButton->setIcon(Icons::icon(QStringLiteral("refresh"), iconColour, 20));
     connect(reloadButton, &QToolButton::clicked, this, &TextPreview::reload);
     row->addWidget(reloadButton);
-    auto *closeButton = iconButton(QStringLiteral("关闭"), bar);
+    //: tooltip of the text preview's close button
+    auto *closeButton = iconButton(tr("关闭"), bar);
     closeButton->setIcon(Icons::icon(QStringLiteral("close"), iconColour, 20));
     connect(closeButton, &QToolButton::clicked, this, &TextPreview::closeRequested);
     row->addWidget(closeButton);
@@ -215,7 +220,8 @@ QWidget *TextPreview::buildErrorPage()
     m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(m_errorText);
     column->addSpacing(16);
-    auto *retry = new QPushButton(QStringLiteral("重试"), page);
+    //: button under the error of a text preview: read the file again
+    auto *retry = new QPushButton(tr("重试"), page);
     retry->setObjectName(QStringLiteral("retry"));
     retry->setCursor(Qt::PointingHandCursor);
     connect(retry, &QPushButton::clicked, this, &TextPreview::reload);
@@ -280,7 +286,12 @@ void TextPreview::setWrap(bool on)
     m_view->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     const QColor colour = on ? m_theme.primary : m_theme.mutedText;
     m_wrapButton->setIcon(Icons::icon(on ? QStringLiteral("wrap_text") : QStringLiteral("short_text"), colour, 20));
-    const QString tip = on ? QStringLiteral("不换行") : QStringLiteral("自动换行");
+    //: tooltip of the wrap button while long lines wrap: pressing it stops that
+    QString tip = tr("不换行");
+    if (!on) {
+        //: tooltip of the wrap button while long lines do not wrap: pressing it wraps them
+        tip = tr("自动换行");
+    }
     m_wrapButton->setToolTip(tip);
     m_wrapButton->setAccessibleName(tip);
 }
@@ -308,7 +319,12 @@ void TextPreview::sync()
     m_errorText->setText(m_error.value_or(QString()));
     m_sourceButton->setEnabled(m_hasText && m_renderable);
     m_sourceButton->setChecked(!showsRendered());
-    const QString sourceTip = showsRendered() ? QStringLiteral("显示源代码") : QStringLiteral("显示排版");
+    //: tooltip: show a Markdown file as plain text
+    QString sourceTip = tr("显示源代码");
+    if (!showsRendered()) {
+        //: tooltip: show a Markdown file formatted
+        sourceTip = tr("显示排版");
+    }
     m_sourceButton->setToolTip(sourceTip);
     m_sourceButton->setAccessibleName(sourceTip);
 }
@@ -383,7 +399,7 @@ QCoro::Task<> TextPreview::load(int generation)
         if (!current())
             co_return;
         if (address.isEmpty()) {
-            finishWithError(QStringLiteral("没有可用的文件地址"));
+            finishWithError(tr("没有可用的文件地址"));
             co_return;
         }
 
@@ -416,7 +432,8 @@ QCoro::Task<> TextPreview::load(int generation)
                     // A reply with an error status is torn down when it is released.
                     if (reply->isRunning() && reply->error() == QNetworkReply::NoError)
                         reply->abort();
-                    finishWithError(QStringLiteral("读取失败：HTTP %1").arg(status));
+                    //: %1 is the HTTP status the server answered with
+                    finishWithError(tr("读取失败：HTTP %1").arg(status));
                     co_return;
                 }
             }
@@ -443,14 +460,17 @@ QCoro::Task<> TextPreview::load(int generation)
 
         if (json) {
             const std::optional<QString> message = serverMessage(body);
-            finishWithError(message ? QStringLiteral("服务端返回错误：") + *message : QStringLiteral("服务端返回错误"));
+            //: %1 is the server's own message
+            finishWithError(message ? tr("服务端返回错误：%1").arg(*message) : tr("服务端返回错误"));
             co_return;
         }
         QString text = QString::fromUtf8(body);
         body = QByteArray();
         showText(std::move(text));
     } catch (const std::exception &error) {
-        if (current())
-            finishWithError(QStringLiteral("读取失败：") + errorText(error));
+        if (current()) {
+            //: %1 says why
+            finishWithError(tr("读取失败：%1").arg(errorText(error)));
+        }
     }
 }

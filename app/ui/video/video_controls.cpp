@@ -94,9 +94,12 @@ VideoControls::VideoControls(QWidget *parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(4);
-    playPause = playerButton(QStringLiteral("play_arrow"), QStringLiteral("播放"), 26, this);
-    back = playerButton(QStringLiteral("replay_10"), QStringLiteral("后退 10 秒"), 22, this);
-    forward = playerButton(QStringLiteral("forward_10"), QStringLiteral("前进 10 秒"), 22, this);
+    //: tooltip of the video player's play button
+    playPause = playerButton(QStringLiteral("play_arrow"), tr("播放"), 26, this);
+    //: tooltip: jump back 10 seconds in the video
+    back = playerButton(QStringLiteral("replay_10"), tr("后退 10 秒"), 22, this);
+    //: tooltip: jump ahead 10 seconds in the video
+    forward = playerButton(QStringLiteral("forward_10"), tr("前进 10 秒"), 22, this);
     auto *volumeIcon = new QLabel(this);
     volumeIcon->setPixmap(Icons::pixmap(QStringLiteral("volume_up"), Qt::white, 20));
     volumeIcon->setStyleSheet(QStringLiteral("background: transparent;"));
@@ -104,14 +107,16 @@ VideoControls::VideoControls(QWidget *parent)
     volume->setObjectName(QStringLiteral("playerVolume"));
     volume->setRange(0, 100);
     volume->setFixedWidth(90);
-    volume->setAccessibleName(QStringLiteral("音量"));
+    //: accessible name of the video player's volume slider
+    volume->setAccessibleName(tr("音量"));
     buffering = new Spinner(16, Qt::white, this);
     speed = new QToolButton(this);
     speed->setObjectName(QStringLiteral("playerSpeed"));
     speed->setIcon(Icons::icon(QStringLiteral("speed"), Qt::white, 20));
     speed->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    speed->setToolTip(QStringLiteral("倍速"));
-    speed->setAccessibleName(QStringLiteral("倍速"));
+    //: the video player's playback speed menu (tooltip and accessible name)
+    speed->setToolTip(tr("倍速"));
+    speed->setAccessibleName(tr("倍速"));
     speed->setPopupMode(QToolButton::InstantPopup);
     speed->setFocusPolicy(Qt::NoFocus);
     speed->setCursor(Qt::PointingHandCursor);
@@ -121,7 +126,8 @@ VideoControls::VideoControls(QWidget *parent)
                        "QToolButton::menu-indicator { image: none; width: 0; }"
                        "QToolButton:hover { background: %1; border-radius: 6px; }")
             .arg(QColor::fromRgba(QovTheme::kVideoHover).name(QColor::HexArgb)));
-    fullscreen = playerButton(QStringLiteral("fullscreen"), QStringLiteral("全屏 (F)"), 24, this);
+    //: tooltip; F is the key that does it too
+    fullscreen = playerButton(QStringLiteral("fullscreen"), tr("全屏 (F)"), 24, this);
     buttons->addWidget(playPause);
     buttons->addWidget(back);
     buttons->addWidget(forward);
@@ -181,7 +187,8 @@ void VideoControls::showVolume(double value)
 
 void VideoControls::showPlaying(bool playing)
 {
-    const QString tip = playing ? QStringLiteral("暂停") : QStringLiteral("播放");
+    //: tooltip of the video player's play/pause button: what pressing it does
+    const QString tip = playing ? tr("暂停") : tr("播放");
     setIconOnce(playPause, playing ? QStringLiteral("pause") : QStringLiteral("play_arrow"), 26);
     playPause->setToolTip(tip);
     playPause->setAccessibleName(tip);
@@ -190,7 +197,8 @@ void VideoControls::showPlaying(bool playing)
 void VideoControls::showFullscreen(bool active)
 {
     setIconOnce(fullscreen, active ? QStringLiteral("fullscreen_exit") : QStringLiteral("fullscreen"), 24);
-    const QString tip = active ? QStringLiteral("退出全屏 (Esc)") : QStringLiteral("全屏 (F)");
+    //: tooltip; Esc and F are the keys that do it too
+    const QString tip = active ? tr("退出全屏 (Esc)") : tr("全屏 (F)");
     fullscreen->setToolTip(tip);
     fullscreen->setAccessibleName(tip);
 }

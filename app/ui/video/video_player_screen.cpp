@@ -108,7 +108,8 @@ QWidget *VideoPlayerScreen::buildPlayerView()
 {
     m_surface = new VideoSurface(this);
     m_surface->setObjectName(QStringLiteral("playerSurface"));
-    m_bigPlay = playerButton(QStringLiteral("play_arrow"), QStringLiteral("播放"), 40, m_surface);
+    //: tooltip of the big play button over the video
+    m_bigPlay = playerButton(QStringLiteral("play_arrow"), tr("播放"), 40, m_surface);
     m_bigPlay->setFixedSize(72, 72);
     m_bigPlay->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 2px solid %2; border-radius: 36px; }"
                                             "QToolButton:hover { background: %3; }")
@@ -162,7 +163,7 @@ QCoro::Task<> VideoPlayerScreen::start(bool forceRefresh, bool keepStatus)
     m_error.reset();
     m_ready = false;
     if (!m_api) {
-        m_error = QStringLiteral("缺少播放地址，且未提供 API 客户端");
+        m_error = tr("缺少播放地址，且未提供 API 客户端");
         sync();
         co_return;
     }
@@ -259,7 +260,8 @@ void VideoPlayerScreen::fail(const QString &message)
         ++m_retries;
         m_error.reset();
         // Stays on screen until the fresh link is there.
-        m_status = QStringLiteral("播放失败，正在重试（%1/%2）…").arg(m_retries).arg(kAutomaticRetries);
+        //: %1 is which automatic retry this is, %2 how many there are at most
+        m_status = tr("播放失败，正在重试（%1/%2）…").arg(m_retries).arg(kAutomaticRetries);
         fireAndForget(start(true, true));
         return;
     }
@@ -274,7 +276,7 @@ void VideoPlayerScreen::releaseApi()
     m_retries = kAutomaticRetries;
     dispose(m_player);
     m_ready = false;
-    m_error = QStringLiteral("登录状态已失效，请重新登录");
+    m_error = tr("登录状态已失效，请重新登录");
     sync();
 }
 
@@ -339,14 +341,14 @@ void VideoPlayerScreen::toggleFullscreen()
     if (fullscreen.active())
         fullscreen.exit();
     else if (!fullscreen.enter())
-        toast(QStringLiteral("无法进入全屏（未找到窗口句柄）"), std::chrono::seconds(4));
+        toast(tr("无法进入全屏（未找到窗口句柄）"), std::chrono::seconds(4));
     sync();
 }
 
 QCoro::Task<> VideoPlayerScreen::openInSystemPlayer()
 {
     if (!m_api) {
-        toast(QStringLiteral("没有可用的播放地址"));
+        toast(tr("没有可用的播放地址"));
         co_return;
     }
     const QPointer<VideoPlayerScreen> self(this);
@@ -360,19 +362,19 @@ QCoro::Task<> VideoPlayerScreen::openInSystemPlayer()
     if (!self || m_closed)
         co_return;
     if (failure) {
-        toast(QStringLiteral("获取播放地址失败：") + *failure);
+        toast(tr("获取播放地址失败：%1").arg(*failure));
         co_return;
     }
     // Only a web address goes to the shell: anything else could start a local program.
     if (!WebLink::isWeb(link)) {
-        toast(QStringLiteral("系统未能打开该链接"));
+        toast(tr("系统未能打开该链接"));
         co_return;
     }
     try {
         if (!m_shellOpen(link))
-            toast(QStringLiteral("系统未能打开该链接"));
+            toast(tr("系统未能打开该链接"));
     } catch (const std::exception &error) {
-        toast(QStringLiteral("打开失败：") + errorText(error));
+        toast(tr("打开失败：%1").arg(errorText(error)));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "ui/video/media_start.h"
 #include "ui/video/video_texts.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QMediaPlayer>
 #include <QUrl>
@@ -20,20 +21,21 @@ constexpr std::chrono::seconds kProbeLimit{10};
 
 QCoro::Task<Outcome> run(Request request)
 {
-    request.stage(QStringLiteral("正在获取播放地址…"));
+    request.stage(QCoreApplication::translate("VideoStart", "正在获取播放地址…"));
     QString link;
     std::optional<QString> linkFailure;
     try {
         link = co_await request.api->previewLink(request.path, request.freshLink);
     } catch (const std::exception &error) {
-        linkFailure = QStringLiteral("获取播放地址失败：") + errorText(error);
+        linkFailure = QCoreApplication::translate("VideoStart", "获取播放地址失败：%1").arg(errorText(error));
     }
     if (!request.wanted())
         co_return Outcome{};
     if (linkFailure)
         co_return Outcome{Outcome::Kind::LinkRefused, nullptr, *linkFailure};
 
-    request.stage(QStringLiteral("正在解析视频…"));
+    //: shown while the player opens the video's link
+    request.stage(QCoreApplication::translate("VideoStart", "正在解析视频…"));
     const QUrl url(link);
     QMediaPlayer *player = request.makePlayer();
     auto *watch = new MediaStart(player, request.limit);

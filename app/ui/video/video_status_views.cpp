@@ -42,8 +42,9 @@ VideoTopBar::VideoTopBar(const QString &text, const QovTheme &theme, QWidget *pa
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *close = new QToolButton(this);
     close->setIcon(Icons::icon(QStringLiteral("close"), theme.mutedText, 20));
-    close->setToolTip(QStringLiteral("关闭"));
-    close->setAccessibleName(QStringLiteral("关闭"));
+    //: the video player's close button (tooltip and accessible name)
+    close->setToolTip(tr("关闭"));
+    close->setAccessibleName(tr("关闭"));
     close->setAutoRaise(true);
     close->setFocusPolicy(Qt::NoFocus);
     close->setCursor(Qt::PointingHandCursor);
@@ -83,9 +84,9 @@ VideoErrorView::VideoErrorView(QWidget *parent)
     icon->setPixmap(Icons::pixmap(QStringLiteral("videocam_off"), QColor(QovTheme::kDanger), 48));
     icon->setStyleSheet(QStringLiteral("background: transparent;"));
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    column->addWidget(textLabel(QStringLiteral("无法播放该视频"),
-                                QStringLiteral("color: white; font-size: 16px; font-weight: 600;"), this),
-                      0, Qt::AlignHCenter);
+    column->addWidget(
+        textLabel(tr("无法播放该视频"), QStringLiteral("color: white; font-size: 16px; font-weight: 600;"), this), 0,
+        Qt::AlignHCenter);
     m_message = textLabel(
         QString(), QStringLiteral("color: %1; font-size: 13px;").arg(QovTheme::css(QovTheme::kVideoErrorText)), this);
     m_message->setObjectName(QStringLiteral("playerError"));
@@ -96,10 +97,9 @@ VideoErrorView::VideoErrorView(QWidget *parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    auto *again = new QPushButton(Icons::icon(QStringLiteral("refresh"), Qt::white, 18),
-                                  QStringLiteral("重新获取播放地址"), this);
-    auto *system = new QPushButton(Icons::icon(QStringLiteral("open_in_new"), Qt::white, 18),
-                                   QStringLiteral("用系统播放器打开"), this);
+    auto *again = new QPushButton(Icons::icon(QStringLiteral("refresh"), Qt::white, 18), tr("重新获取播放地址"), this);
+    auto *system =
+        new QPushButton(Icons::icon(QStringLiteral("open_in_new"), Qt::white, 18), tr("用系统播放器打开"), this);
     for (QPushButton *button : {again, system}) {
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::NoFocus);
@@ -120,8 +120,8 @@ VideoErrorView::VideoErrorView(QWidget *parent)
     column->addLayout(buttons);
     column->addSpacing(6);
     auto *hint =
-        textLabel(QStringLiteral("若为 MKV / AVI / HEVC 等格式，Windows 需安装解码器（如 K-Lite / MPC-HC）。\n"
-                                 "MP4(H.264) 一般可直接播放。"),
+        textLabel(tr("若为 MKV / AVI / HEVC 等格式，Windows 需安装解码器（如 K-Lite / MPC-HC）。\n"
+                     "MP4(H.264) 一般可直接播放。"),
                   QStringLiteral("color: %1; font-size: 12px;").arg(QovTheme::css(QovTheme::kVideoHintText)), this);
     hint->setAlignment(Qt::AlignCenter);
     column->addWidget(hint, 0, Qt::AlignHCenter);

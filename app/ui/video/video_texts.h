@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <optional>
@@ -9,19 +10,19 @@ namespace VideoTexts {
 
 inline QString kTimeout()
 {
-    return QStringLiteral("连接超时（25 秒）。服务器可能无法直连本机，或该格式需要转码。");
+    return QCoreApplication::translate("VideoTexts", "连接超时（25 秒）。服务器可能无法直连本机，或该格式需要转码。");
 }
 inline QString kForbidden()
 {
-    return QStringLiteral("服务器拒绝访问（403），直链可能已过期。");
+    return QCoreApplication::translate("VideoTexts", "服务器拒绝访问（403），直链可能已过期。");
 }
 inline QString kNotFound()
 {
-    return QStringLiteral("文件不存在（404）。");
+    return QCoreApplication::translate("VideoTexts", "文件不存在（404）。");
 }
 inline QString kNoDecoder()
 {
-    return QStringLiteral("本机缺少该视频的解码器。");
+    return QCoreApplication::translate("VideoTexts", "本机缺少该视频的解码器。");
 }
 
 /// "03:07" under an hour, "1:02:09" from an hour on.

@@ -2,6 +2,7 @@
 
 #include "ui/theme/qov_theme.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 
@@ -10,14 +11,16 @@ CategoryProfile CategoryProfile::of(CategoryKind kind)
     switch (kind) {
     case CategoryKind::Picture:
         return {kind,
-                QStringLiteral("图片"),
+                //: name of the pictures page, also put into sentences about it
+                QCoreApplication::translate("CategoryProfile", "图片"),
                 QStringLiteral("image"),
                 QColor::fromRgba(QovTheme::kPictureKind),
                 {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("gif"),
                  QStringLiteral("bmp"), QStringLiteral("webp"), QStringLiteral("heic")}};
     case CategoryKind::Video:
         return {kind,
-                QStringLiteral("视频"),
+                //: name of the videos page, also put into sentences about it
+                QCoreApplication::translate("CategoryProfile", "视频"),
                 QStringLiteral("movie"),
                 QColor::fromRgba(QovTheme::kVideoKind),
                 {QStringLiteral("mp4"), QStringLiteral("mkv"), QStringLiteral("avi"), QStringLiteral("mov"),
@@ -26,7 +29,8 @@ CategoryProfile CategoryProfile::of(CategoryKind kind)
         break;
     }
     return {CategoryKind::Document,
-            QStringLiteral("文档"),
+            //: name of the documents page, also put into sentences about it
+            QCoreApplication::translate("CategoryProfile", "文档"),
             QStringLiteral("description"),
             QColor::fromRgba(QovTheme::kDocumentKind),
             {QStringLiteral("pdf"), QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("xls"),

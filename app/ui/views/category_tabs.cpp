@@ -36,8 +36,10 @@ CategoryTabs::CategoryTabs(AppState &state, const ViewColors &colors, QWidget *p
 
 QString CategoryTabs::labelFor(const QString &path)
 {
-    if (path == u"/")
-        return QStringLiteral("全部");
+    if (path == u"/") {
+        //: tab of the root folder, listing every storage
+        return tr("全部");
+    }
     return path.startsWith(u'/') ? path.mid(1) : path;
 }
 

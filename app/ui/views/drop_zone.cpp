@@ -46,7 +46,8 @@ void DropOverlay::setSpot(std::optional<QRect> area, const QString &label)
 
 QString DropOverlay::text() const
 {
-    return m_area ? QStringLiteral("松开即可上传到“%1”").arg(m_label) : QStringLiteral("松开即可上传到当前目录");
+    //: while files are dragged over the folder %1
+    return m_area ? tr("松开即可上传到“%1”").arg(m_label) : tr("松开即可上传到当前目录");
 }
 
 void DropOverlay::paintEvent(QPaintEvent *)

@@ -4,6 +4,7 @@
 #include "ui/theme/icons.h"
 #include "ui/widgets/feedback_overlay.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
@@ -15,15 +16,25 @@ struct RailEntry
 {
     HomeSection section;
     const char *icon;
-    const char16_t *label;
+    const char *label; ///< translated in the "SideNav" context
 };
 
 constexpr RailEntry kTop[] = {
-    {HomeSection::Files, "folder_copy", u"文件"}, {HomeSection::Transfer, "swap_vert", u"传输"},
-    {HomeSection::Pictures, "image", u"图片"},    {HomeSection::Videos, "movie", u"视频"},
-    {HomeSection::Docs, "description", u"文档"},  {HomeSection::Settings, "settings", u"设置"},
+    //: navigation rail, a short label under an icon: the file browser
+    {HomeSection::Files, "folder_copy", QT_TRANSLATE_NOOP("SideNav", "文件")},
+    //: navigation rail: uploads and downloads
+    {HomeSection::Transfer, "swap_vert", QT_TRANSLATE_NOOP("SideNav", "传输")},
+    //: navigation rail: every picture on the server
+    {HomeSection::Pictures, "image", QT_TRANSLATE_NOOP("SideNav", "图片")},
+    //: navigation rail: every video on the server
+    {HomeSection::Videos, "movie", QT_TRANSLATE_NOOP("SideNav", "视频")},
+    //: navigation rail: every document on the server
+    {HomeSection::Docs, "description", QT_TRANSLATE_NOOP("SideNav", "文档")},
+    //: navigation rail
+    {HomeSection::Settings, "settings", QT_TRANSLATE_NOOP("SideNav", "设置")},
 };
-constexpr RailEntry kTrash{HomeSection::Trash, "delete", u"回收站"};
+//: navigation rail
+constexpr RailEntry kTrash{HomeSection::Trash, "delete", QT_TRANSLATE_NOOP("SideNav", "回收站")};
 
 int activeTransfers(const TransferManager *manager)
 {
@@ -132,7 +143,8 @@ SideNav::SideNav(AppState &state, const ViewColors &colors, std::function<void()
     layout->setContentsMargins(6, 10, 6, 10);
     layout->setSpacing(4);
     const auto add = [this, layout](const RailEntry &entry) {
-        auto *button = new RailButton(QLatin1String(entry.icon), QString::fromUtf16(entry.label), m_colors, this);
+        auto *button = new RailButton(QLatin1String(entry.icon), QCoreApplication::translate("SideNav", entry.label),
+                                      m_colors, this);
         const HomeSection section = entry.section;
         connect(button, &QAbstractButton::clicked, this, [this, section] { tap(section); });
         layout->addWidget(button, 0, Qt::AlignHCenter);
@@ -145,8 +157,9 @@ SideNav::SideNav(AppState &state, const ViewColors &colors, std::function<void()
     m_refresh = new QToolButton(this);
     m_refresh->setIcon(Icons::icon(QStringLiteral("refresh"), colors.muted, 20));
     m_refresh->setIconSize(QSize(20, 20));
-    m_refresh->setToolTip(QStringLiteral("刷新"));
-    m_refresh->setAccessibleName(QStringLiteral("刷新"));
+    //: tooltip of the refresh button at the rail's bottom
+    m_refresh->setToolTip(tr("刷新"));
+    m_refresh->setAccessibleName(m_refresh->toolTip());
     m_refresh->setProperty("role", QStringLiteral("nav"));
     m_refresh->setCursor(Qt::PointingHandCursor);
     connect(m_refresh, &QToolButton::clicked, this, [onRefresh = std::move(onRefresh)] {
@@ -192,11 +205,11 @@ void SideNav::tap(HomeSection section)
     FeedbackOverlay::SnackOptions options;
     options.durationMs = 4000;
     if (section == HomeSection::Transfer && !m_state.transferManager()) {
-        FeedbackOverlay::snackBar(this, QStringLiteral("传输模块尚未就绪，请重新登录"), options);
+        FeedbackOverlay::snackBar(this, tr("传输模块尚未就绪，请重新登录"), options);
         return;
     }
     if (section == HomeSection::Trash && !m_state.trashService()) {
-        FeedbackOverlay::snackBar(this, QStringLiteral("回收站尚未就绪，请重新登录"), options);
+        FeedbackOverlay::snackBar(this, tr("回收站尚未就绪，请重新登录"), options);
         return;
     }
     m_state.goSection(section);

@@ -2,6 +2,7 @@
 
 #include "ui/theme/icons.h"
 
+#include <QCoreApplication>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
 
@@ -27,19 +28,35 @@ public:
 QList<ItemMenuEntry> itemMenuEntries(bool itemIsDir, int /*selectedCount*/)
 {
     QList<ItemMenuEntry> entries;
-    if (!itemIsDir)
-        entries.append({QStringLiteral("download"), QStringLiteral("下载"), QStringLiteral("download")});
-    entries.append({QStringLiteral("share"), QStringLiteral("分享链接"), QStringLiteral("link")});
-    // One item moves and copies as a selection does.
-    entries.append({QStringLiteral("move"), QStringLiteral("移动到…"), QStringLiteral("drive_file_move")});
-    entries.append({QStringLiteral("copy"), QStringLiteral("复制到…"), QStringLiteral("content_copy")});
-    entries.append(ItemMenuEntry{});
-    entries.append({QStringLiteral("rename"), QStringLiteral("重命名"), QStringLiteral("drive_file_rename_outline")});
-    entries.append({QStringLiteral("props"), QStringLiteral("属性"), QStringLiteral("info")});
-    entries.append(ItemMenuEntry{});
-    entries.append({QStringLiteral("delete"), QStringLiteral("移到回收站"), QStringLiteral("delete"), true});
+    if (!itemIsDir) {
+        //: context menu entry of a file
+        entries.append({QStringLiteral("download"), QCoreApplication::translate("ItemContextMenu", "下载"),
+                        QStringLiteral("download")});
+    }
+    //: context menu entry: copy the item's share link
     entries.append(
-        {QStringLiteral("delete_forever"), QStringLiteral("彻底删除"), QStringLiteral("delete_forever"), true});
+        {QStringLiteral("share"), QCoreApplication::translate("ItemContextMenu", "分享链接"), QStringLiteral("link")});
+    // One item moves and copies as a selection does.
+    //: context menu entry: opens a folder picker
+    entries.append({QStringLiteral("move"), QCoreApplication::translate("ItemContextMenu", "移动到…"),
+                    QStringLiteral("drive_file_move")});
+    //: context menu entry: opens a folder picker
+    entries.append({QStringLiteral("copy"), QCoreApplication::translate("ItemContextMenu", "复制到…"),
+                    QStringLiteral("content_copy")});
+    entries.append(ItemMenuEntry{});
+    //: context menu entry
+    entries.append({QStringLiteral("rename"), QCoreApplication::translate("ItemContextMenu", "重命名"),
+                    QStringLiteral("drive_file_rename_outline")});
+    //: context menu entry: shows the item's type, size, time and path
+    entries.append(
+        {QStringLiteral("props"), QCoreApplication::translate("ItemContextMenu", "属性"), QStringLiteral("info")});
+    entries.append(ItemMenuEntry{});
+    //: context menu entry
+    entries.append({QStringLiteral("delete"), QCoreApplication::translate("ItemContextMenu", "移到回收站"),
+                    QStringLiteral("delete"), true});
+    //: context menu entry: delete without the recycle bin
+    entries.append({QStringLiteral("delete_forever"), QCoreApplication::translate("ItemContextMenu", "彻底删除"),
+                    QStringLiteral("delete_forever"), true});
     return entries;
 }
 

@@ -4,6 +4,7 @@
 
 #include "ui/theme/icons.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,7 +39,9 @@ QWidget *header(const QString &title, const QovTheme &theme, QToolButton **close
     auto *titleLabel = label(title, 18, bar, {}, 600);
     titleLabel->setObjectName(QStringLiteral("qovHeaderTitle"));
     layout->addWidget(titleLabel);
-    *close = iconButton(QStringLiteral("close"), QStringLiteral("返回文件"), theme.mutedText, bar);
+    //: tooltip of the close button of a management page: back to the file browser
+    *close =
+        iconButton(QStringLiteral("close"), QCoreApplication::translate("PageParts", "返回文件"), theme.mutedText, bar);
     return bar;
 }
 
@@ -68,7 +71,8 @@ bool confirmDanger(QWidget *parent, const QString &title, const QString &text, c
     box.setWindowTitle(title);
     box.setText(text);
     box.setIcon(QMessageBox::NoIcon);
-    QPushButton *cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    //: button
+    QPushButton *cancel = box.addButton(QCoreApplication::translate("PageParts", "取消"), QMessageBox::RejectRole);
     QPushButton *confirm = box.addButton(confirmText, QMessageBox::AcceptRole);
     confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
                                           " border-radius: 6px; padding: 6px 16px; }")

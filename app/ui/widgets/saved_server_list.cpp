@@ -24,7 +24,7 @@ SavedServerList::SavedServerList(const QovTheme &theme, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    auto *title = new QLabel(QStringLiteral("最近登录的服务器"), this);
+    auto *title = new QLabel(tr("最近登录的服务器"), this);
     title->setProperty("role", QStringLiteral("muted"));
     layout->addWidget(title);
     m_rows = new QVBoxLayout;
@@ -103,9 +103,9 @@ void SavedServerList::rebuild()
         button->setCursor(Qt::PointingHandCursor);
         button->setMinimumHeight(42);
         button->setToolTip(server.baseUrl);
-        button->setAccessibleName(QStringLiteral("登录 %1").arg(rowText(server)));
-        button->setAccessibleDescription(server.password.isEmpty() ? QStringLiteral("需要输入密码")
-                                                                   : QStringLiteral("已记住密码"));
+        //: screen-reader name of a saved server's row; %1 is "user · server"
+        button->setAccessibleName(tr("登录 %1").arg(rowText(server)));
+        button->setAccessibleDescription(server.password.isEmpty() ? tr("需要输入密码") : tr("已记住密码"));
         button->installEventFilter(this);
         connect(button, &QPushButton::clicked, this, [this, server] { emit chosen(server); });
 
@@ -115,8 +115,10 @@ void SavedServerList::rebuild()
         remove->setIcon(Icons::icon(QStringLiteral("close"), m_theme.mutedText, kIconSize));
         remove->setIconSize(QSize(kIconSize, kIconSize));
         remove->setCursor(Qt::PointingHandCursor);
-        remove->setToolTip(QStringLiteral("从列表中移除"));
-        remove->setAccessibleName(QStringLiteral("从列表中移除 %1").arg(rowText(server)));
+        //: tooltip of the button that forgets a saved server
+        remove->setToolTip(tr("从列表中移除"));
+        //: screen-reader name of that button; %1 is "user · server"
+        remove->setAccessibleName(tr("从列表中移除 %1").arg(rowText(server)));
         connect(remove, &QPushButton::clicked, this, [this, server] { emit removeWanted(server); });
         auto *inside = new QHBoxLayout(button);
         inside->setContentsMargins(0, 0, 6, 0);
