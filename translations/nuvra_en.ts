@@ -98,7 +98,7 @@
     <message>
         <source>%1 不支持回收站：服务器不允许在其中建立回收站或移动文件，文件未被删除</source>
         <extracomment>%1: one or more storage names</extracomment>
-        <translation>The Recycle Bin isn&apos;t available in %1: the server doesn&apos;t allow a recycle bin there or moving files into it, so the files were not deleted</translation>
+        <translation>%1 has no Recycle Bin (the server won&apos;t create one there or move files into it), so nothing was deleted</translation>
     </message>
     <message>
         <source>、</source>
@@ -195,6 +195,11 @@
         <source>无法读取目标文件夹：%1</source>
         <translation>Can&apos;t read the destination folder: %1</translation>
     </message>
+    <message>
+        <source>“%1”</source>
+        <extracomment>Quotes around a storage&apos;s path inside a sentence</extracomment>
+        <translation>&quot;%1&quot;</translation>
+    </message>
 </context>
 <context>
     <name>CategoryPage</name>
@@ -252,7 +257,7 @@ accessible name of the wall of picture thumbnails</extracomment>
     <message>
         <source>当前存储里没有%1</source>
         <extracomment>%1 is the kind of file, for example &quot;图片&quot; (pictures)</extracomment>
-        <translation>No %1 in this storage</translation>
+        <translation>%1: none in this storage</translation>
     </message>
     <message numerus="yes">
         <source>共 %n 个%1，合计 %2</source>
@@ -822,7 +827,7 @@ You can restore them from the Recycle Bin later.</numerusform>
     </message>
     <message>
         <source>粘贴（本机复制的文件会上传）</source>
-        <translation>Paste (files copied on this computer are uploaded)</translation>
+        <translation>Paste (uploads copied files)</translation>
     </message>
     <message>
         <source>键盘快捷键</source>
@@ -835,7 +840,7 @@ You can restore them from the Recycle Bin later.</numerusform>
     <message>
         <source>Shift+方向键 / Shift+单击</source>
         <extracomment>Key sheet: Shift with the arrow keys, or Shift and a click</extracomment>
-        <translation>Shift+Arrow keys / Shift+click</translation>
+        <translation>Shift+Arrows / Shift+click</translation>
     </message>
     <message>
         <source>连续选择</source>
@@ -848,7 +853,7 @@ You can restore them from the Recycle Bin later.</numerusform>
     </message>
     <message>
         <source>选择或取消一项</source>
-        <translation>Select or deselect an item</translation>
+        <translation>Select or deselect</translation>
     </message>
     <message>
         <source>按住再拖到文件夹上</source>
@@ -857,7 +862,7 @@ You can restore them from the Recycle Bin later.</numerusform>
     </message>
     <message>
         <source>移到该文件夹（按住 Ctrl 复制，Esc 取消）</source>
-        <translation>Move into that folder (hold Ctrl to copy, Esc to cancel)</translation>
+        <translation>Move into it (Ctrl copies, Esc cancels)</translation>
     </message>
     <message>
         <source>输入名称开头</source>
@@ -1064,7 +1069,7 @@ You can restore them from the Recycle Bin later.</numerusform>
     </message>
     <message>
         <source>密码不正确，请重新输入</source>
-        <translation>Incorrect password. Please try again</translation>
+        <translation>Incorrect password. Please try again.</translation>
     </message>
     <message>
         <source>文件夹密码</source>
@@ -1584,8 +1589,8 @@ You can restore them from the Recycle Bin later.</numerusform>
     <message>
         <source>连接你的私有存储，六大数据中心一站直达：
 全部文件、影视库、课程包、相册、文档、备份。</source>
-        <translation>Connect to your private storage and reach six data hubs in one place:
-All files, Movies and TV, Courses, Photos, Documents and Backups.</translation>
+        <translation>Connect to your private storage and reach all your files in one place:
+movies, courses, photos, documents and backups.</translation>
     </message>
     <message>
         <source>上传下载都很快</source>
@@ -1673,9 +1678,9 @@ Account details are stored only on this computer.</translation>
         <translation>Unknown date</translation>
     </message>
     <message>
-        <source>%1 年 %2 月</source>
-        <extracomment>heading in the photo wall over one month&apos;s pictures; %1 is the year, %2 the month&apos;s number</extracomment>
-        <translation>%2/%1</translation>
+        <source>yyyy 年 M 月</source>
+        <extracomment>Heading in the photo wall over one month&apos;s pictures, a Qt date format: &quot;MMMM yyyy&quot; gives December 2026</extracomment>
+        <translation>MMMM yyyy</translation>
     </message>
 </context>
 <context>
@@ -1929,6 +1934,11 @@ Account details are stored only on this computer.</translation>
         <source>服务器拒绝：%1</source>
         <extracomment>%1: the server&apos;s own words (usually English)</extracomment>
         <translation>Server refused: %1</translation>
+    </message>
+    <message>
+        <source>“%1”</source>
+        <extracomment>Quotes around a file&apos;s name inside a sentence</extracomment>
+        <translation>&quot;%1&quot;</translation>
     </message>
 </context>
 <context>
@@ -2577,7 +2587,7 @@ Language choice: the language of the operating system</extracomment>
     <message>
         <source>根目录（全部存储）</source>
         <extracomment>the server&apos;s root folder, which holds every storage</extracomment>
-        <translation>Root folder (all storages)</translation>
+        <translation>Root (all storages)</translation>
     </message>
     <message>
         <source>复制到</source>
@@ -3203,16 +3213,16 @@ button beside &quot;上次有 N 个任务未完成&quot;: resumes those tasks</e
         <source>上传 %n</source>
         <extracomment>part of the transfer panel&apos;s title: how many uploads are under way</extracomment>
         <translation>
-            <numerusform>%n uploading</numerusform>
-            <numerusform>%n uploading</numerusform>
+            <numerusform>%n up</numerusform>
+            <numerusform>%n up</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>下载 %n</source>
         <extracomment>part of the transfer panel&apos;s title: how many downloads are under way</extracomment>
         <translation>
-            <numerusform>%n downloading</numerusform>
-            <numerusform>%n downloading</numerusform>
+            <numerusform>%n down</numerusform>
+            <numerusform>%n down</numerusform>
         </translation>
     </message>
     <message numerus="yes">
@@ -3339,27 +3349,27 @@ button beside &quot;上次有 N 个任务未完成&quot;: resumes those tasks</e
     <message>
         <source>剩余不到 1 秒</source>
         <extracomment>Time left of a running transfer</extracomment>
-        <translation>Less than 1 second left</translation>
+        <translation>&lt;1 s left</translation>
     </message>
     <message numerus="yes">
         <source>剩余 %n 秒</source>
         <translation>
-            <numerusform>%n second left</numerusform>
-            <numerusform>%n seconds left</numerusform>
+            <numerusform>%n s left</numerusform>
+            <numerusform>%n s left</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>剩余约 %n 分钟</source>
         <translation>
-            <numerusform>About %n minute left</numerusform>
-            <numerusform>About %n minutes left</numerusform>
+            <numerusform>~%n min left</numerusform>
+            <numerusform>~%n min left</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>剩余约 %n 小时</source>
         <translation>
-            <numerusform>About %n hour left</numerusform>
-            <numerusform>About %n hours left</numerusform>
+            <numerusform>~%n h left</numerusform>
+            <numerusform>~%n h left</numerusform>
         </translation>
     </message>
     <message>
@@ -3423,7 +3433,7 @@ button beside &quot;上次有 N 个任务未完成&quot;: resumes those tasks</e
     <name>TransportWords</name>
     <message>
         <source>无法连接服务器：连接被拒绝（服务没有运行，或端口不对）</source>
-        <translation>Can&apos;t connect to the server: connection refused (the service isn&apos;t running, or the port is wrong)</translation>
+        <translation>the server refused the connection (is the service running, and is the port right?)</translation>
     </message>
     <message>
         <source>服务器中途断开了连接</source>

@@ -99,9 +99,15 @@ QCoro::Task<> AppState::copySelected(QString targetDir, ConflictRun::Ask ask)
 QString AppState::trashRefusalText(const TrashOutcome &outcome)
 {
     QStringList storages;
-    for (const QString &root : outcome.refusedStorages)
-        //: Names the storage at the top of the server in a list of storages
-        storages << (root == u"/" ? tr("当前网盘") : QStringLiteral("“%1”").arg(root));
+    for (const QString &root : outcome.refusedStorages) {
+        if (root == u"/") {
+            //: Names the storage at the top of the server in a list of storages
+            storages << tr("当前网盘");
+        } else {
+            //: Quotes around a storage's path inside a sentence
+            storages << tr("“%1”").arg(root);
+        }
+    }
     //: Separator between the entries of a list of names
     const QString separator = tr("、");
     //: %1: one or more storage names
@@ -198,7 +204,8 @@ QCoro::Task<AppState::TrashOutcome> AppState::deleteSelected()
         // A storage is removed in the server's storage management, not by a client.
         QStringList quoted;
         for (const QString &path : mountPoints)
-            quoted << QStringLiteral("“%1”").arg(path);
+            //: Quotes around a storage's path inside a sentence
+            quoted << tr("“%1”").arg(path);
         //: Separator between the entries of a list of names
         const QString separator = tr("、");
         //: %1: one or more folder paths

@@ -9,7 +9,8 @@ namespace {
 
 QString quoted(const QString &name)
 {
-    return QStringLiteral("“%1”").arg(name);
+    //: Quotes around a file's name inside a sentence
+    return QCoreApplication::translate("ServerRefusal", "“%1”").arg(name);
 }
 
 } // namespace

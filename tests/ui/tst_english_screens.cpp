@@ -153,7 +153,6 @@ private:
 private slots:
     void initTestCase()
     {
-        qputenv("QOV_TRANSLATIONS", QOV_TRANSLATIONS_DIR);
         qputenv("APPDATA", m_home.filePath(QStringLiteral("appdata")).toUtf8());
         qputenv("HOME", m_home.filePath(QStringLiteral("user")).toUtf8());
         qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
@@ -205,6 +204,9 @@ private slots:
         settings = home->findChild<SettingsPage *>();
         QVERIFY(settings && settings->isVisible());
         QCOMPARE(settings->languageChoice(), QStringLiteral("en"));
+        // Where the choice was made, with the focus on it: the page does not start from the top.
+        QCOMPARE(app.window()->focusWidget(), settings->languageBox());
+        QVERIFY(!settings->languageBox()->visibleRegion().isEmpty());
         expectNoChinese(home, "settings");
 
         for (const HomeSection section : {HomeSection::Files, HomeSection::Transfer, HomeSection::Trash,

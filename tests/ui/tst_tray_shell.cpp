@@ -7,10 +7,12 @@
 #include "storage/settings_store.h"
 #include "transfers/transfer_manager.h"
 #include "ui/pages/tray_shell.h"
+#include "ui/theme/app_language.h"
 
 #include <QApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QScopeGuard>
 #include <QTest>
 
 using qovtest::Fault;
@@ -177,6 +179,30 @@ private slots:
         };
         action(QStringLiteral("退出"))->trigger();
         QVERIFY(quit);
+    }
+
+    void theMenuAndTooltipFollowTheLanguage()
+    {
+        auto s = session(1, true);
+        TrayShell shell(&s->window, *s->state, *m_settings, &QovTheme::light);
+        download(*s, {QStringLiteral("f1.bin")});
+        QTRY_VERIFY(shell.tooltip().startsWith(QStringLiteral("Nuvra网盘 · 1 个任务")));
+        const auto texts = [&shell] {
+            QStringList all;
+            for (QAction *a : shell.menu()->actions())
+                all << a->text();
+            return all;
+        };
+        QVERIFY(texts().contains(QStringLiteral("全部暂停")));
+
+        // The tray lives outside the window that is built again: it follows by itself.
+        QVERIFY(AppLanguage::apply(UiLanguage::English));
+        const auto back = qScopeGuard([] { AppLanguage::apply(UiLanguage::Chinese); });
+        QVERIFY(texts().contains(QStringLiteral("Pause all")));
+        QVERIFY(!texts().contains(QStringLiteral("全部暂停")));
+        QTRY_VERIFY(shell.tooltip().startsWith(QStringLiteral("Nuvra网盘 · 1 transfer")));
+        QCOMPARE(shell.tray()->toolTip(), shell.tooltip());
+        s->state->transferManager()->cancelAll();
     }
 
     void aNoticeWhenTheQueueIsDone_data()

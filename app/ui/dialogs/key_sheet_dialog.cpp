@@ -10,7 +10,7 @@
 KeySheetDialog::KeySheetDialog(const QovTheme &theme, QWidget *parent)
     : QovDialog(tr("键盘快捷键"), theme, parent)
 {
-    setMinimumWidth(640);
+    setMinimumWidth(760); // the longest line on one line, in English too
     QList<QPair<QString, QString>> rows;
     for (const FileKey &key : FileKeys::bindings())
         rows.append({key.keyText, key.what});

@@ -21,8 +21,10 @@ QString PhotoWallModel::monthOf(const QString &modified)
         //: heading in the photo wall over pictures with no known date
         return tr("日期不详");
     }
-    //: heading in the photo wall over one month's pictures; %1 is the year, %2 the month's number
-    return tr("%1 年 %2 月").arg(parsed.date().year()).arg(parsed.date().month());
+    // The month's name comes in English where the format asks for it (MMMM).
+    const QDate month(parsed.date().year(), parsed.date().month(), 1);
+    //: Heading in the photo wall over one month's pictures, a Qt date format: "MMMM yyyy" gives December 2026
+    return month.toString(tr("yyyy 年 M 月"));
 }
 
 void PhotoWallModel::setFiles(QList<FileItem> files)

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -79,7 +80,10 @@ QRect TrashRowDelegate::buttonRect(Button button, const QRect &rowRect) const
     const QRect purge(rowRect.right() - 24 - 32, top, 32, 32);
     if (button == Button::Purge)
         return purge;
-    return QRect(purge.left() - 8 - 72, top, 72, 32);
+    // Wide enough for its word in every language (the icon takes the first 30 px).
+    const QFontMetrics metrics(pixelFont(QFont(), 13, QFont::Medium));
+    const int width = qMax(72, 30 + metrics.horizontalAdvance(kRestoreText()) + 10);
+    return QRect(purge.left() - 8 - width, top, width, 32);
 }
 
 QSize TrashRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const

@@ -1,6 +1,7 @@
 #include "ui/pages/qov_app.h"
 
 #include "ui/pages/root_view.h"
+#include "ui/pages/settings_page.h"
 #include "platform/window_fullscreen.h"
 #include "utils/fire_and_forget.h"
 #include "state/app_state.h"
@@ -55,6 +56,9 @@ void QovApp::applyLanguage(const QString &setting)
         CrashLog::write(QStringLiteral("APP"),
                         QStringLiteral("英文翻译未找到（%1），界面仍显示中文").arg(AppLanguage::folder()));
     m_root->buildAgain();
+    // The choice was made on the settings page: the new one shows it where it was.
+    if (auto *settings = m_root->findChild<SettingsPage *>())
+        settings->showLanguageChoice();
 }
 
 AppState &QovApp::appState()

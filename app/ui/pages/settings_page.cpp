@@ -76,6 +76,7 @@ SettingsPage::SettingsPage(AppState &state, SettingsStore &settings, const QovTh
     layout->addWidget(bar);
 
     auto *scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(buildList());
@@ -591,6 +592,14 @@ void SettingsPage::chooseLanguage(const QString &setting)
     m_settings.setLanguage(setting);
     sync();
     emit languageChanged(setting);
+}
+
+void SettingsPage::showLanguageChoice()
+{
+    // Laid out first: the tile's place is known only then.
+    m_scroll->widget()->adjustSize();
+    m_scroll->ensureWidgetVisible(m_language, 0, 80);
+    m_language->setFocus(Qt::OtherFocusReason);
 }
 
 QString SettingsPage::languageChoice() const

@@ -11,6 +11,7 @@
 class AppState;
 class ElidedLabel;
 class QComboBox;
+class QScrollArea;
 class QLabel;
 class QPushButton;
 class SettingsStore;
@@ -50,6 +51,9 @@ public:
     void chooseTheme(const QString &mode);
     /// "system", "zh_CN" or "en": stored, and the shell shows itself in that language at once.
     void chooseLanguage(const QString &setting);
+    /// Brings the language choice into view, with the focus: the page is built again in the new
+    /// language and would otherwise start from the top.
+    void showLanguageChoice();
     /// The language choice the box shows.
     QString languageChoice() const;
     /// Stores and applies the route at once (new connections take it); 手动 asks for the entry.
@@ -120,5 +124,6 @@ private:
     ToggleSwitch *m_autoStart = nullptr;
     QList<ThemeOption *> m_themes;
     QComboBox *m_language = nullptr;
+    QScrollArea *m_scroll = nullptr;
     QPushButton *m_logout = nullptr;
 };

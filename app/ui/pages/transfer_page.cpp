@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QFontMetrics>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -420,9 +421,17 @@ void TransferPage::syncStats()
     const int serverCount = serverTasks ? int(serverTasks->rows().size()) : 0;
     const int counts[5] = {all, uploads, downloads, finished, serverCount};
     for (int i = 0; i < 5; ++i) {
-        m_chips->button(i)->setText(
-            QStringLiteral("%1 %2").arg(QCoreApplication::translate("TransferPage", kChipNames[i])).arg(counts[i]));
-        m_chips->button(i)->setChecked(i == m_filter);
+        QAbstractButton *chip = m_chips->button(i);
+        const QString text =
+            QStringLiteral("%1 %2").arg(QCoreApplication::translate("TransferPage", kChipNames[i])).arg(counts[i]);
+        chip->setText(text);
+        // A chosen chip draws its words bold (13 px, 14 px padding each side): as wide as that, so
+        // choosing one does not cut them.
+        QFont bold = chip->font();
+        bold.setPixelSize(13);
+        bold.setWeight(QFont::DemiBold);
+        chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(text) + 2 * 14 + 2);
+        chip->setChecked(i == m_filter);
     }
     // Shown once the server has work of this account to show, and while it is the filter.
     m_chips->button(ServerTasks)->setVisible(serverCount > 0 || m_filter == ServerTasks);
