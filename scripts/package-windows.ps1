@@ -39,7 +39,8 @@ Run "install" { cmake --install $build --config Release }
 Run "windeployqt" { windeployqt --release --no-compiler-runtime --dir $stage `
     (Join-Path $stage "qov_client.exe") (Join-Path $stage "data\app.dll") (Join-Path $stage "data\video.dll") }
 # windeployqt also puts Qt's own translations into translations\ beside the program, where it
-# finds qtbase_zh_CN.qm for the standard dialogs.
+# finds qtbase_zh_CN.qm for the standard dialogs; the install put our nuvra_en.qm there already
+# (the self-test fails without it).
 
 Run "self-test" { & (Join-Path $stage "qov_client.exe") --self-test }
 Push-Location $build
