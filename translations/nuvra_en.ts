@@ -297,6 +297,14 @@ accessible name of the wall of picture thumbnails</extracomment>
         <extracomment>tab of the root folder, listing every storage</extracomment>
         <translation>All</translation>
     </message>
+    <message>
+        <source>更多标签（向左）</source>
+        <translation>More tabs (left)</translation>
+    </message>
+    <message>
+        <source>更多标签（向右）</source>
+        <translation>More tabs (right)</translation>
+    </message>
 </context>
 <context>
     <name>CertificateDialog</name>

@@ -17,6 +17,7 @@
 #include "ui/pages/root_view.h"
 #include "ui/pages/settings_page.h"
 #include "ui/theme/app_language.h"
+#include "ui/views/category_tabs.h"
 #include "screen_fixture.h"
 
 #include <QAbstractButton>
@@ -27,7 +28,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QtTest>
@@ -161,6 +167,13 @@ private slots:
         QVERIFY(writeFile(m_home.filePath(QStringLiteral("files/docs/notes.md")), "# notes"));
         QVERIFY(writeFile(m_home.filePath(QStringLiteral("files/report.txt")), "report"));
         m_server.addStorage(QStringLiteral("/files"), m_home.filePath(QStringLiteral("files")));
+        // More storages, with long names, than the tab row has room for beside the tool bar.
+        for (const char *name : {"Family photo archive", "Movies and series", "Course materials 2024",
+                                 "Windows backups", "Shared documents", "Offline downloads"}) {
+            const QString path = QStringLiteral("/") + QLatin1String(name);
+            QVERIFY(writeFile(m_home.filePath(QStringLiteral("more") + path + QStringLiteral("/a.txt")), "a"));
+            m_server.addStorage(path, m_home.filePath(QStringLiteral("more") + path));
+        }
         m_server.addUser(makeUser(QStringLiteral("admin"), QStringLiteral("admin123"), QStringLiteral("/"), true));
         QVERIFY(m_server.start());
         m_prefs = std::make_shared<PreferenceStore>(m_home.filePath(QStringLiteral("prefs.ini")));
@@ -229,6 +242,50 @@ private slots:
         QCOMPARE(AppLanguage::current(), UiLanguage::Chinese);
         QVERIFY(!chineseTexts(app.root()->currentPage()).isEmpty());
         state.transferManager()->cancelAll();
+        QCoro::waitFor(state.logout());
+    }
+
+    void tabsBeyondTheToolBarAreReachable()
+    {
+        QVERIFY(AppLanguage::apply(UiLanguage::English));
+        const auto back = qScopeGuard([] { AppLanguage::apply(UiLanguage::Chinese); });
+        QovApp app(QSize(1100, 760), m_prefs, QovTheme::light());
+        app.resize(1100, 760);
+        app.show();
+        AppState &state = app.appState();
+        QCoro::waitFor(state.login(adminConfig()));
+        QTRY_VERIFY(qobject_cast<HomePage *>(app.root()->currentPage()));
+        auto *tabs = app.root()->currentPage()->findChild<CategoryTabs *>();
+        QVERIFY(tabs);
+        QTRY_VERIFY(tabs->tabs().size() >= 7);
+        QScrollBar *bar = tabs->horizontalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0); // the row does not fit
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(!tabs->moreBefore()->isVisible());
+        QVERIFY(tabs->moreAfter()->isVisible());
+        QPushButton *last = tabs->tabs().last();
+        QVERIFY(last->visibleRegion().isEmpty());
+
+        // The arrow shows what lies beyond; the other arrow leads back.
+        tabs->moreAfter()->click();
+        QVERIFY(bar->value() > 0);
+        QVERIFY(tabs->moreBefore()->isVisible());
+        tabs->moreBefore()->click();
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(!tabs->moreBefore()->isVisible());
+
+        // The wheel moves the row sideways.
+        QWheelEvent wheel(QPointF(20, 20), tabs->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(tabs->viewport(), &wheel);
+        QVERIFY(bar->value() > 0);
+        bar->setValue(0);
+
+        // A storage opened another way brings its tab into view.
+        QCoro::waitFor(state.switchCategory(int(tabs->tabs().size()) - 1));
+        QTRY_VERIFY(last->isChecked());
+        QTRY_VERIFY(!last->visibleRegion().isEmpty());
+        QVERIFY(!tabs->moreAfter()->isVisible());
         QCoro::waitFor(state.logout());
     }
 

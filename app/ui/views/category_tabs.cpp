@@ -3,9 +3,13 @@
 #include "utils/fire_and_forget.h"
 #include "state/app_state.h"
 
+#include "ui/theme/icons.h"
+
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QToolButton>
+#include <QWheelEvent>
 
 CategoryTabs::CategoryTabs(AppState &state, const ViewColors &colors, QWidget *parent)
     : QScrollArea(parent)
@@ -25,6 +29,28 @@ CategoryTabs::CategoryTabs(AppState &state, const ViewColors &colors, QWidget *p
     m_layout->setSpacing(6);
     m_layout->addStretch(1);
     setWidget(m_row);
+    // Tabs that do not fit are reached by the arrows, the wheel, or Tab (which scrolls the
+    // focused tab into view); the arrows take no focus.
+    const auto arrow = [this, &colors](const QString &icon, const QString &name, int direction) {
+        auto *button = new QToolButton(this);
+        button->setIcon(Icons::icon(icon, colors.muted, 18));
+        button->setAccessibleName(name);
+        button->setToolTip(name);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setAutoRaise(true);
+        button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; }").arg(colors.page.name()));
+        button->hide();
+        connect(button, &QToolButton::clicked, this, [this, direction] {
+            QScrollBar *bar = horizontalScrollBar();
+            bar->setValue(bar->value() + direction * viewport()->width() * 3 / 4);
+        });
+        return button;
+    };
+    m_before = arrow(QStringLiteral("chevron_left"), tr("更多标签（向左）"), -1);
+    m_after = arrow(QStringLiteral("chevron_right"), tr("更多标签（向右）"), 1);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &CategoryTabs::placeArrows);
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &CategoryTabs::placeArrows);
     setStyleSheet(QStringLiteral("QScrollArea, QWidget#qovTabsRow { background: transparent; }"
                                  "QPushButton[role=\"tab\"] { border: none; border-radius: 8px; padding: 6px 12px;"
                                  " font-size: 13px; color: %1; background: transparent; }"
@@ -53,6 +79,7 @@ void CategoryTabs::sync()
     const QStringList paths = m_state.categories();
     if (paths != m_paths) {
         m_paths = paths;
+        m_shownActive = -1;
         qDeleteAll(m_tabs);
         m_tabs.clear();
         for (int index = 0; index < paths.size(); ++index) {
@@ -73,6 +100,40 @@ void CategoryTabs::sync()
         }
         updateGeometry();
     }
+    const int active = m_state.categoryIndex();
     for (int index = 0; index < m_tabs.size(); ++index)
-        m_tabs.at(index)->setChecked(index == m_state.categoryIndex());
+        m_tabs.at(index)->setChecked(index == active);
+    // A tab chosen elsewhere (a path typed, a folder opened) comes into view; the row stays where
+    // the user scrolled it otherwise.
+    if (active != m_shownActive && active >= 0 && active < m_tabs.size()) {
+        m_shownActive = active;
+        ensureWidgetVisible(m_tabs.at(active), 28, 0);
+    }
+}
+
+void CategoryTabs::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    placeArrows();
+}
+
+void CategoryTabs::wheelEvent(QWheelEvent *event)
+{
+    const QPoint delta = event->angleDelta();
+    const int steps = delta.x() != 0 ? delta.x() : delta.y();
+    QScrollBar *bar = horizontalScrollBar();
+    bar->setValue(bar->value() - steps / 2);
+    event->accept();
+}
+
+void CategoryTabs::placeArrows()
+{
+    const QScrollBar *bar = horizontalScrollBar();
+    const int side = 28;
+    m_before->setGeometry(0, 0, side, height());
+    m_after->setGeometry(width() - side, 0, side, height());
+    m_before->setVisible(bar->value() > bar->minimum());
+    m_after->setVisible(bar->value() < bar->maximum());
+    m_before->raise();
+    m_after->raise();
 }

@@ -8,6 +8,7 @@
 class AppState;
 class QHBoxLayout;
 class QPushButton;
+class QToolButton;
 
 /// The quick-folder tabs: "全部" for the root, then each quick folder or storage; a tap opens it.
 class CategoryTabs final : public QScrollArea
@@ -23,12 +24,25 @@ public:
     /// "全部" for "/", otherwise the path without its first "/".
     static QString labelFor(const QString &path);
     QSize sizeHint() const override;
+    /// The arrows at the ends, shown while tabs lie beyond that end (the row is wider than the
+    /// room the tool bar leaves it); a click scrolls the row by most of its width.
+    QToolButton *moreBefore() const { return m_before; }
+    QToolButton *moreAfter() const { return m_after; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    /// The wheel moves the row sideways.
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
+    void placeArrows();
     AppState &m_state;
     ViewColors m_colors;
     QWidget *m_row = nullptr;
     QHBoxLayout *m_layout = nullptr;
     QStringList m_paths;
     QList<QPushButton *> m_tabs;
+    QToolButton *m_before = nullptr;
+    QToolButton *m_after = nullptr;
+    int m_shownActive = -1;
 };
