@@ -135,7 +135,10 @@ private slots:
         limit.setRate(kMiB);
         const RateLimit::Mover one(&limit);
         const RateLimit::Mover two(&limit);
-        QCOMPARE(limit.take(kMiB), 0); // nothing in the bucket yet
+        // Nothing in the bucket yet: only what the rate gave in the moment since (a slow build
+        // takes some microseconds between the two calls), far below a share.
+        const qint64 atOnce = limit.take(kMiB);
+        QVERIFY2(atOnce < kMiB / 100, qPrintable(QString::number(atOnce)));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const qint64 first = limit.take(kMiB);
         // one share of the bucket, which holds a tenth of a second's worth at most
