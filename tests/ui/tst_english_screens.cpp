@@ -148,6 +148,24 @@ private:
 
     ServerConfig adminConfig() const { return {m_server.url(), QStringLiteral("admin"), QStringLiteral("admin123")}; }
 
+    /// The program's shell in a window of `size`, shown (the login screen until signed in).
+    std::unique_ptr<QovApp> shownShell(QSize size) const
+    {
+        auto app = std::make_unique<QovApp>(size, m_prefs, QovTheme::light());
+        app->resize(size);
+        app->show();
+        return app;
+    }
+    /// The shell signed in as admin, once it shows the home page (or after 5 s without it).
+    std::unique_ptr<QovApp> signedInShell(QSize size) const
+    {
+        auto app = shownShell(size);
+        QCoro::waitFor(app->appState().login(adminConfig()));
+        [[maybe_unused]] const bool home =
+            QTest::qWaitFor([&app] { return qobject_cast<HomePage *>(app->root()->currentPage()) != nullptr; }, 5000);
+        return app;
+    }
+
     static void expectNoChinese(QWidget *screen, const char *where)
     {
         const QStringList left = chineseTexts(screen);
@@ -189,12 +207,10 @@ private slots:
 
     void languageChoiceTakesEffectInPlace()
     {
-        QovApp app(QSize(1200, 800), m_prefs, QovTheme::light());
-        app.resize(1200, 800);
-        app.show();
+        const auto shell = signedInShell(QSize(1200, 800));
+        QovApp &app = *shell;
         AppState &state = app.appState();
-        QCoro::waitFor(state.login(adminConfig()));
-        QTRY_VERIFY(qobject_cast<HomePage *>(app.root()->currentPage()));
+        QVERIFY(qobject_cast<HomePage *>(app.root()->currentPage()));
         QVERIFY(qovtest::openAndWait(state, QStringLiteral("/files")));
         state.transferManager()->enqueueDownload({{QStringLiteral("report.txt"), 6}}, QStringLiteral("/files"),
                                                  m_home.filePath(QStringLiteral("dl")));
@@ -249,12 +265,10 @@ private slots:
     {
         QVERIFY(AppLanguage::apply(UiLanguage::English));
         const auto back = qScopeGuard([] { AppLanguage::apply(UiLanguage::Chinese); });
-        QovApp app(QSize(1100, 760), m_prefs, QovTheme::light());
-        app.resize(1100, 760);
-        app.show();
+        const auto shell = signedInShell(QSize(1100, 760));
+        QovApp &app = *shell;
         AppState &state = app.appState();
-        QCoro::waitFor(state.login(adminConfig()));
-        QTRY_VERIFY(qobject_cast<HomePage *>(app.root()->currentPage()));
+        QVERIFY(qobject_cast<HomePage *>(app.root()->currentPage()));
         auto *tabs = app.root()->currentPage()->findChild<CategoryTabs *>();
         QVERIFY(tabs);
         QTRY_VERIFY(tabs->tabs().size() >= 7);
@@ -293,11 +307,9 @@ private slots:
     {
         QVERIFY(AppLanguage::apply(UiLanguage::English));
         SettingsStore::instance()->setLanguage(QStringLiteral("en"));
-        QovApp app(QSize(1100, 760), m_prefs, QovTheme::light());
-        app.resize(1100, 760);
-        app.show();
-        QTRY_VERIFY(qobject_cast<LoginPage *>(app.root()->currentPage()));
-        expectNoChinese(app.root()->currentPage(), "login");
+        const auto app = shownShell(QSize(1100, 760));
+        QTRY_VERIFY(qobject_cast<LoginPage *>(app->root()->currentPage()));
+        expectNoChinese(app->root()->currentPage(), "login");
         AppLanguage::apply(UiLanguage::Chinese);
         SettingsStore::instance()->setLanguage(QStringLiteral("system"));
     }

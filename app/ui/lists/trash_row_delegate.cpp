@@ -72,6 +72,10 @@ QString trashSubtitle(const TrashEntry &entry, const QDateTime &now)
 TrashRowDelegate::TrashRowDelegate(const QovTheme &theme, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_theme(theme)
+    // Wide enough for its word in the language shown (the icon takes the first 30 px); the
+    // screen is built again when the language changes.
+    , m_restoreWidth(
+          qMax(72, 30 + QFontMetrics(pixelFont(QFont(), 13, QFont::Medium)).horizontalAdvance(kRestoreText()) + 10))
 { }
 
 QRect TrashRowDelegate::buttonRect(Button button, const QRect &rowRect) const
@@ -80,10 +84,7 @@ QRect TrashRowDelegate::buttonRect(Button button, const QRect &rowRect) const
     const QRect purge(rowRect.right() - 24 - 32, top, 32, 32);
     if (button == Button::Purge)
         return purge;
-    // Wide enough for its word in every language (the icon takes the first 30 px).
-    const QFontMetrics metrics(pixelFont(QFont(), 13, QFont::Medium));
-    const int width = qMax(72, 30 + metrics.horizontalAdvance(kRestoreText()) + 10);
-    return QRect(purge.left() - 8 - width, top, width, 32);
+    return QRect(purge.left() - 8 - m_restoreWidth, top, m_restoreWidth, 32);
 }
 
 QSize TrashRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const

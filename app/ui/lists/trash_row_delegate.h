@@ -42,6 +42,7 @@ signals:
 
 private:
     QovTheme m_theme;
+    int m_restoreWidth = 72; ///< the painted 还原 button
     bool m_busy = false;
     IconCache m_icons;
 };

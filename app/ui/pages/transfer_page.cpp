@@ -424,13 +424,15 @@ void TransferPage::syncStats()
         QAbstractButton *chip = m_chips->button(i);
         const QString text =
             QStringLiteral("%1 %2").arg(QCoreApplication::translate("TransferPage", kChipNames[i])).arg(counts[i]);
-        chip->setText(text);
-        // A chosen chip draws its words bold (13 px, 14 px padding each side): as wide as that, so
-        // choosing one does not cut them.
-        QFont bold = chip->font();
-        bold.setPixelSize(13);
-        bold.setWeight(QFont::DemiBold);
-        chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(text) + 2 * 14 + 2);
+        if (chip->text() != text) { // the counts change far less often than the speeds
+            chip->setText(text);
+            // A chosen chip draws its words bold (13 px, 14 px padding each side): as wide as
+            // that, so choosing one does not cut them.
+            QFont bold = chip->font();
+            bold.setPixelSize(13);
+            bold.setWeight(QFont::DemiBold);
+            chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(text) + 2 * 14 + 2);
+        }
         chip->setChecked(i == m_filter);
     }
     // Shown once the server has work of this account to show, and while it is the filter.
